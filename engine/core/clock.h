@@ -1,0 +1,13 @@
+// Clocks and the interrupt poll.
+#pragma once
+#include <cstdint>
+#include "context.h"
+
+void GETCSC(int32_t& time);          // time of day in hundredths of a second
+void GETSEC(double& seconds);        // time of day in seconds (hundredths times the 4-byte real 0.01)
+void GETDAY(int32_t& day);           // today's day number
+void DAYNUM(int32_t day, int32_t month, int32_t year, int32_t& daynum, int32_t& weekday);
+// Progress report to the host and interrupt poll; result 1 when the time limit has passed.
+int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt);
+// Monotonic elapsed time in hundredths of a second, for time limits and timing.
+int64_t monotonic_csec();

@@ -1,0 +1,30 @@
+// TVRTYPE - the engine context record.
+// All engine state that does not live in a memory block of the work array. The host allocates
+// SIZEOFTVRTYPE() bytes and never looks inside; every engine routine takes the record by
+// reference. Field groups live in their own headers; the record is their union by inheritance,
+// so fields are reached flat (ctx.TRCLVL, ctx.BLKSTA[h]).
+#pragma once
+#include <cstdint>
+#include "ctx_text.h"
+#include "ctx_memory.h"
+#include "ctx_units.h"
+#include "ctx_files.h"
+#include "ctx_params.h"
+#include "ctx_model.h"
+#include "ctx_messages.h"
+#include "ctx_run.h"
+
+struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun {
+};
+
+// Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
+constexpr int32_t LTRUE = -1;
+constexpr int32_t LFALSE = 0;
+constexpr int32_t OPENMX = 2147483640;   // the largest integer the engine uses: open count, no limit
+
+#define TAVRO_EXPORT extern "C" __attribute__((visibility("default")))
+
+TAVRO_EXPORT int32_t SIZEOFTVRTYPE();
+TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);
+TAVRO_EXPORT void WNDPARAM(TVRTYPE& ctx);
+TAVRO_EXPORT void TAVRSTART(int32_t* wa, TVRTYPE& ctx, int64_t& bytes, int32_t& usrlib);

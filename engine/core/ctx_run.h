@@ -1,0 +1,32 @@
+// Clocks, run state, solver handles, database login and solution state of the context record.
+#pragma once
+#include <cstdint>
+
+struct CtxRun {
+    // solve clock, hundredths of a second
+    int32_t CLKDAY;      // day offset added each time the clock passes midnight
+    int32_t GENSTART;    // start reading
+    int32_t CLKLST;      // last reading
+    // run state
+    intptr_t SLVENV;     // solver library environment (0 when none)
+    intptr_t SLVMOD;     // solver library model (0 when none)
+    int32_t HIDMOD;      // 1 while the model is hidden
+    double STRTIM;       // time of day in seconds at INIT
+    int32_t STRDAY;      // day number at INIT
+    int32_t USRLIB;      // non-zero when the host found the @USER library
+    intptr_t HODBC;      // database link object
+    intptr_t HXLS;       // spreadsheet link object
+    int32_t SLVSTI[32];  // SLVSTAT, integer part
+    double SLVSTR[32];   // SLVSTAT, real part
+    // database login
+    int32_t DBULEN, DBPLEN, DBLIM;
+    char DBUID[128];
+    char DBPWD[128];
+    // message and solution state
+    int32_t PRIMAV;      // a primal solution is available
+    int32_t DUALAV;      // a dual solution is available
+    int32_t MODCLS;      // model class
+    int32_t GENSET1, GENSET2;   // the two settings kept at the last generation
+    int32_t CHPFLG;      // bit 0: instruction lists live on the heap
+    int32_t SLVKND;      // solver kind
+};

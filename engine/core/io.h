@@ -1,0 +1,24 @@
+// Line input and output through the host, command sources and output diversion.
+#pragma once
+#include <cstdint>
+#include "context.h"
+
+// Read the next command (mode 1) or text (mode 0) line into CMDLIN; prompt is nunits
+// two-character units. Secret mode (mode 2 for text, 3 for commands) never echoes the line.
+void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
+// Write one line to a unit: SCRUNT (host output with paging), TRMUNT (command window), or a stream.
+void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
+void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
+// n blank lines.
+void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
+void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
+void UPLINE(char* line, int32_t n, char* copy);
+void SKPLBL(char* line, const char* prompt, int32_t& n);
+void NXTNBK(const char* text, int32_t& pos, int32_t end, char& ch);
+void FSTNBK(const char* text, char& ch);
+
+TAVRO_EXPORT void TAKE(int32_t* wa, TVRTYPE& ctx, const char* name);
+TAVRO_EXPORT void DOMEMTAKE(TVRTYPE& ctx, int32_t& status);
+TAVRO_EXPORT void UNDOMEMTAKE(TVRTYPE& ctx);
+TAVRO_EXPORT void DVRTOUT(TVRTYPE& ctx, const char* name, int32_t& status);
+TAVRO_EXPORT void RVRTOUT(TVRTYPE& ctx);

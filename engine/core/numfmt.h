@@ -1,0 +1,21 @@
+// Number formatting and parsing for every report and message: the I, F, E and G edits of
+// fixed-column output, always in the "C" locale whatever the host's locale.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Iw: the integer right-aligned in w columns; w asterisks when it does not fit.
+std::string fmt_i(int64_t v, int w);
+// Fw.d: fixed point with d decimals right-aligned in w columns; asterisks when it does not fit.
+// A value between -1 and 1 keeps its leading zero only when there is room for it.
+std::string fmt_f(double v, int w, int d);
+// Ew.d: 0.ddddE+xx right-aligned in w columns.
+std::string fmt_e(double v, int w, int d);
+// Gw.d: F form when 0.1 <= |v| < 10**d (d significant digits, four blanks after), else E form.
+std::string fmt_g(double v, int w, int d);
+// Shortest text that reads back as the same double ("%.17g"-like, locale free).
+std::string fmt_shortest(double v);
+// %.<p>g-like text, locale free.
+std::string fmt_sig(double v, int p);
+// Parses a double from [s, s+n) in the "C" locale; returns the characters used (0 when none).
+int parse_double(const char* s, int n, double& v);

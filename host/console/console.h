@@ -1,0 +1,8 @@
+// The console host's own state, shared by its main program and its call-backs.
+#pragma once
+#include <csignal>
+
+namespace console {
+extern volatile std::sig_atomic_t interrupted;   // set by SIGINT, handed to the engine's polls
+extern bool interactive;                         // standard input is a terminal
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case in a scratch directory: the console host reads CASE.tvs on standard
+# input; its standard output must equal CASE.out. Files named CASE.*.in are copied into the
+# scratch directory without the CASE. prefix and .in suffix. UPDATE=1 rewrites CASE.out.
+set -u
+tavro=$(realpath "$1"); case=$(realpath "$2")
+dir=$(dirname "$case"); name=$(basename "$case" .tvs)
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+for f in "$dir/$name".*.in; do
+  [ -e "$f" ] || continue
+  base=$(basename "$f" .in); cp "$f" "$work/${base#"$name".}"
+done
+args=()
+[ -f "$dir/$name.args" ] && read -r -a args < "$dir/$name.args"
+actual="$work/.actual"
+( cd "$work" && "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+rc=$?
+if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
+if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
+[ $rc -eq 0 ] || { echo "e2e $name: exit code $rc"; exit 1; }

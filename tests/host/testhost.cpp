@@ -1,0 +1,108 @@
+// The in-process test host.
+#include "testhost.h"
+#include <cstdlib>
+#include <cstring>
+#include "core/hostcb.h"
+
+namespace testhost {
+State& state() { static State s; return s; }
+void reset() { state() = State(); }
+
+Engine::Engine(int64_t bytes) {
+    ctx = static_cast<TVRTYPE*>(std::calloc(1, SIZEOFTVRTYPE()));
+    INIT(*ctx);
+    storage.assign(static_cast<size_t>(bytes / 8 + 1), 0);
+    wa = reinterpret_cast<int32_t*>(storage.data());
+    int32_t usr = 0;
+    TAVRSTART(wa, *ctx, bytes, usr);
+}
+Engine::~Engine() { std::free(ctx); }
+}  // namespace testhost
+
+using testhost::state;
+
+extern "C" {
+int EVENTLOOP(char* line, int32_t* count, int32_t* quit) {
+    auto& s = state();
+    *count = 0; *quit = 0;
+    if (s.input.empty()) { if (s.quit_when_empty) *quit = 1; return 1; }
+    std::string l = s.input.front(); s.input.pop_front();
+    if (l.size() > 200) l.resize(200);
+    std::memcpy(line, l.data(), l.size());
+    *count = static_cast<int32_t>(l.size());
+    return 1;
+}
+int READCL(char* line) {
+    auto& s = state();
+    line[0] = 0;
+    std::memcpy(line, s.lastcl.data(), s.lastcl.size() < 200 ? s.lastcl.size() : 200);
+    return 1;
+}
+int GETRSPC(const char*, int, char* line, int, int32_t* count) {
+    auto& s = state();
+    *count = 0;
+    if (s.responses.empty()) return 1;
+    std::string r = s.responses.front(); s.responses.pop_front();
+    std::strcpy(line, r.c_str());
+    *count = static_cast<int32_t>(r.size());
+    return 1;
+}
+int TEXTOUTF(const char* text, int, const int32_t* flag) {
+    auto& s = state();
+    if (*flag) { s.lines.emplace_back(text); s.window += text; s.window += '\n'; s.lastcl.clear(); }
+    else { s.window += text; s.lastcl += text; }
+    return 1;
+}
+int PRINTB() { state().printb_calls++; return 1; }
+int MORE() { state().more_calls++; return 1; }
+int PAWS(TVRTYPE*, const char*, int, const int32_t*) { return 1; }
+int FGETFILENAME2(const int32_t*, int32_t* length, char* name, int) {
+    auto& s = state();
+    if (s.filenames.empty() || static_cast<int32_t>(s.filenames.front().size()) >= *length) {
+        *length = 0; if (!s.filenames.empty()) s.filenames.pop_front(); return 1;
+    }
+    std::string f = s.filenames.front(); s.filenames.pop_front();
+    std::strcpy(name, f.c_str());
+    *length = static_cast<int32_t>(f.size());
+    return 1;
+}
+int STSGNC(const int32_t*, const int32_t* item, const int32_t* value, int32_t* interrupt) {
+    auto& s = state();
+    s.stsgnc_calls.emplace_back(*item, *value);
+    *interrupt = s.interrupt;
+    return 1;
+}
+int STSMEM(const int32_t* fw, const int32_t* size) {
+    state().stsmem_free = *fw; state().stsmem_size = *size; return 1;
+}
+int RECORD(TVRTYPE*, const int32_t* on) { state().record_calls.push_back(*on); return 1; }
+int EBOX(const int32_t* n) { state().ebox_calls.push_back(*n); return 1; }
+int GOTOLF(const int32_t* line) { state().gotolf_calls.push_back(*line); return 1; }
+int WARN(const char* text, int, int32_t* cancel) {
+    state().warn_texts.emplace_back(text); *cancel = state().warn_cancel; return 1;
+}
+int WINDOZ() { state().windoz_calls++; return 1; }
+int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
+    for (int i = 0; i < *count; ++i) dest[i] = 0;
+    return 0;
+}
+int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
+int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; return 1; }
+int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
+int TSBUPDT(const int32_t*) { return 1; }
+int TSBREMV() { return 1; }
+int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[4] = state().interrupt; return 1; }
+int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
+int CLRSOLVETIME() { return 1; }
+int CLRSTAT(const int32_t*) { return 1; }
+int CLRSTS(const int32_t*) { return 1; }
+int GETRTIC(const char*, int, const int32_t*, double* value, int32_t* cancel) {
+    *value = 0; *cancel = 1; return 1;
+}
+int DUINCM(const int32_t*, const int32_t*) { return 1; }
+int LOADW() { return 1; }
+int NULLNAME() { return 1; }
+int RECVAR(const char*, int, const double*, const double*) { return 1; }
+int SETPANE0LOCK(const char*, int) { return 1; }
+int SETPANE0UNLOCK(const char*, int) { return 1; }
+}
