@@ -13,8 +13,11 @@
 #include "ctx_model.h"
 #include "ctx_messages.h"
 #include "ctx_run.h"
+#include "ctx_compiler.h"
+#include "ctx_commands.h"
 
-struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun {
+struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
+                 CtxCompiler, CtxCommands {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
