@@ -60,6 +60,7 @@ int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     return 1;
 }
 int TEXTOUTF(const char* text, int, const int32_t* flag) {
+    if (!*flag && !interactive) return 1;   // a prompt: shown only at a terminal
     std::fputs(text, stdout);
     if (*flag) { std::fputs("\n", stdout); lastline.clear(); }
     else lastline += text;
