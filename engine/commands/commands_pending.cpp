@@ -50,7 +50,8 @@ WEAK int32_t DBLCAP(int32_t cap) { return cap > OPENMX / 2 ? OPENMX : cap * 2; }
 WEAK void FREMOD(int32_t*, TVRTYPE&) {}
 
 // Parameters: a few rows of the table, enough to try SET.
-WEAK extern const ParEntry PARTAB[101] = {
+namespace {
+const ParEntry PARSTANDIN[101] = {
     {"      ", -1, 0, 0, 0, 0, 0, 0},
     {"ILFTOL", 2, 0, 0, 0, 3e-6f, 0, -1},
     {"FLFTOL", 2, 0, 0, 0, 1e-7f, 0, -1},
@@ -76,9 +77,11 @@ WEAK extern const ParEntry PARTAB[101] = {
     {"LINLEN", 1, 76, 64, 200, 0, 0, 0},
     {"TERSEO", 1, 0, 0, 1, 0, 0, 0},
 };
+}  // namespace
+WEAK ParEntry PARGET(int32_t k) { return PARSTANDIN[k >= 1 && k <= 100 ? k : 0]; }
 WEAK int32_t FNDPAR(TVRTYPE&, const char* keyword, int32_t) {
     for (int32_t k = 1; k <= NPARMS; ++k)
-        if (PARTAB[k].type >= 0 && std::memcmp(PARTAB[k].key, keyword, 6) == 0) return k;
+        if (PARSTANDIN[k].type >= 0 && std::memcmp(PARSTANDIN[k].key, keyword, 6) == 0) return k;
     return 0;
 }
 WEAK void SETPAR(TVRTYPE& ctx, const char* keyword, int32_t ivalue, double rvalue, int32_t& status) {

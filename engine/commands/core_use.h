@@ -36,7 +36,7 @@ void DOALT(int32_t* wa, TVRTYPE& ctx);
 void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t& fixed);
 void ROWTRN(int32_t* wa, TVRTYPE& ctx, int32_t& status);
 
-// PARTAB: per parameter number (1..100; 88..100 unused) the keyword, the type (1 integer,
+// The parameter table's entry of parameter number k (1..100; 88..100 unused) the keyword, the type (1 integer,
 // 2 real, 0 on/off real, -1 unused), and the integer and 4-byte real default, minimum and
 // maximum (a maximum of -1: no upper limit).
 struct ParEntry {
@@ -45,4 +45,4 @@ struct ParEntry {
     int32_t idef, imin, imax;
     float rdef, rmin, rmax;
 };
-extern const ParEntry PARTAB[101];
+ParEntry PARGET(int32_t k);
