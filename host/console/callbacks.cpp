@@ -49,10 +49,9 @@ int READCL(char* line) {
 }
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
-    std::fputs(prompt, stdout); std::fputs(" ", stdout);
-    lastline = prompt;
+    if (interactive) { std::fputs(prompt, stdout); std::fputs(" ", stdout); lastline = prompt; }
     std::string l;
-    if (!read_line(l)) { std::fputs("\n", stdout); lastline.clear(); return 1; }
+    if (!read_line(l)) { if (interactive) std::fputs("\n", stdout); lastline.clear(); return 1; }
     echo_after_prompt(l);
     if (l.size() > 199) l.resize(199);
     std::strcpy(line, l.c_str());
@@ -82,11 +81,12 @@ int PAWS(TVRTYPE*, const char* text, int, const int32_t* count) {
     return 1;
 }
 int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
-    std::fputs(*mode == 1 ? "File Open ... " : "File Save As ... ", stdout);
-    lastline = "File";
+    if (interactive) {
+        std::fputs(*mode == 1 ? "File Open ... " : "File Save As ... ", stdout);
+        lastline = "File";
+    }
     std::string l;
     if (!read_line(l) || l.empty() || static_cast<int32_t>(l.size()) >= *length) {
-        if (!interactive) std::fputs("\n", stdout);
         lastline.clear(); *length = 0; return 1;
     }
     echo_after_prompt(l);

@@ -229,7 +229,7 @@ TEST(Listing, TooLongLineStopsTheListing) {
     testhost::reset();
     e.ctx->LINLEN = 80;
     std::string text;
-    for (int i = 1; i <= 100; ++i) text += (i == 50 ? std::string(73, 'a') : i == 60 ? std::string(74, 'b') : "x") + "\r\n";
+    for (int i = 1; i <= 100; ++i) text += (i == 50 ? std::string(73, 'a') : i == 60 ? std::string(74, 'b') : "x") + (i < 100 ? "\r\n" : "");
     load(e, text);
     int32_t f = 1, l = 100, mode = 0, flags = LFALSE;
     LOOK2(e.wa, *e.ctx, f, l, mode, "        ", flags);
