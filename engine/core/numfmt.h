@@ -13,6 +13,11 @@ std::string fmt_f(double v, int w, int d);
 std::string fmt_e(double v, int w, int d);
 // Gw.d: F form when 0.1 <= |v| < 10**d (d significant digits, four blanks after), else E form.
 std::string fmt_g(double v, int w, int d);
+// ESw.d: d.ddddE+xx (one digit before the point, d after) right-aligned in w columns.
+std::string fmt_es(double v, int w, int d);
+// Free-form real: seven significant digits, fixed point for 0.1 <= |v| < 10**7 (after
+// rounding), else d.ddddddE+xx; right-aligned in w columns.
+std::string fmt_free_real(double v, int w);
 // Shortest text that reads back as the same double ("%.17g"-like, locale free).
 std::string fmt_shortest(double v);
 // %.<p>g-like text, locale free.
