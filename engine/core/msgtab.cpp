@@ -54,7 +54,6 @@ constexpr int32_t LINCAP = 200;   // a message line's buffer
 struct Line {
     char b[LINCAP];
     int32_t n = 0;
-    bool free = false;
     void put(const char* s, int32_t len) {
         int32_t k = std::min(len, LINCAP - n);
         if (k > 0) { std::memcpy(b + n, s, k); n += k; }
@@ -66,7 +65,6 @@ struct Line {
 // start - begins a line: a free-form line with its leading blank.
 Line start(bool free) {
     Line l;
-    l.free = free;
     if (free) l.put(" ", 1);
     return l;
 }
