@@ -1,5 +1,6 @@
 // The configuration file and the option hand-over.
 #include "config.h"
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,16 +17,16 @@ constexpr int32_t CNFPCE = 253;   // longest piece of a line read at once
 
 enum { RFOK = 0, RFNONE = 1, RFBAD = 2 };
 
-bool isblank_(char c) { return c == ' ' || c == '\t'; }
+bool blankc(char c) { return c == ' ' || c == '\t'; }
 
 // rdfree - the first value of a free-form text: RFOK with the value, RFNONE when the text ends
 // before a value, RFBAD when the first item is not a number of the wanted kind.
 int rdfree(const char* s, int32_t n, bool integer, int32_t& iv, double& rv) {
     int32_t i = 0;
-    while (i < n && isblank_(s[i])) ++i;
+    while (i < n && blankc(s[i])) ++i;
     if (i == n) return RFNONE;
     int32_t e = i;
-    while (e < n && !isblank_(s[e]) && s[e] != ',') ++e;
+    while (e < n && !blankc(s[e]) && s[e] != ',') ++e;
     std::string tok(s + i, s + e);
     if (tok.empty()) return RFBAD;
     size_t p = (tok[0] == '+' || tok[0] == '-') ? 1 : 0;

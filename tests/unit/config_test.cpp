@@ -342,3 +342,18 @@ TEST_F(Config, TakeBackKeepsValuesWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+// The rounded value, not the raw one, decides between the two forms.
+TEST(ConfigNumbers, RoundingDecidesTheForm) {
+    struct { double v; const char* text; } cases[] = {
+        {99999999.5, "  0.10000000E+09"},
+        {99999994.0, "   99999994.    "},
+        {0.0999999999, "  0.10000000    "},
+        {0.09999999, "  0.99999990E-01"},
+        {-123.456, "  -123.45600    "},
+        {9.999999999, "   10.000000    "},
+    };
+    for (const auto& k : cases) EXPECT_EQ(fmt_gexp(k.v, 16, 8), k.text) << k.v;
+}
+}  // namespace
