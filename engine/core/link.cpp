@@ -39,11 +39,15 @@ constexpr LINKDEF fld(int32_t c, int32_t TVRTYPE::*f, bool set) { return {c, LKF
 constexpr LINKDEF fun(int32_t c, LKGET g, LKANS a = LKREAD) { return {c, LKFUN, 0, nullptr, false, g, a}; }
 constexpr LINKDEF none(int32_t c) { return {c, LKNONE, 0, nullptr, false, nullptr, LKREAD}; }
 
+// validh - whether a handle lies within the block table.
 bool validh(int32_t h) { return h > 0 && h <= NHANDL; }
 
-// The start of a block of the model text, 0 when there is no text.
+// txtsta - the start of a block of the model text, 0 when there is no text.
 int32_t txtsta(const TVRTYPE& c, int32_t h) { return c.NLINES > 0 && validh(h) ? c.BLKSTA[h] : 0; }
 
+// The computed answers: words in use, work-array size, the starts of the line table and the
+// character block, the text's character count, and whether a nonlinear model goes to the
+// global solver.
 int32_t wrdusd(int32_t*, const TVRTYPE& c) { return c.MSIZE - c.MFREEW; }
 int32_t wrdsiz(int32_t*, const TVRTYPE& c) { return c.MSIZE; }
 int32_t linsta(int32_t*, const TVRTYPE& c) { return txtsta(c, c.HTXLIN); }
@@ -122,6 +126,7 @@ constexpr LINKDEF LNKTAB[] = {
 
 constexpr int32_t LNKMAX = 71;   // highest code; codes above it and 9 are invalid
 
+// fndlnk - the table entry of a code, null when the table has none.
 const LINKDEF* fndlnk(int32_t code) {
     for (const LINKDEF& d : LNKTAB)
         if (d.code == code) return &d;
