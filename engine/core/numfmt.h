@@ -24,3 +24,7 @@ std::string fmt_shortest(double v);
 std::string fmt_sig(double v, int p);
 // Parses a double from [s, s+n) in the "C" locale; returns the characters used (0 when none).
 int parse_double(const char* s, int n, double& v);
+// Gw.d as the configuration file writes it: E form (as fmt_e) for zero and for magnitudes below
+// 0.1 or from 10**d up after rounding to d digits; otherwise F form with d significant digits,
+// always with its decimal point, right-aligned in w - 4 columns and four blanks after.
+std::string fmt_gexp(double v, int w, int d);
