@@ -3,6 +3,9 @@
 #include <cstdint>
 #include "context.h"
 
+// Modes of GETLIN.
+enum : int32_t { GLTEXT = 0, GLCMD = 1, GLSECTXT = 2, GLSECCMD = 3 };
+
 // Read the next command (mode 1) or text (mode 0) line into CMDLIN; prompt is nunits
 // two-character units. Secret mode (mode 2 for text, 3 for commands) never echoes the line.
 void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
