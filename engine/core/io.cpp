@@ -100,6 +100,13 @@ void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
     reporting = false;
 }
 
+// host_line_length - a line from the host ends at its first CR or LF, if it holds one.
+int32_t host_line_length(const char* buf, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (buf[i] == '\r' || buf[i] == '\n') return i;
+    return count;
+}
+
 bool blank_text(const char* s) {
     for (; *s; ++s) if (*s != ' ') return false;
     return true;
@@ -160,7 +167,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
 
         if (dialog) {
             GETRSPC(ptext.c_str(), plen, buf, static_cast<int>(sizeof buf), &count);
-            count = std::clamp(count, 0, cap);
+            count = host_line_length(buf, std::clamp(count, 0, cap));
         } else if (c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT) {
             const int32_t before = c.INPUNT;
             int32_t quit = 0;
@@ -175,8 +182,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
             }
             count = std::clamp(count, 0, cap);
             if (count == 0 && c.INPUNT != before) continue;   // the host changed the source
-            for (int32_t i = 0; i < count; ++i)
-                if (buf[i] == '\r' || buf[i] == '\n') { count = i; break; }
+            count = host_line_length(buf, count);
             if (nunits == 1) SKPLBL(buf, ptext.c_str(), count);
         } else {
             bool overlong = false;
