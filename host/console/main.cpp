@@ -4,6 +4,7 @@
 // standard output.
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,9 +14,22 @@
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/modtext.h"
 
 namespace {
 void on_sigint(int) { console::interrupted = 1; }
+
+// read_file - the whole file into text; false when it cannot be read.
+bool read_file(const std::string& name, std::string& text) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
 
 int usage() {
     std::fputs("usage: tavro [-T commandfile] [modelfile]\n", stderr);
@@ -41,13 +55,26 @@ int main(int argc, char** argv) {
     int32_t* wa = reinterpret_cast<int32_t*>(storage.data());
     int32_t usrlib = 0;
     TAVRSTART(wa, ctx, bytes, usrlib);
+    if (!model.empty()) {
+        std::string text;
+        if (!read_file(model, text) || text.size() >= 2147483000u) {
+            setmsgtxt(ctx, model.c_str(), static_cast<int32_t>(model.size() < 200 ? model.size() : 200));
+            int32_t k = 7;
+            ERRMSH(wa, ctx, k);
+        } else {
+            int32_t size = static_cast<int32_t>(text.size()) + 1;
+            LOADMODEL(wa, ctx, text.c_str(), size);
+        }
+    }
     if (!take.empty()) TAKE(wa, ctx, take.c_str());
 
     // Until the command interpreter exists: QUIT ends, MEM reports memory.
     for (;;) {
+        ctx.RSPFLG = 0;
+        ctx.CMDLEN = 0; ctx.CMDPOS = 0; ctx.PAGCNT = 0;
         GETLIN(ctx, ctx.PRMCUR, 1, 1);
-        std::string cmd(ctx.CMDLIN + (ctx.CMDPOS > 0 ? ctx.CMDPOS - 1 : 0),
-                        ctx.CMDLEN - (ctx.CMDPOS > 0 ? ctx.CMDPOS - 1 : 0));
+        const int32_t from = ctx.CMDPOS > 0 ? ctx.CMDPOS - 1 : 0;
+        std::string cmd(ctx.CMDLIN + from, ctx.CMDLEN > from ? ctx.CMDLEN - from : 0);
         if (cmd.rfind("QUIT", 0) == 0) break;
         if (cmd.rfind("MEM", 0) == 0) DOMEM(ctx);
     }
