@@ -30,7 +30,7 @@ void GETCSC(int32_t& time) {
 void GETSEC(double& seconds) {
     int32_t cs = 0;
     GETCSC(cs);
-    seconds = static_cast<double>(cs) * static_cast<double>(0.01f);
+    seconds = csec_to_sec(cs);
 }
 
 // GETDAY - today's day number.
