@@ -1,5 +1,6 @@
 // The parameter routines over PARTAB, PARVAL and the working fields.
 #include "params.h"
+#include "msgtab.h"
 #include <cmath>
 #include <cstring>
 #include "io.h"
@@ -94,4 +95,15 @@ void SETPAR(TVRTYPE& ctx, const char* keyword, int32_t ivalue, double rvalue, in
     }
     status = 0;
     LODPAR(ctx);
+}
+
+// MSGPARRNG - type and bounds of parameter parno for the invalid-value message.
+bool MSGPARRNG(TVRTYPE&, int32_t parno, MsgParRange& r) {
+    if (parno < 1 || parno > NPARMS) return false;
+    const PARDEF& p = parslot(parno);
+    if (p.type == PTNONE) return false;
+    r.type = p.type;
+    r.imin = p.imin; r.imax = p.imax;
+    r.rmin = p.rmin; r.rmax = p.rmax;
+    return true;
 }
