@@ -19,16 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testhost::messages;
+
 const std::string kHead = "! TAVRO Custom Configuration Data:\r\n";
 
-std::vector<int> messages() {
-    std::vector<int> out;
-    for (const std::string& l : testhost::state().lines) {
-        auto p = l.find("[Error Code:");
-        if (p != std::string::npos) out.push_back(std::stoi(l.substr(p + 12)));
-    }
-    return out;
-}
 
 std::string slurp(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

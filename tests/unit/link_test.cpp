@@ -9,14 +9,8 @@
 
 namespace {
 
-std::vector<int> messages() {
-    std::vector<int> out;
-    for (const std::string& l : testhost::state().lines) {
-        auto p = l.find("[Error Code:");
-        if (p != std::string::npos) out.push_back(std::stoi(l.substr(p + 12)));
-    }
-    return out;
-}
+using testhost::messages;
+
 
 struct Link : ::testing::Test {
     testhost::Engine e;

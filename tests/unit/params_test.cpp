@@ -10,6 +10,8 @@
 
 namespace {
 
+using testhost::messages;
+
 // Every parameter as documented: number, keyword, type, default and its working field(s).
 struct Expect {
     int n;
@@ -45,15 +47,6 @@ const Expect kParams[] = {
 #undef I
 #undef R
 
-// Message numbers written since the last reset, from the message headers.
-std::vector<int> messages() {
-    std::vector<int> out;
-    for (const std::string& l : testhost::state().lines) {
-        auto p = l.find("[Error Code:");
-        if (p != std::string::npos) out.push_back(std::stoi(l.substr(p + 12)));
-    }
-    return out;
-}
 
 struct Params : ::testing::Test {
     testhost::Engine e;
