@@ -138,7 +138,6 @@ int32_t include(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& p, int32_t mod
         char c = kx3(b, '!', p, modlen, false, atend);
         if (c != ')') return fail(SRCNAM);
     }
-    --p;   // on the ")"
     std::error_code ec;
     std::string full = std::filesystem::absolute(std::filesystem::path(name), ec).lexically_normal().string();
     if (ec || full.size() > 255) return fail(SRCNAM);
