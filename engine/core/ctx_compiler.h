@@ -31,6 +31,11 @@ struct CtxCompiler {
     int32_t HEXPTB, NUMEXP, EXPCAP;
     // variable tables (capacity VARCAP): value, DEFPAS, VSTAT, reduced cost, integer flag
     int32_t HVVAL, HDEFPS, HVSTAT, HREDCS, HINTFL;
+    int32_t HLOBND, HUPBND, HCOLRD, HCOLIV;  // bounds, column order and its inverse (TTL entries)
+    // row tables (capacity ROWCAP): tuple start, code start, NRTYPE, ROWORD, its inverse, slack,
+    // name, ROWCLS, variable-list start, dual; the tuple store and the row-variable store
+    int32_t HRTUPS, HRCODS, HNRTYP, HROWRD, HROWIV, HRSLAK, HRNAME, HROWCL, HRVARS, HRDUAL;
+    int32_t HROWTP, ROWTPC, HROWVR, ROWVRC, OBJROW;
     // row stores, run-time lists, output records, instruction list: used counts
     int32_t NROWTP, NROWVR, NXSLOT, NRTDAT, NRTSTR, NOUTRC, LOUTRC, NINSTR;
     // --- compiler-owned ---
