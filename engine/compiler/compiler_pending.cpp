@@ -135,7 +135,11 @@ WEAK void ROWVAL(int32_t* wa, TVRTYPE& c, int32_t hcode, int32_t start, int32_t 
     int32_t ip = start;
     auto err5 = [&](double m) { c.OPDEP = 1; c.OPVAL[0] = m; c.MSGINT[2] = ip; st = 5; };
     while (ip <= end) {
-        if (c.OPDEP >= OPSCAP) { st = 8; errmsh(wa, c, 85); return; }
+        if (c.OPDEP >= OPSCAP) {
+            st = 8; c.MSGINT[0] = c.IXDEP; c.MSGINT[1] = c.OPDEP; c.MSGINT[2] = c.LPDEP;
+            errmsh(wa, c, 85);
+            return;
+        }
         int32_t op = e.w(ip);
         int32_t a1 = ip + 1 <= end + 2 ? e.w(ip + 1) : 0;
         int32_t next = ip + 1;
@@ -230,7 +234,7 @@ WEAK void ROWVAL(int32_t* wa, TVRTYPE& c, int32_t hcode, int32_t start, int32_t 
             if (op < 0 && op >= -12) { next = ip + oplen(&op, c.NWDDBL); break; }
             err5(1.0); return;
         }
-        if (st == 8) { errmsh(wa, c, 85); return; }
+        if (st == 8) { c.MSGINT[0] = c.IXDEP; c.MSGINT[1] = c.OPDEP; c.MSGINT[2] = c.LPDEP; errmsh(wa, c, 85); return; }
         ip = next;
     }
 }

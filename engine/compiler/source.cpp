@@ -90,7 +90,12 @@ int32_t filechar(int32_t* wa, TVRTYPE& ctx, char& ch, int32_t& err) {
         if (ctx.FTRPOS[s] >= ctx.FTLLEN[s]) {
             int32_t r = readline(wa, ctx, s);
             if (r == 0) { RLSFIL(ctx, s); ctx.FTCUR = 0; return 0; }
-            if (r < 0) { err = r == -2 ? SRCFUL : SRCRED; return -1; }
+            if (r < 0) {
+                err = r == -2 ? SRCFUL : SRCRED;
+                int32_t n = static_cast<int32_t>(std::strlen(ctx.FTNAME[s]));
+                setmsgtxt(ctx, ctx.FTNAME[s], n < 200 ? n : 200);
+                return -1;
+            }
             fresh = true;
         }
         const char* text = reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.FTSAVH[s]));
