@@ -232,7 +232,10 @@ WEAK void ROWVAL(int32_t* wa, TVRTYPE& c, int32_t hcode, int32_t start, int32_t 
         }
         default:
             if (op < 0 && op >= -12) { next = ip + oplen(&op, c.NWDDBL); break; }
-            err5(1.0); return;
+            setmsgtxt(c, "ROWVAL");   // a code the compiler never writes
+            errmsh(wa, c, 9999);
+            st = 8;
+            return;
         }
         if (st == 8) { c.MSGINT[0] = c.IXDEP; c.MSGINT[1] = c.OPDEP; c.MSGINT[2] = c.LPDEP; errmsh(wa, c, 85); return; }
         ip = next;
