@@ -322,7 +322,7 @@ void FILBUF(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32_t mo
     int32_t cap = ctx.CBFCAP > 0 && ctx.CBFCAP <= 800 ? ctx.CBFCAP : 800;
     int32_t from = ctx.BUFFPTR + 1, n = ctx.CBFEND - ctx.BUFFPTR;
     if (n < 0) n = 0;
-    if (n > cap - 4) n = cap - 4;
+    if (n > cap - 12) return;   // the buffer still holds more than a refill could add
     std::memmove(ctx.CMPBUF + 4, ctx.CMPBUF + from - 1, n);
     ctx.CMPBUF[0] = '\0';
     UNPAK2(ctx.LSTMRK, ctx.CMPBUF[1], ctx.CMPBUF[2]);
