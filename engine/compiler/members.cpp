@@ -199,6 +199,7 @@ void GENSET(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& err) {
     }
 }
 
+// ISGENS - true once set s has been generated.
 int32_t ISGENS(int32_t* wa, TVRTYPE& c, int32_t s) { return KSGENF(wa, c, s) == 1 ? LTRUE : LFALSE; }
 
 // GENCHD - generate every set named in s's declaration, in order.
@@ -217,11 +218,13 @@ int32_t CHDUND(int32_t* wa, TVRTYPE& c, int32_t s) {
     return LFALSE;
 }
 
+// INSETD - true when the ordinal at NDRVEL position q lies within set s's members.
 int32_t INSETD(int32_t* wa, TVRTYPE& c, int32_t s, int32_t q) {
     int32_t v = NDRVEL(wa, c, q);
     return (v >= 1 && v <= NNTRYS(wa, c, s)) ? LTRUE : LFALSE;
 }
 
+// SETEMP - true for a primitive set (no parent list).
 int32_t SETEMP(int32_t* wa, TVRTYPE& c, int32_t s) { return setdim(wa, c, s) == 0 ? LTRUE : LFALSE; }
 
 // INSET - true when the tuple in NDRVEL from q belongs to set s.
@@ -335,6 +338,7 @@ void NRMNAM(char* text, int32_t& len, int32_t limit, int32_t flags, int32_t& cha
     }
 }
 
+// NRMMBR - NRMNAM with the name width as the limit.
 void NRMMBR(char* text, int32_t& len, int32_t flags) {
     int32_t changed = 0;
     NRMNAM(text, len, NAMWID, flags, changed);

@@ -175,6 +175,7 @@ int32_t filetest(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32
 }
 }  // namespace
 
+// modtxtlen - characters of all model lines.
 int32_t modtxtlen(int32_t* wa, const TVRTYPE& ctx) {
     if (ctx.NLINES <= 0 || ctx.HTXLIN <= 0) return 0;
     return iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) - 1;
@@ -192,6 +193,7 @@ void UNPAK2(int32_t n, char& lo, char& hi) {
     hi = static_cast<char>((n >> 8) & 0xFF);
 }
 
+// CPYBYT - copy n characters.
 void CPYBYT(int32_t n, const char* src, char* dst) { if (n > 0) std::memmove(dst, src, n); }
 
 // GETKX2 - next non-blank character of a text after pos (pos left on it), a blank at the end;
@@ -312,6 +314,7 @@ void NXTSRC(int32_t* wa, TVRTYPE& ctx, char comment, int32_t hmod, int32_t& modp
     }
 }
 
+// MORSRC - true while source remains beyond the buffer.
 bool MORSRC(const TVRTYPE& ctx, int32_t modptr, int32_t modlen) {
     return ctx.FTCUR != 0 || modptr < modlen || ctx.NPEND > 0;
 }
