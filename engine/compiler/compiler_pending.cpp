@@ -21,7 +21,9 @@ WEAK void SETBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int
     int64_t bytes = static_cast<int64_t>(count < 1 ? 1 : count) * w;
     int32_t words = static_cast<int32_t>((bytes + 7) / 8 * 2);
     int32_t& next = bump()[&ctx];
-    if (next == 0) next = 1;
+    bool inuse = false;
+    for (int32_t k = 3; k <= NHANDL && !inuse; ++k) inuse = ctx.BLKSTA[k] != 0;
+    if (next == 0 || !inuse) next = 1;   // a fresh record (or one whose blocks are all gone)
     if (static_cast<int64_t>(next) + words - 1 > ctx.MSIZE) { err = BLKNOMEM; return; }
     int32_t h = handle;
     if (h < 1) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include "testhost.h"
 #include "core/memory.h"
@@ -77,7 +78,7 @@ TEST(FileTable, SlotsAndLookups) {
     TVRTYPE& c = *e.ctx;
     INIFTB(c);
     EXPECT_EQ(c.FTFREE, 1); EXPECT_EQ(c.FTUSED, 0); EXPECT_EQ(c.FTINCL, 1); EXPECT_EQ(c.LSTMRK, 1);
-    std::string path = (std::filesystem::temp_directory_path() / "tavro_ft_a.txt").string();
+    std::string path = (std::filesystem::temp_directory_path() / ("tavro_ft_" + std::to_string(getpid()) + ".txt")).string();
     { std::ofstream f(path); f << "x"; }
     int32_t s1 = strm_open(path.c_str(), "rt");
     EXPECT_EQ(NEWFIL(c, "ft_a.txt", 8, s1), 0);
