@@ -76,7 +76,7 @@ void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos) {
         if (i >= 3) {   // marker: NUL, low byte, high byte, NUL
             int32_t ln = static_cast<int16_t>(at(i - 2) | (at(i - 1) << 8));
             if (ln <= 0) ln += 65536;
-            ctx.FILMRK = ln;
+            ctx.LSTMRK = ln;
         }
         s = i + 1;
         break;
@@ -89,7 +89,7 @@ void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos) {
         s = std::max(s, p - w / 2 + 7);
         if (e - s > w - 12) e = std::min(e, w / 2 + p - 7);
     }
-    std::string l = " " + fmt_i(ctx.FILMRK, 6) + "] ";
+    std::string l = " " + fmt_i(ctx.LSTMRK, 6) + "] ";
     const int32_t k = std::clamp(e - s + 1, 0, 192);
     if (k > 0) l.append(ctx.CMPBUF + s - 1, k);
     int32_t n = static_cast<int32_t>(l.size());
@@ -100,7 +100,7 @@ void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos) {
     std::memset(ctx.CMDLIN, ' ', CMDCAP);
     ctx.CMDLIN[b] = '^';
     WRTLIN(ctx, unit, ctx.CMDLIN, b + 1);
-    const int32_t ln = ctx.FILMRK;
+    const int32_t ln = ctx.LSTMRK;
     GOTOLF(&ln);
 }
 

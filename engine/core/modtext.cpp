@@ -6,6 +6,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "workarray.h"
+#include "compiler/names.h"
 
 namespace {
 
@@ -150,8 +151,18 @@ void GTLINE(int32_t* wa, TVRTYPE& c, int32_t& n, int32_t& pos, char* buf) {
     pos += len + 2;
 }
 
-// GTROWN, GTATTR, GTSCLR - names for the host's lists. The engine keeps no row, attribute or
-// scalar-variable name tables yet, so every index is out of range.
-void GTROWN(int32_t*, TVRTYPE&, int32_t&, char*, int32_t& len) { len = 0; }
-void GTATTR(int32_t*, TVRTYPE&, int32_t&, char*, int32_t& len) { len = 0; }
-void GTSCLR(int32_t*, TVRTYPE&, int32_t&, char*, int32_t& len) { len = 0; }
+// GTROWN, GTATTR, GTSCLR - the 32 characters of row name, attribute or scalar variable
+// `index` for the host's lists, and the name's length without trailing blanks; any other index
+// gives length 0 and leaves the buffer alone.
+namespace {
+void hostname(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t index, char* buf, int32_t& len) {
+    len = 0;
+    if (index < 1 || index > t.count || t.handle < 1) return;
+    char name[NAMWID];
+    getnam(wa, ctx, t, index, name, len);
+    std::memcpy(buf, name, NAMWID);
+}
+}  // namespace
+void GTROWN(int32_t* wa, TVRTYPE& ctx, int32_t& index, char* buf, int32_t& len) { hostname(wa, ctx, krname(ctx), index, buf, len); }
+void GTATTR(int32_t* wa, TVRTYPE& ctx, int32_t& index, char* buf, int32_t& len) { hostname(wa, ctx, kaname(ctx), index, buf, len); }
+void GTSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& index, char* buf, int32_t& len) { hostname(wa, ctx, kvname(ctx), index, buf, len); }

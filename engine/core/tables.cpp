@@ -38,15 +38,15 @@ void GROSET(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     err = resize(wa, ctx, ELNAM, c * ctx.NAMUNT, ctx.HKSNAM);
     if (err != BLKOK) return;
     err = resize_all(wa, ctx, static_cast<int32_t>(c),
-                     {&ctx.HLXSTB, &ctx.HLASTB, &ctx.HINXNT, &ctx.HKSMBL, &ctx.HINANT, &ctx.HNNTRY,
-                      &ctx.HKCHST, &ctx.HKSGNF, &ctx.HCNDST},
+                     {&ctx.HLXSTU, &ctx.HLASTU, &ctx.HINXNT, &ctx.HKSMBL, &ctx.HINANT, &ctx.HNNTRY,
+                      &ctx.HKCHST, &ctx.HKSGEN, &ctx.HCNDST},
                      {});
     if (err == BLKOK) ctx.SETCAP = static_cast<int32_t>(c);
 }
 
 // SIZVAR - resizes the variable tables to n entries; new entries are left as they are.
 void SIZVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
-    err = resize_all(wa, ctx, n, {&ctx.HVARTB, &ctx.HVSTAT, &ctx.HVINTF}, {&ctx.HVVALU, &ctx.HVRCST});
+    err = resize_all(wa, ctx, n, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL, &ctx.HREDCS});
     if (err == BLKOK) ctx.VARCAP = std::max(n, 0);
 }
 
@@ -57,17 +57,17 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     int32_t old = ctx.VARCAP;
     if (static_cast<int64_t>(old) + g > OPENMX) { err = BLKNOMEM; return; }
     int32_t nw = old + g;
-    if (resize_all(wa, ctx, nw, {&ctx.HVARTB, &ctx.HVSTAT, &ctx.HVINTF}, {&ctx.HVVALU, &ctx.HVRCST}) != BLKOK) {
+    if (resize_all(wa, ctx, nw, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL, &ctx.HREDCS}) != BLKOK) {
         err = BLKNOMEM;
         return;
     }
     err = BLKOK;
     ctx.VARCAP = nw;
-    unsigned char* vartb = blkbase(wa, ctx, ctx.HVARTB);
+    unsigned char* vartb = blkbase(wa, ctx, ctx.HDEFPS);
     unsigned char* vstat = blkbase(wa, ctx, ctx.HVSTAT);
-    unsigned char* vintf = blkbase(wa, ctx, ctx.HVINTF);
-    unsigned char* value = blkbase(wa, ctx, ctx.HVVALU);
-    unsigned char* rcost = blkbase(wa, ctx, ctx.HVRCST);
+    unsigned char* vintf = blkbase(wa, ctx, ctx.HINTFL);
+    unsigned char* value = blkbase(wa, ctx, ctx.HVVAL);
+    unsigned char* rcost = blkbase(wa, ctx, ctx.HREDCS);
     for (int32_t i = old + 1; i <= nw; ++i) {
         IPUT(vartb, i, OPENMX);
         IPUT(vstat, i, 0);
@@ -100,8 +100,8 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
 // SIZROW - resizes the row tables to n entries; new entries are left as they are.
 void SIZROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     err = resize_all(wa, ctx, n,
-                     {&ctx.HRWTUP, &ctx.HRWCOD, &ctx.HNRTYP, &ctx.HROWOR, &ctx.HROWIV, &ctx.HRWNAM,
-                      &ctx.HRWVLS, &ctx.HROWCL},
+                     {&ctx.HRTUPS, &ctx.HRCODS, &ctx.HNRTYP, &ctx.HROWRD, &ctx.HROWIV, &ctx.HRNAME,
+                      &ctx.HRVARS, &ctx.HROWCL},
                      {&ctx.HRSLAK, &ctx.HRDUAL});
     if (err == BLKOK) ctx.ROWCAP = std::max(n, 0);
 }
@@ -124,7 +124,7 @@ void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
 void FREMOD(int32_t* wa, TVRTYPE& ctx) {
     // compiled code and the instruction-list counters
     release(ctx, {&ctx.HMODCD});
-    ctx.NUMINS = 0; ctx.MCDCAP = 0;
+    ctx.NUMINS = 0; ctx.MODCAP = 0;
     ctx.NINSLS = 0; ctx.INSCAP = 0; ctx.NNUMTB = 0; ctx.NUMCAP = 0;
     ctx.NROWTY = 0; ctx.RTYCAP = 0; ctx.NCOLTY = 0; ctx.CTYCAP = 0;
     // the instruction list and its arrays, wherever they live
@@ -136,52 +136,52 @@ void FREMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.NIRSTA = 0; ctx.NUMEXP = 0; ctx.EXPCAP = 0;
     // scalar-variable names
     release(ctx, {&ctx.HKVNAM});
-    ctx.SC = 0; ctx.KVNCAP = 0;
+    ctx.SC = 0; ctx.KVCAP = 0;
     // member blocks of the sets
     if (ctx.HKSMBL > 0) RLSLST(wa, ctx);
     ctx.NSETS = 0; ctx.SETCAP = 0;
     // set tables
-    release(ctx, {&ctx.HKSNAM, &ctx.HLXSTB, &ctx.HLASTB, &ctx.HINXNT, &ctx.HKSMBL, &ctx.HINANT,
-                  &ctx.HNNTRY, &ctx.HKCHST, &ctx.HKSGNF, &ctx.HCNDST, &ctx.HNDXSB});
-    ctx.NNDXSB = 0; ctx.NDXCAP = 0;
+    release(ctx, {&ctx.HKSNAM, &ctx.HLXSTU, &ctx.HLASTU, &ctx.HINXNT, &ctx.HKSMBL, &ctx.HINANT,
+                  &ctx.HNNTRY, &ctx.HKCHST, &ctx.HKSGEN, &ctx.HCNDST, &ctx.HNDXST});
+    ctx.NNDXST = 0; ctx.NDXCAP = 0;
     // KCHILD, attributes and their owners
     release(ctx, {&ctx.HKCHLD, &ctx.HKANAM, &ctx.HIDOWN});
-    ctx.NKCHLD = 0; ctx.KCHCAP = 0; ctx.NATTR = 0; ctx.KANCAP = 0;
+    ctx.NKCHLD = 0; ctx.KCHCAP = 0; ctx.NATTR = 0; ctx.KACAP = 0;
     // primitive-set members, derived-set members
     release(ctx, {&ctx.HKPNAM});
-    ctx.NPRIM = 0; ctx.KPNCAP = 0;
+    ctx.NKPNAM = 0; ctx.KPCAP = 0;
     release(ctx, {&ctx.HNDRVL});
     ctx.NNDRVL = 0; ctx.NDRCAP = 0;
     // variable tables, column order, bounds
-    release(ctx, {&ctx.HVARTB, &ctx.HVSTAT, &ctx.HVINTF, &ctx.HVVALU, &ctx.HVRCST, &ctx.HCOLOR,
+    release(ctx, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL, &ctx.HVVAL, &ctx.HREDCS, &ctx.HCOLRD,
                   &ctx.HCOLIV, &ctx.HLOBND, &ctx.HUPBND});
     ctx.TTL = 0; ctx.VC = 0; ctx.VARCAP = 0;
     // range blocks
     release(ctx, {&ctx.HRNGBK[0], &ctx.HRNGBK[1], &ctx.HRNGBK[2], &ctx.HRNGBK[3]});
     // row tables
-    release(ctx, {&ctx.HRWTUP, &ctx.HRWCOD, &ctx.HNRTYP, &ctx.HROWOR, &ctx.HROWIV, &ctx.HRWNAM,
-                  &ctx.HRWVLS, &ctx.HROWCL, &ctx.HRSLAK, &ctx.HRDUAL});
+    release(ctx, {&ctx.HRTUPS, &ctx.HRCODS, &ctx.HNRTYP, &ctx.HROWRD, &ctx.HROWIV, &ctx.HRNAME,
+                  &ctx.HRVARS, &ctx.HROWCL, &ctx.HRSLAK, &ctx.HRDUAL});
     ctx.NUMCON = 0; ctx.ROWCAP = 0;
     // row names
     release(ctx, {&ctx.HKRNAM});
-    ctx.NKRNAM = 0; ctx.KRNCAP = 0;
+    ctx.NKRNAM = 0; ctx.KRCAP = 0;
     // row index tuples and variable lists
-    release(ctx, {&ctx.HRTUPL, &ctx.HRVLST});
-    ctx.NRTUPL = 0; ctx.RTUCAP = 0; ctx.NRVLST = 0; ctx.RVLCAP = 0;
+    release(ctx, {&ctx.HROWTP, &ctx.HROWVR});
+    ctx.NROWTP = 0; ctx.ROWTPC = 0; ctx.NROWVR = 0; ctx.ROWVRC = 0;
     // snapshots of the model text
     release(ctx, {&ctx.HGENSN, &ctx.HSOLSN});
     ctx.LGENSN = 0; ctx.LSOLSN = 0;
     // run-time input lists and hash blocks
-    release(ctx, {&ctx.HRTSTR, &ctx.HRTDAT, &ctx.HVINTF, &ctx.HHSHKV, &ctx.HHSHKR, &ctx.HHSHKS,
-                  &ctx.HHSHKA, &ctx.HHSHKP});
+    release(ctx, {&ctx.HRTSTR, &ctx.HRTDAT, &ctx.HINTFL, &ctx.KVHASH, &ctx.KRHASH, &ctx.KSHASH,
+                  &ctx.KAHASH, &ctx.KPHASH});
     ctx.NRTSTR = 0; ctx.RTSCAP = 0; ctx.NRTDAT = 0; ctx.RTDCAP = 0;
-    ctx.NHSHKV = 0; ctx.NHSHKR = 0; ctx.NHSHKS = 0; ctx.NHSHKA = 0; ctx.NHSHKP = 0;
+    ctx.KVHSIZ = 0; ctx.KRHSIZ = 0; ctx.KSHSIZ = 0; ctx.KAHSIZ = 0; ctx.KPHSIZ = 0;
     // generated matrix
     for (int32_t& h : ctx.GMHAND) RLSBLK(ctx, h);
     ctx.NROWS = 0; ctx.NVARS = 0; ctx.NNONZ = 0;
     // output records and text literals
     release(ctx, {&ctx.HOUTLS, &ctx.HOUTRC, &ctx.HTXTLT});
-    ctx.NOUTLS = 0; ctx.OUTLCP = 0; ctx.NOUTRC = 0; ctx.OUTRCP = 0; ctx.NTXTLT = 0; ctx.TXTLCP = 0;
+    ctx.NOUTLS = 0; ctx.OUTLCP = 0; ctx.NOUTRC = 0; ctx.OUTRCP = 0; ctx.NTXTLT = 0; ctx.TXTCAP = 0;
     // non-unique roots, membership conditions, data-base list
     release(ctx, {&ctx.HNURLS, &ctx.HCNDCD, &ctx.HDBLST});
     ctx.NUMNUR = 0; ctx.NURCAP = 0; ctx.NCNDCD = 0; ctx.CNDCAP = 0; ctx.NDBLST = 0; ctx.DBLSCP = 0;

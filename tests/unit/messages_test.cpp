@@ -183,13 +183,13 @@ TEST_F(Messages, PositionDisplay) {
         testhost::reset();
         buffer(k.buf);
         c.LINLEN = k.linlen;
-        c.FILMRK = k.before;
+        c.LSTMRK = k.before;
         ERRPOS(c, c.SCRUNT, k.pos);
         const Lines& l = testhost::state().lines;
         ASSERT_EQ(l.size(), 2u) << k.pos;
         EXPECT_EQ(l[0], k.line) << k.pos;
         EXPECT_EQ(l[1], std::string(k.caret, ' ') + "^") << k.pos;
-        EXPECT_EQ(c.FILMRK, k.after) << k.pos;
+        EXPECT_EQ(c.LSTMRK, k.after) << k.pos;
         EXPECT_EQ(testhost::state().gotolf_calls, (std::vector<int>{k.after})) << k.pos;
     }
 }

@@ -96,7 +96,7 @@ TEST(Source, InclusionErrors) {
         {"@FILE(" + big + ")", 1, big.substr(0, 200)},
         {"@FILE('a.txt' x)", 1, "a.txt"},
         {"@FILE(a.txt", 1, "a.txt"},
-        {"@FILE(.)", 4, ""},                                   // a directory opens but cannot be read
+        {"@FILE(.)", 3, "."},                                  // a directory is not opened as a file
     };
     for (auto& cs : cases) {
         testhost::Engine e;

@@ -28,8 +28,8 @@ TEST(Tables, GrosetCreatesTheTenSetTables) {
     EXPECT_EQ(err, 0);
     EXPECT_EQ(m.c.SETCAP, 32);
     EXPECT_EQ(m.words(m.c.HKSNAM), 128 * 2);   // 128 name units of 8 bytes
-    for (int32_t h : {m.c.HLXSTB, m.c.HLASTB, m.c.HINXNT, m.c.HKSMBL, m.c.HINANT, m.c.HNNTRY, m.c.HKCHST,
-                      m.c.HKSGNF, m.c.HCNDST}) {
+    for (int32_t h : {m.c.HLXSTU, m.c.HLASTU, m.c.HINXNT, m.c.HKSMBL, m.c.HINANT, m.c.HNNTRY, m.c.HKCHST,
+                      m.c.HKSGEN, m.c.HCNDST}) {
         ASSERT_GT(h, 0);
         EXPECT_EQ(m.words(h), 32);
     }
@@ -47,11 +47,11 @@ TEST(Tables, GrovarOnEmptyTablesGives256StartEntries) {
     EXPECT_EQ(err, 0);
     EXPECT_EQ(m.c.VARCAP, 256);
     for (int32_t i : {1, 128, 256}) {
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVALU, i), 1.2345678806304932);
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVAL, i), 1.2345678806304932);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, i), 0);
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVARTB, i), 2147483640);
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVINTF, i), 0);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVRCST, i), 0.0);
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HDEFPS, i), 2147483640);
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, i), 0);
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, i), 0.0);
     }
 }
 
@@ -67,27 +67,27 @@ TEST(Tables, GrovarMovesTheAttributeEntriesUp) {
     iput(m.wa, m.c, m.c.HINANT, 2, 0);
     iput(m.wa, m.c, m.c.HINANT, 3, 255);
     for (int32_t i = 254; i <= 256; ++i) {
-        iput(m.wa, m.c, m.c.HVARTB, i, i);
+        iput(m.wa, m.c, m.c.HDEFPS, i, i);
         iput(m.wa, m.c, m.c.HVSTAT, i, 5);
-        iput(m.wa, m.c, m.c.HVINTF, i, 1);
-        dput(m.wa, m.c, m.c.HVVALU, i, i + 0.5);
-        dput(m.wa, m.c, m.c.HVRCST, i, 9.0);
+        iput(m.wa, m.c, m.c.HINTFL, i, 1);
+        dput(m.wa, m.c, m.c.HVVAL, i, i + 0.5);
+        dput(m.wa, m.c, m.c.HREDCS, i, 9.0);
     }
     GROVAR(m.wa, m.c, 256, err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(m.c.VARCAP, 512);
     for (int32_t k = 0; k < 3; ++k) {
         int32_t from = 254 + k, to = 510 + k;
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVARTB, to), from);
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HDEFPS, to), from);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, to), 5);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVALU, to), from + 0.5);
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVINTF, to), 0);     // not carried over
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVRCST, to), 0.0);   // not carried over
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVARTB, from), 2147483640);
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVAL, to), from + 0.5);
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, to), 0);     // not carried over
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, to), 0.0);   // not carried over
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HDEFPS, from), 2147483640);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, from), 0);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVALU, from), UNSETV);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HVRCST, from), 0.0);
-        EXPECT_EQ(iget(m.wa, m.c, m.c.HVINTF, from), 1);   // keeps its old value
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HVVAL, from), UNSETV);
+        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, from), 0.0);
+        EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, from), 1);   // keeps its old value
     }
     EXPECT_EQ(iget(m.wa, m.c, m.c.HINANT, 1), 510);
     EXPECT_EQ(iget(m.wa, m.c, m.c.HINANT, 2), 0);
@@ -121,7 +121,7 @@ TEST(Tables, GrorowSizesAndClearsSlacksAndDuals) {
         ASSERT_EQ(dget(m.wa, m.c, m.c.HRSLAK, i), 0.0) << i;
         ASSERT_EQ(dget(m.wa, m.c, m.c.HRDUAL, i), 0.0) << i;
     }
-    for (int32_t h : {m.c.HRWTUP, m.c.HRWCOD, m.c.HNRTYP, m.c.HROWOR, m.c.HROWIV, m.c.HRWNAM, m.c.HRWVLS,
+    for (int32_t h : {m.c.HRTUPS, m.c.HRCODS, m.c.HNRTYP, m.c.HROWRD, m.c.HROWIV, m.c.HRNAME, m.c.HRVARS,
                       m.c.HROWCL})
         EXPECT_EQ(m.words(h), 600);
 }
@@ -132,8 +132,8 @@ TEST(Tables, SizvarResizesWithoutStartValues) {
     SIZVAR(m.wa, m.c, 7, err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(m.c.VARCAP, 7);
-    EXPECT_EQ(m.words(m.c.HVVALU), 14);
-    EXPECT_EQ(m.words(m.c.HVARTB), 8);
+    EXPECT_EQ(m.words(m.c.HVVAL), 14);
+    EXPECT_EQ(m.words(m.c.HDEFPS), 8);
 }
 
 TEST(Tables, FremodReleasesEverythingAndIsHarmlessTwice) {
@@ -201,7 +201,7 @@ TEST(Tables, IntmemForgetsEveryModelTable) {
     INTMEM(m.wa, m.c);
     EXPECT_EQ(m.c.SETCAP, 0);
     EXPECT_EQ(m.c.VARCAP, 0);
-    EXPECT_EQ(m.c.HVVALU, 0);
+    EXPECT_EQ(m.c.HVVAL, 0);
     EXPECT_EQ(m.c.NSETS, 0);
     EXPECT_EQ(m.c.TTL, 0);
     EXPECT_EQ(m.c.HTXLIN, 0);
