@@ -157,7 +157,7 @@ void GTLINE(int32_t* wa, TVRTYPE& c, int32_t& n, int32_t& pos, char* buf) {
 namespace {
 void hostname(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t index, char* buf, int32_t& len) {
     len = 0;
-    if (index < 1 || index > t.count || t.handle < 1) return;
+    if (index < 1 || index > t.count || t.hname < 1) return;
     char name[NAMWID];
     getnam(wa, ctx, t, index, name, len);
     std::memcpy(buf, name, NAMWID);
