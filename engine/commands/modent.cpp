@@ -2,12 +2,12 @@
 // MIN, MAX), line deletion and line insertion.
 #include <cstring>
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/streams.h"
+#include "core/tables.h"
 #include "core/workarray.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "commands/commands.h"
-#include "commands/core_use.h"
+#include "compiler/lexical.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"

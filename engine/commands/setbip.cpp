@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
@@ -44,7 +43,7 @@ void line(TVRTYPE& ctx, const std::string& s) { WRTLIN(ctx, ctx.SCRUNT, s.c_str(
 
 // The current and the default value of parameter k.
 void showpar(TVRTYPE& ctx, int32_t k) {
-    const ParEntry p = PARGET(k);
+    const PARDEF& p = parslot(k);
     std::string kw(p.key, 6);
     std::string cur = "  Current value for parameter " + kw + " is: ";
     std::string def = "         Default value for parameter is: ";
@@ -105,7 +104,7 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
         PRMPT(ctx, "Parameter?", 5);
         if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); return; }
     }
-    const ParEntry par = PARGET(k);
+    const PARDEF& par = parslot(k);
     const bool hurdle = k == HURDNO, integer = par.type == 1;
     PRMPT(ctx, "New value?", 5);
     for (;;) {

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/core_use.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"

@@ -5,6 +5,8 @@
 
 void GETCSC(int32_t& time);          // time of day in hundredths of a second
 void GETSEC(double& seconds);        // time of day in seconds (hundredths times the 4-byte real 0.01)
+// Hundredths to seconds as GETSEC converts them: times the 4-byte real 0.01 (1 s reads 0.9999999776482582).
+inline double csec_to_sec(int32_t cs) { return static_cast<double>(cs) * static_cast<double>(0.01f); }
 void GETDAY(int32_t& day);           // today's day number
 void DAYNUM(int32_t day, int32_t month, int32_t year, int32_t& daynum, int32_t& weekday);
 // Progress report to the host and interrupt poll; result 1 when the time limit has passed.

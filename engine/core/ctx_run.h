@@ -7,6 +7,9 @@ struct CtxRun {
     int32_t CLKDAY;      // day offset added each time the clock passes midnight
     int32_t GENSTART;    // start reading
     int32_t CLKLST;      // last reading
+    int64_t GENMON;      // monotonic reading (hundredths) that matches GENSTART; elapsed time runs on it
+    int32_t GENMST;      // the GENSTART value that GENMON was taken for
+    int32_t GENMOK;      // 1 once GENMON has been taken for GENMST
     // run state
     intptr_t SLVENV;     // solver library environment (0 when none)
     intptr_t SLVMOD;     // solver library model (0 when none)
@@ -16,8 +19,8 @@ struct CtxRun {
     int32_t USRLIB;      // non-zero when the host found the @USER library
     intptr_t HODBC;      // database link object
     intptr_t HXLS;       // spreadsheet link object
-    int32_t SLVSTI[32];  // SLVSTAT, integer part
-    double SLVSTR[32];   // SLVSTAT, real part
+    int32_t SLVSTI[16];  // SLVSTAT, integer part (slots 0..15, handed to the host as one array)
+    double SLVSTR[6];    // SLVSTAT, real part (slots 0..5)
     // database login
     int32_t DBULEN, DBPLEN, DBLIM;
     char DBUID[128];

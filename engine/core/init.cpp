@@ -4,8 +4,7 @@
 #include "clock.h"
 #include "memory.h"
 #include "params.h"
-
-void RSTSTS(TVRTYPE& ctx);
+#include "solve/status.h"
 
 int32_t SIZEOFTVRTYPE() { return static_cast<int32_t>(sizeof(TVRTYPE)); }
 

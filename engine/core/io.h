@@ -3,10 +3,16 @@
 #include <cstdint>
 #include "context.h"
 
+// Modes of GETLIN.
+enum : int32_t { GLTEXT = 0, GLCMD = 1, GLSECTXT = 2, GLSECCMD = 3 };
+
 // Read the next command (mode 1) or text (mode 0) line into CMDLIN; prompt is nunits
 // two-character units. Secret mode (mode 2 for text, 3 for commands) never echoes the line.
+// Messages raised here (3, 195, 9999) are reported with no work array.
 void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
-// Write one line to a unit: SCRUNT (host output with paging), TRMUNT (command window), or a stream.
+// Write one line, cut to LINLEN, to a unit: SCRUNT (the host's output with paging, or the
+// host-level diversion file while one is open), TRMUNT (the command window), or a stream.
+// A failed write to a stream reports message 195.
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
 // n blank lines.

@@ -29,3 +29,4 @@ int32_t CREALC(void*& ptr, int64_t bytes);
 void CFREE(void*& ptr);
 void FREBUF(void*& ptr);
 void GROBUF(int32_t eltype, int32_t& capacity, void*& ptr, int32_t& err);
+void LOCADR(const void* x, intptr_t& address);

@@ -68,6 +68,33 @@ std::string fmt_g(double v, int w, int d) {
     return fmt_e(v, w, d);
 }
 
+std::string fmt_es(double v, int w, int d) {
+    if (!std::isfinite(v)) return pad(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
+    if (d < 0) d = 0;
+    std::string sci = chars(v, std::chars_format::scientific, d);   // d.ddde+xx
+    auto epos = sci.find('e');
+    int ex = std::atoi(sci.c_str() + epos + 1);
+    char eb[8];
+    auto r = std::to_chars(eb, eb + 8, std::abs(ex));
+    std::string es(eb, r.ptr);
+    if (es.size() < 2) es = "0" + es;
+    return pad(sci.substr(0, epos) + "E" + (ex < 0 ? "-" : "+") + es, w);
+}
+
+std::string fmt_free_real(double v, int w) {
+    if (!std::isfinite(v)) return pad(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
+    if (v != 0) {
+        std::string sci = chars(std::fabs(v), std::chars_format::scientific, 6);
+        int ex = std::atoi(sci.c_str() + sci.find('e') + 1);   // exponent after rounding
+        if (ex >= -1 && ex <= 6) {
+            std::string s = chars(v, std::chars_format::fixed, 6 - ex);
+            if (ex == 6) s += '.';
+            return pad(s, w);
+        }
+    }
+    return fmt_es(v, w, 6);
+}
+
 std::string fmt_shortest(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);

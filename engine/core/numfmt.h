@@ -13,9 +13,18 @@ std::string fmt_f(double v, int w, int d);
 std::string fmt_e(double v, int w, int d);
 // Gw.d: F form when 0.1 <= |v| < 10**d (d significant digits, four blanks after), else E form.
 std::string fmt_g(double v, int w, int d);
+// ESw.d: d.ddddE+xx (one digit before the point, d after) right-aligned in w columns.
+std::string fmt_es(double v, int w, int d);
+// Free-form real: seven significant digits, fixed point for 0.1 <= |v| < 10**7 (after
+// rounding), else d.ddddddE+xx; right-aligned in w columns.
+std::string fmt_free_real(double v, int w);
 // Shortest text that reads back as the same double ("%.17g"-like, locale free).
 std::string fmt_shortest(double v);
 // %.<p>g-like text, locale free.
 std::string fmt_sig(double v, int p);
 // Parses a double from [s, s+n) in the "C" locale; returns the characters used (0 when none).
 int parse_double(const char* s, int n, double& v);
+// Gw.d as the configuration file writes it: E form (as fmt_e) for zero and for magnitudes below
+// 0.1 or from 10**d up after rounding to d digits; otherwise F form with d significant digits,
+// always with its decimal point, right-aligned in w - 4 columns and four blanks after.
+std::string fmt_gexp(double v, int w, int d);

@@ -1,5 +1,6 @@
 // Open file streams by id.
 #include "streams.h"
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ int32_t strm_open(const char* name, const char* mode) {
     else for (const char* p = mode; *p; ++p) if (*p != 't') m += *p;
     std::FILE* f = std::fopen(name, m.c_str());
     if (!f) return 0;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) { std::fclose(f); return 0; }
     auto& t = table();
     for (size_t i = 1; i < t.size(); ++i)
         if (!t[i]) { t[i] = f; return static_cast<int32_t>(i); }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // Opens the file with an fopen mode; "t" is dropped ("rt" reads text) and "wcr+" opens as "w+".
-// Returns the stream id, 0 on failure.
+// Returns the stream id, 0 on failure; a directory is never opened (it cannot be read as a file).
 int32_t strm_open(const char* name, const char* mode);
 // The FILE of an id, nullptr when the id names no open stream.
 std::FILE* strm_file(int32_t id);

@@ -8,10 +8,12 @@
 #include "commands/commands.h"
 #include "commands/core_use.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/context.h"
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/modtext.h"
 
 namespace {
 constexpr const char* VERSION = "8.0.1";

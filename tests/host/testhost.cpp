@@ -7,6 +7,14 @@
 namespace testhost {
 State& state() { static State s; return s; }
 void reset() { state() = State(); }
+std::vector<int> messages() {
+    std::vector<int> out;
+    for (const std::string& l : state().lines) {
+        auto p = l.find("[Error Code:");
+        if (p != std::string::npos) out.push_back(std::stoi(l.substr(p + 12)));
+    }
+    return out;
+}
 
 Engine::Engine(int64_t bytes) {
     ctx = static_cast<TVRTYPE*>(std::calloc(1, SIZEOFTVRTYPE()));

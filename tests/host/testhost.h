@@ -28,6 +28,8 @@ struct State {
 
 State& state();
 void reset();
+// Message numbers written since the last reset, read from the message headers.
+std::vector<int> messages();
 
 // A context record after INIT, with a work array of the given number of bytes laid out
 // (TAVRSTART). Owns both.

@@ -6,7 +6,7 @@
 #include <vector>
 #include "testhost.h"
 #include "commands/commands.h"
-#include "commands/core_use.h"
+#include "core/modtext.h"
 
 namespace {
 // Puts an up-cased command line into CMDLIN (and as typed into CMDRAW) at read position pos.

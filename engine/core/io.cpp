@@ -1,0 +1,432 @@
+// Line input and output through the host, command sources and output diversion.
+//
+// The command-source stack TAKSTK holds, per level, the source that is read at that level:
+// the stream of a command file or MEMSRC for the host's in-memory script; below level 1 is the
+// terminal. INPUNT is always the top entry (or TRMUNT at depth 0), so a command file taken
+// inside an in-memory script resumes the script when it ends.
+#include "io.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "hostcb.h"
+#include "messages.h"
+#include "streams.h"
+
+namespace {
+
+// raise - report message n; these messages read no memory block, so no work array is passed.
+void raise(TVRTYPE& c, int32_t n) {
+    int32_t k = n;
+    ERRMSH(nullptr, c, k);
+}
+
+int32_t take_limit(const TVRTYPE& c) { return std::clamp(c.TAKLIM, 0, 10); }
+
+// pop_source - close the command file being read (if it is one) and resume the source below it.
+void pop_source(TVRTYPE& c) {
+    const int32_t unit = c.INPUNT;
+    if (unit > 0) strm_close(unit);
+    if (c.TAKDEP > 0 && c.TAKSTK[c.TAKDEP - 1] == unit) --c.TAKDEP;
+    c.INPUNT = c.TAKDEP > 0 ? c.TAKSTK[c.TAKDEP - 1] : c.TRMUNT;
+}
+
+// name_arg - a file name handed in by the host: at most max characters, ending at the first
+// NUL, CR or LF.
+std::string name_arg(const char* name, size_t max) {
+    std::string s;
+    if (!name) return s;
+    for (size_t i = 0; i < max && name[i] && name[i] != '\r' && name[i] != '\n'; ++i) s += name[i];
+    return s;
+}
+
+void cannot_open(TVRTYPE& c, const std::string& name) {
+    setmsgtxt(c, name.c_str(), static_cast<int32_t>(std::min<size_t>(name.size(), 200)));
+    raise(c, 7);
+}
+
+// skpwrd - the position of the first blank after the character at the read position (one past
+// the line's end when there is none); moves the read position there when update is set.
+int32_t skpwrd(TVRTYPE& c, bool update) {
+    int32_t p = std::max(c.CMDPOS, 0) + 1;
+    const int32_t len = std::min(c.CMDLEN, CMDCAP);
+    while (p <= len && c.CMDLIN[p - 1] != ' ') ++p;
+    if (update) c.CMDPOS = p;
+    return p;
+}
+
+enum class FileRead { Line, End, Error };
+
+// read_command_line - one line of the command file INPUNT, at most cap - 1 characters, into
+// buf; the rest of a longer line is read and dropped, and overlong is set.
+FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count, bool& overlong) {
+    const int32_t id = c.INPUNT;
+    std::FILE* f = strm_file(id);
+    count = 0;
+    overlong = false;
+    if (!f) return FileRead::End;
+    char chunk[CMDCAP + 2];
+    if (!strm_getline(id, chunk, cap + 1)) return std::ferror(f) ? FileRead::Error : FileRead::End;
+    int32_t n = static_cast<int32_t>(std::strlen(chunk));
+    const bool ended = n > 0 && chunk[n - 1] == '\n';
+    if (ended) --n;
+    if (!ended && n == cap) {                      // the buffer filled before the line end
+        char rest[CMDCAP + 2];
+        while (strm_getline(id, rest, static_cast<int32_t>(sizeof rest))) {
+            const size_t k = std::strlen(rest);
+            if (k > 0 && rest[k - 1] == '\n') break;
+        }
+        if (std::ferror(f)) return FileRead::Error;
+    }
+    if (n > cap - 1) { overlong = true; n = cap - 1; }
+    std::memcpy(buf, chunk, static_cast<size_t>(n));
+    count = n;
+    return FileRead::Line;
+}
+
+void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
+    std::FILE* f = strm_file(unit);
+    bool ok = f != nullptr;
+    if (ok) {
+        ok = std::fwrite(text, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n) &&
+             std::fputc('\n', f) != EOF && !std::ferror(f);
+        if (!ok) std::clearerr(f);
+    }
+    if (ok) return;
+    static bool reporting = false;   // a failure while message 195 itself is written
+    if (reporting) return;
+    reporting = true;
+    raise(c, 195);
+    reporting = false;
+}
+
+// host_line_length - a line from the host ends at its first CR or LF, if it holds one.
+int32_t host_line_length(const char* buf, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (buf[i] == '\r' || buf[i] == '\n') return i;
+    return count;
+}
+
+bool blank_text(const char* s) {
+    for (; *s; ++s) if (*s != ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+// GETLIN - read the next line into CMDLIN, or move to the next item of the line already read.
+// Lines come from the host (terminal or in-memory script), its response dialog, or a command
+// file; the end of the last command file gives an empty line with the terminal as input again.
+void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
+    const bool secret = mode >= GLSECTXT;
+    const int32_t kind = secret ? mode - GLSECTXT : mode;   // 1 commands, 0 text
+    const int32_t saved = c.RSPFLG;
+    c.RSPFLG = -1;
+    const int32_t cap = std::clamp(c.CMDCAPY, 2, CMDCAP);
+
+    if (c.CMDPOS <= c.CMDLEN) {                     // text remains: move to the next item
+        const int32_t len = std::min(c.CMDLEN, CMDCAP);
+        int32_t p = std::max(c.CMDPOS, 1);
+        while (p <= len && c.CMDLIN[p - 1] != ' ') ++p;
+        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
+        if (p <= len) {
+            c.CMDPOS = p;
+            if (!(kind == GLCMD && c.CMDLIN[p - 1] == '!')) return;
+        }
+    }
+
+    if (nunits < 0 || !prompt) nunits = 0;
+    if (nunits > 100) nunits = 100;
+    const std::string ptext(prompt ? prompt : "", static_cast<size_t>(2 * nunits));
+    const int32_t plen = static_cast<int32_t>(ptext.size());
+    const int32_t one = 1, zero = 0;
+
+    for (;;) {
+        bool dialog = false;
+        if (c.INPUNT == 0 && c.TRMUNT == 0) {
+            PRINTB();
+            if (saved & 1) {
+                dialog = true;
+            } else {
+                if (nunits <= 1) {
+                    char last[256] = {};
+                    READCL(last);
+                    last[200] = '\0';
+                    if (nunits == 1 && blank_text(last)) TEXTOUTF(ptext.c_str(), plen, &zero);
+                } else {
+                    TEXTOUTF(ptext.c_str(), plen, &one);
+                }
+                PRINTB();
+            }
+        }
+
+        c.CMDPOS = 0;
+        std::memset(c.CMDLIN, ' ', CMDCAP);
+        char buf[CMDCAP + 56];
+        int32_t count = 0;
+
+        if (dialog) {
+            GETRSPC(ptext.c_str(), plen, buf, static_cast<int>(sizeof buf), &count);
+            count = host_line_length(buf, std::clamp(count, 0, cap));
+        } else if (c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT) {
+            const int32_t before = c.INPUNT;
+            int32_t quit = 0;
+            EVENTLOOP(buf, &count, &quit);
+            if (quit & 1) {
+                std::memcpy(c.CMDLIN, "QUIT", 4);
+                std::memset(c.CMDRAW, ' ', CMDCAP);
+                std::memcpy(c.CMDRAW, "QUIT", 4);
+                c.CMDLEN = 4;
+                c.CMDPOS = 1;
+                return;
+            }
+            count = std::clamp(count, 0, cap);
+            if (count == 0 && c.INPUNT != before) continue;   // the host changed the source
+            count = host_line_length(buf, count);
+            if (nunits == 1) SKPLBL(buf, ptext.c_str(), count);
+        } else {
+            bool overlong = false;
+            const FileRead r = read_command_line(c, buf, cap, count, overlong);
+            if (r == FileRead::Error) {
+                setmsgtxt(c, "I/O ERROR");
+                raise(c, 9999);
+                pop_source(c);
+                c.CMDLEN = 0;
+                return;
+            }
+            if (r == FileRead::End) {
+                pop_source(c);
+                if (c.TAKDEP > 0) continue;
+                c.INPUNT = c.TRMUNT;
+                c.CMDLEN = 0;
+                return;
+            }
+            if (overlong) raise(c, 3);
+        }
+
+        std::memset(c.CMDRAW, ' ', CMDCAP);
+        for (int32_t i = 0; i < count; ++i) {
+            char ch = buf[i];
+            if (ch == '\t' || ch == '\0') ch = ' ';
+            c.CMDLIN[i] = ch;
+            c.CMDRAW[i] = ch;
+        }
+        int32_t len = count;
+        while (len > 0 && c.CMDLIN[len - 1] == ' ') --len;
+        c.CMDLEN = len;
+        c.CMDPOS = 0;
+        if (len == 0) return;
+
+        if ((c.BATFLG > 0 || c.ECHOIN > 0) && !secret) {
+            int32_t pos = 1;
+            char first = ' ';
+            NXTNBK(c.CMDLIN, pos, count, first);
+            int32_t n = 0;
+            if (nunits == 1 && !(ptext[0] == first && ptext[1] == ' ')) {
+                std::memcpy(c.SCRLIN, ptext.data(), 2);
+                const int32_t k = std::min(count, 198);
+                std::memcpy(c.SCRLIN + 2, c.CMDLIN, static_cast<size_t>(k));
+                n = 2 + k;
+            } else {
+                std::memcpy(c.SCRLIN, c.CMDLIN, static_cast<size_t>(count));
+                n = count;
+            }
+            WRTLIN(c, c.SCRUNT, c.SCRLIN, n);
+        }
+        if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
+
+        int32_t p = 1;
+        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
+        c.CMDPOS = p;
+        if (kind == GLCMD && c.CMDLIN[p - 1] == '!') continue;   // a comment line
+        return;
+    }
+}
+
+// SKPLBL - remove a prompt that the host echoed at the start of the line.
+void SKPLBL(char* line, const char* prompt, int32_t& n) {
+    if (!prompt || n <= 0) return;
+    int32_t i = 0;
+    while (i < n && line[i] == ' ') ++i;
+    if (i >= n || line[i] != prompt[0]) return;
+    int32_t k = i + 1;
+    if (k < n && line[k] == ' ') ++k;
+    std::memmove(line, line + k, static_cast<size_t>(n - k));
+    std::memset(line + (n - k), ' ', static_cast<size_t>(k));
+    n -= k;
+}
+
+// UPLINE - copy the first n characters into copy and up-case them in the line.
+void UPLINE(char* line, int32_t n, char* copy) {
+    for (int32_t i = 0; i < n; ++i) {
+        copy[i] = line[i];
+        if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
+    }
+}
+
+// NXTNBK - step one position on, then past blanks up to end (1-based); a blank and end + 1
+// when only blanks remain.
+void NXTNBK(const char* text, int32_t& pos, int32_t end, char& ch) {
+    ++pos;
+    while (pos <= end && text[pos - 1] == ' ') ++pos;
+    if (pos > end) { ch = ' '; pos = end + 1; return; }
+    ch = text[pos - 1];
+}
+
+// FSTNBK - the first non-blank character before the first NUL, CR or LF; a blank when none.
+void FSTNBK(const char* text, char& ch) {
+    ch = ' ';
+    for (; *text && *text != '\r' && *text != '\n'; ++text)
+        if (*text != ' ') { ch = *text; return; }
+}
+
+// WRTLIN - write one line, cut to the line width, without trailing blanks. Screen lines go to
+// the host with paging, or to the host-level diversion file while one is open.
+void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
+    int32_t width = c.LINLEN;
+    if (width < 1 || width > CMDCAP) width = CMDCAP;
+    int32_t n = 0;
+    if (line) while (n < len && n < width && line[n] != '\0') ++n;
+    while (n > 0 && line[n - 1] == ' ') --n;
+    char text[CMDCAP + 1];
+    if (n > 0) std::memcpy(text, line, static_cast<size_t>(n));
+    text[n] = '\0';
+
+    if (unit == c.SCRUNT && c.SCRUNT == 0) {
+        if (c.BATFLG <= 0 && c.OUTUNT == c.SCRUNT && c.LENPAG != 0 && c.PAGCNT >= c.LENPAG) {
+            PRINTB();
+            MORE();
+            c.PAGCNT = 0;
+        }
+        ++c.PAGCNT;
+        const int32_t one = 1;
+        TEXTOUTF(text, n, &one);
+    } else if (unit == c.SCRUNT) {
+        write_stream(c, unit, text, n);
+    } else if (unit == c.TRMUNT) {
+        const int32_t zero = 0;
+        TEXTOUTF(text, n, &zero);
+    } else {
+        write_stream(c, unit, text, n);
+    }
+}
+
+void WRTLIN(TVRTYPE& c, int32_t unit, const char* line) {
+    WRTLIN(c, unit, line, line ? static_cast<int32_t>(std::strlen(line)) : 0);
+}
+
+// SKIPLN - n blank lines.
+void SKIPLN(TVRTYPE& c, int32_t unit, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        std::memset(c.SCRLIN, ' ', CMDCAP);
+        WRTLIN(c, unit, c.SCRLIN, CMDCAP);
+    }
+}
+
+// OPNFIL - open the file named by the rest of the command line (as typed), or the one the
+// host's file dialog gives; mode 1 reads, any other mode writes. stream 0: nothing opened.
+void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
+    stream = 0;
+    skpwrd(c, true);
+    const int32_t len = std::min(c.CMDLEN, CMDCAP);
+    int32_t p = c.CMDPOS;
+    while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
+    c.CMDPOS = p;
+
+    std::string name;
+    if (p <= len) {
+        for (int32_t i = p; i <= len; ++i)
+            if (c.CMDRAW[i - 1] != '\r' && c.CMDRAW[i - 1] != '\n') name += c.CMDRAW[i - 1];
+    } else {
+        char buf[256] = {};
+        int32_t length = 199;
+        FGETFILENAME2(&mode, &length, buf, static_cast<int>(sizeof buf));
+        if (length > 0) name = name_arg(buf, static_cast<size_t>(std::min(length, 255)));
+    }
+
+    c.CMDPOS = 1;
+    if (!name.empty()) {
+        stream = strm_open(name.c_str(), mode == 1 ? "r" : "w");
+        if (stream == 0) cannot_open(c, name);
+    }
+    c.CMDLEN = 0;
+}
+
+// TAKE - open a command file and make it the input unit.
+void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
+    if (c.TAKDEP >= take_limit(c)) {
+        int32_t k = 6;
+        ERRMSH(wa, c, k);
+        return;
+    }
+    const std::string n = name_arg(name, 256);
+    const int32_t s = n.empty() ? 0 : strm_open(n.c_str(), "r");
+    if (s != 0) {
+        c.TAKSTK[c.TAKDEP++] = s;
+        c.INPUNT = s;
+    } else {
+        setmsgtxt(c, n.c_str(), static_cast<int32_t>(std::min<size_t>(n.size(), 200)));
+        int32_t k = 7;
+        ERRMSH(wa, c, k);
+    }
+    c.CMDLEN = 0;
+    c.CMDPOS = 1;
+}
+
+// DOMEMTAKE - make the host's in-memory script the input unit; status 1 when the stack is full.
+void DOMEMTAKE(TVRTYPE& c, int32_t& status) {
+    if (c.TAKDEP >= take_limit(c)) {
+        raise(c, 6);
+        status = 1;
+        return;
+    }
+    c.TAKSTK[c.TAKDEP++] = MEMSRC;
+    c.INPUNT = MEMSRC;
+    c.CMDPOS = 1;
+    c.CMDLEN = 0;
+    status = 0;
+}
+
+// UNDOMEMTAKE - leave the in-memory script: the source below it is resumed; command files that
+// the script took and that are still open are closed. Nothing when no script is on the stack.
+void UNDOMEMTAKE(TVRTYPE& c) {
+    int32_t d = std::min(c.TAKDEP, 10);
+    while (d > 0 && c.TAKSTK[d - 1] != MEMSRC) --d;
+    if (d == 0) return;
+    for (int32_t i = c.TAKDEP; i > d; --i)
+        if (c.TAKSTK[i - 1] > 0) strm_close(c.TAKSTK[i - 1]);
+    c.TAKDEP = d - 1;
+    c.INPUNT = c.TAKDEP > 0 ? c.TAKSTK[c.TAKDEP - 1] : c.TRMUNT;
+    c.CMDPOS = 1;
+    c.CMDLEN = 0;
+}
+
+// DVRTOUT - open the host-level diversion file: screen lines (and reports that went to the
+// screen) are written to it until RVRTOUT. Status 1 when one is open already or the file
+// cannot be opened.
+void DVRTOUT(TVRTYPE& c, const char* name, int32_t& status) {
+    status = 1;
+    if (c.SCRUNT != 0) return;
+    const std::string n = name_arg(name, 256);
+    if (n.empty()) return;
+    const int32_t s = strm_open(n.c_str(), "w");
+    if (s == 0) return;
+    const int32_t old = c.SCRUNT;
+    for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)
+        if (c.DIVSTK[i] == old) c.DIVSTK[i] = s;
+    if (c.OUTUNT == old) c.OUTUNT = s;
+    c.SCRUNT = s;
+    status = 0;
+}
+
+// RVRTOUT - close the host-level diversion file; the screen is the host's window again.
+// DIVERT files opened meanwhile stay open and now fall back to the screen.
+void RVRTOUT(TVRTYPE& c) {
+    const int32_t s = c.SCRUNT;
+    if (s == 0) return;
+    for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)
+        if (c.DIVSTK[i] == s) c.DIVSTK[i] = 0;
+    if (c.OUTUNT == s) c.OUTUNT = 0;
+    strm_close(s);
+    c.SCRUNT = 0;
+}

@@ -1,0 +1,83 @@
+// Operand helpers: inline constants, the MODCOD block start and the attribute element finder.
+#include "operands.h"
+#include <cstring>
+#include "core/workarray.h"
+#include "compiler/settab.h"
+
+// GETCNS - the double stored in the operand words.
+void GETCNS(const TVRTYPE&, const int32_t* words, double& value) { std::memcpy(&value, words, 8); }
+
+// PUTCNS - store a double over the operand words, bytes in memory order.
+void PUTCNS(const TVRTYPE&, double value, int32_t* words) { std::memcpy(words, &value, 8); }
+
+// BLKIDX - the work-array index of MODCOD's first word.
+void BLKIDX(const TVRTYPE& ctx, int32_t& start) { start = ctx.HMODCD > 0 ? ctx.BLKSTA[ctx.HMODCD] : 0; }
+
+namespace {
+int32_t cmptup(int32_t* wa, const TVRTYPE& c, int32_t at, const int32_t* t, int32_t d) {
+    for (int32_t k = 0; k < d; ++k) {
+        int32_t v = NDRVEL(wa, c, at + k);
+        if (v != t[k]) return v > t[k] ? 1 : -1;
+    }
+    return 0;
+}
+}
+
+// fndmem - member number of set s for an index tuple (one entry per component), -1 if none.
+int32_t fndmem(int32_t* wa, TVRTYPE& c, int32_t s, const int32_t* t) {
+    int32_t d = setdim(wa, c, s);
+    int32_t n = NNTRYS(wa, c, s);
+    if (d <= 0) return (t[0] >= 1 && t[0] <= n) ? t[0] : -1;
+    int32_t blk = KSMBLK(wa, c, s);
+    int32_t lx = LXSTUB(wa, c, s);
+    if (blk == -1) {
+        int64_t m = 0;
+        for (int32_t k = 0; k < d; ++k) {
+            int32_t nk = NNTRYS(wa, c, NDXSTB(wa, c, lx + k));
+            if (t[k] < 1 || t[k] > nk) return -1;
+            m = m * nk + (t[k] - 1);
+        }
+        return static_cast<int32_t>(m + 1);
+    }
+    if (n <= 0) return -1;
+    int32_t base = INXNTR(wa, c, s);
+    auto at = [&](int32_t q) { return base + (q - 1) * d; };
+    if (blk > 0) {
+        auto ord = [&](int32_t j) { return iget(wa, c, blk, j); };
+        int32_t r = cmptup(wa, c, at(ord(1)), t, d);
+        if (r == 0) return ord(1);
+        if (r > 0) return -1;
+        r = cmptup(wa, c, at(ord(n)), t, d);
+        if (r == 0) return ord(n);
+        if (r < 0 || n <= 2) return -1;
+        int32_t lo = 1, hi = n;
+        while (hi - lo > 1) {
+            int32_t mid = (lo + hi) / 2;
+            r = cmptup(wa, c, at(ord(mid)), t, d);
+            if (r == 0) return ord(mid);
+            if (r < 0) lo = mid; else hi = mid;
+        }
+        return -1;
+    }
+    for (int32_t q = 1; q <= n; ++q)
+        if (cmptup(wa, c, at(q), t, d) == 0) return q;
+    return -1;
+}
+
+// FNDELM - the attribute element selected by the index values on top of the operand stack.
+void FNDELM(int32_t* wa, TVRTYPE& ctx, int32_t a, int32_t s, int32_t mode, int32_t& element) {
+    if (s > ctx.NSETS || s < 1) { element = 0; return; }
+    int32_t d = setdim(wa, ctx, s);
+    int32_t n = d > 0 ? d : 1;
+    int32_t t[MXTUPL];
+    if (n > MXTUPL || n > ctx.OPDEP) { element = -1; return; }
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t e = ctx.OPDEP - n + k;   // first pushed = first component
+        if (mode == 1 && ctx.OPKND[e] != -1) { element = -2; return; }
+        double v = ctx.OPVAL[e];
+        t[k] = (v > 2147483640.0 || v < -2147483640.0) ? 0 : static_cast<int32_t>(v);
+    }
+    int32_t m = fndmem(wa, ctx, s, t);
+    if (m < 1) { element = -1; return; }
+    element = INANTR(wa, ctx, s) + (m - 1) * setnat(wa, ctx, s) + (a - 1);
+}

@@ -1,0 +1,39 @@
+// The solve clock and the time-limit test.
+#include "timecheck.h"
+#include "core/clock.h"
+
+namespace {
+constexpr int32_t DAYCSC = 8640000;   // hundredths of a second in a day
+}
+
+// STRCLK - takes the start reading of the solve clock: the time of day in GENSTART, and the
+// monotonic reading that the time limit is measured against.
+void STRCLK(TVRTYPE& ctx) {
+    GETCSC(ctx.GENSTART);
+    ctx.CLKLST = ctx.GENSTART;
+    ctx.CLKDAY = 0;
+    ctx.GENMON = monotonic_csec();
+    ctx.GENMST = ctx.GENSTART;
+    ctx.GENMOK = 1;
+}
+
+// TIMCHK - the time-limit test. The time-of-day record (last reading, midnight offset) is kept
+// up to date, but the elapsed time comes from the monotonic clock, so a wall clock set back
+// or forward never trips the limit. A start reading taken with GETCSC alone gets its monotonic
+// twin at the first test.
+int32_t TIMCHK(TVRTYPE& ctx, int32_t&) {
+    if (ctx.TIMLIM <= 0) return LFALSE;
+    int32_t now = 0;
+    GETCSC(now);
+    if (now < ctx.CLKLST) ctx.CLKDAY += DAYCSC;
+    ctx.CLKLST = now;
+    int64_t mono = monotonic_csec();
+    if (ctx.GENMOK != 1 || ctx.GENMST != ctx.GENSTART) {
+        int64_t since = static_cast<int64_t>(now) - ctx.GENSTART;
+        if (since < 0 || since >= DAYCSC) since = 0;
+        ctx.GENMON = mono - since;
+        ctx.GENMST = ctx.GENSTART;
+        ctx.GENMOK = 1;
+    }
+    return mono - ctx.GENMON > static_cast<int64_t>(ctx.TIMLIM) * 100 ? LTRUE : LFALSE;
+}

@@ -1,0 +1,206 @@
+// The host link codes.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "core/link.h"
+#include "core/params.h"
+#include "testhost.h"
+
+namespace {
+
+using testhost::messages;
+
+
+struct Link : ::testing::Test {
+    testhost::Engine e;
+    TVRTYPE& c = *e.ctx;
+    void SetUp() override {
+        int32_t st = 0;
+        SETPAR(c, "ERRDLG", 0, 0, st);   // message headers on the screen, no dialog
+        testhost::reset();
+    }
+    int32_t readi(int32_t code, int32_t flag = 0) {
+        int32_t iv = -777;
+        double rv = 0;
+        LINKTOTAVR(e.wa, c, flag, code, rv, iv);
+        return iv;
+    }
+    double readr(int32_t code) {
+        int32_t iv = 0, flag = 0;
+        double rv = -777;
+        LINKTOTAVR(e.wa, c, flag, code, rv, iv);
+        return rv;
+    }
+    // A set request; returns the integer argument as the call left it.
+    int32_t seti(int32_t code, int32_t v) {
+        int32_t flag = 1;
+        double rv = 0;
+        LINKTOTAVR(e.wa, c, flag, code, rv, v);
+        return v;
+    }
+    void setr(int32_t code, double v) {
+        int32_t flag = 1, iv = 0;
+        LINKTOTAVR(e.wa, c, flag, code, v, iv);
+    }
+};
+
+TEST_F(Link, StartValues) {
+    EXPECT_EQ(readi(25), 11);   // no solve yet
+    EXPECT_EQ(readi(5), 0);     // no model text
+    EXPECT_EQ(readi(16), 76);
+    EXPECT_EQ(readi(41), 0);
+    EXPECT_EQ(readi(3), 0);
+    EXPECT_EQ(readi(11), c.MSIZE);
+    EXPECT_EQ(readr(17), static_cast<double>(3e-6f));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Link, IntegerCodesReadTheirFields) {
+    struct { int32_t code; int32_t TVRTYPE::*fld; } cases[] = {
+        {1, &TVRTYPE::TERSEO}, {3, &TVRTYPE::HURDLF}, {5, &TVRTYPE::NLINES}, {6, &TVRTYPE::NUMCON},
+        {7, &TVRTYPE::TTL}, {8, &TVRTYPE::NINTV}, {14, &TVRTYPE::TRMUNT}, {15, &TVRTYPE::INPUNT},
+        {16, &TVRTYPE::LINLEN}, {24, &TVRTYPE::LENPAG}, {25, &TVRTYPE::SOLSTS},
+        {28, &TVRTYPE::NEXPVR}, {29, &TVRTYPE::TRCLVL}, {31, &TVRTYPE::SC},
+        {34, &TVRTYPE::OROUTE}, {35, &TVRTYPE::STAWIN}, {36, &TVRTYPE::WNLINE},
+        {37, &TVRTYPE::WNTRIM}, {38, &TVRTYPE::ITRLIM}, {39, &TVRTYPE::TIMLIM},
+        {40, &TVRTYPE::NNLROW}, {41, &TVRTYPE::ERRDLG}, {42, &TVRTYPE::OUTUNT},
+        {43, &TVRTYPE::SCRUNT}, {51, &TVRTYPE::NFIXVR}, {60, &TVRTYPE::SCLRLM},
+        {62, &TVRTYPE::SCLRDL}, {63, &TVRTYPE::PRNCLR}, {66, &TVRTYPE::MXMEMB},
+        {67, &TVRTYPE::NVARS}, {68, &TVRTYPE::NROWS},
+    };
+    int32_t v = 4000;
+    for (const auto& k : cases) {
+        c.*k.fld = ++v;
+        EXPECT_EQ(readi(k.code), v) << k.code;
+    }
+    EXPECT_EQ(readi(10), c.MSIZE - c.MFREEW);
+}
+
+TEST_F(Link, RealCodesReadTheirFields) {
+    struct { int32_t code; float TVRTYPE::*fld; } cases[] = {
+        {2, &TVRTYPE::IPTOLR}, {4, &TVRTYPE::HURDLE}, {17, &TVRTYPE::ILFTOL},
+        {18, &TVRTYPE::FLFTOL}, {19, &TVRTYPE::INFTOL}, {20, &TVRTYPE::FNFTOL},
+        {23, &TVRTYPE::RELINT}, {64, &TVRTYPE::CUTOFF},
+    };
+    float v = 0.25f;
+    for (const auto& k : cases) {
+        c.*k.fld = (v += 0.125f);
+        EXPECT_EQ(readr(k.code), static_cast<double>(v)) << k.code;
+    }
+}
+
+TEST_F(Link, SetsStayWithinParameterBounds) {
+    seti(16, 80);
+    EXPECT_EQ(c.LINLEN, 80);
+    seti(16, 500);
+    EXPECT_EQ(c.LINLEN, 200);
+    seti(16, 0);
+    EXPECT_EQ(c.LINLEN, 64);
+    seti(3, 7);
+    EXPECT_EQ(c.HURDLF, 1);
+    seti(38, -4);
+    EXPECT_EQ(c.ITRLIM, 0);
+    seti(38, 2147483647);
+    EXPECT_EQ(c.ITRLIM, 2147483640);
+    setr(2, 0.1);
+    EXPECT_EQ(readr(2), 0.10000000149011612);   // stored as a 4-byte real
+    setr(2, 5);
+    EXPECT_EQ(c.IPTOLR, 1.0f);
+    setr(17, -1);
+    EXPECT_EQ(c.ILFTOL, 0.0f);
+    setr(17, 1e300);
+    EXPECT_EQ(c.ILFTOL, 1e30f);
+    setr(18, std::nan(""));
+    EXPECT_EQ(c.FLFTOL, 1e-7f);                 // a NaN changes nothing
+    setr(4, -1e300);                            // the hurdle value has no bounds, but stays finite
+    EXPECT_TRUE(std::isfinite(c.HURDLE));
+    EXPECT_LT(c.HURDLE, -1e29f);
+    seti(29, 3);
+    EXPECT_EQ(c.TRCLVL, 3);
+    seti(25, 1);
+    EXPECT_EQ(c.SOLSTS, 1);
+    EXPECT_EQ(c.PARVLI[22], 76);                // PARVAL follows only at the next SAVPAR
+}
+
+TEST_F(Link, ReadOnlyCodesRefuseASet) {
+    c.NLINES = 2;
+    c.NVARS = 10;
+    c.OUTUNT = 3;
+    struct { int32_t code; int32_t TVRTYPE::*fld; } cases[] = {
+        {5, &TVRTYPE::NLINES}, {6, &TVRTYPE::NUMCON}, {7, &TVRTYPE::TTL}, {8, &TVRTYPE::NINTV},
+        {14, &TVRTYPE::TRMUNT}, {15, &TVRTYPE::INPUNT}, {28, &TVRTYPE::NEXPVR},
+        {31, &TVRTYPE::SC}, {40, &TVRTYPE::NNLROW}, {42, &TVRTYPE::OUTUNT},
+        {43, &TVRTYPE::SCRUNT}, {51, &TVRTYPE::NFIXVR}, {67, &TVRTYPE::NVARS},
+        {68, &TVRTYPE::NROWS}, {11, &TVRTYPE::MSIZE},
+    };
+    for (const auto& k : cases) {
+        const int32_t before = c.*k.fld;
+        seti(k.code, 99);
+        EXPECT_EQ(c.*k.fld, before) << k.code;
+    }
+    // codes 10, 11 and 69 answer whatever the flag; 21, 22 and 65 leave a set request alone
+    EXPECT_EQ(seti(11, 99), c.MSIZE);
+    EXPECT_EQ(seti(10, 99), c.MSIZE - c.MFREEW);
+    EXPECT_EQ(seti(69, 99), 0);
+    EXPECT_EQ(seti(21, 99), 99);
+    EXPECT_EQ(seti(65, 99), 99);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Link, ModelTextCodes) {
+    EXPECT_EQ(readi(21), 0);
+    EXPECT_EQ(readi(22), 0);
+    EXPECT_EQ(readi(30), 0);
+    // The text "AB", CR LF, "C": line table 1, 3, 4 in block 5, characters in block 6.
+    c.NLINES = 2;
+    c.HTXLIN = 5;
+    c.HTXCHR = 6;
+    c.BLKSTA[5] = 101;
+    c.BLKLEN[5] = 4;
+    c.BLKSTA[6] = 111;
+    c.BLKLEN[6] = 1;
+    e.wa[100] = 1;
+    e.wa[101] = 3;
+    e.wa[102] = 4;
+    EXPECT_EQ(readi(21), 101);
+    EXPECT_EQ(readi(22), 111);
+    EXPECT_EQ(readi(30), 3);
+    EXPECT_EQ(readi(30, 2), -777);   // answered only for a request flag of 0
+    EXPECT_EQ(readi(21, 1), -777);
+    // handles that name no block give 0
+    c.HTXLIN = 0;
+    EXPECT_EQ(readi(21), 0);
+    EXPECT_EQ(readi(30), 0);
+    c.NLINES = 0;
+    c.HTXCHR = 6;
+    EXPECT_EQ(readi(22), 0);
+}
+
+TEST_F(Link, NonlinearGlobalFlag) {
+    c.NNLVAR = 3;
+    EXPECT_EQ(readi(69), 0);
+    c.GLOBAL = 1;
+    EXPECT_EQ(readi(69), 1);
+    c.NNLVAR = 0;
+    EXPECT_EQ(readi(69), 0);
+}
+
+TEST_F(Link, CodesWithoutAFieldReadZero) {
+    for (int32_t code : {26, 27, 32, 33, 52, 53, 54, 61, 65}) EXPECT_EQ(readi(code), 0) << code;
+}
+
+TEST_F(Link, InvalidCodesAreReportedNotFatal) {
+    for (int32_t code : {0, -5, 9, 72, 1000}) {
+        testhost::reset();
+        EXPECT_EQ(readi(code), -777) << code;
+        EXPECT_EQ(messages(), std::vector<int>{9999}) << code;
+        EXPECT_EQ(std::string(c.MSGTXT, 11), "LINKTOTAVR ");
+    }
+    // codes the table leaves free are not invalid: no answer, no message
+    testhost::reset();
+    for (int32_t code : {12, 13, 44, 50, 55, 59, 70, 71}) EXPECT_EQ(readi(code), -777) << code;
+    EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
