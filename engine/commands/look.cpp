@@ -1,4 +1,5 @@
 // Listing, saving and hiding the model: LOOK2, the line scrambler and its inverse, SAVE, HIDE.
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -156,7 +157,8 @@ void DOSAVE(int32_t* wa, TVRTYPE& ctx) {
     bool failed = !f || std::fflush(f) != 0 || std::ferror(f);
     strm_close(stream);
     if (bad || failed) {
-        std::remove(name.c_str());
+        struct stat st;   // only a plain file of our own is removed, never a device or a link
+        if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(name.c_str());
         if (bad) { ctx.MSGINT[0] = bad; errmsh(wa, ctx, 113); }
         else errmsh(wa, ctx, 195);
     }

@@ -1,11 +1,14 @@
 // The command language: command-word matching, command-line readers, the model text store,
 // the listing and its scrambler, and the text hand-over.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "testhost.h"
 #include "commands/commands.h"
+#include "core/clock.h"
+#include "core/io.h"
 #include "core/modtext.h"
 
 namespace {
@@ -240,4 +243,40 @@ TEST(Listing, TooLongLineStopsTheListing) {
     EXPECT_EQ(e.ctx->LASTMSG, 113);
     EXPECT_EQ(e.ctx->MSGINT[0], 60);
     for (const auto& s : out) EXPECT_NE(s, " END");
+}
+
+TEST(ModelEntry, RowSyntaxModelEndsWithItsCommandFile) {
+    testhost::Engine e;
+    testhost::reset();
+    TVRTYPE& c = *e.ctx;
+    const std::string dir = ::testing::TempDir();
+    const std::string outer = dir + "/outer_cmds.tvs", inner = dir + "/inner_model.tvs";
+    std::FILE* f = std::fopen(outer.c_str(), "w");
+    std::fputs("NEXT COMMAND\n", f);
+    std::fclose(f);
+    f = std::fopen(inner.c_str(), "w");
+    std::fputs("x >= 1;\r\ny <= 2;\r\n", f);
+    std::fclose(f);
+    TAKE(e.wa, c, outer.c_str());
+    TAKE(e.wa, c, inner.c_str());
+    ASSERT_EQ(c.TAKDEP, 2);
+    MODENT(0, e.wa, c, "MAX = X + Y;", 12, 0);
+    EXPECT_EQ(model(e), "MAX = X + Y;\r\nx >= 1;\r\ny <= 2;\r\n");
+    c.CMDLEN = 0;
+    c.CMDPOS = 0;
+    GETLIN(c, ": ", 1, 1);   // the outer file goes on with its own next line
+    EXPECT_EQ(std::string(c.CMDLIN, static_cast<size_t>(c.CMDLEN)), "NEXT COMMAND");
+    EXPECT_EQ(c.TAKDEP, 1);
+    std::remove(outer.c_str());
+    std::remove(inner.c_str());
+}
+
+TEST(Utilities, TimeRightAfterTheStart) {
+    testhost::Engine e;
+    testhost::reset();
+    e.ctx->CMDT0 = monotonic_csec();
+    DOTIME(*e.ctx);
+    auto& out = testhost::state().lines;
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].rfind(" Cumulative HR:MIN:SEC =   0: 0: ", 0), 0u) << out[1];
 }
