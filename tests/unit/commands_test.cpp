@@ -280,3 +280,14 @@ TEST(Utilities, TimeRightAfterTheStart) {
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1].rfind(" Cumulative HR:MIN:SEC =   0: 0: ", 0), 0u) << out[1];
 }
+
+TEST(Listing, HiddenModelIsNotListedPlain) {
+    testhost::Engine e;
+    testhost::reset();
+    load(e, "secret = 1;");
+    e.ctx->HIDMOD = 1;
+    int32_t f = 1, l = 1, mode = 0, flags = LFALSE;
+    LOOK2(e.wa, *e.ctx, f, l, mode, "        ", flags);
+    EXPECT_EQ(e.ctx->LASTMSG, 111);
+    for (const auto& s : testhost::state().lines) EXPECT_EQ(s.find("secret"), std::string::npos) << s;
+}
