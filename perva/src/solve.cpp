@@ -80,7 +80,7 @@ class LpHandler : public ClpEventHandler {
     if (*stop_) return 0;
     if (e != endOfIteration) return -1;
     pvModelRec& m = *pm_;
-    if (!m.inMip) {
+    if (!m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
       m.objval = m.sense * model_->objectiveValue() + m.objconst;
       m.infeas = model_->sumPrimalInfeasibilities();
@@ -192,6 +192,14 @@ void fixedLp(pvModelRec& m) {
   std::vector<double> x, slack;
   storeLp(m, s, x, slack, m.mipdual, m.miprc);
   m.mipDualDone = true;
+}
+
+// relaxationFeasible - true when the continuous relaxation has a feasible point.
+bool relaxationFeasible(pvModelRec& m, const CoinForm& f) {
+  ClpSimplex s;
+  loadClp(s, m, f);
+  s.dual();
+  return s.status() != 1;
 }
 
 }  // namespace
@@ -365,11 +373,9 @@ int PVsolveMIP(pvModel model, int* status) {
       m.objval = m.mipobj;
       m.infeas = 0;
     }
-    if (cbc.isProvenOptimal() && !interrupted) {
-      st = m.haveMip ? PVSTATUS_GLOBAL_OPTIMUM : (cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE);
-    } else if (cbc.isProvenInfeasible() && !interrupted) {
-      st = cutoff && !cbc.isInitialSolveProvenPrimalInfeasible() ? PVSTATUS_CUTOFF
-                                                                  : PVSTATUS_INFEASIBLE;
+    if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
+      if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
+      else st = cutoff && relaxationFeasible(m, f) ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
     } else if (cbc.isContinuousUnbounded()) {
       st = PVSTATUS_UNBOUNDED;
     } else {
@@ -377,7 +383,6 @@ int PVsolveMIP(pvModel model, int* status) {
       code = limitCode(interrupted || cbc.secondaryStatus() == 5, cbc.isSecondsLimitReached(),
                        cbc.isNodeLimitReached());
     }
-    if (cbc.isInitialSolveProvenPrimalInfeasible()) st = PVSTATUS_INFEASIBLE;
     m.mipstatus = st;
     setStatus(m, st);
     callBack(m, PVLOC_MIP, true);
