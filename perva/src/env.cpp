@@ -285,6 +285,16 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_MIP_NLP_ITER: return putI(0);
     case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
     case PVINF_MIP_ACTIVE: return putI(m.mipActive);
+    case PVINF_MSW_BEST:
+    case PVINF_GOP_BEST:
+    case PVINF_GOP_BOUND:
+      // no multistart or global search has run: they report the last point
+      return putD(m.havePoint ? m.objval : PV_INFINITY);
+    case PVINF_MSW_STARTS:
+    case PVINF_GOP_BRANCHES:
+    case PVINF_GOP_ITER:
+    case PVINF_GOP_SUBITER:
+    case PVINF_GOP_ACTIVE: return putI(0);
     case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
     case PVINF_LOAD_NONZEROS: return putI(m.loadNz);
     case PVINF_LOAD_NLNONZ: return putI(m.loadNlNz);

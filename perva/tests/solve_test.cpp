@@ -80,6 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
         LpCase{"DietDual", diet(), 3, 2, 9, {3, 1, 0}, {0, 0}, {1.5, 0.5}, {0, 0, 3.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Lp, EveryProgressItemIsServed) {
+  Solver s;
+  ASSERT_EQ(productMix().load(s.model, 2), 0);
+  int st;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  for (int item : {1252, 1254, 1263, 1301, 1302, 1650, 1654}) {
+    double d = -1;
+    EXPECT_EQ(PVgetInfo(s.model, item, &d), 0) << item;
+  }
+  for (int item : {1259, 1260, 1261, 1264, 1303, 1304, 1305, 1306, 1309, 1661, 1662, 1663, 1664}) {
+    int v = -1;
+    EXPECT_EQ(PVgetInfo(s.model, item, &v), 0) << item;
+    EXPECT_GE(v, 0) << item;
+  }
+  int it;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
+  EXPECT_GT(it, 0);
+}
+
 TEST(Lp, SlackIsRhsMinusActivityForEveryRowType) {
   // min x + y st x + y >= 2 (surplus shows negative), x <= 5, y = 1
   Solver s;
@@ -279,7 +298,11 @@ INSTANTIATE_TEST_SUITE_P(Coin, Sample,
                          ::testing::Values(SampleCase{"afiro.mps", false, -464.7531428571},
                                            SampleCase{"p0033.mps", true, 3089},
                                            SampleCase{"p0201.mps", true, 7615},
-                                           SampleCase{"exmip1.mps", true, 3.236842105}));
+                                           SampleCase{"exmip1.mps", true, 3.236842105}),
+                         [](const auto& info) {
+                           std::string f = info.param.file;
+                           return f.substr(0, f.find('.'));
+                         });
 
 // ---- interrupts ----
 
