@@ -217,6 +217,22 @@ TEST(Errors, EveryCodeHasAText) {
   EXPECT_STREQ(text, "Unknown error code.");
 }
 
+TEST(Errors, ModelOutlivesItsEnvironment) {
+  int err;
+  pvEnv env = PVcreateEnv(&err);
+  pvModel m = PVcreateModel(env, &err);
+  PVsetEnvIntParameter(env, PVPAR_MIP_STRONG, 4);
+  ASSERT_EQ(PVdeleteEnv(&env), 0);
+  EXPECT_EQ(env, nullptr);
+  Prog p;
+  p.objective("x0").row('G', "x0 1 -");
+  ASSERT_EQ(p.load(m, 1), 0);
+  int st, v;
+  EXPECT_EQ(PVoptimize(m, 0, &st), 0);
+  EXPECT_EQ(PVgetModelIntParameter(m, PVPAR_MIP_STRONG, &v), PVERR_BAD_PARAMETER);
+  EXPECT_EQ(PVdeleteModel(&m), 0);
+}
+
 TEST(Errors, BadHandlesAreRefused) {
   int err = 0;
   EXPECT_EQ(PVcreateModel(nullptr, &err), nullptr);
