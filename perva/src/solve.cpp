@@ -111,7 +111,13 @@ class MipHandler : public CbcEventHandler {
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
     double bound = model_->getBestPossibleObjValue();
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
-    if (model_->bestSolution()) m.mipBest = m.sense * model_->getObjValue() + m.objconst;
+    if (model_->bestSolution()) {
+      double best = m.sense * model_->getObjValue() + m.objconst;
+      if (best != m.mipBest || m.mipx.empty()) {
+        m.mipBest = best;
+        m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
+      }
+    }
     if (*stop_ || callBack(m, PVLOC_MIP, false)) {
       *stop_ = true;
       return stop;
@@ -481,7 +487,7 @@ int PVgetCurrentMIPSolutionInfo(pvModel model, double* objective, double* values
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   if (!model->mipSolved && !model->inMip) return PVERR_NO_SOLUTION;
   if (objective) *objective = model->haveMip ? model->mipobj : model->mipBest;
-  if (values && model->haveMip) std::copy(model->mipx.begin(), model->mipx.end(), values);
+  if (values && !model->mipx.empty()) std::copy(model->mipx.begin(), model->mipx.end(), values);
   return 0;
 }
 

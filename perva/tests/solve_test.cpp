@@ -319,7 +319,9 @@ int stopCallback(pvModel m, int location, void* data) {
   st->location = location;
   if (st->needIncumbent) {
     double best = 1e30;
-    if (PVgetCurrentMIPSolutionInfo(m, &best, nullptr) != 0 || best >= 1e30) return 0;
+    std::vector<double> x(201, -1.0);
+    if (PVgetCurrentMIPSolutionInfo(m, &best, x.data()) != 0 || best >= 1e30) return 0;
+    EXPECT_TRUE(x[0] == 0 || x[0] == 1);  // the incumbent's values come along
   }
   if (st->stoppedAt == std::chrono::steady_clock::time_point{})
     st->stoppedAt = std::chrono::steady_clock::now();
