@@ -1,4 +1,5 @@
 // solve.cpp - linear models on Clp, mixed-integer linear models on Cbc, and the result getters.
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -102,10 +103,16 @@ class LpHandler : public ClpEventHandler {
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
-  MipHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
+  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
+      : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
+        start_(std::chrono::steady_clock::now()) {}
   CbcAction event(CbcEvent e) override {
     (void)e;
     pvModelRec& m = *pm_;
+    if (relAfter_ > 0 && std::chrono::steady_clock::now() - start_ >= std::chrono::seconds(relAfter_)) {
+      model_->setAllowableFractionGap(relGap_);  // the relative gap applies from now on
+      relAfter_ = 0;
+    }
     m.mipNodes = model_->getNodeCount();
     m.mipSimIter = model_->getIterationCount();
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
@@ -129,6 +136,9 @@ class MipHandler : public CbcEventHandler {
  private:
   pvModelRec* pm_;
   bool* stop_;
+  double relGap_;
+  int relAfter_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense.
@@ -292,7 +302,9 @@ int PVsolveMIP(pvModel model, int* status) {
     CbcModel cbc(si);
     cbc.setLogLevel(0);
     cbc.messageHandler()->setLogLevel(0);
-    MipHandler mh(&m, &stop);
+    double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+    int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
+    MipHandler mh(&m, &stop, relGap, relAfter);
     cbc.passInEventHandler(&mh);
 
     int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
@@ -346,7 +358,7 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
     cbc.setAllowableGap(douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
-    cbc.setAllowableFractionGap(douParam(m, PVPAR_MIP_RELGAP, 0.0));
+    cbc.setAllowableFractionGap(relAfter > 0 ? 0.0 : relGap);
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     if (cutoff) cbc.setCutoff(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst));
     int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
