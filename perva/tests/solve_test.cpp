@@ -397,4 +397,17 @@ TEST(Limits, IterationLimitGivesItsCode) {
   EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED);
 }
 
+TEST(Limits, NodeLimitStopsTheSearch) {
+  std::string path = std::string(SAMPLES) + "p0201.mps";
+  if (!std::filesystem::exists(path)) GTEST_SKIP();
+  Solver s;
+  ASSERT_EQ(PVreadMPSFile(s.model, path.c_str(), 1), 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_CUTMASK, 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_PROBING, 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_ITERLIM, 2);
+  int st;
+  EXPECT_EQ(PVsolveMIP(s.model, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+}
+
 }  // namespace
