@@ -366,6 +366,12 @@ int PVsolveMIP(pvModel model, int* status) {
     int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
     if (nodelim > 0) cbc.setMaximumNodes(nodelim);
 
+    if ((int)m.start.size() == m.n && m.n > 0) {
+      // a feasible starting point is the first incumbent; Cbc checks it
+      double internal = 0;
+      for (int j = 0; j < m.n; ++j) internal += f.obj[j] * m.start[j];
+      cbc.setBestSolution(m.start.data(), m.n, internal, true);
+    }
     m.inMip = true;
     m.lastcb = {};
     cbc.branchAndBound();

@@ -204,6 +204,21 @@ TEST(Mip, SmallModelSolvesToKnownOptimum) {
   EXPECT_NEAR(cur, 18, 1e-9);
 }
 
+TEST(Mip, StartingPointIsAcceptedOrIgnored) {
+  for (std::vector<double> start : {std::vector<double>{1, 1, 1, 0},        // feasible
+                                    std::vector<double>{3, 3, 3, 1},        // infeasible
+                                    std::vector<double>{1.2345678806304932, 0, 0, 0}}) {
+    Solver s;
+    ASSERT_EQ(smallMip().load(s.model, 4, "IIIB", {}, {3, 3, 3, 1}), 0);
+    ASSERT_EQ(PVloadVarStartPoint(s.model, start.data()), 0);
+    int st;
+    ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+    double obj;
+    ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
+    EXPECT_NEAR(obj, 18, 1e-9);
+  }
+}
+
 TEST(Mip, DualsOfTheFixedLp) {
   // integers fixed at a=3, b=0, c=1, d=0: both rows are tight, only the LP of nothing remains,
   // so add a continuous column e (objective 1, row 1 coefficient 1) to see a real dual.
