@@ -533,6 +533,48 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
       }
     }
 
+    if (m.nonlinear && !m.quad.empty()) {
+      // a model with any nonlinear remainder is nonlinear throughout: its quadratic terms
+      // join the nonlinear pattern of their rows
+      std::vector<std::pair<int, int>> pairs;
+      pairs.reserve(d.nrow.size() + 2 * m.quad.size());
+      for (size_t k = 0; k < d.nrow.size(); ++k) pairs.push_back({d.nrow[k], d.ncol[k]});
+      for (const QTerm& q : m.quad) {
+        pairs.push_back({q.row, q.c1});
+        pairs.push_back({q.row, q.c2});
+        if (q.row >= 0) m.nlconflag[q.row] = 1;
+      }
+      std::sort(pairs.begin(), pairs.end());
+      pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+      // the columns of those terms are no longer linear in their rows
+      std::vector<char> hadQuad(ncons + 1, 0);
+      for (const QTerm& q : m.quad) hadQuad[q.row + 1] = 1;
+      auto nonlinearIn = [&](int row, int col) {
+        return std::binary_search(pairs.begin(), pairs.end(), std::make_pair(row, col));
+      };
+      if (hadQuad[0])
+        for (int j = 0; j < nvars; ++j)
+          if (m.obj[j] != 0 && nonlinearIn(-1, j)) m.obj[j] = 0;
+      size_t w = 0;
+      for (size_t k = 0; k < d.lval.size(); ++k) {
+        if (hadQuad[d.lrow[k] + 1] && nonlinearIn(d.lrow[k], d.lcol[k])) continue;
+        d.lrow[w] = d.lrow[k];
+        d.lcol[w] = d.lcol[k];
+        d.lval[w++] = d.lval[k];
+      }
+      d.lrow.resize(w);
+      d.lcol.resize(w);
+      d.lval.resize(w);
+      d.nrow.clear();
+      d.ncol.clear();
+      m.loadNlRows = 0;
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        d.nrow.push_back(pairs[k].first);
+        d.ncol.push_back(pairs[k].second);
+        if (k == 0 || pairs[k].first != pairs[k - 1].first) m.loadNlRows++;
+      }
+      m.quad.clear();
+    }
     // column-wise linear matrix
     int nz = (int)d.lval.size();
     m.colbeg.assign(nvars + 1, 0);

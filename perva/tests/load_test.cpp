@@ -168,6 +168,29 @@ TEST(Load, QuadraticTermsAllRowsFromQCData) {
   EXPECT_EQ(std::make_tuple(c1[2], c2[2], v[2]), std::make_tuple(1, 1, 2.0));
 }
 
+TEST(Load, QuadraticTermsOfANonlinearModelAreNonlinear) {
+  Solver s;
+  PVsetModelIntParameter(s.model, PVPAR_QUADRATIC_RECOG, 1);
+  Prog p;
+  p.objective("x0 x1 * x2 + 5 x0 * +").row('L', "x2 EXP 4 -").row('L', "x0 x0 * x1 + 9 -");
+  ASSERT_EQ(p.load(s.model, 3), 0);
+  int qnz, nlc, nlo;
+  ASSERT_EQ(PVgetDimensions(s.model, nullptr, nullptr, nullptr, &qnz, &nlc, &nlo, nullptr,
+                            nullptr), 0);
+  EXPECT_EQ(qnz, 0);
+  EXPECT_EQ(nlc, 2);
+  EXPECT_EQ(nlo, 2);
+  RowView r = view(s.model, 1);
+  EXPECT_EQ(r.nl, (std::set<int>{0}));
+  EXPECT_EQ(r.lin, (std::map<int, double>{{1, 1}}));
+  RowView o = view(s.model, -1);
+  EXPECT_EQ(o.nl, (std::set<int>{0, 1}));
+  EXPECT_EQ(o.lin, (std::map<int, double>{{2, 1}}));
+  int rows;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_LOAD_NLROWS, &rows), 0);
+  EXPECT_EQ(rows, 3);
+}
+
 struct ErrorCase {
   const char* objective;
   const char* row;
