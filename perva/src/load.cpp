@@ -64,18 +64,21 @@ struct Decoder {
 
   Decoder(pvModelRec& mm) : m(mm) {}
 
+  // push - a constant entry with empty parts.
   void push(double c) {
     Entry e{c, (uint32_t)lin.size(), (uint32_t)lin.size(), (uint32_t)nlc.size(),
             (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false};
     st.push_back(e);
   }
 
+  // scale - multiplies the entry's constant, linear and quadratic parts by f.
   void scale(Entry& e, double f) {
     e.c *= f;
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
   }
 
+  // divide - divides the entry's constant, linear and quadratic parts by d.
   void divide(Entry& e, double d) {
     e.c /= d;
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
@@ -141,12 +144,14 @@ struct Decoder {
     return true;
   }
 
+  // allConst - true when the top k entries are constants.
   bool allConst(int k) {
     for (size_t t = st.size() - k; t < st.size(); ++t)
       if (!st[t].isConst()) return false;
     return true;
   }
 
+  // squareInto - the top linear entry squared into quadratic terms.
   void squareInto(Entry& a) {
     // (c + sum a_i x_i)^2 = c^2 + 2c sum a_i x_i + sum_ij a_i a_j x_i x_j
     for (uint32_t s = a.lb; s < a.le; ++s)
@@ -339,6 +344,7 @@ struct Decoder {
     return true;
   }
 
+  // bad - records an error code; always false.
   bool bad(int code) {
     err = code;
     return false;
@@ -419,6 +425,7 @@ struct Decoder {
   }
 };
 
+// checkType - true when t is one of the allowed type letters.
 bool checkType(char t, const char* allowed) {
   for (const char* p = allowed; *p; ++p)
     if (t == *p) return true;

@@ -18,6 +18,7 @@ std::string colName(const pvModelRec& m, int j) {
   return "C" + std::to_string(j + 1);
 }
 
+// copyText - a NUL-terminated copy cut to the capacity.
 void copyText(char* dst, const std::string& src, size_t cap) {
   if (!dst) return;
   size_t k = std::min(src.size(), cap - 1);
@@ -27,6 +28,7 @@ void copyText(char* dst, const std::string& src, size_t cap) {
 
 }  // namespace
 
+// pvRowName / pvColName - the names as the files and read-back give them.
 std::string pvRowName(const pvModelRec& m, int i) { return rowName(m, i); }
 std::string pvColName(const pvModelRec& m, int j) { return colName(m, j); }
 
