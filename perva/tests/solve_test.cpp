@@ -123,6 +123,27 @@ TEST(Lp, SlackIsRhsMinusActivityForEveryRowType) {
   EXPECT_DOUBLE_EQ(obj, 13);
 }
 
+TEST(Lp, ModelsWithoutRowsOrColumns) {
+  Solver s;
+  Prog p;
+  p.objective("2 x0 * 1 +");
+  ASSERT_EQ(p.load(s.model, 1, "", {3}, {5}), 0);
+  int st;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  double obj;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  EXPECT_DOUBLE_EQ(obj, 7);
+  Solver t;
+  Prog q;
+  q.objective("5");
+  ASSERT_EQ(q.load(t.model, 0), 0);
+  ASSERT_EQ(PVsolveMIP(t.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  ASSERT_EQ(PVgetMIPSolution(t.model, &obj, nullptr), 0);
+  EXPECT_DOUBLE_EQ(obj, 5);
+}
+
 struct StatusCase {
   const char* name;
   Prog prog;
@@ -307,6 +328,13 @@ TEST_P(Sample, ReadsAndSolvesToPublishedOptimum) {
   }
   EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
   EXPECT_NEAR(obj, c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
+  // the free reader takes these files too (their names hold no blanks)
+  Solver f;
+  ASSERT_EQ(PVreadMPSFile(f.model, path.c_str(), 0), 0);
+  int d1[3], d2[3];
+  PVgetDimensions(s.model, &d1[0], &d1[1], &d1[2], nullptr, nullptr, nullptr, nullptr, nullptr);
+  PVgetDimensions(f.model, &d2[0], &d2[1], &d2[2], nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(std::equal(d1, d1 + 3, d2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Coin, Sample,
