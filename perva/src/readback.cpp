@@ -88,20 +88,24 @@ int PVgetLPData(pvModel model, int* objsense, double* objconst, double* c, doubl
   return 0;
 }
 
-// PVgetNLPData - where columns occur nonlinearly: column-wise constraint entries (values 0),
-// the objective's nonlinear columns, and a flag per constraint.
+// PVgetNLPData - where columns occur nonlinearly: column-wise constraint entries with their
+// derivatives at the starting point, the objective's nonlinear columns likewise, and a flag
+// per constraint.
 int PVgetNLPData(pvModel model, int* colbeg, int* colcnt, double* value, int* rowind, int* nobj,
                  int* objcols, double* objvals, int* nlcons) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  const pvModelRec& m = *model;
+  pvModelRec& m = *model;
   if (colbeg) std::copy(m.nlbeg.begin(), m.nlbeg.end(), colbeg);
   if (colcnt)
     for (int j = 0; j < m.n; ++j) colcnt[j] = m.nlbeg[j + 1] - m.nlbeg[j];
-  if (value) std::fill(value, value + m.nlrow.size(), 0.0);
+  try {
+    if (value || objvals) nonlinearValues(m, value, objvals);
+  } catch (const std::bad_alloc&) {
+    return PVERR_OUT_OF_MEMORY;
+  }
   if (rowind) std::copy(m.nlrow.begin(), m.nlrow.end(), rowind);
   if (nobj) *nobj = (int)m.nlobj.size();
   if (objcols) std::copy(m.nlobj.begin(), m.nlobj.end(), objcols);
-  if (objvals) std::fill(objvals, objvals + m.nlobj.size(), 0.0);
   if (nlcons)
     for (int i = 0; i < m.m; ++i) nlcons[i] = m.nlconflag[i];
   return 0;
