@@ -392,13 +392,15 @@ Prog bigLp(int n, int m) {
   return p;
 }
 
-TEST(Interrupt, StopsLpAndKeepsThePoint) {
+class Interrupt : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
-  EXPECT_EQ(PVoptimize(s.model, 1, &st), PVERR_INTERRUPTED);
+  EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
   auto done = std::chrono::steady_clock::now();
   EXPECT_LT(done - stop.stoppedAt, std::chrono::seconds(1));
   EXPECT_EQ(stop.location, PVLOC_LP);
@@ -409,7 +411,9 @@ TEST(Interrupt, StopsLpAndKeepsThePoint) {
   EXPECT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
 }
 
-TEST(Interrupt, StopsMipWithTheIncumbentReadable) {
+INSTANTIATE_TEST_SUITE_P(Methods, Interrupt, ::testing::Values(0, 1, 2, 3));
+
+TEST(InterruptMip, StopsMipWithTheIncumbentReadable) {
   std::string path = std::string(SAMPLES) + "p0201.mps";
   if (!std::filesystem::exists(path)) GTEST_SKIP();
   Solver s;
