@@ -1,5 +1,6 @@
 // Compile reset and the set-table dump.
 #include "reset.h"
+#include "solve/status.h"
 #include <cstring>
 #include <string>
 #include "core/io.h"
@@ -57,10 +58,7 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     }
     if (ctx.HTXFLG > 0)
         for (int32_t l = 1; l <= ctx.NLINES && l <= ctx.TXLCAP; ++l) iput(wa, ctx, ctx.HTXFLG, l, 0);
-    for (int i = 0; i < 16; ++i) { ctx.SLVSTI[i] = 0; ctx.SLVSTR[i] = 0.0; }
-    ctx.SLVSTR[0] = ctx.INFVAL;   // objective
-    ctx.SLVSTR[1] = ctx.INFVAL;   // bound
-    ctx.SLVSTR[2] = ctx.INFVAL;   // best objective
+    RSTSTS(ctx);
     ctx.PRIMAV = 0; ctx.DUALAV = 0; ctx.SLVKND = 0;
 }
 

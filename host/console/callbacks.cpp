@@ -122,7 +122,7 @@ int CALLUSER(const int32_t*, const double*, double*) { return 1; }
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }
-int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[4] = interrupted ? 1 : 0; return 1; }
+int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[5] = interrupted ? 1 : 0; return 1; }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
 int CLRSOLVETIME() { return 1; }
 int CLRSTAT(const int32_t*) { return 1; }

@@ -99,7 +99,7 @@ int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; retur
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }
-int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[4] = state().interrupt; return 1; }
+int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[5] = state().interrupt; return 1; }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
 int CLRSOLVETIME() { return 1; }
 int CLRSTAT(const int32_t*) { return 1; }

@@ -1,0 +1,81 @@
+// tavops.h - the operations library: the solver instruction codes, their names and arities,
+// and the numeric value of one operation under a chosen domain rule.
+#pragma once
+#include <cstdint>
+
+namespace tavops {
+
+// Solver instruction codes: 0 and 1000 + i.
+enum Op : int32_t {
+  NOOP = 0, PLUS = 1001, MINUS, MULTIPLY, DIVIDE, POWER, EQUAL, NOTEQUAL, LTOREQ, GTOREQ, LTHAN,
+  GTHAN, AND, OR, NOT, PERCENT, POSATE, NEGATE, ABS, SQRT, LOG, LN, PI, SIN, COS, TAN, ATAN2,
+  ATAN, ASIN, ACOS, EXP, MOD, E, TRUE, IF, PSN, PSL, LGM, SIGN, FLOOR, FPA, FPL, PEL, PEB, PPS,
+  PPL, PTD, PCX, WRAP, PBN, PFS, PFD, PHG, RAND, USER, SUM, AVG, MIN, MAX, NPV, EXTAND, EXTOR,
+  PUSHNUM, PUSHVAR, NORMSDIS, NORMINV, TRIAINV, EXPOINV, UNIFINV, MULTINV
+};
+constexpr int32_t OP_FIRST = 1001;
+constexpr int32_t OP_LAST = 1069;
+
+// Domain rule: what an operation does outside its function's domain.
+enum class Rule {
+  Executor,   // leave the operation unfolded: the first operand stands (status NotFolded)
+  Evaluator   // arithmetic error with a measure of the violation (status Domain)
+};
+
+enum Status : int32_t {
+  Ok = 0,
+  Financial = 1,     // financial function with a negative argument
+  Domain = 5,        // arithmetic error; the result holds the measure
+  NotFolded = -1,    // executor rule: no value computed
+  Unavailable = -2   // the operation needs a kernel or a call-back this library lacks
+};
+
+constexpr double INFVAL = 1e30;
+
+// opName - the 16-character-style name of a code ("" for codes outside the table).
+const char* opName(int32_t code);
+// opCode - the code of a name (case-sensitive), or -1.
+int32_t opCode(const char* name);
+// opArity - stack operands taken (-1: given by the inline operand; -2: not evaluated here).
+int32_t opArity(int32_t code);
+// opHasInline - true for the codes followed by one inline operand word.
+bool opHasInline(int32_t code);
+// apply - the value of code on n operands (first pushed first) under the rule.
+Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
+
+}  // namespace tavops
+
+#include <vector>
+
+namespace tavops {
+
+// USER instructions during an evaluation: count arguments in, one value out; nonzero result
+// means the user function failed.
+struct UserFunc {
+  int (*fn)(void* data, int32_t count, const double* args, double* result) = nullptr;
+  void* data = nullptr;
+};
+
+// Scratch of evalCode, reused between calls so that evaluations allocate nothing once warm.
+struct EvalScratch {
+  std::vector<double> val, adj, args;
+  std::vector<int32_t> op, col, argBeg, argCnt, argNode, stack;
+};
+
+enum EvalStatus : int32_t {
+  EvalOk = 0,
+  EvalFinancial = 1,     // financial function with a negative argument
+  EvalDomain = 5,        // arithmetic error; *value holds the measure
+  EvalUser = 6,          // the user function failed or is missing
+  EvalUnavailable = -2,  // a code this library cannot evaluate (kernels)
+  EvalBadCode = -3       // malformed code: stack, operand or index out of range
+};
+
+// evalCode - the value of one row's postfix code at x and, when grad is not null, its first
+// derivatives by reverse accumulation, added into grad[0..n-1]. The row-evaluator rule decides
+// domain errors. Derivatives of USER values are central differences; the others are exact.
+EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
+                    const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
+                    double* value, double* grad);
+
+}  // namespace tavops
