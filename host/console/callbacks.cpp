@@ -49,7 +49,12 @@ int READCL(char* line) {
 }
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
-    if (interactive) { std::fputs(prompt, stdout); std::fputs(" ", stdout); lastline = prompt; }
+    if (interactive) {
+        const size_t n = std::strlen(prompt);
+        std::fputs(prompt, stdout);
+        if (n == 0 || prompt[n - 1] != ' ') std::fputs(" ", stdout);
+        lastline = prompt;
+    }
     std::string l;
     if (!read_line(l)) { if (interactive) std::fputs("\n", stdout); lastline.clear(); return 1; }
     echo_after_prompt(l);
