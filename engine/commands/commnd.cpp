@@ -179,12 +179,7 @@ void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
         case C_VERB: ctx.TERSEO = 0; break;
         case C_BAT: ctx.BATFLG = ctx.BATFLG - 1 < 0 ? 1 - ctx.BATFLG : ctx.BATFLG - 1; break;   // |flag - 1|
         case C_MEM: DOMEM(ctx); break;
-        case C_CLRMEM:
-            INTMEM(wa, ctx);
-            ctx.NLINES = 0;
-            ctx.HTXLIN = ctx.HTXCHR = ctx.HTXFLG = 0;
-            ctx.TXCCAP = ctx.TXLCAP = 0;
-            break;
+        case C_CLRMEM: INTMEM(wa, ctx); break;
         case C_PAUS: DOPAUS(ctx); break;
         case C_TIME: DOTIME(ctx); break;
         case C_MIN:
