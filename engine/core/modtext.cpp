@@ -140,8 +140,10 @@ int32_t modline(int32_t* wa, const TVRTYPE& c, int32_t n, const char*& chars) {
     return IGET(lines, n + 1) - first;
 }
 
-// GTLINE - one model line with CR LF for the host's window.
+// GTLINE - one model line with CR LF for the host's window; a hidden model is refused
+// (message 111) and nothing is handed out.
 void GTLINE(int32_t* wa, TVRTYPE& c, int32_t& n, int32_t& pos, char* buf) {
+    if (c.HIDMOD == 1) { errmsh(wa, c, 111); return; }
     const char* chars = nullptr;
     const int32_t len = modline(wa, c, n, chars);
     if (n < 1 || n > c.NLINES || !buf || pos < 0) return;

@@ -427,7 +427,8 @@ constexpr Item MSGTAB[] = {
     msg(116, END2), fm(" The maximum number of characters in a file name is:"), ii(1, 4),
     msg(117, END2), fm(" Invalid command: "), txt(64), fm(" Type 'COM' to see valid commands."),
     msg(118, END2), fm(" Ambiguous command: "), txt(64), fm(" Type 'COM' to see valid commands."),
-    msg(119, END2), fm(" The maximum number of characters in a file name is:"), ii(1, 4),
+    // The batch give-up of the command interpreter (the sixth consecutive bad command).
+    msg(119, END2), fm(" Too many consecutive command errors in batch mode. Session ended."),
     msg(120, END2), fm(" Unable to write CNF file to startup and working directories."),
     msg(121, END2), fm(" Range analysis not allowed on integer programming models."),
     msg(122, END2), fm(" Range reports not possible when range analysis is disabled."),

@@ -25,7 +25,7 @@ TEST(Lexical, EnkodeNames) {
         ENKODE(e.wa, *e.ctx, t.data(), pos, static_cast<int32_t>(t.size()), -1, name, len);
         EXPECT_EQ(std::string(name, len), c.name) << c.text;
         EXPECT_EQ(pos, c.endpos) << c.text;
-        if (len) EXPECT_EQ(std::string(name + len, 32 - len), std::string(32 - len, ' '));
+        if (len) { EXPECT_EQ(std::string(name + len, 32 - len), std::string(32 - len, ' ')); }
     }
 }
 
@@ -47,7 +47,7 @@ TEST(Lexical, NumberReader) {
         double v = -1;
         SCNNUM(*e.ctx, t.data(), nullptr, pos, static_cast<int32_t>(t.size()), c.noexp, nl, 0, v);
         EXPECT_EQ(nl, c.noluck) << c.text;
-        if (nl == 0) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (nl == 0) { EXPECT_DOUBLE_EQ(v, c.value) << c.text; }
         EXPECT_EQ(pos, c.endpos) << c.text;
     }
 }

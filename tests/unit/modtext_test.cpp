@@ -128,6 +128,16 @@ TEST_F(ModText, GtlineAppendsLinesWithCrLf) {
     EXPECT_EQ(std::string(buf, static_cast<size_t>(pos)), "SETS:\r\n\r\nEND\r\n");
 }
 
+TEST_F(ModText, GtlineRefusesAHiddenModel) {
+    load("MAX = X;");
+    c.HIDMOD = 1;
+    char buf[64];
+    int32_t pos = 0, n = 1;
+    GTLINE(e.wa, c, n, pos, buf);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(c.LASTMSG, 111);
+}
+
 TEST_F(ModText, NameQueriesOutOfRange) {
     char buf[33] = "untouched";
     for (auto* f : {GTROWN, GTATTR, GTSCLR}) {

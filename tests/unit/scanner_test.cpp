@@ -44,7 +44,7 @@ TEST(Scanner, TokenChoice) {
         load_model(e, {cs.src});
         SYMOUT s = sym(e, cs.list);
         EXPECT_EQ(s.NDXKOD, cs.kod) << cs.src;
-        if (!cs.name.empty()) EXPECT_EQ(std::string(s.KNAME, s.NBYTES), cs.name) << cs.src;
+        if (!cs.name.empty()) { EXPECT_EQ(std::string(s.KNAME, s.NBYTES), cs.name) << cs.src; }
     }
 }
 
@@ -79,7 +79,7 @@ TEST(Scanner, Texts) {
         load_model(e, {cs.src});
         SYMOUT s = sym(e, {cs.tok});
         EXPECT_EQ(s.NDXKOD, cs.kod) << cs.src;
-        if (s.NDXKOD) EXPECT_EQ(std::string(s.TEXT, s.TLEN), cs.text) << cs.src;
+        if (s.NDXKOD) { EXPECT_EQ(std::string(s.TEXT, s.TLEN), cs.text) << cs.src; }
     }
     testhost::Engine e;
     load_model(e, {"abc ,d;"});
