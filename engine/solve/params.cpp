@@ -1,0 +1,226 @@
+// The solver library's environment, the engine's parameters copied into it, the starting point
+// of a solve and the numeric derivative of a row.
+#include <cstring>
+#include <string>
+#include <vector>
+#include "perva.h"
+#include "commands/core_use.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "generator/scalar_model.h"
+#include "solve/solve_use.h"
+#include "solve/solver.h"
+
+namespace {
+
+pvEnv env(const TVRTYPE& ctx) { return reinterpret_cast<pvEnv>(ctx.SLVENV); }
+pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); }
+
+// Where a parameter goes: the environment, the model, or both (environment first).
+enum Level : int32_t { LE = 1, LM = 2, LEM = 3 };
+
+struct SolverParam {
+    int32_t id;
+    Level level;
+    bool real;
+    const char* name;                    // parameter named in a message 191
+    double (*value)(const TVRTYPE&);
+};
+
+int32_t cutmask(const TVRTYPE& c) {
+    const int32_t bits[] = {c.GUBCTS, c.FLWCTS, c.LFTCTS, c.PLOCTS, c.DISCTS, c.KNPCTS,
+                            c.LATCTS, c.GOMCTS, c.COFCTS, c.GCDCTS, c.OBJCTS, c.BASCTS};
+    int32_t m = 0;
+    for (int32_t k = 0; k < 12; ++k) m += (bits[k] != 0 ? 1 : 0) << (k + 1);
+    return m;
+}
+
+int32_t multistarts(const TVRTYPE& c) {
+    if (c.NNLVAR <= 0) return 1;
+    if (c.MULTIS > 0) return c.MULTIS;
+    return c.NROWS + c.NVARS <= 12 ? 5 : 1;
+}
+
+int32_t prblvl(int32_t v) { return v == 0 ? 510 : v == 1 ? 0 : v == 7 ? 638 : v * v + 62; }
+int32_t itrlim(const TVRTYPE& c) { return c.ITRLIM == 0 ? 2147483640 : c.ITRLIM; }
+int32_t timlim(const TVRTYPE& c) { return c.TIMLIM > 0 ? c.TIMLIM : -1; }
+int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0 && v <= 3 ? m[v] : v; }
+
+// The parameters in the order in which the library receives them. HURDLE (322 or 323) is
+// sent by SETSLVPAR itself, in its place after HEURIS.
+constexpr SolverParam PARAMS[] = {
+    {212, LEM, false, "212", [](const TVRTYPE&) { return 126.0; }},
+    {201, LEM, false, "201", [](const TVRTYPE&) { return 9.0; }},
+    {54, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(c.FLFTOL); }},
+    {206, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(c.FNFTOL); }},
+    {306, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(c.RELINT); }},
+    {207, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(c.NOPTOL); }},
+    {220, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(c.DERCMP); }},
+    {30, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {342, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {213, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {300, LEM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
+    {52, LM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
+    {317, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 8.0 : 0.0; }},
+    {318, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 10.0 : c.CUTAPP == 1 ? 1.0 : 0.0; }},
+    {305, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(c.ABSINT); }},
+    {319, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(c.HEURIS); }},
+    {0, LM, false, "HURDLE", nullptr},
+    {307, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(c.IPTOLA); }},
+    {308, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(c.IPTOLR); }},
+    {301, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(c.TIM2RL); }},
+    {304, LEM, false, "304", [](const TVRTYPE&) { return 4.0; }},
+    {209, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(c.NSTEEP); }},
+    {208, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(c.NCRASH); }},
+    {210, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(c.NSLPDR); }},
+    {211, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(c.SELCON); }},
+    {303, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(c.PRBLVL)); }},
+    {28, LEM, false, "REDUCE", [](const TVRTYPE& c) { return c.REDUCE == 0 ? 0.0 : 2.0; }},
+    {29, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(c.SCALEM); }},
+    {31, LEM, false, "31", [](const TVRTYPE&) { return 0.0; }},
+    {326, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(c.BRANDR); }},
+    {335, LEM, false, "BRANPR", [](const TVRTYPE& c) { return c.BRANPR == 0 ? 0.0 : 4.0; }},
+    {324, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(c.STRONG); }},
+    {328, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(c.REOPTB); }},
+    {327, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(c.REOPTX); }},
+    {309, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(c.MAXCTP); }},
+    {311, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(c.RCTLIM); }},
+    {314, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {315, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {314, LM, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {221, LEM, false, "MULTIS", [](const TVRTYPE& c) { return double(multistarts(c)); }},
+    {219, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(c.USEQPR); }},
+    {214, LM, false, "LNRISE", [](const TVRTYPE& c) { return c.GLOBAL == 1 ? 1.0 : double(c.LNRISE); }},
+    {338, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(c.LNBIGM); }},
+    {339, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(c.LNDLTA); }},
+    {310, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(c.MAXCTR); }},
+    {334, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(c.HUMNTM); }},
+    {400, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(c.GLBOPT); }},
+    {404, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(c.GLBDLT); }},
+    {405, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(c.GLBVBD); }},
+    {417, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(c.GLBUBD); }},
+    {408, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(c.GLBBRN); }},
+    {412, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(c.GLBBXS); }},
+    {414, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(c.GLBREF)); }},
+};
+
+// setone - one library call; the first failure of the batch is reported under the
+// parameter's name.
+void setone(TVRTYPE& ctx, bool model, bool real, int32_t id, double v, const char* name, int32_t& reported) {
+    int32_t code;
+    if (model)
+        code = real ? PVsetModelDouParameter(mdl(ctx), id, v) : PVsetModelIntParameter(mdl(ctx), id, int32_t(v));
+    else
+        code = real ? PVsetEnvDouParameter(env(ctx), id, v) : PVsetEnvIntParameter(env(ctx), id, int32_t(v));
+    if (code > 0 && !(reported & 1)) {
+        std::string r = std::string(model ? (real ? "PVsetModelDouParameter " : "PVsetModelIntParameter ")
+                                          : (real ? "PVsetEnvDouParameter " : "PVsetEnvIntParameter ")) + name;
+        setmsgtxt(ctx, r.c_str());
+    }
+    APIERR(nullptr, ctx, code, reported);
+}
+
+}  // namespace
+
+// PVcreateEnvF - a new library environment; its error code in err.
+intptr_t PVcreateEnvF(int32_t& err) {
+    int e = 0;
+    pvEnv h = PVcreateEnv(&e);
+    err = e;
+    return reinterpret_cast<intptr_t>(h);
+}
+
+// PVdeleteEnvF - releases the environment; the handle becomes 0.
+void PVdeleteEnvF(intptr_t& env) {
+    pvEnv h = reinterpret_cast<pvEnv>(env);
+    PVdeleteEnv(&h);
+    env = 0;
+}
+
+// CREATEPERVA - creates the library environment; 1, or 0 when the library refused.
+int32_t CREATEPERVA(TVRTYPE& ctx) {
+    ctx.SLVMOD = 0;
+    int e = 0;
+    pvEnv h = PVcreateEnv(&e);
+    ctx.SLVENV = e != 0 ? 0 : reinterpret_cast<intptr_t>(h);
+    return ctx.SLVENV != 0 ? 1 : 0;
+}
+
+// DELETEPERVA - releases the model and the environment; 1 when the environment went cleanly.
+int32_t DELETEPERVA(TVRTYPE& ctx) {
+    if (ctx.SLVENV == 0) return 0;
+    if (ctx.SLVMOD != 0) {
+        pvModel m = mdl(ctx);
+        PVdeleteModel(&m);
+        ctx.SLVMOD = 0;
+    }
+    pvEnv h = env(ctx);
+    int32_t code = PVdeleteEnv(&h);
+    ctx.SLVENV = 0;
+    return code == 0 ? 1 : 0;
+}
+
+// APIERR - the first failed library call of a batch: its code for message 191.
+void APIERR(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t& reported) {
+    if ((reported & 1) || code <= 0) return;
+    ctx.MSGINT[0] = code;
+    errmsh(wa, ctx, 191);
+    reported = LTRUE;
+}
+
+// SETSLVPAR - copies the engine's solver parameters into the environment and the model.
+void SETSLVPAR(TVRTYPE& ctx) {
+    int32_t reported = LFALSE;
+    for (const SolverParam& p : PARAMS) {
+        if (p.value == nullptr) {   // the hurdle: a value when on, else switched off
+            if (ctx.HURDLF != 0)
+                setone(ctx, true, true, 322, double(ctx.HURDLE), p.name, reported);
+            else
+                setone(ctx, true, false, 323, 0.0, p.name, reported);
+            continue;
+        }
+        double v = p.value(ctx);
+        if (p.level & LE) setone(ctx, false, p.real, p.id, v, p.name, reported);
+        if (p.level & LM) setone(ctx, true, p.real, p.id, v, p.name, reported);
+    }
+}
+
+// LODSTP - the starting point of a nonlinear or integer model; result 1 when no room.
+void LODSTP(int32_t* wa, TVRTYPE& ctx, int32_t& result) {
+    result = 0;
+    if (ctx.NNLROW <= 0 && ctx.NINTV <= 0) return;
+    int32_t ncol = ctx.NVARS;
+    if (ncol <= 0) return;
+    int32_t h = 0;
+    if (setblk(ELDBL, ncol, wa, ctx, h) != BLKOK) {
+        RLSBLK(ctx, h);
+        result = 1;
+        return;
+    }
+    int32_t real = ncol - ctx.DUMROW;
+    for (int32_t i = 1; i <= ncol; ++i) {
+        double v = 0.0;
+        if (i <= real && i <= ctx.TTL - ctx.DUMROW)
+            v = i <= ctx.NEXPVR ? varval(wa, ctx, COLORD(wa, ctx, ctx.NFIXVR + i)) : UNSETV_VALUE;
+        dput(wa, ctx, h, i, v);
+    }
+    PVloadVarStartPoint(mdl(ctx), reinterpret_cast<const double*>(blkbase(wa, ctx, h)));
+    RLSBLK(ctx, h);
+}
+
+// NUMDRV - the derivative of a row by one variable, by a forward difference of 2**-12.
+void NUMDRV(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t var, double& deriv, int32_t& error) {
+    constexpr double STEP = 1.0 / 4096.0;
+    double x = varval(wa, ctx, var);
+    setvarval(wa, ctx, var, x + STEP);
+    double value = 0, acc = 0;
+    int32_t status = 0, r = row;
+    EVLROW(wa, ctx, r, value, status, acc);
+    if (status > 0) {
+        error = 1;
+    } else {
+        deriv = (rslack(wa, ctx, row) - value) * 4096.0;
+        error = 0;
+    }
+    setvarval(wa, ctx, var, x);
+}

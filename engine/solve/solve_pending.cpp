@@ -1,0 +1,44 @@
+// Weak stand-ins for routines of other parts of the engine that the solve side calls; each
+// real definition overrides its stand-in at link time.
+#include "solve/solve_use.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "solve/solver.h"
+
+#define WEAK __attribute__((weak))
+
+WEAK int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); return LFALSE; }
+WEAK void CLRGEN(TVRTYPE&) {}
+WEAK void SAVTXT(int32_t*, TVRTYPE& ctx, int32_t& handle, int32_t& count) {
+    RLSBLK(ctx, handle);
+    handle = 0;
+    count = 0;
+}
+WEAK void TSTOPT(int32_t*, TVRTYPE& ctx, int32_t& flag) {
+    int32_t s = ctx.SOLSTS;
+    flag = (ctx.PRIMAV & 1) && (s == 1 || s == 5 || s == 7 || s == 9) ? LTRUE : LFALSE;
+}
+WEAK void RTINPT(int32_t*, TVRTYPE&, int32_t&, int32_t& err) { err = 0; }
+WEAK void EVLROW(int32_t*, TVRTYPE&, int32_t&, double& value, int32_t& status, double&) {
+    value = 0;
+    status = 1;
+}
+WEAK double USERFN(TVRTYPE&, int32_t, const double*) { return 0.0; }
+WEAK void OUTTTL(int32_t*, TVRTYPE&, int32_t, int32_t) {}
+WEAK int32_t MODTTL(int32_t*, TVRTYPE&, char*, int32_t) { return 0; }
+WEAK void GENREP(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t, int32_t, int32_t) { errmsh(wa, ctx, 152); }
+WEAK void DOSTATS(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t& result) { result = 0; errmsh(wa, ctx, 152); }
+WEAK void DOPICT(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
+// DBGSLV - stand-in: the model solved once more with presolve off and terse output.
+WEAK void DBGSLV(int32_t* wa, TVRTYPE& ctx) {
+    int32_t reduce = ctx.REDUCE, terse = ctx.TERSEO, regen = ctx.MREGEN, mode = 0;
+    ctx.REDUCE = 0;
+    ctx.TERSEO = 1;
+    ctx.MREGEN = 0;
+    SOLVER(wa, ctx, mode, " ", 1);
+    ctx.REDUCE = reduce;
+    ctx.TERSEO = terse;
+    ctx.MREGEN = regen;
+}
+WEAK void GETRNG(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }
+WEAK void OUTOPS(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }

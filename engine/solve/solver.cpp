@@ -1,0 +1,504 @@
+// The solve command and the solve driver: generation, the action of each mode, and the solve
+// itself with the solution copied back into the scalar model and the outcome printed.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "perva.h"
+#include "compiler/filtab.h"
+#include "core/clock.h"
+#include "core/hostcb.h"
+#include "core/io.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/numfmt.h"
+#include "core/workarray.h"
+#include "generator/scalar_model.h"
+#include "solve/solve_use.h"
+#include "solve/solver.h"
+#include "solve/status.h"
+
+extern "C" int SLVCBK(pvModel model, int loc, void* data);
+
+namespace {
+
+pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); }
+
+// Nothing was handed to the library: every row was used up by the structural analyser.
+bool noexplicit(const TVRTYPE& ctx) { return ctx.NUMCON - ctx.NFIXVR <= 0; }
+
+void memreport(TVRTYPE& ctx) {
+    int32_t freew = -ctx.MFREEW;
+    STSMEM(&freew, &ctx.MSIZE);
+}
+
+void pane(const char* text) { SETPANE0LOCK(text, static_cast<int>(std::strlen(text))); }
+
+// The outcome lines go to the output unit and again to the screen when output is diverted.
+void outline(TVRTYPE& ctx, const std::string& s) {
+    WRTLIN(ctx, ctx.OUTUNT, s.data(), static_cast<int32_t>(s.size()));
+    if (ctx.OUTUNT != ctx.SCRUNT) WRTLIN(ctx, ctx.SCRUNT, s.data(), static_cast<int32_t>(s.size()));
+}
+void outblank(TVRTYPE& ctx) { outline(ctx, ""); }
+
+// The state of one solve: work blocks and how it ends.
+struct Solve {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    int32_t hcol = 0, hrow = 0;
+    bool outops = true;
+
+    // error - a failed library call: routine and code for message 191.
+    void error(const char* routine, int32_t code) {
+        setmsgtxt(ctx, routine);
+        ctx.MSGINT[0] = code;
+        errmsh(wa, ctx, 191);
+        ctx.SOLSTS = 11;
+    }
+    void nomemory() {
+        errmsh(wa, ctx, 0);
+        ctx.SOLSTS = 11;
+        CLRGEN(ctx);
+    }
+    // closing - output operations, data files, the last poll, the status display, memory.
+    void closing() {
+        if (outops) {
+            int32_t err = 0;
+            OUTOPS(wa, ctx, err);
+            if (err != 0) errmsh(wa, ctx, 134);
+        }
+        CLSFTB(ctx);
+        int32_t intr = 0;
+        CHKINT(ctx, 0, 0, intr);
+        SETPANE0UNLOCK("", 0);
+        TSBREMV();
+        memreport(ctx);
+        RLSBLK(ctx, hcol);
+        RLSBLK(ctx, hrow);
+        hcol = hrow = 0;
+    }
+    double* block(int32_t h) { return reinterpret_cast<double*>(blkbase(wa, ctx, h)); }
+};
+
+// Variables that row r lists as fixed by the structural analyser.
+template <class F>
+void fixedvars(int32_t* wa, const TVRTYPE& ctx, int32_t r, F f) {
+    if (ctx.HRVARS <= 0 || ctx.HROWVR <= 0) return;
+    for (int32_t k = rvarst(wa, ctx, r); k < rvarst(wa, ctx, r + 1); ++k) f(ROWVAR(wa, ctx, k));
+}
+
+// fixedduals - dual prices of the rows that fixed variables, from the explicit rows' prices;
+// false when a derivative could not be had.
+bool fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
+    auto dual = [&](int32_t r) { return rdual(wa, ctx, r); };
+    auto setdual = [&](int32_t r, double v) { dput(wa, ctx, ctx.HRDUAL, r, v); };
+    auto fixer = [&](int32_t v) { return ROWORD(wa, ctx, colinv(wa, ctx, v)); };
+    for (int32_t p = 1; p <= ctx.NFIXVR; ++p) setdual(ROWORD(wa, ctx, p), 0.0);
+    setdual(ctx.OBJROW, ctx.SOLSTS == 3 || ctx.SOLSTS == 8 ? 0.0 : -double(sense));
+    bool ok = true;
+    for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON && ok; ++p) {
+        int32_t r = ROWORD(wa, ctx, p);
+        fixedvars(wa, ctx, r, [&](int32_t v) {
+            if (!ok) return;
+            double d = 0;
+            int32_t e = 0;
+            NUMDRV(wa, ctx, r, v, d, e);
+            if (e != 0) { ok = false; return; }
+            int32_t s = fixer(v);
+            setdual(s, dual(s) - d * dual(r));
+        });
+    }
+    for (int32_t p = ctx.NFIXVR; p >= 1 && ok; --p) {
+        int32_t v = COLORD(wa, ctx, p), s = ROWORD(wa, ctx, p);
+        double d = 0;
+        int32_t e = 0;
+        NUMDRV(wa, ctx, s, v, d, e);
+        if (e != 0) { ok = false; break; }
+        setdual(s, d == 0.0 ? 1e30 : dual(s) / d);
+        fixedvars(wa, ctx, s, [&](int32_t w) {
+            if (!ok || w == v) return;
+            double dw = 0;
+            NUMDRV(wa, ctx, s, w, dw, e);
+            if (e != 0) { ok = false; return; }
+            int32_t t = fixer(w);
+            setdual(t, dual(t) + sense * dw * dual(s));
+        });
+    }
+    return ok;
+}
+
+}  // namespace
+
+// ISINTR - true for the library's codes of a solve stopped early (interrupt, time, iterations).
+bool ISINTR(int32_t code) { return code == 2016 || code == 2017 || code == 2023; }
+
+// ZERODV - n doubles set to 0.
+void ZERODV(double* values, int32_t n) { std::fill(values, values + std::max(n, 0), 0.0); }
+
+// MODCHK - 0 when the model text store holds text, else -1 (message 5 when flag is set).
+int32_t MODCHK(int32_t* wa, TVRTYPE& ctx, int32_t flag) {
+    bool none = ctx.NLINES <= 0 || ctx.HTXLIN <= 0 || iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) <= 1;
+    if (none && (flag & 1)) errmsh(wa, ctx, 5);
+    return none ? -1 : 0;
+}
+
+// GETITER - the iterations of the last solve; 0, or the library's code with iterations -1.
+int32_t GETITER(TVRTYPE& ctx, int32_t& iterations) {
+    pvModel m = mdl(ctx);
+    iterations = 0;
+    static constexpr int plain[] = {PVINF_SIM_ITER, PVINF_BAR_ITER, PVINF_NLP_ITER};
+    static constexpr int branch[] = {PVINF_MIP_SIM_ITER, PVINF_MIP_BAR_ITER, PVINF_MIP_NLP_ITER};
+    static constexpr int global[] = {PVINF_GOP_ITER};
+    std::vector<int> items(plain, plain + 3);
+    if (ctx.SLVKND == 1) items.assign(global, global + 1);
+    else if (ctx.SLVKND == 3) items.assign(branch, branch + 3);
+    for (int item : items) {
+        int n = 0;
+        int code = PVgetInfo(m, item, &n);
+        if (code != 0) {
+            iterations = -1;
+            return code;
+        }
+        iterations += n;
+    }
+    return 0;
+}
+
+// CHKSTATS - the statistics report of the generated model.
+void CHKSTATS(int32_t* wa, TVRTYPE& ctx) {
+    if (ctx.NVARS <= 0 && noexplicit(ctx)) {
+        errmsh(wa, ctx, 104);
+        return;
+    }
+    int32_t result = 0;
+    DOSTATS(wa, ctx, 1, result);
+    if (result == 2) errmsh(wa, ctx, 0);
+}
+
+// WRTMPX - the loaded model as an MPS (form 1) or MPI (form 2) file.
+void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
+    if (MODCHK(wa, ctx, LFALSE) != 0) {
+        errmsh(wa, ctx, 5);
+        return;
+    }
+    int32_t intr = 0;
+    CHKINT(ctx, 0, 1, intr);
+    int32_t result = 0;
+    LDNAMS(wa, ctx, ctx.RCMPSN, result);
+    if (result == 1) { errmsh(wa, ctx, 0); return; }
+    if (result == 2) { errmsh(wa, ctx, 191); return; }
+    int code = form == 1 ? PVwriteMPSFile(mdl(ctx), name, 0) : PVwriteMPIFile(mdl(ctx), name);
+    if (code != 0) {
+        setmsgtxt(ctx, form == 1 ? "PVwriteMPSFile" : "PVwriteMPIFile");
+        ctx.MSGINT[0] = code;
+        errmsh(wa, ctx, 191);
+    }
+}
+
+// SOLVER - generates the model and runs the action of the mode; true when generated.
+int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32_t) {
+    int32_t result = LFALSE, intr = 0;
+    const int32_t zero = 0, one = 1, yes = 1;
+    if (MODCHK(wa, ctx, LTRUE) == 0) {
+        CLRSTS(&yes);
+        CLRSOLVETIME();
+        STSGNC(&ctx.HOSTWD, &zero, &zero, &intr);
+        result = GENMOD(wa, ctx);
+        if ((result & 1) && mode != SMGENONLY) {
+            ctx.CMDLEN = 0;
+            ctx.CMDPOS = 1;
+            bool empty = ctx.NVARS <= 0 && noexplicit(ctx);
+            bool report = true;
+            switch (mode) {
+            case SMGO: {
+                DOSOLVE(wa, ctx);
+                int32_t s = ctx.SOLSTS;
+                if (ctx.TERSEO != 1 && s != 6 && s != 10 && s != 11) {
+                    int32_t full = 1, nolen = 0;
+                    OUTSOL(wa, ctx, full, " ", 1, nolen, " ", 1, nolen);
+                }
+                break;
+            }
+            case SMGEN:
+            case SMGENL:
+                if (empty) report = false;
+                else GENREP(wa, ctx, 0, ctx.OBJROW > 0 ? 1 : 2, ctx.NROWS, mode == SMGENL ? 1 : 0);
+                break;
+            case SMSMPS: WRTMPX(wa, ctx, name, 1); break;
+            case SMSMPI: WRTMPX(wa, ctx, name, 2); break;
+            case SMSTATS: CHKSTATS(wa, ctx); break;
+            case SMPICT: DOPICT(wa, ctx); break;
+            default: break;
+            }
+            if (report) memreport(ctx);
+        }
+    }
+    STSGNC(&ctx.HOSTWD, &zero, &one, &intr);
+    return result;
+}
+
+// DOSOLVE - solves the loaded model, copies the solution back and prints the outcome.
+void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
+    Solve S{wa, ctx};
+    S.outops = !(ctx.SLVRTY & 1);
+    const int32_t yes = 1, no = 0;
+    RSTSTS(ctx);
+    pvModel m = mdl(ctx);
+
+    if (noexplicit(ctx)) {   // the structural analyser solved everything
+        ctx.SOLSTS = 5;
+        outline(ctx, "   Feasible solution found at iteration:" + fmt_i(0, 20));
+        ctx.PRIMAV = ctx.DUALAV = LTRUE;
+        SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
+        CLRSTS(&yes);
+        ENDSTS(ctx);
+        S.closing();
+        return;
+    }
+    ctx.SOLSTS = 11;
+    ctx.PRIMAV = ctx.DUALAV = LFALSE;
+    int ncol = 0, ncon = 0, x = 0;
+    int code = PVgetDimensions(m, &ncol, &ncon, &x, &x, &x, &x, nullptr, nullptr);
+    if (code != 0) { S.error("PVgetDimensions", code); S.closing(); return; }
+    if (ctx.NLINES <= 0) return;
+    CLRSTAT(&no);
+    int32_t intr = 0;
+    CHKINT(ctx, 0, 0, intr);
+    if (intr > 0) {
+        errmsh(wa, ctx, intr == 2 ? 135 : 90);
+        S.closing();
+        return;
+    }
+    SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
+    pane("Solving ...");
+    int32_t sense = ctx.OBJROW > 0 ? NRTYPE(wa, ctx, ctx.OBJROW) / 2 : 0;
+    if (ctx.NRTSTR > 0) {
+        int32_t kind = 2, err = 0;
+        RTINPT(wa, ctx, kind, err);
+        RLSBLK(ctx, ctx.HRTSTR);
+        ctx.HRTSTR = 0;
+        ctx.NRTSTR = 0;
+        if (err > 0) { S.closing(); return; }
+    }
+    SETSLVPAR(ctx);
+    int32_t res = 0;
+    LODSTP(wa, ctx, res);
+    if (res == 1) { S.nomemory(); S.closing(); return; }
+    if (ctx.TRCLVL >= 1) {
+        PVwriteMPSFile(m, "tavro.mps", 1);
+        PVwritePERVAFile(m, "tavro.pvx");
+        PVwriteMPIFile(m, "tavro.mpi");
+    }
+    if ((code = PVsetCallback(m, SLVCBK, &ctx)) != 0) { S.error("PVsetCallback", code); S.closing(); return; }
+    int32_t kind = ctx.NINTV > 0 ? 3 : 4;
+    if (ctx.NNLVAR > 0) {
+        if (ctx.GLOBAL >= 1) kind = 1;
+        else if (ctx.MULTIS >= 2) kind = 2;
+    }
+    ctx.SLVKND = kind;
+    const int32_t range = 1;
+    const char cap[] = " Solving model ...";
+    TSBPOST(&ctx, &range, cap, static_cast<int>(sizeof cap - 1));
+
+    int status = 0;
+    double objective = 0.0;
+    bool interrupted = false;
+    const char* solver = ctx.NINTV > 0 ? "PVsolveMIP" : kind == 1 ? "PVsolveGOP" : "PVoptimize";
+    if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
+    else code = PVoptimize(m, ctx.NNLVAR > 0 || kind == 1 ? 0 : ctx.SOLVEL, &status);
+    ENDSTS(ctx);
+    PVsetCallback(m, nullptr, nullptr);
+    if (ctx.SLVRTY & 1) {   // the extra solve: its caller reads the outcome
+        SETPANE0UNLOCK("", 0);
+        TSBREMV();
+        return;
+    }
+    if (code != 0) {
+        if (ISINTR(code)) {
+            errmsh(wa, ctx, 95);
+            interrupted = true;
+        } else if (code == PVERR_NOT_CONVEX) {
+            errmsh(wa, ctx, 198);
+            ctx.SOLSTS = 11;
+            CLRGEN(ctx);
+            S.closing();
+            return;
+        } else {
+            S.error(solver, code);
+            S.closing();
+            return;
+        }
+    }
+    if (ctx.NINTV == 0) {
+        if (status == PVSTATUS_INFORUNB) {
+            ctx.SLVRTY = 1;
+            DBGSLV(wa, ctx);
+            ctx.SLVRTY = 0;
+            if ((code = PVgetModelIntParameter(m, PVPAR_STATUS, &status)) != 0) {
+                S.error("PVgetModelIntParameter", code);
+                S.closing();
+                return;
+            }
+            if (status == PVSTATUS_INFORUNB) {
+                errmsh(wa, ctx, 172);
+                S.outops = false;
+                S.closing();
+                return;
+            }
+        }
+        code = PVgetInfo(m, PVINF_OBJ, &objective);
+        if (code == PVERR_NO_SOLUTION) objective = 0.0;   // a status without a point
+        else if (code != 0) { S.error("PVgetInfo", code); S.closing(); return; }
+    } else if ((code = PVgetCurrentMIPSolutionInfo(m, &objective, nullptr)) != 0 && code != PVERR_NO_SOLUTION) {
+        S.error("PVgetCurrentMipSolutionInfo", code);
+        S.closing();
+        return;
+    }
+
+    int32_t iterations = 0;
+    GETSTS(ctx);
+    if (ctx.SOLSTS != 10) {
+        if ((code = GETITER(ctx, iterations)) != 0) { S.error("PVgetInfo", code); S.closing(); return; }
+        if ((code = PVgetDimensions(m, &ncol, &ncon, &x, &x, &x, &x, nullptr, nullptr)) != 0) {
+            S.error("PVgetDimensions", code);
+            S.closing();
+            return;
+        }
+        if (setblk(ELDBL, std::max(ncol, 1), wa, ctx, S.hcol) != BLKOK ||
+            setblk(ELDBL, std::max(ncol, 1), wa, ctx, S.hrow) != BLKOK) {
+            S.nomemory();
+            S.closing();
+            return;
+        }
+        // columns
+        bool primal, dual = false;
+        ZERODV(S.block(S.hcol), ncol);
+        ZERODV(S.block(S.hrow), ncol);
+        if (ctx.NINTV == 0) {
+            primal = PVgetPrimalSolution(m, S.block(S.hcol)) == 0;
+            if (ctx.DUALCO > 0) dual = PVgetReducedCosts(m, S.block(S.hrow)) == 0;
+        } else {
+            primal = PVgetMIPSolution(m, &objective, S.block(S.hcol)) == 0;
+            if (!primal) objective = 0.0;
+            if (ctx.DUALCO > 0) {
+                pane("Running dual solver ...");
+                dual = PVgetDualMIPsolution(m, nullptr, S.block(S.hrow)) == 0;
+            }
+        }
+        if (!dual) ZERODV(S.block(S.hrow), ncol);
+        for (int32_t i = 1; i <= ctx.NEXPVR && i <= ncol; ++i) {
+            int32_t pos = ctx.NFIXVR + i;
+            int32_t el = i > ctx.TTL - ctx.NFIXVR ? i : COLORD(wa, ctx, pos);
+            if (el > ctx.TTL) continue;
+            double v = dget(wa, ctx, S.hcol, i), rc = dget(wa, ctx, S.hrow, i);
+            if (primal) setvarval(wa, ctx, el, v);
+            if (ctx.HREDCS > 0) dput(wa, ctx, ctx.HREDCS, el, sense == 1 ? -rc : rc);
+        }
+        // rows; the blocks take the larger of the engine's and the library's row counts
+        int32_t nrow = std::max({ncon, ctx.NUMCON, 1});
+        if (setblk(ELDBL, nrow, wa, ctx, S.hcol) != BLKOK || setblk(ELDBL, nrow, wa, ctx, S.hrow) != BLKOK) {
+            S.nomemory();
+            S.closing();
+            return;
+        }
+        ZERODV(S.block(S.hcol), nrow);
+        ZERODV(S.block(S.hrow), nrow);
+        if (ctx.NINTV == 0) {
+            primal = primal && PVgetSlacks(m, S.block(S.hcol)) == 0;
+            dual = dual && ctx.DUALCO > 0 && PVgetDualSolution(m, S.block(S.hrow)) == 0;
+        } else {
+            primal = primal && PVgetMIPSlacks(m, S.block(S.hcol)) == 0;
+            if (dual && ctx.DUALCO > 0) {
+                pane("Running dual solver ...");
+                dual = PVgetDualMIPsolution(m, S.block(S.hrow), nullptr) == 0;
+            } else {
+                dual = false;
+            }
+        }
+        if (!dual) ZERODV(S.block(S.hrow), nrow);
+        if (!primal) ZERODV(S.block(S.hcol), nrow);
+        ctx.PRIMAV = primal ? LTRUE : LFALSE;
+        ctx.DUALAV = dual ? LTRUE : LFALSE;
+        if (ctx.HRSLAK > 0 && ctx.HRDUAL > 0) {
+            if (ctx.OBJROW > 0) {
+                dput(wa, ctx, ctx.HRSLAK, ctx.OBJROW, objective);
+                dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, 1.0);
+            }
+            int32_t off = ctx.NFIXVR + (ctx.OBJROW > 0 ? 1 : 0);
+            for (int32_t k = 1; k <= ncon - ctx.DUMROW; ++k) {
+                int32_t r = off + k > ctx.NUMCON ? k + 1 : ROWORD(wa, ctx, off + k);
+                if (r > ctx.NUMCON) continue;
+                double d = dget(wa, ctx, S.hrow, k);
+                dput(wa, ctx, ctx.HRSLAK, r, dget(wa, ctx, S.hcol, k));
+                dput(wa, ctx, ctx.HRDUAL, r, sense == -1 ? -d : d);
+            }
+            if (ctx.DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
+                pane("Computing duals ...");
+                if (!fixedduals(wa, ctx, sense)) ctx.DUALAV = LFALSE;
+            }
+            if (ctx.OBJROW > 0) dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, sense >= 0 ? 1.0 : -1.0);
+        }
+        if (ctx.NINTV == 0 && ctx.DUALCO >= 2 && (ctx.SOLSTS == 1 || ctx.SOLSTS == 7)) {
+            int32_t err = 0;
+            GETRNG(wa, ctx, err);
+            if (err == 1) { S.nomemory(); S.closing(); return; }
+            if (err == 3) { errmsh(wa, ctx, 191); ctx.SOLSTS = 11; S.closing(); return; }
+        }
+        ctx.SLVSTI[SSSKIP] = 1;
+        if (ctx.TERSEO != 1) {
+            if (ctx.NQDNZ > 0) {
+                outline(ctx, " Model is quadratic.");
+                outblank(ctx);
+            }
+            if (ctx.LNRISE != 1) {
+                int32_t expl = ctx.NUMCON + ctx.DUMROW - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
+                int32_t added[] = {ctx.NROWS - 1 - expl, ctx.NVARS - ctx.NEXPVR - ctx.DUMROW, ctx.NINTV - ctx.NINTCL};
+                if (added[0] + added[1] + added[2] > 0) {
+                    const char* label[] = {"     Constraints:", "     Variables:  ", "     Integers:   "};
+                    outline(ctx, "  Linearization components added:");
+                    for (int k = 0; k < 3; ++k)
+                        if (added[k] > 0) outline(ctx, label[k] + fmt_i(added[k], 12));
+                    outblank(ctx);
+                }
+            }
+        }
+    }
+
+    GETSTS(ctx);
+    std::string objline = "  Objective value:" + fmt_g(objective, 18, 7);
+    NOEXP0(objline.data(), static_cast<int32_t>(objline.size()));
+    switch (ctx.SOLSTS) {
+    case 1:
+    case 7:
+        outline(ctx, std::string(ctx.SOLSTS == 1 ? "  Global optimal solution found at iteration:"
+                                                 : "  Local optimal solution found at iteration:") +
+                         fmt_i(iterations, ctx.SOLSTS == 1 ? 14 : 15));
+        if (ctx.OBJROW > 0) outline(ctx, objline);
+        outblank(ctx);
+        break;
+    case 5:
+    case 9:
+        if (ctx.OBJROW == 0) outline(ctx, "   Feasible solution found at iteration:" + fmt_i(iterations, 20));
+        break;
+    case 3: errmsh(wa, ctx, 81); break;
+    case 8: errmsh(wa, ctx, 201); break;
+    case 4: errmsh(wa, ctx, 82); break;
+    case 6: errmsh(wa, ctx, 193); break;
+    case 10: {
+        int row = 0;
+        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? row + 1 : -1;
+        errmsh(wa, ctx, 69);
+        break;
+    }
+    default:
+        if (!interrupted) errmsh(wa, ctx, 172);
+        break;
+    }
+    int32_t s = ctx.SOLSTS;
+    if (!(s == 1 || s == 7 || (s == 5 && ctx.OBJROW == 0))) {
+        RLSBLK(ctx, ctx.HSOLSN);
+        ctx.HSOLSN = 0;
+        ctx.LSOLSN = 0;
+    }
+    S.closing();
+}
