@@ -51,8 +51,8 @@ struct Report {
             TRIMLN(name, w);
             s.append(name, w);
         }
-        s += fmt_g(v1, 20, 7);
-        if (names && second) s += fmt_g(v2, 20, 7);
+        s += fmt_gexp(v1, 20, 7);
+        if (names && second) s += fmt_gexp(v2, 20, 7);
         NOEXP0(s.data(), static_cast<int32_t>(s.size()));
         WRTLIN(ctx, ctx.OUTUNT, s.data(), static_cast<int32_t>(s.size()));
     }

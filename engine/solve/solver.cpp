@@ -465,7 +465,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     }
 
     GETSTS(ctx);
-    std::string objline = "  Objective value:" + fmt_g(objective, 18, 7);
+    std::string objline = "  Objective value:" + fmt_gexp(objective, 18, 7);
     NOEXP0(objline.data(), static_cast<int32_t>(objline.size()));
     switch (ctx.SOLSTS) {
     case 1:
