@@ -2,9 +2,11 @@
 // driver's read-back into the model tables, the outcome lines and the solution report.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "testhost.h"
+#include "perva.h"
 #include "compiler/names.h"
 #include "compiler/reset.h"
 #include "core/memory.h"
@@ -13,6 +15,14 @@
 #include "solve/solver.h"
 
 namespace {
+
+// The library's model parameters as the engine set them.
+void PVgetModelIntParameterT(TVRTYPE& c, int id, int& v) {
+    PVgetModelIntParameter(reinterpret_cast<pvModel>(c.SLVMOD), id, &v);
+}
+void PVgetModelDouParameterT(TVRTYPE& c, int id, double& v) {
+    PVgetModelDouParameter(reinterpret_cast<pvModel>(c.SLVMOD), id, &v);
+}
 
 constexpr int32_t PUSHNUM = 1062, PUSHVAR = 1063, PLUS = 1001, MINUS = 1002, MULTIPLY = 1003;
 
@@ -199,4 +209,184 @@ TEST(Solve, ProductMixReport) {
               "                              4       0.0000000            15.00000\n"
               "\n");
     EXPECT_EQ(m->c.SOLSTS, 1);
+}
+
+TEST(Solve, OutcomesByModel) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> vars;
+        std::vector<Row> rows;
+        std::vector<char> types;
+        int32_t status;
+        const char* first;   // the outcome line
+    };
+    const Case cases[] = {
+        {"mip", {"X", "Y"}, {{2, {5, 4}, 0}, {1, {6, 4}, 24}, {1, {1, 2}, 6}}, {'I', 'I'}, 1, "  Global optimal solution found at iteration:             1"},
+        {"no objective", {"X", "Y"}, {{-1, {1, 1}, 2}, {1, {1, 0}, 5}}, {}, 5, "   Feasible solution found at iteration:                   0"},
+        {"infeasible", {"X"}, {{-2, {1}, 0}, {-1, {1}, 5}, {1, {1}, 3}}, {}, 3, " No feasible solution found."},
+        {"unbounded", {"X", "Y"}, {{2, {1, 1}, 0}, {1, {1, -1}, 1}}, {}, 4, " Unbounded solution."},
+    };
+    for (const Case& k : cases) {
+        SolveModel m(k.vars, k.rows, k.types);
+        std::vector<std::string> lines = m.go();
+        EXPECT_EQ(m.c.SOLSTS, k.status) << k.what;
+        ASSERT_FALSE(lines.empty()) << k.what;
+        EXPECT_EQ(lines[0], k.first) << k.what;
+        // the second column only with an objective and duals
+        bool second = join(lines).find("Reduced Cost") != std::string::npos;
+        EXPECT_EQ(second, k.status == 1) << k.what << "\n" << join(lines);
+    }
+}
+
+TEST(Solve, MipValuesAndSlacks) {
+    SolveModel m({"X", "Y"}, {{2, {5, 4}, 0}, {1, {6, 4}, 24}, {1, {1, 2}, 6}}, {'I', 'I'});
+    m.go();
+    EXPECT_EQ(m.value(1), 4.0);
+    EXPECT_EQ(m.value(2), 0.0);
+    EXPECT_EQ(m.slack(1), 20.0);   // the objective row carries the objective value
+    EXPECT_EQ(m.slack(3), 2.0);
+    EXPECT_EQ(m.c.NINTV, 2);
+    EXPECT_EQ(m.c.MODCLS, 2);      // pure integer linear
+}
+
+// A node limit stops the search early: message 95, and the point found so far is reported.
+TEST(Solve, StoppedMipReportsItsPoint) {
+    std::vector<double> w = {12, 11, 9, 8, 7, 6, 5, 4, 3, 2, 13, 14, 15, 10, 1};
+    std::vector<double> p = {24, 21, 19, 15, 14, 13, 9, 8, 7, 3, 26, 27, 31, 20, 2};
+    std::vector<std::string> v;
+    for (size_t j = 0; j < w.size(); ++j) v.push_back("X" + std::to_string(j + 1));
+    SolveModel m(v, {{2, p, 0}, {1, w, 41.5}}, std::vector<char>(w.size(), 'B'));
+    m.c.ITRLIM = 1;
+    m.c.HEURIS = 0;
+    m.c.CUTAPP = 0;
+    m.c.PRBLVL = 1;
+    for (int32_t* cut : {&m.c.GUBCTS, &m.c.FLWCTS, &m.c.LFTCTS, &m.c.PLOCTS, &m.c.DISCTS, &m.c.KNPCTS,
+                         &m.c.LATCTS, &m.c.GOMCTS, &m.c.COFCTS, &m.c.GCDCTS, &m.c.OBJCTS, &m.c.BASCTS})
+        *cut = 0;
+    std::string out = join(m.go());
+    EXPECT_NE(out.find(" The solver was interrupted prior to completion."), std::string::npos) << out;
+}
+
+// Every row used up by the structural analyser: feasible at iteration 0, no library call.
+TEST(Solve, ModelFixedEntirely) {
+    SolveModel m({"X"}, {{0, {1}, 3}});
+    m.c.NFIXVR = 1;
+    m.c.NEXPVR = 0;
+    setvarval(m.wa, m.c, 1, 3.0);
+    testhost::state().lines.clear();
+    DOSOLVE(m.wa, m.c);
+    EXPECT_EQ(m.c.SOLSTS, 5);
+    ASSERT_FALSE(testhost::state().lines.empty());
+    EXPECT_EQ(testhost::state().lines[0], "   Feasible solution found at iteration:                   0");
+    EXPECT_EQ(m.c.PRIMAV, LTRUE);
+}
+
+TEST(Solve, ReportForms) {
+    struct Case {
+        const char* what;
+        int32_t full, dualco, linlen;
+        const char* header;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nonzeros only", 0, 1, 76, "", "",
+         "\n"
+         "                       Variable           Value        Reduced Cost\n"
+         "                              X        50.00000           0.0000000\n"
+         "                              Y        35.00000           0.0000000\n"
+         "\n"
+         "                            Row    Slack or Surplus      Dual Price\n"
+         "                              2       0.0000000            5.000000\n"
+         "                              4       0.0000000            15.00000\n"
+         "\n"},
+        {"no duals", 1, 0, 76, "", "Y",
+         "\n"
+         "                                           Variable           Value\n"
+         "                                                  Y        35.00000\n"
+         "\n"},
+        {"values under a header", 1, 1, 76, "MY VALUES", "X",
+         " MY VALUES\n"
+         "         50.00000\n"
+         "\n"},
+        {"narrow page", 1, 1, 50, "", "X",
+         "\n"
+         " Variable           Value        Reduced Cost\n"
+         "    X        50.00000           0.0000000\n"
+         "\n"},
+    };
+    std::unique_ptr<SolveModel> m(productmix());
+    m->go();
+    for (const Case& k : cases) {
+        testhost::state().lines.clear();
+        m->c.DUALCO = k.dualco;
+        m->c.LINLEN = k.linlen;
+        int32_t full = k.full, hl = static_cast<int32_t>(std::strlen(k.header)), pl = static_cast<int32_t>(std::strlen(k.pattern));
+        OUTSOL(m->wa, m->c, full, k.header, hl, hl, k.pattern, pl, pl);
+        EXPECT_EQ(join(testhost::state().lines), k.expected) << k.what;
+    }
+}
+
+TEST(Solve, NameHelpers) {
+    struct M { const char* pat; const char* name; bool match; };
+    const M cases[] = {{"X", "X", true}, {"X", "X( A, B)", true}, {"x(1,2)", "X( 1, 2)", true},
+                       {"XY", "X", false}, {"X", "XY", false}, {"", "ANY", true}};
+    for (auto& k : cases)
+        EXPECT_EQ(NAMMAT(k.pat, static_cast<int32_t>(std::strlen(k.pat)), k.name, static_cast<int32_t>(std::strlen(k.name))),
+                  k.match) << k.pat << " " << k.name;
+    char line[] = "  0.5000000E+00 1.0E+001";
+    NOEXP0(line, static_cast<int32_t>(std::strlen(line)));
+    EXPECT_STREQ(line, "  0.5000000     1.0    1");
+    char t[] = "AB   ";
+    TRIMLN(t, 5);
+    EXPECT_STREQ(t, "   AB");
+    testhost::Engine e;
+    char p[9] = {};
+    PADNAM(*e.ctx, "R", 1, 12, p);
+    EXPECT_STREQ(p, "R0000012");
+}
+
+TEST(Solve, RowAndColumnNames) {
+    std::unique_ptr<SolveModel> m(productmix());
+    ASSERT_EQ(m->load(), 0);
+    char b[16];
+    int32_t n = 16;
+    ROWNAM(m->wa, m->c, 3, b, n);
+    EXPECT_EQ(std::string(b, n), "3");
+    n = 16;
+    COLNAM(m->wa, m->c, 3, b, n);   // beyond the model's variables: a generated name
+    EXPECT_EQ(std::string(b, n), "_C1");
+    n = 16;
+    ROWNAM(m->wa, m->c, 5, b, n);
+    EXPECT_EQ(std::string(b, n), "_R1");
+    m->c.OBJROW = 0;
+    n = 16;
+    ROWNAM(m->wa, m->c, 1, b, n);
+    EXPECT_EQ(n, 0);
+}
+
+TEST(Solve, ParametersReachTheLibrary) {
+    std::unique_ptr<SolveModel> m(productmix());
+    TVRTYPE& c = m->c;
+    c.ITRLIM = 0;
+    c.TIMLIM = 0;
+    c.PRBLVL = 4;
+    c.HURDLF = 1;
+    c.HURDLE = 7.5f;
+    c.HUMNTM = 3;
+    c.DECOMP = 1;
+    for (int32_t* cut : {&c.GUBCTS, &c.FLWCTS, &c.LFTCTS, &c.PLOCTS, &c.DISCTS, &c.KNPCTS, &c.LATCTS,
+                         &c.GOMCTS, &c.COFCTS, &c.GCDCTS, &c.OBJCTS, &c.BASCTS})
+        *cut = 1;
+    SETSLVPAR(c);
+    auto geti = [&](int id) { int v = -99; PVgetModelIntParameterT(c, id, v); return v; };
+    EXPECT_EQ(geti(30), 2147483640);
+    EXPECT_EQ(geti(52), -1);
+    EXPECT_EQ(geti(303), 78);
+    EXPECT_EQ(geti(314), 8190);
+    EXPECT_EQ(geti(334), 3);   // written once, with the value the parameter names
+    double h = 0;
+    PVgetModelDouParameterT(c, 322, h);
+    EXPECT_EQ(h, 7.5);
+    EXPECT_TRUE(testhost::messages().empty());
 }
