@@ -1,0 +1,190 @@
+// tavops.cpp - numeric operations shared by the row evaluation paths.
+#include "tavops.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tavops {
+namespace {
+
+struct OpInfo {
+  const char* name;
+  int32_t arity;  // -1 inline count, -2 not evaluated here
+  bool inlineOperand;
+};
+
+constexpr OpInfo OPS[70] = {
+    {"NOOP", 0, false},     {"PLUS", 2, false},     {"MINUS", 2, false},
+    {"MULTIPLY", 2, false}, {"DIVIDE", 2, false},   {"POWER", 2, false},
+    {"EQUAL", 2, false},    {"NOTEQUAL", 2, false}, {"LTOREQ", 2, false},
+    {"GTOREQ", 2, false},   {"LTHAN", 2, false},    {"GTHAN", 2, false},
+    {"AND", 2, false},      {"OR", 2, false},       {"NOT", 1, false},
+    {"PERCENT", -2, false}, {"POSATE", -2, false},  {"NEGATE", 1, false},
+    {"ABS", 1, false},      {"SQRT", -2, false},    {"LOG", -2, false},
+    {"LN", 1, false},       {"PI", -2, false},      {"SIN", 1, false},
+    {"COS", 1, false},      {"TAN", 1, false},      {"ATAN2", -2, false},
+    {"ATAN", -2, false},    {"ASIN", -2, false},    {"ACOS", -2, false},
+    {"EXP", 1, false},      {"MOD", -2, false},     {"E", -2, false},
+    {"TRUE", -2, false},    {"IF", 3, false},       {"PSN", 1, false},
+    {"PSL", 1, false},      {"LGM", 1, false},      {"SIGN", 1, false},
+    {"FLOOR", 1, false},    {"FPA", 2, false},      {"FPL", 2, false},
+    {"PEL", 2, false},      {"PEB", 2, false},      {"PPS", 2, false},
+    {"PPL", 2, false},      {"PTD", 2, false},      {"PCX", 2, false},
+    {"WRAP", 2, false},     {"PBN", 3, false},      {"PFS", 3, false},
+    {"PFD", 3, false},      {"PHG", 4, false},      {"RAND", 1, false},
+    {"USER", -1, true},     {"SUM", -2, false},     {"AVG", -2, false},
+    {"MIN", -1, true},      {"MAX", -1, true},      {"NPV", -2, false},
+    {"EXTAND", -2, false},  {"EXTOR", -2, false},   {"PUSHNUM", 0, true},
+    {"PUSHVAR", 0, true},   {"NORMSDIS", -2, false},{"NORMINV", -2, false},
+    {"TRIAINV", -2, false}, {"EXPOINV", -2, false}, {"UNIFINV", -2, false},
+    {"MULTINV", -2, false}};
+
+int32_t slot(int32_t code) {
+  if (code == NOOP) return 0;
+  if (code >= OP_FIRST && code <= OP_LAST) return code - 1000;
+  return -1;
+}
+
+// domain - the outcome of an argument outside the domain under the rule.
+Status domain(Rule rule, double measure, double first, double* result) {
+  if (rule == Rule::Executor) {
+    *result = first;
+    return NotFolded;
+  }
+  *result = measure;
+  return Domain;
+}
+
+// power - a ^ b with the overflow and negative-base rules on single-precision copies.
+Status power(double a, double b, Rule rule, double* result) {
+  float af = static_cast<float>(a), bf = static_cast<float>(b);
+  if (std::fabs(af) <= 1e-30f) {
+    if (b <= 1e-30 && rule == Rule::Evaluator)
+      return domain(rule, (std::fabs(a) - 0.125) * (std::fabs(b) - 0.125), a, result);
+    *result = a;
+    return rule == Rule::Executor ? NotFolded : Ok;
+  }
+  bool negate = false;
+  double base = a;
+  if (af < 0) {
+    base = std::fabs(a);
+    af = std::fabs(af);
+    float r = std::fabs(std::fmod(bf, 2.0f));
+    if (r == 1.0f)
+      negate = true;
+    else if (r != 0.0f)
+      return domain(rule, std::fabs(a) + 1, a, result);
+  }
+  double value;
+  if (std::fabs(bf) <= 1.0f) {
+    value = std::pow(base, b);
+  } else {
+    double B = std::fabs(af);
+    double Bp = B < 1 ? 1 / B : B;
+    double E = std::fabs(bf);
+    double t = E / std::log(INFVAL);
+    if ((1 + Bp / 4) * t <= 1 || std::log(Bp) * t <= 1)
+      value = std::pow(base, b);
+    else if (std::fabs(af) > 1)
+      return domain(rule, -E * std::log(std::fabs(af)), a, result);
+    else
+      value = 0;
+  }
+  *result = negate ? -value : value;
+  return Ok;
+}
+
+}  // namespace
+
+const char* opName(int32_t code) {
+  int32_t s = slot(code);
+  return s < 0 ? "" : OPS[s].name;
+}
+
+int32_t opCode(const char* name) {
+  for (int32_t i = 0; i < 70; ++i)
+    if (std::strcmp(OPS[i].name, name) == 0) return i == 0 ? 0 : 1000 + i;
+  return -1;
+}
+
+int32_t opArity(int32_t code) {
+  int32_t s = slot(code);
+  return s < 0 ? -2 : OPS[s].arity;
+}
+
+bool opHasInline(int32_t code) {
+  int32_t s = slot(code);
+  return s >= 0 && OPS[s].inlineOperand;
+}
+
+Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
+  const double lninf = std::log(INFVAL);
+  switch (code) {
+    case PLUS: *r = v[0] + v[1]; return Ok;
+    case MINUS: *r = v[0] - v[1]; return Ok;
+    case MULTIPLY: *r = v[0] * v[1]; return Ok;
+    case DIVIDE:
+      if (std::fabs(v[1]) < 1e-30) return domain(rule, std::fabs(v[1]) + 1, v[0], r);
+      *r = v[0] / v[1];
+      return Ok;
+    case POWER: return power(v[0], v[1], rule, r);
+    case EQUAL: *r = v[0] == v[1]; return Ok;
+    case NOTEQUAL: *r = v[0] != v[1]; return Ok;
+    case LTOREQ: *r = v[0] <= v[1]; return Ok;
+    case GTOREQ: *r = v[0] >= v[1]; return Ok;
+    case LTHAN: *r = v[0] < v[1]; return Ok;
+    case GTHAN: *r = v[0] > v[1]; return Ok;
+    case AND: *r = (v[0] == 1 && v[1] == 1); return Ok;
+    case OR: *r = (v[0] == 1 || v[1] == 1); return Ok;
+    case NOT: *r = v[0] == 0; return Ok;
+    case NEGATE: *r = -v[0]; return Ok;
+    case ABS: *r = std::fabs(v[0]); return Ok;
+    case LN:
+      if (v[0] < 1e-30) return domain(rule, std::fabs(v[0]) + 1, v[0], r);
+      *r = std::log(v[0]);
+      return Ok;
+    case SIN: *r = std::sin(v[0]); return Ok;
+    case COS: *r = std::cos(v[0]); return Ok;
+    case TAN: *r = std::tan(v[0]); return Ok;
+    case EXP:
+      *r = v[0] <= -lninf ? 1 / INFVAL : v[0] >= lninf ? INFVAL : std::exp(v[0]);
+      return Ok;
+    case IF: *r = v[0] != 0 ? v[1] : v[2]; return Ok;
+    case SIGN: *r = v[0] < 0 ? -1 : 1; return Ok;
+    case FLOOR:
+      *r = std::fabs(v[0]) > 2147483640.0 ? v[0] : std::trunc(v[0]);
+      return Ok;
+    case FPA:
+      if (v[0] < 0 || v[1] < 0) {
+        *r = v[0];
+        return rule == Rule::Executor ? NotFolded : Financial;
+      }
+      *r = v[0] == 0 ? v[1] : (1 - std::pow(1 + v[0], -v[1])) / v[0];
+      return Ok;
+    case FPL:
+      if (v[0] < 0 || v[1] < 0) {
+        *r = v[0];
+        return rule == Rule::Executor ? NotFolded : Financial;
+      }
+      *r = std::pow(1 + v[0], -v[1]);
+      return Ok;
+    case WRAP: {
+      if (v[1] < 1e-30) return domain(rule, std::fabs(v[1]) + 1, v[0], r);
+      double t = std::fmod(v[0] - 1, v[1]) + 1;
+      *r = t < 1 ? t + v[1] : t;
+      return Ok;
+    }
+    case MIN:
+    case MAX: {
+      if (n < 1) return Unavailable;
+      double best = v[0];
+      for (int32_t i = 1; i < n; ++i)
+        if (code == MAX ? v[i] > best : v[i] < best) best = v[i];
+      *r = best;
+      return Ok;
+    }
+    default: return Unavailable;
+  }
+}
+
+}  // namespace tavops

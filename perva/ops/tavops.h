@@ -1,0 +1,46 @@
+// tavops.h - the operations library: the solver instruction codes, their names and arities,
+// and the numeric value of one operation under a chosen domain rule.
+#pragma once
+#include <cstdint>
+
+namespace tavops {
+
+// Solver instruction codes: 0 and 1000 + i.
+enum Op : int32_t {
+  NOOP = 0, PLUS = 1001, MINUS, MULTIPLY, DIVIDE, POWER, EQUAL, NOTEQUAL, LTOREQ, GTOREQ, LTHAN,
+  GTHAN, AND, OR, NOT, PERCENT, POSATE, NEGATE, ABS, SQRT, LOG, LN, PI, SIN, COS, TAN, ATAN2,
+  ATAN, ASIN, ACOS, EXP, MOD, E, TRUE, IF, PSN, PSL, LGM, SIGN, FLOOR, FPA, FPL, PEL, PEB, PPS,
+  PPL, PTD, PCX, WRAP, PBN, PFS, PFD, PHG, RAND, USER, SUM, AVG, MIN, MAX, NPV, EXTAND, EXTOR,
+  PUSHNUM, PUSHVAR, NORMSDIS, NORMINV, TRIAINV, EXPOINV, UNIFINV, MULTINV
+};
+constexpr int32_t OP_FIRST = 1001;
+constexpr int32_t OP_LAST = 1069;
+
+// Domain rule: what an operation does outside its function's domain.
+enum class Rule {
+  Executor,   // leave the operation unfolded: the first operand stands (status NotFolded)
+  Evaluator   // arithmetic error with a measure of the violation (status Domain)
+};
+
+enum Status : int32_t {
+  Ok = 0,
+  Financial = 1,     // financial function with a negative argument
+  Domain = 5,        // arithmetic error; the result holds the measure
+  NotFolded = -1,    // executor rule: no value computed
+  Unavailable = -2   // the operation needs a kernel or a call-back this library lacks
+};
+
+constexpr double INFVAL = 1e30;
+
+// opName - the 16-character-style name of a code ("" for codes outside the table).
+const char* opName(int32_t code);
+// opCode - the code of a name (case-sensitive), or -1.
+int32_t opCode(const char* name);
+// opArity - stack operands taken (-1: given by the inline operand; -2: not evaluated here).
+int32_t opArity(int32_t code);
+// opHasInline - true for the codes followed by one inline operand word.
+bool opHasInline(int32_t code);
+// apply - the value of code on n operands (first pushed first) under the rule.
+Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
+
+}  // namespace tavops

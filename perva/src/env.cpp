@@ -1,0 +1,303 @@
+// env.cpp - environments, models, parameters, call-backs and error texts.
+#include <cstring>
+#include <new>
+
+#include "model.h"
+
+namespace {
+
+struct ErrText {
+  int code;
+  const char* text;
+};
+
+constexpr ErrText ERRORS[] = {
+    {0, "No error."},
+    {PVERR_OUT_OF_MEMORY, "Out of memory."},
+    {PVERR_CANNOT_OPEN, "Unable to open file."},
+    {PVERR_BAD_ARGUMENT, "Invalid argument: bad handle, index, count or type."},
+    {PVERR_BAD_PARAMETER, "Unknown parameter id."},
+    {PVERR_NO_MODEL, "No model has been loaded."},
+    {PVERR_NO_SOLUTION, "No solution is available."},
+    {PVERR_BAD_CODE, "Malformed instruction list."},
+    {PVERR_UNSUPPORTED_OPCODE, "Unsupported instruction code."},
+    {PVERR_NOT_LINEAR, "The model is not linear; this solver handles linear models only."},
+    {PVERR_MPS_SYNTAX, "Syntax error in model file."},
+    {PVERR_CANNOT_WRITE, "Unable to write file."},
+    {PVERR_NONLINEAR_MPS, "A nonlinear model cannot be written in MPS form."},
+    {PVERR_CANNOT_READ, "Unable to read file."},
+    {PVERR_SOLVER_FAILED, "The solver failed."},
+    {PVERR_BAD_INFO_ITEM, "The information item is not available."},
+    {PVERR_INTERRUPTED, "Interrupted by the call-back."},
+    {PVERR_TIME_LIMIT, "Time limit reached."},
+    {PVERR_NOT_CONVEX, "Quadratic model is not convex."},
+    {PVERR_NUMERIC, "Numeric error in an instruction."},
+    {PVERR_ITERATION_LIMIT, "Iteration limit reached."},
+};
+
+bool validParamId(int id) { return id > 0 && id < 10000; }
+
+template <class T>
+bool lookup(const std::unordered_map<int, T>& map, int id, T& out) {
+  auto it = map.find(id);
+  if (it == map.end()) return false;
+  out = it->second;
+  return true;
+}
+
+}  // namespace
+
+int intParam(const pvModelRec& m, int id, int dflt) {
+  int v;
+  if (lookup(m.params.ints, id, v)) return v;
+  if (m.env && lookup(m.env->params.ints, id, v)) return v;
+  return dflt;
+}
+
+double douParam(const pvModelRec& m, int id, double dflt) {
+  double d;
+  int v;
+  if (lookup(m.params.dous, id, d)) return d;
+  if (lookup(m.params.ints, id, v)) return v;
+  if (m.env && lookup(m.env->params.dous, id, d)) return d;
+  if (m.env && lookup(m.env->params.ints, id, v)) return v;
+  return dflt;
+}
+
+void setStatus(pvModelRec& m, int status) {
+  m.status = status;
+  m.params.ints[PVPAR_STATUS] = status;
+}
+
+void clearSolution(pvModelRec& m) {
+  m.status = m.mipstatus = PVSTATUS_UNLOADED;
+  m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
+  m.x.clear(); m.slack.clear(); m.dual.clear(); m.rc.clear();
+  m.mipx.clear(); m.mipdual.clear(); m.miprc.clear();
+  m.objval = m.mipobj = m.infeas = 0;
+  m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
+  m.mipBest = m.mipBound = PV_INFINITY;
+  m.errorRow = -2;
+}
+
+void clearModel(pvModelRec& m) {
+  clearSolution(m);
+  m.loaded = false;
+  m.n = m.m = 0;
+  m.sense = 1;
+  m.objconst = 0;
+  m.obj.clear(); m.rhs.clear(); m.contype.clear(); m.colbeg.assign(1, 0);
+  m.rowind.clear(); m.val.clear(); m.lb.clear(); m.ub.clear(); m.vartype.clear();
+  m.quad.clear(); m.nlbeg.assign(1, 0); m.nlrow.clear(); m.nlobj.clear();
+  m.nlconflag.clear(); m.nonlinear = false;
+  m.code.clear(); m.numbers.clear(); m.rowbeg.clear(); m.rowlen.clear(); m.start.clear();
+  m.title.clear(); m.objname.clear(); m.rhsname.clear(); m.rngname.clear(); m.bndname.clear();
+  m.rownames.clear(); m.colnames.clear();
+}
+
+bool callBack(pvModelRec& m, int location, bool force) {
+  if (!m.cb) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (!force && now - m.lastcb < std::chrono::milliseconds(50)) return false;
+  m.lastcb = now;
+  return m.cb(&m, location, m.cbdata) != 0;
+}
+
+double objectiveAt(const pvModelRec& m, const double* x) {
+  double s = m.objconst;
+  for (int j = 0; j < m.n; ++j) s += m.obj[j] * x[j];
+  for (const QTerm& q : m.quad) {
+    if (q.row != -1) continue;
+    s += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+  }
+  return s;
+}
+
+void activities(const pvModelRec& m, const double* x, std::vector<double>& act) {
+  act.assign(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) act[m.rowind[k]] += m.val[k] * x[j];
+  for (const QTerm& q : m.quad) {
+    if (q.row < 0) continue;
+    act[q.row] += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+  }
+}
+
+extern "C" {
+
+// PVcreateEnv - a new environment with no parameters set.
+pvEnv PVcreateEnv(int* error) {
+  pvEnvRec* e = new (std::nothrow) pvEnvRec{};
+  if (error) *error = e ? 0 : PVERR_OUT_OF_MEMORY;
+  if (e) e->magic = ENV_MAGIC;
+  return e;
+}
+
+// PVdeleteEnv - frees the environment and clears the caller's handle.
+int PVdeleteEnv(pvEnv* env) {
+  if (!env || !validEnv(*env)) return PVERR_BAD_ARGUMENT;
+  (*env)->magic = 0;
+  delete *env;
+  *env = nullptr;
+  return 0;
+}
+
+// PVcreateModel - an empty model in the environment.
+pvModel PVcreateModel(pvEnv env, int* error) {
+  if (!validEnv(env)) {
+    if (error) *error = PVERR_BAD_ARGUMENT;
+    return nullptr;
+  }
+  pvModelRec* m = new (std::nothrow) pvModelRec{};
+  if (!m) {
+    if (error) *error = PVERR_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  m->magic = MODEL_MAGIC;
+  m->env = env;
+  clearModel(*m);
+  env->models++;
+  if (error) *error = 0;
+  return m;
+}
+
+// PVdeleteModel - frees the model and clears the caller's handle.
+int PVdeleteModel(pvModel* model) {
+  if (!model || !validModel(*model)) return PVERR_BAD_ARGUMENT;
+  if (validEnv((*model)->env)) (*model)->env->models--;
+  (*model)->magic = 0;
+  delete *model;
+  *model = nullptr;
+  return 0;
+}
+
+// PVgetErrorMessage - the text of an error code (an unknown code has a text too).
+int PVgetErrorMessage(pvEnv env, int code, char* text) {
+  (void)env;
+  if (!text) return PVERR_BAD_ARGUMENT;
+  const char* msg = nullptr;
+  for (const ErrText& e : ERRORS)
+    if (e.code == code) msg = e.text;
+  if (!msg) msg = "Unknown error code.";
+  std::strncpy(text, msg, PV_MAX_ERROR_MESSAGE_LENGTH - 1);
+  text[PV_MAX_ERROR_MESSAGE_LENGTH - 1] = 0;
+  return 0;
+}
+
+// PVsetEnvIntParameter - stores an integer parameter of the environment.
+int PVsetEnvIntParameter(pvEnv env, int id, int value) {
+  if (!validEnv(env)) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  env->params.ints[id] = value;
+  return 0;
+}
+
+// PVsetEnvDouParameter - stores a real parameter of the environment.
+int PVsetEnvDouParameter(pvEnv env, int id, double value) {
+  if (!validEnv(env)) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  env->params.dous[id] = value;
+  if (id == PVPAR_MIP_CUTOFF) env->params.ints[PVPAR_MIP_USECUTOFF] = 1;
+  return 0;
+}
+
+// PVsetModelIntParameter - stores an integer parameter of the model (overrides the environment).
+int PVsetModelIntParameter(pvModel model, int id, int value) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  model->params.ints[id] = value;
+  return 0;
+}
+
+// PVsetModelDouParameter - stores a real parameter of the model (overrides the environment).
+int PVsetModelDouParameter(pvModel model, int id, double value) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  model->params.dous[id] = value;
+  if (id == PVPAR_MIP_CUTOFF) model->params.ints[PVPAR_MIP_USECUTOFF] = 1;
+  return 0;
+}
+
+// PVgetModelIntParameter - the effective integer parameter; 21 is the last status.
+int PVgetModelIntParameter(pvModel model, int id, int* value) {
+  if (!validModel(model) || !value) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  if (id == PVPAR_STATUS) {
+    *value = model->status;
+    return 0;
+  }
+  int v;
+  if (lookup(model->params.ints, id, v) || lookup(model->env->params.ints, id, v)) {
+    *value = v;
+    return 0;
+  }
+  return PVERR_BAD_PARAMETER;
+}
+
+// PVgetModelDouParameter - the effective real parameter.
+int PVgetModelDouParameter(pvModel model, int id, double* value) {
+  if (!validModel(model) || !value) return PVERR_BAD_ARGUMENT;
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  double d;
+  if (lookup(model->params.dous, id, d) || lookup(model->env->params.dous, id, d)) {
+    *value = d;
+    return 0;
+  }
+  return PVERR_BAD_PARAMETER;
+}
+
+// PVsetCallback - registers (or with a null function removes) the progress call-back.
+int PVsetCallback(pvModel model, pvCallback fn, void* data) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  model->cb = fn;
+  model->cbdata = fn ? data : nullptr;
+  return 0;
+}
+
+// PVsetUserInstructCallback - registers the evaluator of USER instructions.
+int PVsetUserInstructCallback(pvModel model, pvUserFunc fn, void* data) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  model->userfn = fn;
+  model->userdata = data;
+  return 0;
+}
+
+// PVgetInfo - one information item: integer or real as the item's type says.
+int PVgetInfo(pvModel model, int item, void* value) {
+  if (!validModel(model) || !value) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  auto putI = [&](int v) { *static_cast<int*>(value) = v; return 0; };
+  auto putD = [&](double v) { *static_cast<double*>(value) = v; return 0; };
+  switch (item) {
+    case PVINF_OBJ:
+      if (!m.havePoint && !m.haveMip) return PVERR_NO_SOLUTION;
+      return putD(m.inMip || (!m.havePoint && m.haveMip) ? m.mipBest : m.objval);
+    case PVINF_INFEASIBILITY:
+      if (!m.havePoint && !m.haveMip) return PVERR_NO_SOLUTION;
+      return putD(m.infeas);
+    case PVINF_SIM_ITER: return putI(m.simIter);
+    case PVINF_BAR_ITER: return putI(m.barIter);
+    case PVINF_NLP_ITER: return putI(0);
+    case PVINF_MIP_BEST_OBJ: return putD(m.mipBest);
+    case PVINF_MIP_BOUND: return putD(m.mipBound);
+    case PVINF_MIP_SIM_ITER: return putI(m.mipSimIter);
+    case PVINF_MIP_BAR_ITER: return putI(0);
+    case PVINF_MIP_NLP_ITER: return putI(0);
+    case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
+    case PVINF_MIP_ACTIVE: return putI(m.mipActive);
+    case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
+    case PVINF_LOAD_NONZEROS: return putI(m.loadNz);
+    case PVINF_LOAD_NLNONZ: return putI(m.loadNlNz);
+    case PVINF_LOAD_NLROWS: return putI(m.loadNlRows);
+    case PVINF_LOAD_NLVARS: return putI(m.loadNlVars);
+    default: return PVERR_BAD_INFO_ITEM;
+  }
+}
+
+// PVgetCallbackInfo - an information item read from inside a call-back.
+int PVgetCallbackInfo(pvModel model, int location, int item, void* value) {
+  (void)location;
+  return PVgetInfo(model, item, value);
+}
+
+}  // extern "C"

@@ -1,0 +1,601 @@
+// load.cpp - loading a postfix instruction list: one pass per row that splits the row into
+// its constant, linear, quadratic and nonlinear parts.
+//
+// Every value on the symbolic stack is c + (linear terms) + (quadratic terms) + (nonlinear
+// remainder over some columns). Each part lives in a shared buffer in stack order, so the
+// operands of an operation are always adjacent at the buffers' ends: PLUS is O(1), scaling is
+// linear in the terms touched, and nothing is allocated per row.
+#include <algorithm>
+#include <cmath>
+
+#include "../ops/tavops.h"
+#include "model.h"
+
+namespace {
+
+using tavops::Op;
+
+struct LinT {
+  int col;
+  double v;
+};
+
+struct QuadT {
+  int i, j;
+  double v;
+};
+
+struct Entry {
+  double c;
+  uint32_t lb, le;  // linear terms
+  uint32_t nb, ne;  // nonlinear columns
+  uint32_t qb, qe;  // quadratic terms
+  bool nl;          // has a nonlinear remainder
+  bool isConst() const { return lb == le && nb == ne && qb == qe && !nl; }
+  bool isLinear() const { return nb == ne && qb == qe && !nl; }
+};
+
+struct Decoder {
+  pvModelRec& m;
+  const int* code;
+  const double* nums;
+  int nnums;
+  const int* varndx;
+  bool recog;
+
+  std::vector<Entry> st;
+  std::vector<LinT> lin;
+  std::vector<int> nlc;
+  std::vector<QuadT> qd;
+
+  // row merging scratch, sized n once
+  std::vector<int> stamp, nlstamp;
+  std::vector<double> acc;
+  std::vector<int> touched;
+  int rowStamp = 0;
+
+  // row-wise outputs
+  std::vector<int> lrow, lcol;
+  std::vector<double> lval;
+  std::vector<int> nrow, ncol;  // nonlinear pattern (row -1 objective)
+  std::vector<char> nlvar;
+
+  int err = 0;
+
+  Decoder(pvModelRec& mm) : m(mm) {}
+
+  void push(double c) {
+    Entry e{c, (uint32_t)lin.size(), (uint32_t)lin.size(), (uint32_t)nlc.size(),
+            (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false};
+    st.push_back(e);
+  }
+
+  void scale(Entry& e, double f) {
+    e.c *= f;
+    for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
+    for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
+  }
+
+  void divide(Entry& e, double d) {
+    e.c /= d;
+    for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
+    for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v /= d;
+  }
+
+  // combine - the top k entries become one nonlinear remainder over all their columns.
+  void combine(int k) {
+    if (k == 0) {
+      push(0);
+      st.back().nl = true;
+      return;
+    }
+    Entry& f = st[st.size() - k];
+    Entry& l = st.back();
+    uint32_t lb = f.lb, le = l.le, qb = f.qb, qe = l.qe, nb = f.nb;
+    for (uint32_t t = lb; t < le; ++t) nlc.push_back(lin[t].col);
+    for (uint32_t t = qb; t < qe; ++t) {
+      nlc.push_back(qd[t].i);
+      nlc.push_back(qd[t].j);
+    }
+    lin.resize(lb);
+    qd.resize(qb);
+    st.resize(st.size() - k + 1);
+    Entry& r = st.back();
+    r = Entry{0, lb, lb, nb, (uint32_t)nlc.size(), qb, qb, true};
+  }
+
+  // concat - the top two entries joined as a sum (their ranges are adjacent).
+  void concat(double c) {
+    Entry b = st.back();
+    st.pop_back();
+    Entry& a = st.back();
+    a.c = c;
+    a.le = b.le;
+    a.ne = b.ne;
+    a.qe = b.qe;
+    a.nl = a.nl || b.nl;
+  }
+
+  // fold - replaces the top k constants by the operation's value; false on a domain error.
+  bool fold(int32_t op, int k) {
+    double args[64];
+    std::vector<double> big;
+    double* a = args;
+    if (k > 64) {
+      big.resize(k);
+      a = big.data();
+    }
+    for (int t = 0; t < k; ++t) a[t] = st[st.size() - k + t].c;
+    double r = 0;
+    tavops::Status s = tavops::apply(op, a, k, tavops::Rule::Evaluator, &r);
+    if (s == tavops::Unavailable) {
+      combine(k);
+      return true;
+    }
+    if (s != tavops::Ok) {
+      err = PVERR_NUMERIC;
+      return false;
+    }
+    st.resize(st.size() - k);
+    push(r);
+    return true;
+  }
+
+  bool allConst(int k) {
+    for (size_t t = st.size() - k; t < st.size(); ++t)
+      if (!st[t].isConst()) return false;
+    return true;
+  }
+
+  void squareInto(Entry& a) {
+    // (c + sum a_i x_i)^2 = c^2 + 2c sum a_i x_i + sum_ij a_i a_j x_i x_j
+    for (uint32_t s = a.lb; s < a.le; ++s)
+      for (uint32_t t = a.lb; t < a.le; ++t) qd.push_back({lin[s].col, lin[t].col, lin[s].v * lin[t].v});
+    a.qe = (uint32_t)qd.size();
+    double c = a.c;
+    for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= 2 * c;
+    a.c = c * c;
+  }
+
+  // binary - PLUS .. POWER and the other two-operand codes.
+  bool binary(int32_t op) {
+    Entry& a = st[st.size() - 2];
+    Entry& b = st.back();
+    switch (op) {
+      case Op::PLUS:
+        concat(a.c + b.c);
+        return true;
+      case Op::MINUS: {
+        double c = a.c - b.c;
+        for (uint32_t k = b.lb; k < b.le; ++k) lin[k].v = -lin[k].v;
+        for (uint32_t k = b.qb; k < b.qe; ++k) qd[k].v = -qd[k].v;
+        concat(c);
+        return true;
+      }
+      case Op::MULTIPLY:
+        if (a.isConst() && b.isConst()) return fold(op, 2);
+        if (a.isConst()) {
+          double f = a.c;
+          Entry r = b;
+          st.pop_back();
+          st.back() = r;
+          scale(st.back(), f);
+          return true;
+        }
+        if (b.isConst()) {
+          double f = b.c;
+          st.pop_back();
+          scale(st.back(), f);
+          return true;
+        }
+        if (recog && a.isLinear() && b.isLinear()) {
+          for (uint32_t s = a.lb; s < a.le; ++s)
+            for (uint32_t t = b.lb; t < b.le; ++t)
+              qd.push_back({lin[s].col, lin[t].col, lin[s].v * lin[t].v});
+          double ac = a.c, bc = b.c;
+          for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= bc;
+          for (uint32_t t = b.lb; t < b.le; ++t) lin[t].v *= ac;
+          Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false};
+          st.pop_back();
+          st.back() = r;
+          return true;
+        }
+        combine(2);
+        return true;
+      case Op::DIVIDE:
+        if (b.isConst()) {
+          if (a.isConst()) return fold(op, 2);
+          if (std::fabs(b.c) < 1e-30) {
+            err = PVERR_NUMERIC;
+            return false;
+          }
+          double d = b.c;
+          st.pop_back();
+          divide(st.back(), d);
+          return true;
+        }
+        combine(2);
+        return true;
+      case Op::POWER:
+        if (a.isConst() && b.isConst()) return fold(op, 2);
+        if (b.isConst() && b.c == 1.0) {
+          st.pop_back();
+          return true;
+        }
+        if (b.isConst() && b.c == 2.0 && recog && a.isLinear()) {
+          st.pop_back();
+          squareInto(st.back());
+          return true;
+        }
+        combine(2);
+        return true;
+      default:
+        if (allConst(2)) return fold(op, 2);
+        combine(2);
+        return true;
+    }
+  }
+
+  // ifSelect - @IF with a constant condition keeps the chosen branch.
+  void ifSelect() {
+    Entry b = st.back();
+    Entry a = st[st.size() - 2];
+    bool takeA = st[st.size() - 3].c != 0;
+    st.resize(st.size() - 3);
+    if (takeA) {
+      lin.resize(a.le);
+      nlc.resize(a.ne);
+      qd.resize(a.qe);
+      st.push_back(a);
+      return;
+    }
+    // move b's parts down over a's
+    uint32_t dl = b.lb - a.lb, dn = b.nb - a.nb, dq = b.qb - a.qb;
+    std::copy(lin.begin() + b.lb, lin.begin() + b.le, lin.begin() + a.lb);
+    std::copy(nlc.begin() + b.nb, nlc.begin() + b.ne, nlc.begin() + a.nb);
+    std::copy(qd.begin() + b.qb, qd.begin() + b.qe, qd.begin() + a.qb);
+    b.lb -= dl; b.le -= dl; b.nb -= dn; b.ne -= dn; b.qb -= dq; b.qe -= dq;
+    lin.resize(b.le);
+    nlc.resize(b.ne);
+    qd.resize(b.qe);
+    st.push_back(b);
+  }
+
+  // decodeRow - runs the code of one row; leaves its value as the single stack entry.
+  bool decodeRow(int beg, int len) {
+    st.clear();
+    lin.clear();
+    nlc.clear();
+    qd.clear();
+    int end = beg + len;
+    for (int p = beg; p < end; ++p) {
+      int32_t op = code[p];
+      int32_t arity = tavops::opArity(op);
+      int32_t inl = 0;
+      if (tavops::opHasInline(op)) {
+        if (p + 1 >= end) return bad(PVERR_BAD_CODE);
+        inl = code[++p];
+      }
+      switch (op) {
+        case Op::NOOP: continue;
+        case Op::PUSHNUM:
+          if (inl < 0 || inl >= nnums) return bad(PVERR_BAD_CODE);
+          push(nums[inl]);
+          continue;
+        case Op::PUSHVAR: {
+          int col = varndx ? (inl >= 0 && inl < m.n ? varndx[inl] : -1) : inl;
+          if (col < 0 || col >= m.n) return bad(PVERR_BAD_CODE);
+          push(0);
+          lin.push_back({col, 1.0});
+          st.back().le = (uint32_t)lin.size();
+          continue;
+        }
+        default: break;
+      }
+      if (arity == -2) return bad(op >= 1001 && op <= 1069 ? PVERR_UNSUPPORTED_OPCODE : PVERR_BAD_CODE);
+      int k = arity == -1 ? inl : arity;
+      if (k < 0 || (size_t)k > st.size()) return bad(PVERR_BAD_CODE);
+      switch (op) {
+        case Op::NEGATE: {
+          Entry& a = st.back();
+          scale(a, -1.0);
+          continue;
+        }
+        case Op::USER:
+          combine(k);
+          continue;
+        case Op::IF:
+          if (st[st.size() - 3].isConst()) {
+            ifSelect();
+            continue;
+          }
+          combine(3);
+          continue;
+        case Op::MIN:
+        case Op::MAX:
+          if (k < 1) return bad(PVERR_BAD_CODE);
+          if (allConst(k)) {
+            if (!fold(op, k)) return false;
+          } else {
+            combine(k);
+          }
+          continue;
+        case Op::PSN: case Op::PSL: case Op::LGM: case Op::PEL: case Op::PEB: case Op::PPS:
+        case Op::PPL: case Op::PTD: case Op::PCX: case Op::PBN: case Op::PFS: case Op::PFD:
+        case Op::PHG: case Op::RAND:
+          combine(k);  // kernels: evaluated by the nonlinear path
+          continue;
+        default: break;
+      }
+      if (k == 2) {
+        if (!binary(op)) return false;
+      } else if (allConst(k)) {
+        if (!fold(op, k)) return false;
+      } else {
+        combine(k);
+      }
+    }
+    if (st.size() != 1) return bad(PVERR_BAD_CODE);
+    return true;
+  }
+
+  bool bad(int code) {
+    err = code;
+    return false;
+  }
+
+  // finishRow - merges the row's parts and appends them to the outputs. row -1: objective.
+  void finishRow(int row) {
+    const Entry& e = st.back();
+    ++rowStamp;
+    bool hasNL = e.nl || e.nb != e.ne;
+    if (hasNL) {
+      // quadratic terms of a nonlinear row belong to its nonlinear remainder
+      for (uint32_t t = e.qb; t < e.qe; ++t) {
+        nlc.push_back(qd[t].i);
+        nlc.push_back(qd[t].j);
+      }
+    }
+    uint32_t ne = hasNL ? (uint32_t)nlc.size() : e.ne;
+    for (uint32_t t = e.nb; t < ne; ++t) {
+      int c = nlc[t];
+      if (nlstamp[c] != rowStamp) {
+        nlstamp[c] = rowStamp;
+        nrow.push_back(row);
+        ncol.push_back(c);
+        nlvar[c] = 1;
+      }
+    }
+    if (hasNL) {
+      if (row >= 0) m.nlconflag[row] = 1;
+      m.nonlinear = true;
+      m.loadNlRows++;
+    }
+    // linear terms, duplicates summed, columns of the nonlinear part left out
+    touched.clear();
+    for (uint32_t t = e.lb; t < e.le; ++t) {
+      int c = lin[t].col;
+      if (nlstamp[c] == rowStamp) continue;
+      if (stamp[c] != rowStamp) {
+        stamp[c] = rowStamp;
+        acc[c] = 0;
+        touched.push_back(c);
+      }
+      acc[c] += lin[t].v;
+    }
+    for (int c : touched) {
+      if (acc[c] == 0) continue;
+      if (row < 0) {
+        m.obj[c] = acc[c];
+      } else {
+        lrow.push_back(row);
+        lcol.push_back(c);
+        lval.push_back(acc[c]);
+      }
+    }
+    if (row < 0) m.objconst = e.c; else m.rhs[row] = -e.c;
+    if (!hasNL && e.qb != e.qe) {
+      // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
+      auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
+      for (auto it = first; it != last; ++it)
+        if (it->i > it->j) std::swap(it->i, it->j);
+      std::sort(first, last, [](const QuadT& a, const QuadT& b) {
+        return a.i != b.i ? a.i < b.i : a.j < b.j;
+      });
+      bool any = false;
+      for (auto it = first; it != last;) {
+        auto nx = it;
+        double s = 0;
+        while (nx != last && nx->i == it->i && nx->j == it->j) s += (nx++)->v;
+        if (s != 0) {
+          m.quad.push_back({row, it->i, it->j, it->i == it->j ? 2 * s : s});
+          nlvar[it->i] = nlvar[it->j] = 1;
+          any = true;
+        }
+        it = nx;
+      }
+      if (any && row >= 0) m.nlconflag[row] = 1;
+    }
+  }
+};
+
+bool checkType(char t, const char* allowed) {
+  for (const char* p = allowed; *p; ++p)
+    if (t == *p) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+// PVloadNLPCode - loads the model given as postfix code per row (lhs - rhs, compared with 0
+// by the row type) and analyses it into linear, quadratic and nonlinear parts.
+int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, const int* objsense,
+                  const char* contype, const char* vartype, const int* code, int lsize,
+                  const int* varndx, const double* numval, const double* varval,
+                  const int* objs_beg, const int* objs_length, const int* cons_beg,
+                  const int* cons_length, const double* lower, const double* upper) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (ncons < 0 || nvars < 0 || nnums < 0 || lsize < 0 || nobjs < 0 || nobjs > 1)
+    return PVERR_BAD_ARGUMENT;
+  if ((lsize > 0 && !code) || (nnums > 0 && !numval) ||
+      (ncons > 0 && (!contype || !cons_beg || !cons_length)) ||
+      (nobjs == 1 && (!objs_beg || !objs_length)))
+    return PVERR_BAD_ARGUMENT;
+  for (int i = 0; i < ncons; ++i) {
+    if (!checkType(contype[i], "GLE")) return PVERR_BAD_ARGUMENT;
+    if (cons_beg[i] < 0 || cons_length[i] < 1 || (long long)cons_beg[i] + cons_length[i] > lsize)
+      return PVERR_BAD_ARGUMENT;
+  }
+  if (nobjs == 1 && (objs_beg[0] < 0 || objs_length[0] < 1 ||
+                     (long long)objs_beg[0] + objs_length[0] > lsize))
+    return PVERR_BAD_ARGUMENT;
+  if (vartype)
+    for (int j = 0; j < nvars; ++j)
+      if (!checkType(vartype[j], "CIB")) return PVERR_BAD_ARGUMENT;
+
+  try {
+    clearModel(m);
+    m.n = nvars;
+    m.m = ncons;
+    m.sense = (nobjs == 1 && objsense && *objsense == -1) ? -1 : 1;
+    m.obj.assign(nvars, 0.0);
+    m.rhs.assign(ncons, 0.0);
+    m.contype.assign(contype, contype + ncons);
+    m.vartype.assign(nvars, 'C');
+    if (vartype) m.vartype.assign(vartype, vartype + nvars);
+    m.lb.assign(nvars, 0.0);
+    m.ub.assign(nvars, PV_INFINITY);
+    for (int j = 0; j < nvars; ++j) {
+      if (lower) m.lb[j] = std::max(lower[j], -PV_INFINITY);
+      if (upper) m.ub[j] = std::min(upper[j], PV_INFINITY);
+    }
+    m.nlconflag.assign(ncons, 0);
+    if (varval) m.start.assign(varval, varval + nvars);
+    m.code.assign(code, code + lsize);
+    m.numbers.assign(numval, numval + nnums);
+    m.rowbeg.assign(ncons + 1, 0);
+    m.rowlen.assign(ncons + 1, 0);
+    for (int i = 0; i < ncons; ++i) {
+      m.rowbeg[i] = cons_beg[i];
+      m.rowlen[i] = cons_length[i];
+    }
+    if (nobjs == 1) {
+      m.rowbeg[ncons] = objs_beg[0];
+      m.rowlen[ncons] = objs_length[0];
+    }
+
+    Decoder d(m);
+    d.code = code;
+    d.nums = numval;
+    d.nnums = nnums;
+    d.varndx = varndx;
+    d.recog = intParam(m, PVPAR_QUADRATIC_RECOG, 0) == 1;
+    d.stamp.assign(nvars, 0);
+    d.nlstamp.assign(nvars, 0);
+    d.acc.assign(nvars, 0.0);
+    d.nlvar.assign(nvars, 0);
+    d.lrow.reserve(lsize / 2);
+    d.lcol.reserve(lsize / 2);
+    d.lval.reserve(lsize / 2);
+
+    m.loadProgress = 0;
+    m.loadNz = m.loadNlNz = m.loadNlRows = m.loadNlVars = 0;
+    if (callBack(m, PVLOC_LOAD_START, true)) {
+      clearModel(m);
+      return PVERR_INTERRUPTED;
+    }
+    long long done = 0;
+    int lastPct = 0;
+    for (int r = (nobjs == 1 ? -1 : 0); r < ncons; ++r) {
+      int beg = r < 0 ? objs_beg[0] : cons_beg[r];
+      int len = r < 0 ? objs_length[0] : cons_length[r];
+      if (!d.decodeRow(beg, len)) {
+        int e = d.err;
+        clearModel(m);
+        m.errorRow = r;
+        return e;
+      }
+      d.finishRow(r);
+      done += len;
+      int pct = lsize ? (int)(done * 100 / lsize) : 100;
+      if (pct > lastPct && m.cb) {
+        lastPct = pct;
+        m.loadProgress = pct;
+        m.loadNz = (int)d.lval.size();
+        m.loadNlNz = (int)d.nrow.size();
+        if (callBack(m, PVLOC_LOAD, true)) {
+          clearModel(m);
+          return PVERR_INTERRUPTED;
+        }
+      }
+    }
+
+    // column-wise linear matrix
+    int nz = (int)d.lval.size();
+    m.colbeg.assign(nvars + 1, 0);
+    for (int c : d.lcol) m.colbeg[c + 1]++;
+    for (int j = 0; j < nvars; ++j) m.colbeg[j + 1] += m.colbeg[j];
+    m.rowind.resize(nz);
+    m.val.resize(nz);
+    {
+      std::vector<int> next(m.colbeg.begin(), m.colbeg.end() - 1);
+      for (int k = 0; k < nz; ++k) {
+        int p = next[d.lcol[k]]++;
+        m.rowind[p] = d.lrow[k];
+        m.val[p] = d.lval[k];
+      }
+    }
+    // nonlinear pattern: objective columns and column-wise constraint entries
+    m.nlbeg.assign(nvars + 1, 0);
+    for (size_t k = 0; k < d.nrow.size(); ++k) {
+      if (d.nrow[k] < 0)
+        m.nlobj.push_back(d.ncol[k]);
+      else
+        m.nlbeg[d.ncol[k] + 1]++;
+    }
+    for (int j = 0; j < nvars; ++j) m.nlbeg[j + 1] += m.nlbeg[j];
+    m.nlrow.resize(m.nlbeg[nvars]);
+    {
+      std::vector<int> next(m.nlbeg.begin(), m.nlbeg.end() - 1);
+      for (size_t k = 0; k < d.nrow.size(); ++k)
+        if (d.nrow[k] >= 0) m.nlrow[next[d.ncol[k]]++] = d.nrow[k];
+    }
+    m.loaded = true;
+    m.loadProgress = 100;
+    m.loadNz = nz + (int)m.quad.size() + (int)d.nrow.size();
+    m.loadNlNz = (int)d.nrow.size();
+    m.loadNlVars = 0;
+    for (char f : d.nlvar) m.loadNlVars += f;
+    m.rownames.clear();
+    m.colnames.clear();
+    if (callBack(m, PVLOC_LOAD_END, true)) {
+      clearModel(m);
+      return PVERR_INTERRUPTED;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    clearModel(m);
+    return PVERR_OUT_OF_MEMORY;
+  }
+}
+
+// PVloadVarStartPoint - the starting point of the next solve (one value per column).
+int PVloadVarStartPoint(pvModel model, const double* values) {
+  if (!validModel(model) || !values) return PVERR_BAD_ARGUMENT;
+  if (!model->loaded) return PVERR_NO_MODEL;
+  model->start.assign(values, values + model->n);
+  return 0;
+}
+
+// PVgetErrorRowIndex - the row of the last numeric error (-1: the objective).
+int PVgetErrorRowIndex(pvModel model, int* row) {
+  if (!validModel(model) || !row) return PVERR_BAD_ARGUMENT;
+  if (model->errorRow < -1) return PVERR_NO_SOLUTION;
+  *row = model->errorRow;
+  return 0;
+}
+
+}  // extern "C"

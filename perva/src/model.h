@@ -1,0 +1,119 @@
+// model.h - the records behind the environment and model handles.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "perva.h"
+
+struct ParamSet {
+  std::unordered_map<int, int> ints;
+  std::unordered_map<int, double> dous;
+};
+
+struct pvEnvRec {
+  uint32_t magic;
+  ParamSet params;
+  int models = 0;  // live models of this environment
+};
+
+// One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.
+struct QTerm {
+  int row, c1, c2;
+  double v;
+};
+
+struct pvModelRec {
+  uint32_t magic;
+  pvEnvRec* env;
+  ParamSet params;
+
+  // dimensions and data
+  bool loaded = false;
+  int n = 0, m = 0;
+  int sense = 1;  // 1 minimise, -1 maximise
+  double objconst = 0;
+  std::vector<double> obj;            // n
+  std::vector<double> rhs;            // m
+  std::vector<char> contype;          // m: 'G' 'L' 'E'
+  std::vector<int> colbeg;            // n + 1, linear matrix
+  std::vector<int> rowind;
+  std::vector<double> val;
+  std::vector<double> lb, ub;         // n
+  std::vector<char> vartype;          // n: 'C' 'I' 'B'
+  std::vector<QTerm> quad;            // grouped by row, objective first
+  std::vector<int> nlbeg, nlrow;      // nonlinear pattern in the constraints, column-wise
+  std::vector<int> nlobj;             // columns nonlinear in the objective
+  std::vector<char> nlconflag;        // m: row has a nonlinear or quadratic part
+  bool nonlinear = false;             // some row has a nonlinear remainder
+
+  // the instruction list as loaded (kept for evaluation and writing)
+  std::vector<int> code;
+  std::vector<double> numbers;
+  std::vector<int> rowbeg, rowlen;    // m + 1 entries: the objective last
+  std::vector<double> start;          // starting point
+
+  // names
+  std::string title, objname, rhsname, rngname, bndname;
+  std::vector<std::string> rownames, colnames;
+
+  // call-backs
+  pvCallback cb = nullptr;
+  void* cbdata = nullptr;
+  pvUserFunc userfn = nullptr;
+  void* userdata = nullptr;
+  std::chrono::steady_clock::time_point lastcb{};
+
+  // load progress
+  double loadProgress = 0;
+  int loadNz = 0, loadNlNz = 0, loadNlRows = 0, loadNlVars = 0;
+
+  // solution
+  int status = PVSTATUS_UNLOADED;
+  int mipstatus = PVSTATUS_UNLOADED;
+  bool havePoint = false, haveDual = false, haveMip = false, mipSolved = false;
+  std::vector<double> x, slack, dual, rc;
+  double objval = 0;
+  std::vector<double> mipx;
+  double mipobj = 0;
+  bool mipDualDone = false;
+  std::vector<double> mipdual, miprc;
+  double infeas = 0;
+  int simIter = 0, barIter = 0, mipSimIter = 0, mipNodes = 0, mipActive = 0;
+  double mipBest = PV_INFINITY, mipBound = PV_INFINITY;
+  bool inMip = false;
+
+  // errors
+  int errorRow = -2;
+  int fileLine = 0;
+  std::string fileText;
+};
+
+constexpr uint32_t ENV_MAGIC = 0x50564556u;
+constexpr uint32_t MODEL_MAGIC = 0x50564d44u;
+
+inline bool validEnv(pvEnv e) { return e && e->magic == ENV_MAGIC; }
+inline bool validModel(pvModel m) { return m && m->magic == MODEL_MAGIC; }
+
+// Parameter lookup: the model value, else the environment value, else the default.
+int intParam(const pvModelRec& m, int id, int dflt);
+double douParam(const pvModelRec& m, int id, double dflt);
+
+// Clears results, keeps data.
+void clearSolution(pvModelRec& m);
+// Clears everything loaded into the model.
+void clearModel(pvModelRec& m);
+// Calls the progress call-back (throttled unless forced); true when it asks to stop.
+bool callBack(pvModelRec& m, int location, bool force);
+// Objective value of x (linear and quadratic parts).
+double objectiveAt(const pvModelRec& m, const double* x);
+// Row activities a.x (linear and quadratic) of every constraint into act.
+void activities(const pvModelRec& m, const double* x, std::vector<double>& act);
+// Stores the status in the model and in its parameter 21.
+void setStatus(pvModelRec& m, int status);
+
+// Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
+std::string pvRowName(const pvModelRec& m, int i);
+std::string pvColName(const pvModelRec& m, int j);
