@@ -1,56 +1,50 @@
 // Operations of the compiled code on known operands, shared by the executor and the row
-// evaluator; the domain rule is the caller's.
+// evaluator. Arithmetic and functions come from the operations library (tavops) under the
+// caller's domain rule; the probability functions from its kernels.
 #include "evalops.h"
 #include <cmath>
 #include "compiler/modcod.h"
-#include "kernels_use.h"
+#include "kernels.h"
+#include "tavops.h"
 
 namespace {
 
-// outside - an argument outside the domain: no fold for the executor, an error for the evaluator.
-int32_t outside(OpRule rule, double measure, double& r) {
-    if (rule == OpRule::Executor) return OPNOFOLD;
-    r = measure;
-    return OPERROR;
-}
+namespace K = tavops::kernels;
 
-// power - a ^ b; the tests run on single-precision copies, the power in double precision.
-int32_t power(const TVRTYPE& ctx, double a, double b, OpRule rule, double& r) {
-    float af = static_cast<float>(a), bf = static_cast<float>(b);
-    if (std::fabs(af) <= 1e-30f) {
-        if (rule == OpRule::Executor) return OPNOFOLD;
-        if (b <= 1e-30) { r = (std::fabs(a) - 0.125) * (std::fabs(b) - 0.125); return OPERROR; }
-        r = a;
-        return OPDONE;
+// tvop - the operations library's code for a compiled-code operation (0 when it has none).
+int32_t tvop(int32_t code) {
+    switch (code) {
+    case NEGATE: return tavops::NEGATE;
+    case NOT: return tavops::NOT;
+    case ADD: return tavops::PLUS;
+    case SUB: return tavops::MINUS;
+    case MUL: return tavops::MULTIPLY;
+    case DIV: return tavops::DIVIDE;
+    case POW: return tavops::POWER;
+    case CMPEQ: return tavops::EQUAL;
+    case CMPNE: return tavops::NOTEQUAL;
+    case CMPLE: return tavops::LTOREQ;
+    case CMPGE: return tavops::GTOREQ;
+    case CMPLT: return tavops::LTHAN;
+    case CMPGT: return tavops::GTHAN;
+    case AND: return tavops::AND;
+    case OR: return tavops::OR;
+    case FABS: return tavops::ABS;
+    case FSIN: return tavops::SIN;
+    case FCOS: return tavops::COS;
+    case FTAN: return tavops::TAN;
+    case FLOG: return tavops::LN;
+    case FEXP: return tavops::EXP;
+    case FPA: return tavops::FPA;
+    case FPL: return tavops::FPL;
+    case FSIGN: return tavops::SIGN;
+    case FFLOOR: return tavops::FLOOR;
+    case WRAP: return tavops::WRAP;
+    case SMAX: return tavops::MAX;
+    case SMIN: return tavops::MIN;
+    case OPIF: return tavops::IF;
+    default: return 0;
     }
-    bool neg = false;
-    double base = a;
-    if (af < 0) {
-        base = std::fabs(a);
-        af = std::fabs(af);
-        float rem = std::fabs(std::fmod(bf, 2.0f));
-        if (rem == 1.0f) neg = true;
-        else if (rem != 0.0f) { r = std::fabs(a) + 1; return OPERROR; }
-    }
-    double v;
-    if (std::fabs(bf) <= 1.0f) {
-        v = std::pow(base, b);
-    } else {
-        double big = af < 1.0f ? 1.0 / af : af;
-        double e = std::fabs(bf);
-        double t = e / ctx.LNINF;
-        if ((1 + big / 4) * t <= 1 || std::log(big) * t <= 1) {
-            v = std::pow(base, b);
-        } else if (af > 1.0f) {
-            r = -e * std::log(static_cast<double>(af));
-            return OPERROR;
-        } else {
-            r = 0;
-            return OPDONE;
-        }
-    }
-    r = neg ? -v : v;
-    return OPDONE;
 }
 
 // kernel result: a penalty of -1e-30 or less is an error under both rules.
@@ -61,9 +55,38 @@ int32_t penalty(double f, double& r) {
 
 // negative result of PBN, PFS, PFD: no fold for the executor, an error for the evaluator.
 int32_t negres(OpRule rule, double f, double& r) {
-    if (f < 0) return outside(rule, f, r);
+    if (f < 0 && rule == OpRule::Executor) return OPNOFOLD;
     r = f;
-    return OPDONE;
+    return f < 0 ? OPERROR : OPDONE;
+}
+
+// kernel - the probability functions, with the model's argument order mapped to the kernels'.
+int32_t kernel(int32_t code, const double* a, OpRule rule, double& r, double& acc) {
+    double f = 0, aux = 0, loss = 0;
+    switch (code) {
+    case PSN: K::PSNFUN(a[0], f, aux); acc += a[0]; r = f; return OPDONE;
+    case PSL:
+        K::PSNFUN(a[0], f, aux);
+        r = 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
+        return OPDONE;
+    case PBN: K::PBNFUN(a[1], a[0], a[2], f, aux); acc += aux; return negres(rule, f, r);
+    case PEL: K::PELFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PEB: K::PEBFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PPS: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(f, r);
+    case PPL: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(loss, r);
+    case PFS: K::PFSFUN(a[1], a[2], a[0], f, aux); acc += aux; return negres(rule, f, r);
+    case PTD: K::PTDFUN(a[1], a[0], f, aux); acc += aux; return penalty(f, r);
+    case PCX: K::PCXFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PFD: K::PFDFUN(a[0], a[1], a[2], f, aux); acc += aux; return negres(rule, f, r);
+    case PHG: K::PHGFUN(a[0], a[1], a[2], a[3], f, aux); acc += aux; return penalty(f, r);
+    case LGM: {
+        double viol = 0;
+        K::GAMLNF(a[0], f, viol);
+        r = viol >= 1e-30 ? viol : f;
+        return viol >= 1e-30 ? OPERROR : OPDONE;
+    }
+    default: return OPNONE;
+    }
 }
 
 }  // namespace
@@ -86,141 +109,35 @@ int32_t oparity(int32_t code) {
 }
 
 // opval - the value of one operation on known operands under the caller's rule.
-int32_t opval(TVRTYPE& ctx, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc) {
-    double x = n > 0 ? a[0] : 0, y = n > 1 ? a[1] : 0;
-    double f = 0, aux = 0;
+int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc) {
     switch (code) {
-    case NEGATE: r = -x; return OPDONE;
-    case NOT: r = x == 0 ? 1 : 0; return OPDONE;
-    case ADD: r = x + y; return OPDONE;
-    case SUB: r = x - y; return OPDONE;
-    case MUL: r = x * y; return OPDONE;
-    case DIV:
-        if (std::fabs(y) < 1e-30) return outside(rule, std::fabs(y) + 1, r);
-        r = x / y;
-        return OPDONE;
-    case POW: return power(ctx, x, y, rule, r);
-    case CMPEQ: r = x == y; return OPDONE;
-    case CMPNE: r = x != y; return OPDONE;
-    case CMPLE: r = x <= y; return OPDONE;
-    case CMPGE: r = x >= y; return OPDONE;
-    case CMPLT: r = x < y; return OPDONE;
-    case CMPGT: r = x > y; return OPDONE;
-    case AND: r = (x == 1 && y == 1) ? 1 : 0; return OPDONE;
-    case OR: r = (x == 1 || y == 1) ? 1 : 0; return OPDONE;
-    case MAX: r = y < x ? x : y; return OPDONE;
-    case MIN: r = y <= x ? y : x; return OPDONE;
-    case FABS: r = std::fabs(x); return OPDONE;
-    case FSIN: r = std::sin(x); return OPDONE;
-    case FCOS: r = std::cos(x); return OPDONE;
-    case FTAN: r = std::tan(x); return OPDONE;
-    case FLOG:
-        if (x < 1e-30) return outside(rule, std::fabs(x) + 1, r);
-        r = std::log(x);
-        return OPDONE;
-    case FEXP:
-        r = x <= -ctx.LNINF ? 1 / ctx.INFVAL : x >= ctx.LNINF ? ctx.INFVAL : std::exp(x);
-        return OPDONE;
-    case FPA:
-    case FPL:
-        if (y < 0 || x < 0) return rule == OpRule::Executor ? OPNOFOLD : OPFINAN;
-        if (code == FPA) r = x == 0 ? y : (1 - std::pow(1 + x, -y)) / x;
-        else r = std::pow(1 + x, -y);
-        return OPDONE;
-    case PSN: {
-        double z = x, zc = 0;
-        PSNFUN(z, f, zc);
-        acc += x;
-        r = f;
-        return OPDONE;
-    }
-    case PSL: {
-        double z = x, zc = 0;
-        PSNFUN(z, f, zc);
-        r = 0.3989422803 * std::exp(-x * x / 2) - x * (1 - f);
-        return OPDONE;
-    }
-    case PBN: {
-        double nn = y, p = x, k = a[2];
-        PBNFUN(nn, p, k, f, aux);
-        acc += aux;
-        return negres(rule, f, r);
-    }
-    case PEL: case PEB: {
-        double l = x, c = y;
-        if (code == PEL) PELFUN(l, c, f, aux); else PEBFUN(l, c, f, aux);
-        acc += aux;
-        return penalty(f, r);
-    }
-    case PPS: case PPL: {
-        double l = x, k = y, w1 = 0, w2 = 0, loss = 0;
-        PPSFUN(l, k, f, w1, w2, loss, aux);
-        acc += aux;
-        return penalty(code == PPS ? f : loss, r);
-    }
-    case PFS: {
-        double c = y, k = a[2], l = x;
-        PFSFUN(c, k, l, f, aux);
-        acc += aux;
-        return negres(rule, f, r);
-    }
-    case PTD: {
-        double t = y, nu = x;
-        PTDFUN(t, nu, f, aux);
-        acc += aux;
-        return penalty(f, r);
-    }
-    case PCX: {
-        double nu = x, v = y;
-        f = x;
-        PCXFUN(nu, v, f, aux);
-        acc += aux;
-        return penalty(f, r);
-    }
-    case PFD: {
-        double n1 = x, n2 = y, v = a[2];
-        PFDFUN(n1, n2, v, f, aux);
-        acc += aux;
-        return negres(rule, f, r);
-    }
-    case LGM: {
-        double v = x, viol = 0;
-        GAMLNF(v, f, viol);
-        if (viol >= 1e-30) { r = viol; return OPERROR; }
-        r = f;
-        return OPDONE;
-    }
-    case FSIGN: acc += x; r = x < 0 ? -1 : 1; return OPDONE;
-    case FFLOOR:
-        if (std::fabs(x) > 2147483640.0) return rule == OpRule::Executor ? OPNOFOLD : (r = x, OPDONE);
-        r = std::trunc(x);
-        return OPDONE;
-    case PHG: {
-        double pop = x, good = y, k = a[2], v = a[3];
-        PHGFUN(pop, good, k, v, f, aux);
-        acc += aux;
-        return penalty(f, r);
-    }
-    case WRAP: {
-        if (y < 1e-30) return outside(rule, std::fabs(y) + 1, r);
-        double t = std::fmod(x - 1, y) + 1;
-        r = t < 1 ? t + y : t;
-        return OPDONE;
-    }
-    case SMAX: case SMIN: {
-        if (n < 1) return OPNONE;
-        double best = a[0];
-        for (int32_t i = 1; i < n; ++i)
-            if (code == SMAX ? a[i] > best : a[i] < best) best = a[i];
-        r = best;
-        return OPDONE;
-    }
+    case MAX: r = a[1] < a[0] ? a[0] : a[1]; return OPDONE;
+    case MIN: r = a[1] <= a[0] ? a[1] : a[0]; return OPDONE;
     case RAND: {
-        double seed = x;
+        double seed = a[0];
         RANDU(seed, r);
         return OPDONE;
     }
-    case OPIF: r = x != 0 ? y : a[2]; return OPDONE;
+    case FSIGN: acc += a[0]; break;
+    case POW:
+        // The executor folds a power unless its base is zero; a power outside the domain is
+        // an arithmetic error under both rules.
+        if (rule == OpRule::Executor) {
+            if (std::fabs(static_cast<float>(a[0])) <= 1e-30f) return OPNOFOLD;
+            rule = OpRule::Evaluator;
+        }
+        break;
+    default: break;
+    }
+    int32_t t = tvop(code);
+    if (t == 0) return kernel(code, a, rule, r, acc);
+    tavops::Rule tr = rule == OpRule::Executor ? tavops::Rule::Executor : tavops::Rule::Evaluator;
+    double v = 0;
+    switch (tavops::apply(t, a, n, tr, &v)) {
+    case tavops::Ok: r = v; return OPDONE;
+    case tavops::NotFolded: return OPNOFOLD;
+    case tavops::Financial: return OPFINAN;
+    case tavops::Domain: r = v; return OPERROR;
     default: return OPNONE;
     }
 }
@@ -231,12 +148,10 @@ void RANDU(double& seed, double& result) {
     double fr = std::fmod(seed, 1.0);
     seed = fr;
     constexpr int64_t M = 2147483647;
-    double kd = fr * 2147483648.0;
-    int64_t k = static_cast<int64_t>(kd);
+    int64_t k = static_cast<int64_t>(fr * 2147483648.0);
     if (k < 1 || k > M - 1) k = 1;
     auto step = [](int64_t s, int64_t a, int64_t q, int64_t rr) {
-        int64_t hi = s / q, lo = s % q;
-        int64_t t = a * lo - rr * hi;
+        int64_t t = a * (s % q) - rr * (s / q);
         return t < 0 ? t + M : t;
     };
     k = step(k, 21309, 100778, 5245);

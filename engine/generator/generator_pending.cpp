@@ -11,7 +11,6 @@
 #include "core/messages.h"
 #include "core/workarray.h"
 #include "gen_services.h"
-#include "kernels_use.h"
 #include "scalar_model.h"
 #include "xecutes.h"
 
@@ -153,19 +152,3 @@ WEAK void WARNBOX(TVRTYPE&, const unsigned char* bytes, int32_t start, int32_t l
     cancel = c;
 }
 
-// Probability kernels: stand-ins until the kernel library is linked.
-WEAK void PSNFUN(double& z, double& f, double& zc) { f = 0.5 * std::erfc(-z / std::sqrt(2.0)); zc = z; }
-WEAK void GAMLNF(double& x, double& r, double& viol) {
-    if (x > 0) { r = std::lgamma(x); viol = 0; } else { r = 0; viol = std::fabs(x) + 1; }
-}
-WEAK void PPSFUN(double&, double&, double& f, double& w1, double& w2, double& loss, double& aux) {
-    f = w1 = w2 = loss = aux = 0;
-}
-WEAK void PBNFUN(double&, double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PHGFUN(double&, double&, double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PELFUN(double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PEBFUN(double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PFSFUN(double&, double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PTDFUN(double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PCXFUN(double&, double&, double& f, double& aux) { f = aux = 0; }
-WEAK void PFDFUN(double&, double&, double&, double& f, double& aux) { f = aux = 0; }

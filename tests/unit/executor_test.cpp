@@ -57,7 +57,38 @@ TEST_F(GenFix, FoldsUnderBothRules) {
         {"3 >= 2", {3, 2}, CMPGE, 0, 0, 1, 0, 1},
         {"PSN(1)", {1}, PSN, 0, 0, 0.84134474, 0, 0.84134474},
         {"RAND(0.5)", {0.5}, RAND, 0, 0, 0.67297880, 0, 0.67297880},
+        {"PEL(2,3)", {2, 3}, PEL, 0, 0, 4.0 / 19, 0, 4.0 / 19},
+        {"PEB(2,3)", {2, 3}, PEB, 0, 0, 4.0 / 9, 0, 4.0 / 9},
+        {"PBN(0.5,10,5)", {0.5, 10, 5}, PBN, 0, 0, 0.62304688, 0, 0.62304688},
+        {"PTD(1,1)", {1, 1}, PTD, 0, 0, 0.75, 0, 0.75},
+        {"PCX(2,3)", {2, 3}, PCX, 0, 0, 0.77686984, 0, 0.77686984},
+        {"PHG(10,4,3,1)", {10, 4, 3, 1}, PHG, 0, 0, 2.0 / 3, 0, 2.0 / 3},
+        {"LGM(5)", {5}, LGM, 0, 0, std::log(24.0), 0, std::log(24.0)},
     };
+    // outside their domains: the kernels' penalties are arithmetic errors under both rules
+    // (PBN's negative result only for the evaluator)
+    const Fold penalties[] = {
+        {"LGM(-1)", {-1}, LGM, 0, 5, 0, 5, 0},
+        {"PEL(-1,3)", {-1, 3}, PEL, 0, 5, 0, 5, 0},
+        {"PCX(-2,3)", {-2, 3}, PCX, 0, 5, 0, 5, 0},
+        {"PBN(2,10,5)", {2, 10, 5}, PBN, 0, 0, 2, 5, 0},
+    };
+    for (const Fold& f : penalties) {
+        Asm a;
+        for (double x : f.args) a.num(x);
+        a.op({f.code});
+        vars(1);
+        load(a);
+        EXPECT_EQ(exec(1).status, f.xst) << f.what;
+        if (f.xst == 5) EXPECT_NE(c.OPVAL[0], 0) << f.what;
+        else EXPECT_EQ(c.OPVAL[0], f.xval) << f.what;
+        int32_t st = 0, s1 = 1, e1 = a.pos() - 1;
+        double acc = 0;
+        c.OPDEP = 0;
+        ROWVAL(wa, c, a.w.data(), s1, e1, st, acc);
+        EXPECT_EQ(st, f.est) << f.what;
+        EXPECT_NE(c.OPVAL[0], 0) << f.what;
+    }
     for (const Fold& f : cases) {
         Asm a;
         for (double x : f.args) a.num(x);
