@@ -74,6 +74,7 @@ TEST_F(GenFix, SetConditionWithALoopAndTheAccumulator) {
     EXPECT_EQ(c.OPVAL[0], 1);   // 6 > 5 + 0.5 - 1
     EXPECT_DOUBLE_EQ(acc, -2);          // PSN's argument 0 plus SIGN's -2
     c.CNDTUP[0] = 7;
+    c.OPDEP = 0;
     ROWVAL(wa, c, a.w.data(), s1, e1, st, acc);
     EXPECT_EQ(c.OPVAL[0], 0);
     // a variable in a condition gives -1; @IN on a set not generated gives 9
