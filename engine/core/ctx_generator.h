@@ -11,8 +11,6 @@ struct CtxGenerator {
     int32_t JSLIDE;              // distance the attribute elements moved down after compiling
     int32_t NPARMV;              // variables with a data value (parameters) in the column order
     int32_t HODSN, LODSN;        // name of the database that @ODBC opened in this run
-    int32_t HRTDAT, RTDCAP;      // "?" entries of DATA: handle and capacity (count NRTDAT)
-    int32_t HRTSTR, RTSCAP;      // "?" entries of INIT: handle and capacity (count NRTSTR)
     int32_t USRASK;              // 1 once the user typed the value of @USER
     double USRANS;               // that value
     int32_t USRNAR;              // argument count it was given for
