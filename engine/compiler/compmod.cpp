@@ -346,6 +346,7 @@ void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t
     } catch (const CMPERR& e) {
         err = e.k;
     }
+    sympos = g.sym.SYMPOS;
     g.mbrmod = false;
     ctx.CMPSTA = 11;
     for (auto& c : g.cols) { c.vals.clear(); c.stats.clear(); }

@@ -72,6 +72,13 @@ struct Compiled {
         int32_t s = IDOWNR(wa, c, a);
         return attelm(INANTR(wa, c, s), setnat(wa, c, s), m, a - LASTUB(wa, c, s) + 1);
     }
+    // Column (1-based) in its source line of a CMPBUF position: counted from the line marker,
+    // which the reader follows with one separating blank.
+    int32_t column(int32_t pos) {
+        int32_t p = pos - 1;
+        while (p >= 4 && !(c.CMPBUF[p - 1] == '\0' && c.CMPBUF[p - 4] == '\0')) --p;
+        return pos - p - 1;
+    }
     double val(int32_t i) { return varval(wa, c, i); }
     int32_t st(int32_t i) { return vstat(wa, c, i); }
 };

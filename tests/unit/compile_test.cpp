@@ -10,3 +10,85 @@ TEST(Compile, ScalarRows) {
                         "BEGROW PUSHV 1 PUSHV 2 ADD PUSHN 4 SUB ENDROW 1");
     EXPECT_EQ(m.c.NUMEXP, 2);
 }
+
+TEST(Compile, ProductMixWithSumAndFor) {
+    Compiled m({"SETS:",
+                " PRODUCT / A B C /: PRICE, X;",
+                " RESOURCE / R1 R2 /: CAP;",
+                " USE(RESOURCE, PRODUCT): RATE;",
+                "ENDSETS",
+                "MAX = @SUM(PRODUCT(I): PRICE(I) * X(I));",
+                "@FOR(RESOURCE(R): @SUM(PRODUCT(P): RATE(R, P) * X(P)) <= CAP(R));",
+                "DATA:",
+                " PRICE = 10 20 30;",
+                " CAP = 100 200;",
+                " RATE = 1 2 3 4 5 6;",
+                "ENDDATA",
+                "END"});
+    ASSERT_EQ(m.msg, 0);
+    // words: 1 BEGROW, 2 PUSHZ 1, 4 SETUP 1, 6 GETNEXT, 8 .. 23 body, 24 GOTO 6, 26 POPSET, 27 ENDROW
+    EXPECT_EQ(m.code(1, 28),
+              "BEGROW PUSHZ 1 SETUP 1 GETNEXT 26 BEGCND PUSHX 1 ENDCND PUSHS 1 1 "
+              "BEGCND PUSHX 1 ENDCND PUSHS 2 1 MUL ADD GOTO 6 POPSET ENDROW 2");
+    EXPECT_EQ(m.code(29),
+              "BEGFOR SETUP 2 GETNEXT 74 BEGROW PUSHZ 1 SETUP 1 GETNEXT 61 "
+              "BEGCND PUSHX 1 PUSHX 2 ENDCND PUSHS 1 3 BEGCND PUSHX 2 ENDCND PUSHS 2 1 MUL ADD GOTO 39 POPSET "
+              "BEGCND PUSHX 1 ENDCND PUSHS 1 2 SUB ENDROW 1 GOTO 32 POPSET ENDFOR");
+    EXPECT_EQ(m.c.NUMEXP, 2);
+    EXPECT_EQ(iget(m.wa, m.c, m.c.HEXPTB, 2), 29);
+    EXPECT_EQ(iget(m.wa, m.c, m.c.HEXPTB, 3), m.c.NUMINS + 1);
+    // set table
+    int32_t use = m.set("USE");
+    EXPECT_EQ(setdim(m.wa, m.c, use), 2);
+    EXPECT_EQ(NNTRYS(m.wa, m.c, use), 6);
+    EXPECT_EQ(m.members(1), (std::vector<std::string>{"A", "B", "C"}));
+    // data values
+    int32_t price = m.att("PRICE"), rate = m.att("RATE");
+    for (int32_t k = 1; k <= 3; ++k) {
+        EXPECT_EQ(m.val(m.elem(price, k)), 10.0 * k);
+        EXPECT_EQ(m.st(m.elem(price, k)), VSDATA);
+    }
+    EXPECT_EQ(m.val(m.elem(rate, 5)), 5.0);
+    EXPECT_EQ(m.st(m.elem(m.att("X"), 1)), VSVAR);
+}
+
+// Each case is one line of model text: the message and the column of the symbol it points at.
+TEST(Compile, SyntaxErrors) {
+    struct Case { const char* src; int32_t msg; int32_t col; };
+    const Case cases[] = {
+        {"X + * Y >= 2;", 11, 5},
+        {";", 15, 1},
+        {"X + 1;", 15, 6},
+        {"X + (Y >= 2);", 12, 8},
+        {"X + 1) >= 2;", 12, 6},
+        {"X = 1 = 2;", 22, 7},
+        {"@GIN(X) >= 1;", 22, 9},
+        {"MAX = X; ", 0, 0},
+        {"@ABS(X, Y) >= 1;", 23, 7},
+        {"@SUM(S(I): X(I)) >= 1;", 24, 6},
+        {"[R1] X >= 1; [R1] Y >= 2;", 37, 15},
+        {"[X] X >= 1;", 28, 5},
+        {"X >= 1 [R];", 11, 8},
+        {"X(1) >= 2;", 11, 2},
+        {"X + @FOR(S(I): Y >= 1);", 11, 5},
+        {"SETS: S /A B/; S /C/; ENDSETS", 37, 16},
+        {"SETS: S(T); ENDSETS", 24, 9},
+        {"SETS: S /A B/; T(S) | &2 #GT# 1: ; ENDSETS", 11, 24},
+        {"SETS: S /A B/; T(S) | &1 #GT# 1; ENDSETS", 15, 32},
+        {"SETS: S /A B/; T(S, S) / A B, A /; ENDSETS", 40, 33},
+        {"SETS: S /A B/; T(S) / C /; ENDSETS", 39, 23},
+        {"SETS: S /A B/; ENDSETS @SUM(S(I, J): 1) >= 1;", 26, 32},
+        {"SETS: S /A B/: V; ENDSETS V >= 1;", 21, 27},
+        {"SETS: S /A B/; ENDSETS S >= 1;", 20, 24},
+        {"SETS: S /A B/; ENDSETS @SUM(S(I) | I #GT# 1) >= 1;", 44, 44},
+        {"DATA: X = 1 2; ENDDATA", 29, 13},
+        {"@INDEX(Q) >= 1;", 19, 9},
+        {"@IN(Q, 1) >= 1;", 52, 5},
+    };
+    for (auto& cs : cases) {
+        Compiled m({cs.src});
+        EXPECT_EQ(m.msg, cs.msg) << cs.src;
+        if (cs.msg != 0) EXPECT_EQ(m.column(m.c.MSGINT[0]), cs.col) << cs.src;
+    }
+}
+
