@@ -21,7 +21,9 @@ WEAK void SETBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int
     int64_t bytes = static_cast<int64_t>(count < 1 ? 1 : count) * w;
     int32_t words = static_cast<int32_t>((bytes + 7) / 8 * 2);
     int32_t& next = bump()[&ctx];
-    if (next == 0) next = 1;
+    bool inuse = false;
+    for (int32_t k = 3; k <= NHANDL && !inuse; ++k) inuse = ctx.BLKSTA[k] != 0;
+    if (next == 0 || !inuse) next = 1;   // a fresh record (or one whose blocks are all gone)
     if (static_cast<int64_t>(next) + words - 1 > ctx.MSIZE) { err = BLKNOMEM; return; }
     int32_t h = handle;
     if (h < 1) {
@@ -135,7 +137,11 @@ WEAK void ROWVAL(int32_t* wa, TVRTYPE& c, int32_t hcode, int32_t start, int32_t 
     int32_t ip = start;
     auto err5 = [&](double m) { c.OPDEP = 1; c.OPVAL[0] = m; c.MSGINT[2] = ip; st = 5; };
     while (ip <= end) {
-        if (c.OPDEP >= OPSCAP) { st = 8; errmsh(wa, c, 85); return; }
+        if (c.OPDEP >= OPSCAP) {
+            st = 8; c.MSGINT[0] = c.IXDEP; c.MSGINT[1] = c.OPDEP; c.MSGINT[2] = c.LPDEP;
+            errmsh(wa, c, 85);
+            return;
+        }
         int32_t op = e.w(ip);
         int32_t a1 = ip + 1 <= end + 2 ? e.w(ip + 1) : 0;
         int32_t next = ip + 1;
@@ -228,9 +234,12 @@ WEAK void ROWVAL(int32_t* wa, TVRTYPE& c, int32_t hcode, int32_t start, int32_t 
         }
         default:
             if (op < 0 && op >= -12) { next = ip + oplen(&op, c.NWDDBL); break; }
-            err5(1.0); return;
+            setmsgtxt(c, "ROWVAL");   // a code the compiler never writes
+            errmsh(wa, c, 9999);
+            st = 8;
+            return;
         }
-        if (st == 8) { errmsh(wa, c, 85); return; }
+        if (st == 8) { c.MSGINT[0] = c.IXDEP; c.MSGINT[1] = c.OPDEP; c.MSGINT[2] = c.LPDEP; errmsh(wa, c, 85); return; }
         ip = next;
     }
 }

@@ -64,10 +64,15 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         WINDOZ();
         int32_t d = setdim(wa, c, s);
         if (d <= 0) return 3;
+        if (d > MXTUPL) {   // the compiler bounds the dimension well below this
+            setmsgtxt(c, "GENSET");
+            errmsh(wa, c, 9999);
+            return 1;
+        }
         int32_t k0 = kchbeg(wa, c, s), k1 = kchbeg(wa, c, s + 1);
         int32_t np = k1 - k0;
         std::vector<int32_t> par(np), cnt(np), dim(np), cur(np, 1);
-        bool dense = true, empty = np == 0 ? false : false;
+        bool dense = true, empty = false;
         for (int32_t j = 0; j < np; ++j) {
             par[j] = KCHILD(wa, c, k0 + j);
             cnt[j] = NNTRYS(wa, c, par[j]);
@@ -83,15 +88,14 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         while (!empty && np > 0) {
             int32_t t = 0;
             for (int32_t j = 0; j < np; ++j) {
-                if (dim[j] <= 0) { if (t < MXTUPL) tup[t] = cur[j]; ++t; continue; }
+                if (dim[j] <= 0) { tup[t++] = cur[j]; continue; }
                 int32_t at = INXNTR(wa, c, par[j]) + (cur[j] - 1) * dim[j];
-                for (int32_t k = 0; k < dim[j]; ++k, ++t)
-                    if (t < MXTUPL) tup[t] = NDRVEL(wa, c, at + k);
+                for (int32_t k = 0; k < dim[j]; ++k) tup[t++] = NDRVEL(wa, c, at + k);
             }
             bool member = true;
             if (cond) {
                 c.OPDEP = 0; c.IXDEP = 0; c.LPDEP = 0;
-                std::memcpy(c.CNDTUP, tup, sizeof(int32_t) * (t < MXTUPL ? t : MXTUPL));
+                std::memcpy(c.CNDTUP, tup, sizeof(int32_t) * t);
                 int32_t st = 0;
                 double acc = 0.0;
                 ROWVAL(wa, c, c.HCNDCD, cs, ce, st, acc);
@@ -195,6 +199,7 @@ void GENSET(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& err) {
     }
 }
 
+// ISGENS - true once set s has been generated.
 int32_t ISGENS(int32_t* wa, TVRTYPE& c, int32_t s) { return KSGENF(wa, c, s) == 1 ? LTRUE : LFALSE; }
 
 // GENCHD - generate every set named in s's declaration, in order.
@@ -213,11 +218,13 @@ int32_t CHDUND(int32_t* wa, TVRTYPE& c, int32_t s) {
     return LFALSE;
 }
 
+// INSETD - true when the ordinal at NDRVEL position q lies within set s's members.
 int32_t INSETD(int32_t* wa, TVRTYPE& c, int32_t s, int32_t q) {
     int32_t v = NDRVEL(wa, c, q);
     return (v >= 1 && v <= NNTRYS(wa, c, s)) ? LTRUE : LFALSE;
 }
 
+// SETEMP - true for a primitive set (no parent list).
 int32_t SETEMP(int32_t* wa, TVRTYPE& c, int32_t s) { return setdim(wa, c, s) == 0 ? LTRUE : LFALSE; }
 
 // INSET - true when the tuple in NDRVEL from q belongs to set s.
@@ -331,6 +338,7 @@ void NRMNAM(char* text, int32_t& len, int32_t limit, int32_t flags, int32_t& cha
     }
 }
 
+// NRMMBR - NRMNAM with the name width as the limit.
 void NRMMBR(char* text, int32_t& len, int32_t flags) {
     int32_t changed = 0;
     NRMNAM(text, len, NAMWID, flags, changed);

@@ -114,12 +114,14 @@ void FNDNAM(int32_t* wa, TVRTYPE& ctx, int32_t hname, const char* name, int32_t 
     FNDNMR(wa, ctx, hname, name, len, hhash, hsize, 1, 2147483640, number);
 }
 
+// fndnam - FNDNAM over one table.
 int32_t fndnam(int32_t* wa, TVRTYPE& ctx, NAMREF t, const char* name, int32_t len) {
     int32_t k = 0;
     FNDNAM(wa, ctx, t.hname, name, len, t.hhash, t.hsize, k);
     return k;
 }
 
+// getnam - name n of a table, blank when n is out of range.
 void getnam(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t n, char* out32, int32_t& len) {
     len = 0;
     if (n < 1 || n > t.count || t.hname <= 0) { std::memset(out32, ' ', NAMWID); return; }
@@ -132,6 +134,7 @@ void GETNMW(const char* names, int32_t n, int32_t w, char* out, int32_t& len) {
     len = namlen(out, w);
 }
 
+// GETNMG - GETNMW with the name width.
 void GETNMG(const char* names, int32_t n, char* out, int32_t& len) { GETNMW(names, n, NAMWID, out, len); }
 
 // PUTNMW - write a name into entry n of a name array of width w, blank-padded.
@@ -143,6 +146,7 @@ void PUTNMW(char* names, int32_t n, const char* name, int32_t len, int32_t w) {
     std::memset(e + len, ' ', w - len);
 }
 
+// PUTNMG - PUTNMW with the name width.
 void PUTNMG(TVRTYPE&, char* names, int32_t n, const char* name, int32_t len) {
     PUTNMW(names, n, name, len, NAMWID);
 }

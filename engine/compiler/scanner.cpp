@@ -69,6 +69,14 @@ void GETSYM(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32_t mo
         p = ctx.BUFFPTR;
         GETKX2(wa, ctx, ' ', ctx.CMPBUF, p, ctx.CBFEND, linval, c);
     }
+    if (c != ' ' && ctx.CBFEND - p < 210 && MORSRC(ctx, modptr, modlen)) {
+        // the symbol lies near the buffer's end: refill so that it is never cut in two
+        ctx.BUFFPTR = p - 1;
+        FILBUF(wa, ctx, hmod, modptr, modlen, err);
+        if (err) return;
+        p = ctx.BUFFPTR;
+        GETKX2(wa, ctx, ' ', ctx.CMPBUF, p, ctx.CBFEND, linval, c);
+    }
     out.SYMPOS = p;
     int32_t before = c == ' ' ? p : p - 1;
     if (c != ' ' && nlist > 0) {

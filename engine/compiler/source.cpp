@@ -90,7 +90,12 @@ int32_t filechar(int32_t* wa, TVRTYPE& ctx, char& ch, int32_t& err) {
         if (ctx.FTRPOS[s] >= ctx.FTLLEN[s]) {
             int32_t r = readline(wa, ctx, s);
             if (r == 0) { RLSFIL(ctx, s); ctx.FTCUR = 0; return 0; }
-            if (r < 0) { err = r == -2 ? SRCFUL : SRCRED; return -1; }
+            if (r < 0) {
+                err = r == -2 ? SRCFUL : SRCRED;
+                int32_t n = static_cast<int32_t>(std::strlen(ctx.FTNAME[s]));
+                setmsgtxt(ctx, ctx.FTNAME[s], n < 200 ? n : 200);
+                return -1;
+            }
             fresh = true;
         }
         const char* text = reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.FTSAVH[s]));
@@ -170,6 +175,7 @@ int32_t filetest(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32
 }
 }  // namespace
 
+// modtxtlen - characters of all model lines.
 int32_t modtxtlen(int32_t* wa, const TVRTYPE& ctx) {
     if (ctx.NLINES <= 0 || ctx.HTXLIN <= 0) return 0;
     return iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) - 1;
@@ -187,6 +193,7 @@ void UNPAK2(int32_t n, char& lo, char& hi) {
     hi = static_cast<char>((n >> 8) & 0xFF);
 }
 
+// CPYBYT - copy n characters.
 void CPYBYT(int32_t n, const char* src, char* dst) { if (n > 0) std::memmove(dst, src, n); }
 
 // GETKX2 - next non-blank character of a text after pos (pos left on it), a blank at the end;
@@ -307,6 +314,7 @@ void NXTSRC(int32_t* wa, TVRTYPE& ctx, char comment, int32_t hmod, int32_t& modp
     }
 }
 
+// MORSRC - true while source remains beyond the buffer.
 bool MORSRC(const TVRTYPE& ctx, int32_t modptr, int32_t modlen) {
     return ctx.FTCUR != 0 || modptr < modlen || ctx.NPEND > 0;
 }
@@ -317,7 +325,7 @@ void FILBUF(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32_t mo
     int32_t cap = ctx.CBFCAP > 0 && ctx.CBFCAP <= 800 ? ctx.CBFCAP : 800;
     int32_t from = ctx.BUFFPTR + 1, n = ctx.CBFEND - ctx.BUFFPTR;
     if (n < 0) n = 0;
-    if (n > cap - 4) n = cap - 4;
+    if (n > cap - 12) return;   // the buffer still holds more than a refill could add
     std::memmove(ctx.CMPBUF + 4, ctx.CMPBUF + from - 1, n);
     ctx.CMPBUF[0] = '\0';
     UNPAK2(ctx.LSTMRK, ctx.CMPBUF[1], ctx.CMPBUF[2]);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include "testhost.h"
 #include "core/memory.h"
@@ -76,8 +78,9 @@ TEST(FileTable, SlotsAndLookups) {
     TVRTYPE& c = *e.ctx;
     INIFTB(c);
     EXPECT_EQ(c.FTFREE, 1); EXPECT_EQ(c.FTUSED, 0); EXPECT_EQ(c.FTINCL, 1); EXPECT_EQ(c.LSTMRK, 1);
-    { std::ofstream f("ft_a.txt"); f << "x"; }
-    int32_t s1 = strm_open("ft_a.txt", "rt");
+    std::string path = (std::filesystem::temp_directory_path() / ("tavro_ft_" + std::to_string(getpid()) + ".txt")).string();
+    { std::ofstream f(path); f << "x"; }
+    int32_t s1 = strm_open(path.c_str(), "rt");
     EXPECT_EQ(NEWFIL(c, "ft_a.txt", 8, s1), 0);
     EXPECT_EQ(c.FTCUR, 1);
     int32_t none = 0;

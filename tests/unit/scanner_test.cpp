@@ -123,6 +123,21 @@ TEST(Scanner, ManyRefillsCutNoToken) {
     EXPECT_EQ(iget(e.wa, *e.ctx, e.ctx->HTXFLG, 200), 199);   // line value recorded as passed
 }
 
+TEST(Scanner, SymbolAfterLongBlankRunIsWhole) {
+    for (int blanks = 730; blanks <= 800; blanks += 3) {
+        testhost::Engine e;
+        std::string name = "N" + std::string(30, 'Q');
+        load_model(e, {"A", std::string(blanks, ' ') + name + " 123456789.125 B"});
+        EXPECT_EQ(sym(e, {2}).NDXKOD, 1);
+        SYMOUT s = sym(e, {2});
+        EXPECT_EQ(std::string(s.KNAME, s.NBYTES), name) << blanks;
+        s = sym(e, {7});
+        EXPECT_DOUBLE_EQ(s.VAL, 123456789.125) << blanks;
+        s = sym(e, {2});
+        EXPECT_EQ(std::string(s.KNAME, s.NBYTES), "B") << blanks;
+    }
+}
+
 TEST(Scanner, Skipbl) {
     testhost::Engine e;
     TVRTYPE& c = *e.ctx;

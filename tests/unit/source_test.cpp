@@ -1,7 +1,9 @@
 // Model source reading: the character stream with markers, comments and @FILE inclusion.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "modeltext_fixture.h"
@@ -25,8 +27,14 @@ std::string stream(testhost::Engine& e, int32_t& err) {
 }
 std::string stream(testhost::Engine& e) { int32_t err = 0; auto s = stream(e, err); EXPECT_EQ(err, 0); return s; }
 
-void writefile(const std::string& name, const std::string& bytes) {
-    std::ofstream f(name, std::ios::binary); f << bytes;
+// A scratch file outside the source tree; returns its path.
+std::string tmp(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("tavro_" + std::to_string(getpid()) + "_" + name)).string();
+}
+std::string writefile(const std::string& name, const std::string& bytes) {
+    std::string p = tmp(name);
+    std::ofstream f(p, std::ios::binary); f << bytes;
+    return p;
 }
 }
 
@@ -61,9 +69,9 @@ TEST(Source, LineNumbersAboveByteRange) {
 }
 
 TEST(Source, FileSegmentsAndReopen) {
-    writefile("src_f1.txt", "1  2\t3\r\n4 ! c;5~6\n7");
+    std::string f1 = writefile("f1.txt", "1  2\t3\r\n4 ! c;5~6\n7");
     testhost::Engine e;
-    load_model(e, {"X @FILE('src_f1.txt') Y @ f i l e ( \"src_f1.txt\" ) Z @FILE(src_f1.txt)W"});
+    load_model(e, {"X @FILE('" + f1 + "') Y @ f i l e ( \"" + f1 + "\" ) Z @FILE(" + f1 + ")W"});
     std::string want = mark(1) + "X  1 2 3 4 5 Y 6 7 Z  1 2 3 4 5W";
     EXPECT_EQ(stream(e), want);
     EXPECT_EQ(e.ctx->NEXTDT, 3);
@@ -72,11 +80,11 @@ TEST(Source, FileSegmentsAndReopen) {
 }
 
 TEST(Source, FileBytesBecomeBlanks) {
-    writefile("src_nul.txt", std::string("A\0B\rC\r\rD", 8));
+    std::string f1 = writefile("nul.txt", std::string("A\0B\rC\r\rD", 8));
     std::string longtok(300, '7');
-    writefile("src_long.txt", "X " + longtok + " Y\n");
+    std::string f2 = writefile("long.txt", "X " + longtok + " Y\n");
     testhost::Engine e;
-    load_model(e, {"@FILE(src_nul.txt);@FILE(src_long.txt)"});
+    load_model(e, {"@FILE(" + f1 + ");@FILE(" + f2 + ")"});
     EXPECT_EQ(stream(e), mark(1) + " A B C D; X " + longtok + " Y");
 }
 
@@ -84,10 +92,11 @@ TEST(Source, InclusionErrors) {
     struct Case { std::string line; int32_t err; std::string msg; };
     std::string big(256, 'n');
     const Case cases[] = {
-        {"@FILE(no_such_file.txt)", 3, "no_such_file.txt"},
+        {"@FILE(" + tmp("missing.txt") + ")", 3, tmp("missing.txt")},
         {"@FILE(" + big + ")", 1, big.substr(0, 200)},
         {"@FILE('a.txt' x)", 1, "a.txt"},
         {"@FILE(a.txt", 1, "a.txt"},
+        {"@FILE(.)", 4, ""},                                   // a directory opens but cannot be read
     };
     for (auto& cs : cases) {
         testhost::Engine e;
@@ -95,11 +104,12 @@ TEST(Source, InclusionErrors) {
         int32_t err = 0;
         stream(e, err);
         EXPECT_EQ(err, cs.err) << cs.line;
-        EXPECT_EQ(std::string(e.ctx->MSGTXT, cs.msg.size()), cs.msg);
+        if (cs.msg.empty()) EXPECT_EQ(e.ctx->MSGTXT[0], '/');   // the full path
+        else EXPECT_EQ(std::string(e.ctx->MSGTXT, cs.msg.size()), cs.msg);
     }
-    writefile("src_f2.txt", "1");
+    std::string f2 = writefile("f2.txt", "1");
     testhost::Engine e;
-    load_model(e, {"@FILE(src_f2.txt)"});
+    load_model(e, {"@FILE(" + f2 + ")"});
     e.ctx->FTFREE = 0;
     int32_t err = 0;
     stream(e, err);
