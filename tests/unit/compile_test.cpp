@@ -92,3 +92,80 @@ TEST(Compile, SyntaxErrors) {
     }
 }
 
+
+TEST(Compile, ExpressionShapes) {
+    struct Case { const char* src; const char* code; };
+    const Case cases[] = {
+        {"X - Y - Z >= 0;", "BEGROW PUSHV 1 PUSHV 2 SUB PUSHV 3 SUB PUSHN 0 SUB ENDROW -1"},
+        {"X ^ 2 ^ 3 = 1;", "BEGROW PUSHV 1 PUSHN 2 POW PUSHN 3 POW PUSHN 1 SUB ENDROW 0"},
+        {"-X ^ 2 <= 1;", "BEGROW PUSHV 1 NEGATE PUSHN 2 POW PUSHN 1 SUB ENDROW 1"},
+        {"X + 2 * Y > #NOT# Z #AND# 1;",
+         "BEGROW PUSHV 1 PUSHN 2 PUSHV 2 MUL ADD PUSHV 3 NOT PUSHN 1 AND SUB ENDROW -1"},
+        {"MIN = @SMAX(X, 2, @ABS(Y));", "BEGROW PUSHV 1 PUSHN 2 PUSHV 2 ABS SMAX 3 ENDROW -2"},
+        {"MIN = @IF(X #GT# 1, 2, (3));", "BEGROW PUSHV 1 PUSHN 1 CMPGT PUSHN 2 PUSHN 3 IF ENDROW -2"},
+        {"[COST] MIN = X;", "BEGROW ROWNAME 1 PUSHV 1 ENDROW -2"},
+        {"@GIN(X);", "BEGROW PUSHV 1 GIN ENDROW 3"},
+        {"@BND(1, X, 5);", "BEGROW PUSHN 1 PUSHV 1 PUSHN 5 BND ENDROW 3"},
+        {"@WARN('bad x', X #LT# 0);", "BEGROW PUSH STR 'bad x' PUSHV 1 PUSHN 0 CMPLT STOP ENDROW 3"},
+        {"MAX = @USER(X, 1);", "BEGROW PUSHV 1 PUSHN 1 USER 2 ENDROW 2"},
+    };
+    for (auto& cs : cases) {
+        Compiled m({cs.src});
+        EXPECT_EQ(m.msg, 0) << cs.src;
+        EXPECT_EQ(m.code(), cs.code) << cs.src;
+    }
+}
+
+TEST(Compile, SetFunctionsAndRepeatedIndex) {
+    Compiled m({"SETS: S /A B C/: V; T(S, S); ENDSETS",
+                "MAX = @SIZE(T) + @INDEX(B) + @INDEX(S, C);",
+                "@FOR(S(I): @FOR(T(I, J) | J #GT# 1: V(J) >= @IN(T, I, J)));",
+                "MIN = @MAX(S: V);"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(1, m.c.NUMINS),
+              "BEGROW PUSHN 9 PUSHN 2 ADD PUSHN 3 ADD ENDROW 2 "
+              "BEGFOR SETUP 1 GETNEXT 66 BEGFOR SETUP 2 GETNEXT 62 BEGCND PUSHX 3 PUSHN 1 CMPGT "
+              "PUSHX 1 PUSHX 2 CMPEQ AND ENDCND IFGOTO 23 BEGROW BEGCND PUSHX 3 ENDCND PUSHS 1 1 "
+              "BEGCND PUSHX 2 PUSHX 3 ENDCND IN 2 SUB ENDROW -1 GOTO 23 POPSET ENDFOR GOTO 18 POPSET ENDFOR "
+              "BEGROW PUSH INF NEGATE SETUP 1 GETNEXT 85 BEGCND PUSHX 1 ENDCND PUSHS 1 1 MAX GOTO 73 POPSET ENDROW -2");
+}
+
+TEST(Compile, UndefinedNameAsMemberIndex) {
+    for (int32_t use : {0, 1}) {
+        testhost::Engine e;
+        load_model(e, {"SETS: S /A B C/; ENDSETS MAX = C;"});
+        e.ctx->USEPNM = use;
+        ASSERT_EQ(CMPONLY(e.wa, *e.ctx), 0);
+        int32_t w = iget(e.wa, *e.ctx, e.ctx->HMODCD, 2);
+        EXPECT_EQ(w, use ? PUSHN : PUSHV);
+        EXPECT_EQ(e.ctx->SC, use ? 0 : 1);
+    }
+}
+
+TEST(Compile, DerivedSetsWithConditions) {
+    Compiled m({"SETS:",
+                " S / 1..4 /: W;",
+                " P(S, S) | &1 #LT# &2: C;",
+                " Q(P) | @SUM(S(K) | K #LE# &1: 1) #GE# 2:;",
+                " R(S, S) / 1 2, 3 4 /;",
+                "ENDSETS",
+                "MAX = @SUM(P(I, J): C(I, J));"});
+    ASSERT_EQ(m.msg, 0);
+    int32_t s = m.set("S"), p = m.set("P"), q = m.set("Q"), r = m.set("R");
+    EXPECT_EQ(m.members(s), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(m.tuples(p), (std::vector<int32_t>{1, 2, 1, 3, 1, 4, 2, 3, 2, 4, 3, 4}));
+    EXPECT_EQ(m.tuples(q), (std::vector<int32_t>{2, 3, 2, 4, 3, 4}));
+    EXPECT_EQ(m.tuples(r), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(KSMBLK(m.wa, m.c, r) == -1, false);
+    // SETS wrote no model code; the conditions live in CNDCOD with their own jump targets
+    EXPECT_EQ(m.code(), "BEGROW PUSHZ 1 SETUP 2 GETNEXT 20 BEGCND PUSHX 1 PUSHX 2 ENDCND PUSHS 1 2 ADD "
+                        "GOTO 6 POPSET ENDROW 2");
+    int32_t a = CNDSTA(m.wa, m.c, q), b = CNDSTA(m.wa, m.c, q + 1);
+    std::vector<int32_t> cq;
+    for (int32_t k = a; k < b; ++k) cq.push_back(iget(m.wa, m.c, m.c.HCNDCD, k));
+    ASSERT_GE(cq.size(), 8u);
+    EXPECT_EQ(cq[0], PUSHZ);
+    EXPECT_EQ(cq[4], GETNXT);
+    EXPECT_EQ(cq[5] >= a && cq[5] < b, true);   // exit lands inside the condition
+    EXPECT_EQ(CNDSTA(m.wa, m.c, s), CNDSTA(m.wa, m.c, s + 1));
+}
