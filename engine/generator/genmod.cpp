@@ -205,6 +205,10 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (state == 15) break;
         int32_t se = 0;
         if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, chars, se)) break;
+        if (se != 0) {
+            ctx.MSGINT[0] = ctx.BUFFPTR;
+            return fail(se + 45);
+        }
     }
     trace(ctx, "COMPILATION COMPLETE...");
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
@@ -214,8 +218,8 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             GETNMG(reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.HKSNAM)), s, nm, len);
             trace(ctx, "ALLOCATE SET: " + std::string(nm, len > 0 ? len : 0));
         }
-        int32_t gerr = 0, ss = s;
-        GENSET(wa, ctx, ss, gerr);
+        int32_t gerr = 0;
+        GENSET(wa, ctx, s, gerr);
         if (gerr != 0) return fail(177);
         trace(ctx, "NUMBER OF VARS: ", {ctx.SC + ctx.VC});
     }

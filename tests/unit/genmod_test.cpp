@@ -180,3 +180,135 @@ TEST_F(GenText, DriverSkipsAnUnchangedModel) {
     EXPECT_FALSE(saw("MODELS COMPARE"));
     EXPECT_TRUE(saw("COMPILATION COMPLETE..."));
 }
+
+// Whole models through the driver: the compiler, set generation, the layout of the variable
+// tables, one pass of the executor over every expression, and the column order.
+#include "modeltext_fixture.h"
+#include "compiler/compile_only.h"
+#include "compiler/names.h"
+#include "compiler/settab.h"
+
+namespace {
+const std::vector<std::string> PRODMIX = {
+    "SETS:", " PRODUCT / A B C /: PRICE, X;", " RESOURCE / R1 R2 /: CAP;",
+    " USE(RESOURCE, PRODUCT): RATE;", "ENDSETS",
+    "MAX = @SUM(PRODUCT(I): PRICE(I) * X(I));",
+    "@FOR(RESOURCE(R): @SUM(PRODUCT(P): RATE(R, P) * X(P)) <= CAP(R));",
+    "DATA:", " PRICE = 10 20 30;", " CAP = 100 200;", " RATE = 1 2 3 4 5 6;", "ENDDATA", "END"};
+}
+
+struct Golden : GenFix {
+    int32_t gen(const std::vector<std::string>& lines) {
+        load_model(e, lines);
+        c.MREGEN = 2;
+        return GENMOD(wa, c);
+    }
+    int32_t elem(const char* att, int32_t m) {
+        int32_t a = fndnam(wa, c, kaname(c), att, static_cast<int32_t>(std::strlen(att)));
+        int32_t s = IDOWNR(wa, c, a);
+        return attelm(INANTR(wa, c, s), setnat(wa, c, s), m, a - LASTUB(wa, c, s) + 1);
+    }
+    int32_t scalar(const char* nm) { return fndnam(wa, c, kvname(c), nm, static_cast<int32_t>(std::strlen(nm))); }
+};
+
+TEST_F(Golden, ProductMixRowsAndColumns) {
+    ASSERT_EQ(gen(PRODMIX), LTRUE);
+    ASSERT_EQ(c.NUMCON, 3);
+    EXPECT_EQ(c.OBJROW, 1);
+    EXPECT_EQ(NRTYPE(wa, c, 1), RKMX);
+    EXPECT_EQ(NRTYPE(wa, c, 2), RKLT);
+    EXPECT_EQ(tuple(1), std::vector<int32_t>{});
+    EXPECT_EQ(tuple(2), std::vector<int32_t>{1});
+    EXPECT_EQ(tuple(3), std::vector<int32_t>{2});
+    // the attribute elements follow the scalars; the variables come first in the column
+    // order, the data values last in the reverse of the order met
+    EXPECT_EQ(c.SC, 0);
+    EXPECT_EQ(c.TTL, 6 + 2 + 6);
+    EXPECT_EQ(c.NEXPVR, 3);
+    for (int32_t m = 1; m <= 3; ++m) {
+        EXPECT_EQ(COLORD(wa, c, m), elem("X", m));
+        EXPECT_EQ(varval(wa, c, elem("PRICE", m)), 10.0 * m);
+    }
+    for (int32_t i = c.NEXPVR + 1; i < c.TTL; ++i) {
+        EXPECT_TRUE(vsparam(vstat(wa, c, COLORD(wa, c, i)))) << i;
+        EXPECT_GT(COLORD(wa, c, i), COLORD(wa, c, i + 1)) << i;
+    }
+    for (int32_t i = 1; i <= c.TTL; ++i) EXPECT_EQ(colinv(wa, c, COLORD(wa, c, i)), i);
+    // the explicit variables' lists are carried by the instruction list: none kept here
+    EXPECT_EQ(rowvars(2), std::vector<int32_t>{});
+}
+
+TEST_F(Golden, VariableListsOfTheExecutedRows) {
+    load_model(e, PRODMIX);
+    ASSERT_EQ(CMPONLY(wa, c), 0);
+    int32_t n = c.VARCAP;
+    blk(hmark, ELINT, n);
+    blk(hlist, ELINT, n);
+    int32_t err = 0;
+    GROROW(wa, c, 256, err);
+    iput(wa, c, c.HRTUPS, 1, 1);
+    iput(wa, c, c.HRVARS, 1, 1);
+    numdef = 0; objrow = 0; c.NROWTP = c.NROWVR = 0;
+    EXPECT_EQ(exec(1).status, -1);
+    ASSERT_EQ(numdef, 3);
+    std::vector<int32_t> xs = {elem("X", 1), elem("X", 2), elem("X", 3)};
+    for (int32_t r = 1; r <= 3; ++r) EXPECT_EQ(rowvars(r), xs) << r;
+    EXPECT_EQ(objrow, 1);
+}
+
+TEST_F(Golden, DeclarationsSetBoundsAndTypes) {
+    ASSERT_EQ(gen({"MIN = X + Y + Z + W;", "@BND(1, X, 5);", "@GIN(Y);", "@FREE(Z);", "@BIN(W);",
+                   "X + Y >= 2;", "END"}), LTRUE);
+    int32_t x = scalar("X"), y = scalar("Y"), z = scalar("Z"), w = scalar("W");
+    EXPECT_EQ(lobnd(wa, c, x), 1);
+    EXPECT_EQ(upbnd(wa, c, x), 5);
+    EXPECT_EQ(INTFLG(wa, c, y), 1);
+    EXPECT_EQ(upbnd(wa, c, y), 1e30);
+    EXPECT_EQ(upbnd(wa, c, z), -1e30);
+    EXPECT_EQ(vstat(wa, c, z), VSFREE);
+    EXPECT_EQ(INTFLG(wa, c, w), 1);
+    EXPECT_EQ(upbnd(wa, c, w), 1);
+    EXPECT_EQ(c.NUMCON, 2);
+}
+
+TEST_F(Golden, FailuresAndMessages) {
+    // a second objective is message 68, never an equality row
+    EXPECT_EQ(gen({"MIN = X;", "MAX = X;", "END"}), LFALSE);
+    EXPECT_TRUE(saw("Code:   68]"));
+    EXPECT_EQ(c.HGENSN, 0);
+    // conflicting bounds name the variable
+    testhost::reset();
+    EXPECT_EQ(gen({"MIN = X;", "@BND(5, X, 3);", "END"}), LFALSE);
+    EXPECT_TRUE(saw("Code:   75]"));
+    // a compiler error is its message with the symbol position
+    testhost::reset();
+    EXPECT_EQ(gen({"X + * Y >= 2;", "END"}), LFALSE);
+    EXPECT_TRUE(saw("Code:   11]"));
+    EXPECT_EQ(c.MSGINT[0] > 0, true);
+}
+
+TEST_F(Golden, WarnTraceAndRunTimeValues) {
+    // @WARN raises the host's warning once
+    ASSERT_EQ(gen({"MIN = X;", "@WARN('LOOK OUT', 1 #GT# 0);", "END"}), LTRUE);
+    ASSERT_EQ(testhost::state().warn_texts.size(), 1u);
+    EXPECT_EQ(testhost::state().warn_texts[0], "LOOK OUT");
+    // TRACE 1 lists the compiled code
+    testhost::reset();
+    c.TRCLVL = 1;
+    ASSERT_EQ(gen({"MIN = X;", "END"}), LTRUE);
+    EXPECT_TRUE(saw("    EXPRESSION:      1"));
+    EXPECT_TRUE(saw("         1)   BEGROW"));
+    EXPECT_TRUE(saw("         4)   ENDROW           MN"));
+    c.TRCLVL = 0;
+    // "?" in DATA: the terminal answer is stored; Cancel in the windowed host stops quietly
+    testhost::reset();
+    c.HOSTKD = 1;
+    c.INPUNT = c.TRMUNT;
+    testhost::state().input = {"4"};
+    ASSERT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LTRUE);
+    EXPECT_EQ(varval(wa, c, scalar("P")), 4);
+    testhost::reset();
+    c.HOSTKD = 13;
+    EXPECT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LFALSE);
+    EXPECT_TRUE(testhost::state().lines.empty() || !saw("Error Code"));
+}
