@@ -36,6 +36,15 @@ void trim(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     if (setblk(type, n, wa, ctx, hh) == BLKOK) h = hh;
 }
 
+// trimcap - shrinks a table of count entries (units words-or-names each) and its capacity.
+void trimcap(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t count, int32_t& cap, int32_t units) {
+    if (h <= 0 || count < 1 || count >= cap) return;
+    int32_t hh = h;
+    if (setblk(type, count * units, wa, ctx, hh) != BLKOK) return;
+    h = hh;
+    cap = count;
+}
+
 // sized - a block of exactly n elements (created when missing); false on failure.
 bool sized(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     int32_t hh = h;
@@ -78,7 +87,7 @@ bool layout(int32_t* wa, TVRTYPE& ctx) {
     } else {
         ctx.JSLIDE = 0;
     }
-    trim(wa, ctx, ELNAM, ctx.HKVNAM, ctx.SC * ctx.NAMUNT);
+    trimcap(wa, ctx, ELNAM, ctx.HKVNAM, ctx.SC, ctx.KVCAP, ctx.NAMUNT > 0 ? ctx.NAMUNT : 4);
     int32_t n = ctx.TTL;
     trim(wa, ctx, ELINT, ctx.HDEFPS, n);
     trim(wa, ctx, ELINT, ctx.HVSTAT, n);
@@ -231,8 +240,16 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trace(ctx, "FREEING UP UNUSED COMPILATION SPACE...");
     trim(wa, ctx, ELINT, ctx.HMODCD, ctx.NUMINS);
     if (ctx.HMODCD > 0 && ctx.NUMINS > 0) ctx.MODCAP = ctx.NUMINS;
-    trim(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR);
-    trim(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT);
+    const int32_t nu = ctx.NAMUNT > 0 ? ctx.NAMUNT : 4;
+    trimcap(wa, ctx, ELNAM, ctx.HKPNAM, ctx.NKPNAM, ctx.KPCAP, nu);
+    trimcap(wa, ctx, ELNAM, ctx.HKANAM, ctx.NATTR, ctx.KACAP, nu);
+    trimcap(wa, ctx, ELNAM, ctx.HKRNAM, ctx.NKRNAM, ctx.KRCAP, nu);
+    trimcap(wa, ctx, ELINT, ctx.HNDXST, ctx.NNDXST, ctx.NDXCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HNDRVL, ctx.NNDRVL, ctx.NDRCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HKCHLD, ctx.NKCHLD, ctx.KCHCAP, 1);
+    trim(wa, ctx, ELINT, ctx.HIDOWN, ctx.NATTR);
+    trimcap(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR, ctx.RTSCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT, ctx.RTDCAP, 1);
     if (!layout(wa, ctx)) return fail(0);
     if (ctx.NRTDAT > 0 && ctx.HRTDAT > 0) {
         int32_t kind = 1, rerr = 0;
