@@ -138,6 +138,7 @@ enum class Step { Ok, Fail, Quiet };
 bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     if (code == 0) return true;
     if (code == 5) { errmsh(wa, ctx, 66); return true; }
+    if (code == 12 && ctx.GENHLT == 2) { errmsh(wa, ctx, 135); return false; }
     if (code >= 1 && code <= 14) errmsh(wa, ctx, code + 61);
     else if (code == 17) errmsh(wa, ctx, 147);
     else if (code == 18) errmsh(wa, ctx, 87);
@@ -348,6 +349,7 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.HODSN = 0;
     ctx.LODSN = 0;
     ctx.USRASK = 0;
+    ctx.GENHLT = 0;
     if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, 206);
     int32_t result = LFALSE;
     bool skip = false, ldfail = false;

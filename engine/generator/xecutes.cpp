@@ -140,7 +140,7 @@ int32_t XState::storerow(int32_t kind) {
     if (ctx.TRCLVL >= 3) trace(ctx, "      HAVE A NEW ROW, NUMDEF=", {numdef});
     int32_t intr = 0;
     CHKINT(ctx, 2, numdef, intr);
-    if (intr > 0) return XSHALT;
+    if (intr > 0) { ctx.GENHLT = intr; return XSHALT; }
     if (numdef >= ctx.ROWCAP) {
         int32_t err = 0;
         GROROW(wa, ctx, std::max(2 * ctx.ROWCAP, 256), err);

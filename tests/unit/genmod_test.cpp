@@ -284,6 +284,11 @@ TEST_F(Golden, FailuresAndMessages) {
     testhost::reset();
     EXPECT_EQ(gen({"X + * Y >= 2;", "END"}), LFALSE);
     EXPECT_TRUE(saw("Code:   11]"));
+    // the user's interrupt stops the run with message 90
+    testhost::reset();
+    testhost::state().interrupt = 1;
+    EXPECT_EQ(gen({"MIN = X;", "END"}), LFALSE);
+    EXPECT_TRUE(saw("Code:   90]"));
     EXPECT_EQ(c.MSGINT[0] > 0, true);
 }
 
