@@ -2,6 +2,7 @@
 // with their message and position.
 #include <gtest/gtest.h>
 #include "compile_fixture.h"
+#include "compiler/compmod.h"
 
 TEST(Compile, ScalarRows) {
     Compiled m({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "END"});
@@ -242,3 +243,16 @@ TEST(Compile, DataErrors) {
         if (cs.int2) EXPECT_EQ(m.c.MSGINT[1], cs.int2) << cs.src[1];
     }
 }
+
+TEST(Compile, TitleAndEnd) {
+    Compiled m({"TITLE Mix 'one';", "MAX = X;", "TITLE 'Second title';", "X <= 3;", "END", "Y >= 1;"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2 BEGROW PUSHV 1 PUSHN 3 SUB ENDROW 1");
+    EXPECT_EQ(m.c.NUMEXP, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blkbase(m.wa, m.c, m.c.HTITLE)), m.c.LTITLE), "Second title");
+    testhost::state().lines.clear();
+    OUTTTL(m.wa, m.c, m.c.SCRUNT, 1);
+    ASSERT_FALSE(testhost::state().lines.empty());
+    EXPECT_EQ(testhost::state().lines.back(), "  Model Title: Second title");
+}
+
