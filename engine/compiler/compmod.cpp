@@ -223,7 +223,7 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         complete(g);
         return true;
     case 1: {
-        if (g.title && !g.rowst) {   // the ";" of a TITLE statement
+        if (g.title && !g.rowst) {   // the ";" of a TITLE statement ends no row
             g.title = false;
             return false;
         }
@@ -330,7 +330,7 @@ void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t
             if (!g.rowst) {
                 if (state == 25 || state == 35) {
                     g.rowst = true;
-                } else if (g.tok == TKEND || g.tok == TKTITL) {
+                } else if (g.tok == TKEND || g.tok == TKTITL || g.title) {
                     if (g.tok == TKTITL) g.title = true;
                 } else if (g.tok != TKFOR && !g.forfl) {
                     emit(wa, ctx, BEGROW);

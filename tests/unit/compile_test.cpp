@@ -2,6 +2,7 @@
 // with their message and position.
 #include <gtest/gtest.h>
 #include "compile_fixture.h"
+#include "compiler/compmod.h"
 
 TEST(Compile, ScalarRows) {
     Compiled m({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "END"});
@@ -169,3 +170,89 @@ TEST(Compile, DerivedSetsWithConditions) {
     EXPECT_EQ(cq[5] >= a && cq[5] < b, true);   // exit lands inside the condition
     EXPECT_EQ(CNDSTA(m.wa, m.c, s), CNDSTA(m.wa, m.c, s + 1));
 }
+
+TEST(Compile, DataValues) {
+    Compiled m({"SETS: S /1..10/: X, Y; E: A; F: B; ENDSETS",
+                "DATA:",
+                " X = 5;",
+                " Y = 1, , 3, -2, - -4, +6, 7, 8, 9, ;",
+                " P, Q = ? 2;",
+                " E, A = K1 3 K2 4;",
+                " B = 7 8 9;",
+                "ENDDATA",
+                "INIT: P = 1; Q = 4; R = 5; ENDINIT"});
+    ASSERT_EQ(m.msg, 0);
+    int32_t x = m.att("X"), y = m.att("Y");
+    for (int32_t k = 1; k <= 10; ++k) {
+        EXPECT_EQ(m.val(m.elem(x, k)), 5.0);
+        EXPECT_EQ(m.st(m.elem(x, k)), VSDATA);
+    }
+    const double ys[] = {1, UNSETV_VALUE, 3, -2, 4, 6, 7, 8, 9, UNSETV_VALUE};
+    for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(m.val(m.elem(y, k)), ys[k - 1]) << k;
+    EXPECT_EQ(m.st(m.elem(y, 2)), VSVAR);
+    int32_t p = m.scl("P"), q = m.scl("Q"), r = m.scl("R");
+    EXPECT_EQ(m.st(p), VSRUNT);
+    EXPECT_EQ(m.val(p), m.c.INFVAL);
+    EXPECT_EQ(m.c.NRTDAT, 1);
+    EXPECT_EQ(iget(m.wa, m.c, m.c.HRTDAT, 1), p);
+    EXPECT_EQ(m.c.NEXTRF, 1);
+    EXPECT_EQ(m.val(q), 2.0);   // fixed by DATA: INIT leaves it
+    EXPECT_EQ(m.st(r), VSVAR);
+    EXPECT_EQ(m.val(r), 5.0);
+    int32_t e = m.set("E"), f = m.set("F");
+    EXPECT_EQ(m.members(e), (std::vector<std::string>{"K1", "K2"}));
+    EXPECT_EQ(m.val(m.elem(m.att("A"), 2)), 4.0);
+    EXPECT_EQ(m.members(f), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(m.val(m.elem(m.att("B"), 3)), 9.0);
+    EXPECT_EQ(m.st(m.elem(m.att("B"), 3)), VSDATA);
+}
+
+TEST(Compile, DataMembers) {
+    Compiled m({"SETS: S; T; U; V; D(S, V); ENDSETS",
+                "DATA: S = 1 2 3; T = A1..A5; U = X Y;",
+                " V = P Q; D = 1 P, 3 Q;",
+                "ENDDATA",
+                "INIT: ENDINIT"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.members(m.set("S")), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(m.members(m.set("T")), (std::vector<std::string>{"A1", "A2", "A3", "A4", "A5"}));
+    EXPECT_EQ(m.members(m.set("U")), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(m.tuples(m.set("D")), (std::vector<int32_t>{1, 1, 3, 2}));
+}
+
+TEST(Compile, DataErrors) {
+    struct Case { std::vector<std::string> src; int32_t msg; int32_t int2; };
+    const std::string sets = "SETS: S /1..10/: X; E: A; T; ENDSETS";
+    const Case cases[] = {
+        {{sets, "DATA: X = 1 2; ENDDATA"}, 29, 10},
+        {{sets, "DATA: E, A = K1 3 K2 4 K3; ENDDATA"}, 156, 2},
+        {{sets, "DATA: T = 0; ENDDATA"}, 158, 0},
+        {{sets, "DATA: T = 2.5; ENDDATA"}, 158, 0},
+        {{sets, "DATA: Z, X = 1 2; ENDDATA"}, 16, 0},
+        {{sets, "DATA: S = 4; ENDDATA"}, 154, 0},
+        {{sets, "INIT: T = 4; ENDINIT"}, 153, 0},
+        {{sets, "DATA: T = A, ; ENDDATA"}, 169, 0},
+        {{sets, "DATA: T = 3..7; ENDDATA"}, 190, 0},
+        {{"SETS: S /A B/; U /C D/; D(S, U) / A C /; ENDSETS", "DATA: ENDDATA"}, 0, 0},
+        {{"SETS: S /A B/; U /C D/; D(S, U) / A C /; F(D); ENDSETS", "DATA: F = B D; ENDDATA"}, 159, 0},
+        {{"SETS: S /A B/; U /C D/; ENDSETS", "DATA: Q = 1; ENDDATA"}, 0, 0},
+    };
+    for (auto& cs : cases) {
+        Compiled m(cs.src);
+        EXPECT_EQ(m.msg, cs.msg) << cs.src[1];
+        if (cs.int2) EXPECT_EQ(m.c.MSGINT[1], cs.int2) << cs.src[1];
+    }
+}
+
+TEST(Compile, TitleAndEnd) {
+    Compiled m({"TITLE Mix 'one';", "MAX = X;", "TITLE 'Second title';", "X <= 3;", "END", "Y >= 1;"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2 BEGROW PUSHV 1 PUSHN 3 SUB ENDROW 1");
+    EXPECT_EQ(m.c.NUMEXP, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blkbase(m.wa, m.c, m.c.HTITLE)), m.c.LTITLE), "Second title");
+    testhost::state().lines.clear();
+    OUTTTL(m.wa, m.c, m.c.SCRUNT, 1);
+    ASSERT_FALSE(testhost::state().lines.empty());
+    EXPECT_EQ(testhost::state().lines.back(), "  Model Title: Second title");
+}
+
