@@ -156,11 +156,10 @@ int32_t XState::opcode(int32_t w) {
             ctx.OPVAL[0] = s;
             return XSNOGEN;
         }
-        int32_t e = 0;
-        FNDELM(wa, ctx, 1, s, 1, e);
+        bool member = inmember(wa, ctx, s);
         dep -= d - 1;
         ctx.OPKND[dep - 1] = allc ? -1 : 0;
-        ctx.OPVAL[dep - 1] = e > 0 ? 1 : 0;
+        ctx.OPVAL[dep - 1] = member ? 1 : 0;
         ip += 2;
         return 0;
     }
