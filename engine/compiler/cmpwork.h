@@ -35,6 +35,7 @@ struct DATCOL {
     int32_t ikind = 0;   // 0 scalar, 4 attribute, 12 set
     int32_t stride = 1;
     int32_t count = 0;   // elements
+    int32_t comp = 0;    // component of a derived set's member column
     std::vector<double> vals;   // while a set is being defined
     std::vector<int32_t> stats;
 };

@@ -126,7 +126,7 @@ void equals(int32_t* wa, TVRTYPE& ctx) {
             } else {
                 for (int32_t k = 1; k <= d; ++k) {
                     DATCOL m;
-                    m.kind = 5; m.next = num; m.ikind = 12;
+                    m.kind = 5; m.next = num; m.ikind = 12; m.comp = k;
                     m.item = NDXSTB(wa, ctx, LXSTUB(wa, ctx, num) + k - 1);
                     g.cols.push_back(m);
                 }
@@ -172,9 +172,7 @@ void mbrname(int32_t* wa, TVRTYPE& ctx, DATCOL& c, const char* name, int32_t len
         return;
     }
     int32_t s = c.next, d = setdim(wa, ctx, s);
-    int32_t k = static_cast<int32_t>(g.nvals % static_cast<int64_t>(g.cols.size())) + 1;
-    // the member columns of a derived set come first and in component order
-    dermbr(wa, ctx, s, k, d, name, len, g.tupst);
+    dermbr(wa, ctx, s, c.comp, d, name, len, g.tupst);
 }
 
 void number(int32_t* wa, TVRTYPE& ctx) {

@@ -220,6 +220,19 @@ TEST(Compile, DataMembers) {
     EXPECT_EQ(m.tuples(m.set("D")), (std::vector<int32_t>{1, 1, 3, 2}));
 }
 
+TEST(Compile, DerivedMembersAfterAnAttribute) {
+    Compiled m({"SETS: S /A B/; V /P Q/; D(S, V): W; ENDSETS", "DATA: W, D = 5 B Q 6 A P; ENDDATA"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.tuples(m.set("D")), (std::vector<int32_t>{2, 2, 1, 1}));
+    EXPECT_EQ(m.val(m.elem(m.att("W"), 2)), 6.0);
+}
+
+TEST(Compile, InOnAPrimitiveSet) {
+    Compiled m({"SETS: S /A B/; ENDSETS MAX = @IN(S, 2);"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW BEGCND PUSHN 2 ENDCND IN 1 ENDROW 2");
+}
+
 TEST(Compile, DataErrors) {
     struct Case { std::vector<std::string> src; int32_t msg; int32_t int2; };
     const std::string sets = "SETS: S /1..10/: X; E: A; T; ENDSETS";
