@@ -59,7 +59,7 @@ struct CMPWRK {
     bool title = false;        // a TITLE statement precedes the statement
     bool mbrmod = false;       // scanner in member mode
     // SETS section
-    bool setsec = false, incond = false, derlst = false;
+    bool setsec = false, incond = false, derlst = false, declop = false;
     int32_t curset = 0, npar = 0, derdim = 0, comp = 0, declins = 0;
     // @INDEX
     char ixnam1[32] = {}, ixnam2[32] = {};

@@ -66,11 +66,9 @@ void leftname(int32_t* wa, TVRTYPE& ctx) {
     int32_t kind = 0, num = 0;
     FNDOBJ(wa, ctx, nm.data(), kind, num);
     if (kind == OBJROW) fail(18);
-    if (kind == OBJIDX || (kind == OBJSET && false)) fail(1);
     if (kind == OBJSET) {
         if (!g.isdata) fail(143);
         if (NNTRYS(wa, ctx, num) > 0) fail(144);
-        if (setdim(wa, ctx, num) == 0 && KSMBLK(wa, ctx, num) != -1) fail(144);
         if (g.defset != 0) g.mixed = true;
         g.defset = num;
         int32_t d = setdim(wa, ctx, num);

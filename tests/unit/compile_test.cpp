@@ -227,6 +227,14 @@ TEST(Compile, DerivedMembersAfterAnAttribute) {
     EXPECT_EQ(m.val(m.elem(m.att("W"), 2)), 6.0);
 }
 
+TEST(Compile, EndsetsAfterAttributesWithoutSemicolon) {
+    Compiled m({"SETS: S /A B C/; T(S) | &1 #GE# 2: X ENDSETS", "MAX = Y;"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2");
+    EXPECT_EQ(m.c.NUMEXP, 1);
+    EXPECT_EQ(m.tuples(m.set("T")), (std::vector<int32_t>{2, 3}));
+}
+
 TEST(Compile, InOnAPrimitiveSet) {
     Compiled m({"SETS: S /A B/; ENDSETS MAX = @IN(S, 2);"});
     ASSERT_EQ(m.msg, 0);
