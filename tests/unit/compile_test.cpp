@@ -277,3 +277,26 @@ TEST(Compile, TitleAndEnd) {
     EXPECT_EQ(testhost::state().lines.back(), "  Model Title: Second title");
 }
 
+
+TEST(Compile, LongRowGrowsTheCode) {
+    std::vector<std::string> lines = {"MAX = X1"};
+    for (int k = 2; k <= 600; ++k) lines.push_back(" + X" + std::to_string(k));
+    lines.push_back(";");
+    Compiled m(lines);
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.c.NUMINS, 1 + 600 * 2 + 599 + 2);
+    EXPECT_EQ(m.c.SC, 600);
+    EXPECT_GE(m.c.MODCAP, m.c.NUMINS);
+    EXPECT_EQ(iget(m.wa, m.c, m.c.HMODCD, m.c.NUMINS - 1), ENDROW);
+}
+
+TEST(Compile, TraceNamesTheStates) {
+    testhost::Engine e;
+    load_model(e, {"MAX = X;"});
+    e.ctx->TRCLVL = 2;
+    testhost::state().lines.clear();
+    ASSERT_EQ(CMPONLY(e.wa, *e.ctx), 0);
+    int n = 0;
+    for (auto& l : testhost::state().lines) n += l.rfind("NEXT COMPILER STATE=", 0) == 0;
+    EXPECT_EQ(n, 3);   // MAX= enters 5, X enters 3, ";" enters 1
+}
