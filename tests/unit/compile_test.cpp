@@ -300,3 +300,11 @@ TEST(Compile, TraceNamesTheStates) {
     for (auto& l : testhost::state().lines) n += l.rfind("NEXT COMPILER STATE=", 0) == 0;
     EXPECT_EQ(n, 3);   // MAX= enters 5, X enters 3, ";" enters 1
 }
+
+TEST(Compile, ModelHeaderIsPassedOver) {
+    for (const char* src : {"MODEL: MAX = X; END", "model : max = x; end", "MAX = X; END"}) {
+        Compiled m({src});
+        EXPECT_EQ(m.msg, 0) << src;
+        EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2") << src;
+    }
+}
