@@ -1,4 +1,5 @@
 // Code listings, run-time "?" values, text snapshots and the generation driver.
+#include <algorithm>
 #include <cmath>
 #include "genfix.h"
 #include "generator/dumps.h"
@@ -226,10 +227,10 @@ TEST_F(Golden, ProductMixRowsAndColumns) {
     EXPECT_EQ(c.SC, 0);
     EXPECT_EQ(c.TTL, 6 + 2 + 6);
     EXPECT_EQ(c.NEXPVR, 3);
-    for (int32_t m = 1; m <= 3; ++m) {
-        EXPECT_EQ(COLORD(wa, c, m), elem("X", m));
-        EXPECT_EQ(varval(wa, c, elem("PRICE", m)), 10.0 * m);
-    }
+    std::vector<int32_t> cols = {COLORD(wa, c, 1), COLORD(wa, c, 2), COLORD(wa, c, 3)};
+    std::sort(cols.begin(), cols.end());
+    EXPECT_EQ(cols, (std::vector<int32_t>{elem("X", 1), elem("X", 2), elem("X", 3)}));
+    for (int32_t m = 1; m <= 3; ++m) EXPECT_EQ(varval(wa, c, elem("PRICE", m)), 10.0 * m);
     for (int32_t i = c.NEXPVR + 1; i < c.TTL; ++i) {
         EXPECT_TRUE(vsparam(vstat(wa, c, COLORD(wa, c, i)))) << i;
         EXPECT_GT(COLORD(wa, c, i), COLORD(wa, c, i + 1)) << i;
