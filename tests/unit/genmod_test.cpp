@@ -311,6 +311,12 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     EXPECT_TRUE(saw("    EXPRESSION:      1"));
     EXPECT_TRUE(saw("         1)   BEGROW"));
     EXPECT_TRUE(saw("         4)   ENDROW           MN"));
+    EXPECT_FALSE(saw("SET CONDITION ON SET:"));
+    testhost::reset();
+    ASSERT_EQ(gen({"SETS:", " S / 1..4 /: X;", " T(S) | &1 #GT# 2: Y;", "ENDSETS",
+                   "MIN = @SUM(T(I): Y(I));", "END"}), LTRUE);
+    EXPECT_TRUE(saw("    SET CONDITION ON SET:      2"));
+    EXPECT_TRUE(saw("         1)   PUSH ATX       1"));
     c.TRCLVL = 0;
     // "?" in DATA: the terminal answer is stored; Cancel in the windowed host stops quietly
     testhost::reset();
