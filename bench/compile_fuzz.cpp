@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4000) return 0;
     testhost::reset();
-    testhost::Engine e(8 << 20);
+    testhost::Engine e(1 << 20);
     TVRTYPE& c = *e.ctx;
     std::vector<std::string> lines;
     std::string cur;

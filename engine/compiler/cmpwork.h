@@ -119,6 +119,10 @@ void rstdat(CMPWRK& g);
 // 89-92, 98), and the close of a section's output list.
 void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void endout(int32_t* wa, TVRTYPE& ctx);
+// Component k (of d) of a derived member of set s written in the text; tupst holds the NDRVEL
+// position of the tuple's first component. Errors 29 and 149.
+void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
+            int32_t& tupst);
 // Finishes the pending row at ";" or at the ")" of an @FOR.
 void finrow(int32_t* wa, TVRTYPE& ctx, bool atsemi);
 // Pops and writes the operators above the innermost call marker; true when a marker was found.

@@ -14,10 +14,12 @@
 #include "compiler/source.h"
 
 namespace {
+// trace - one trace line at trace level 1 or more.
 void trace(TVRTYPE& ctx, const std::string& s) {
     if (ctx.TRCLVL >= 1) WRTLIN(ctx, ctx.OUTUNT, s.c_str());
 }
 
+// report - writes message n and returns its number.
 int32_t report(int32_t* wa, TVRTYPE& ctx, int32_t n) {
     errmsh(wa, ctx, n);
     return n;

@@ -18,6 +18,7 @@
 #include "compiler/settab.h"
 
 namespace {
+// trace - one trace line on the output unit.
 void trace(TVRTYPE& ctx, const std::string& s) { WRTLIN(ctx, ctx.OUTUNT, s.c_str()); }
 }
 
@@ -43,11 +44,14 @@ void room(int32_t* wa, TVRTYPE& ctx, int32_t words) {
     ctx.MODCAP = n;
 }
 
+// putcod, getcod - one word of MODCOD.
 void putcod(int32_t* wa, TVRTYPE& ctx, int32_t pos, int32_t word) { iput(wa, ctx, ctx.HMODCD, pos, word); }
 int32_t getcod(int32_t* wa, TVRTYPE& ctx, int32_t pos) { return iget(wa, ctx, ctx.HMODCD, pos); }
 
 namespace {
+// word - appends one word (room already made).
 void word(int32_t* wa, TVRTYPE& ctx, int32_t w) { iput(wa, ctx, ctx.HMODCD, ++ctx.NUMINS, w); }
+// mark - remembers the last instruction written and its position.
 void mark(int32_t code, int32_t at) {
     CMPWRK& g = cmpwrk();
     g.lastw = code;
@@ -138,6 +142,7 @@ char peekch(int32_t* wa, TVRTYPE& ctx) {
     return c;
 }
 
+// symname - the 32-character name of the last name symbol.
 std::string symname(const CMPWRK& g) {
     std::string s(g.sym.KNAME, 32);
     return s;
@@ -186,6 +191,7 @@ void complete(CMPWRK& g) {
     if (g.itop != 0 || g.isetsp != 0 || g.idxlst) fail(1);
 }
 
+// resetcall - the working state at the start of a call.
 void resetcall(TVRTYPE& ctx, CMPWRK& g) {
     g.itop = 0;
     g.isetsp = 0;

@@ -12,13 +12,12 @@
 #include "compiler/statab.h"
 #include "generator/scalar_model.h"
 
-void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
-            int32_t& tupst);
 
 namespace {
 
 constexpr int64_t OPEN = 2147483640;
 
+// mbrcol - a column of member names.
 bool mbrcol(const DATCOL& c) { return c.kind == 4 || c.kind == 5; }
 
 // rtlist - appends element i to the "?" list of the section.
@@ -44,6 +43,7 @@ void fixval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i, double v) {
     }
 }
 
+// askval - element i on the "?" list of the section, valued INFVAL until asked.
 void askval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i) {
     rtlist(wa, ctx, data, i);
     if (data) {
@@ -53,12 +53,14 @@ void askval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i) {
     setvarval(wa, ctx, i, ctx.INFVAL);
 }
 
+// owner_of - owning set of a left-hand object: 0 for a scalar.
 int32_t owner_of(int32_t* wa, TVRTYPE& ctx, int32_t kind, int32_t num) {
     if (kind == OBJATT) return IDOWNR(wa, ctx, num);
     if (kind == OBJSET) return num;
     return 0;
 }
 
+// leftname - one left-hand name: refusals, columns, owning set and mixed rule.
 void leftname(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
@@ -81,6 +83,7 @@ void leftname(int32_t* wa, TVRTYPE& ctx) {
     g.lnames.push_back(nm.substr(0, g.sym.NBYTES));
 }
 
+// equals - "=": the column list and the needed count of the statement.
 void equals(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     g.mbrmod = true;
@@ -139,8 +142,10 @@ void equals(int32_t* wa, TVRTYPE& ctx) {
     if (g.needed > OPEN) g.needed = OPEN;
 }
 
+// defining - the statement gives a set its members (listed or implicit).
 bool defining(const CMPWRK& g) { return g.defset != 0 || g.impset != 0; }
 
+// column - the column of the next value (values are taken record by record).
 DATCOL& column(int32_t* wa, TVRTYPE& ctx) {
     (void)wa;
     (void)ctx;
@@ -148,6 +153,7 @@ DATCOL& column(int32_t* wa, TVRTYPE& ctx) {
     return g.cols[static_cast<size_t>(g.nvals % static_cast<int64_t>(g.cols.size()))];
 }
 
+// valchk - room for one more value in a statement that is not mixed.
 void valchk(TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.cols.empty()) fail(1);
@@ -172,6 +178,7 @@ void mbrname(int32_t* wa, TVRTYPE& ctx, DATCOL& c, const char* name, int32_t len
     dermbr(wa, ctx, s, c.comp, d, name, len, g.tupst);
 }
 
+// number - a number: a member name, a value kept for a set being defined, or a stored value.
 void number(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     double v = g.negate ? -g.sym.VAL : g.sym.VAL;
@@ -199,6 +206,7 @@ void number(int32_t* wa, TVRTYPE& ctx) {
     g.lastsy = 3;
 }
 
+// namval - a name among the values: a member of a member column.
 void namval(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     valchk(ctx);
@@ -209,6 +217,7 @@ void namval(int32_t* wa, TVRTYPE& ctx) {
     g.lastsy = 3;
 }
 
+// question - "?": the element is asked for at run time.
 void question(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.cols.empty()) fail(1);
@@ -232,6 +241,7 @@ void question(int32_t* wa, TVRTYPE& ctx) {
     g.lastsy = 3;
 }
 
+// omitted - an omitted value: the element keeps what it has.
 void omitted(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.cols.empty()) fail(1);
@@ -318,6 +328,7 @@ void oneval(int32_t* wa, TVRTYPE& ctx) {
     }
 }
 
+// semi - ";" ending a data statement.
 void semi(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.lastsy == 2 || (g.lastsy == 1 && g.eqseen && g.nvals == 0 && false)) omitted(wa, ctx);

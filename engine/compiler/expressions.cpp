@@ -12,6 +12,7 @@
 namespace {
 
 // Argument count of a call token; -1 any number.
+// nargs - argument count of a call token; -1 for any number.
 int32_t nargs(int32_t t) {
     switch (t) {
     case TKLPAR: return 1;
@@ -25,6 +26,7 @@ int32_t nargs(int32_t t) {
     }
 }
 
+// prec - precedence of a binary operator token.
 int32_t prec(int32_t t) {
     if (t == TKPLUS || t == TKMINUS) return 3;
     if (t == TKMUL || t == TKDIV) return 4;
@@ -33,20 +35,24 @@ int32_t prec(int32_t t) {
     return 1;
 }
 
+// isop - an operator stack entry that is an operator, not part of a call marker.
 bool isop(int32_t e) { return e >= 3 && e <= 17; }
 
+// push - one entry on the operator stack (error 4 when full).
 void push(int32_t v) {
     CMPWRK& g = cmpwrk();
     if (g.itop >= OPSCPC + 3) fail(4);
     g.ops[++g.itop] = v;
 }
 
+// wrop - writes the code of an operator stack entry.
 void wrop(int32_t* wa, TVRTYPE& ctx, int32_t e) {
     if (e == 3) emit(wa, ctx, NEGATE);
     else if (e == 4) emit(wa, ctx, NOT);
     else emit(wa, ctx, e + 26);
 }
 
+// dimof - dimension of set s, at least 1 (the index slots a loop over it opens).
 int32_t dimof(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     int32_t d = setdim(wa, ctx, s);
     return d < 1 ? 1 : d;
@@ -61,6 +67,7 @@ void relchk(int32_t* wa, TVRTYPE& ctx) {
     if (g.nparen != want) fail(2);
 }
 
+// addslot - appends an index name with the slot of an enclosing index of the same name.
 void addslot(TVRTYPE& ctx, const char* name, int32_t partner) {
     CMPWRK& g = cmpwrk();
     if (ctx.NKXNAM + 1 > KXNCAP) fail(7);
@@ -133,6 +140,7 @@ void binop(int32_t* wa, TVRTYPE& ctx) {
 
 // Set loops -----------------------------------------------------------------------------------
 
+// loopstart - "@SUM(", "@MAX(", "@MIN(": the accumulator start and the call marker.
 void loopstart(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.tok == TKSUM) emit1(wa, ctx, PUSHZ, 1);
@@ -143,6 +151,7 @@ void loopstart(int32_t* wa, TVRTYPE& ctx) {
     ++g.nparen;
 }
 
+// forstart - "@FOR(": BEGFOR in place of a BEGROW just written; only inside @FOR markers.
 void forstart(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     for (int32_t k = g.itop; k >= 1;) {
@@ -161,6 +170,7 @@ void forstart(int32_t* wa, TVRTYPE& ctx) {
     ++g.nparen;
 }
 
+// loopset - the set of a loop: SETUP, GETNEXT and the set level; placeholders without an index list.
 void loopset(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
@@ -189,6 +199,7 @@ void loopset(int32_t* wa, TVRTYPE& ctx) {
     }
 }
 
+// idxname - one name of a loop's index list.
 void idxname(TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
@@ -198,6 +209,8 @@ void idxname(TVRTYPE& ctx) {
     addslot(ctx, nm.data(), partner);
 }
 
+// loopcolon - ":" ending a loop head: the condition and repeated-index tests, IFGOTO; in a set
+// declaration it may end the membership condition instead (state 41).
 void loopcolon(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
     if (g.awaitc < 1) {
@@ -236,6 +249,7 @@ void loopcolon(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     }
 }
 
+// loopclose - ")" of a set loop: the accumulator step, GOTO, POPSET and the exit operand.
 void loopclose(int32_t* wa, TVRTYPE& ctx, int32_t tok) {
     CMPWRK& g = cmpwrk();
     if (g.isetsp < 1) fail(1);
@@ -298,12 +312,14 @@ void closecall(int32_t* wa, TVRTYPE& ctx) {
     }
 }
 
+// comma - "," between arguments: pending operators, one argument fewer left.
 void comma(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (!popops(wa, ctx)) fail(1);
     if (--g.ops[g.itop - 1] == 0) fail(13);
 }
 
+// sizeof_ - "@SIZE(" set ")": the member count as a constant; the parser goes on in state 18.
 void sizeof_(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
     if (readsym(wa, ctx, {TKNAME}) < 1) fail(1);
@@ -316,6 +332,7 @@ void sizeof_(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     state = 18;
 }
 
+// inset - "@IN(" set: the set and the call marker; BEGCND opens the member indices.
 void inset(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (readsym(wa, ctx, {TKNAME}) < 1) fail(42);
@@ -329,6 +346,7 @@ void inset(int32_t* wa, TVRTYPE& ctx) {
     emit(wa, ctx, BEGCND);
 }
 
+// indexfn - "@INDEX(" [set ","] member ")": the member's position as a constant.
 void indexfn(int32_t* wa, TVRTYPE& ctx, int32_t state) {
     CMPWRK& g = cmpwrk();
     switch (state) {
@@ -353,6 +371,7 @@ void indexfn(int32_t* wa, TVRTYPE& ctx, int32_t state) {
     emitn(wa, ctx, ord);
 }
 
+// ampers - "&k" in a membership condition: component k of the candidate member.
 void ampers(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (!g.setsec || !g.incond) fail(1);

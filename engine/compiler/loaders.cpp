@@ -14,14 +14,17 @@
 #include "generator/scalar_model.h"
 
 namespace {
+// namat - name k of a name block.
 const char* namat(int32_t* wa, TVRTYPE& ctx, int32_t h, int32_t k) {
     return reinterpret_cast<const char*>(blkbase(wa, ctx, h)) + static_cast<size_t>(k - 1) * 32;
 }
+// namlen - length of a blank-padded name.
 int32_t namlen(const char* n) {
     int32_t l = 32;
     while (l > 0 && (n[l - 1] == ' ' || n[l - 1] == '\0')) --l;
     return l;
 }
+// store - a value fixed by the data.
 void store(int32_t* wa, TVRTYPE& ctx, int32_t i, double v) {
     setvstat(wa, ctx, i, VSDATA);
     setdefpas(wa, ctx, i, 0);
@@ -191,6 +194,7 @@ void PTRINP(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t hargen, int32_t hargtx
 }
 
 namespace {
+// growto - room for need entries (doubling, at least 64).
 bool growto(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t& cap, int32_t need, int32_t units) {
     if (h > 0 && need <= cap) return true;
     int32_t n = 2 * cap < 64 ? 64 : 2 * cap;

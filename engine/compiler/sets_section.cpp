@@ -19,6 +19,7 @@
 
 namespace {
 
+// put - one word of a set-table column.
 void put(int32_t* wa, TVRTYPE& ctx, int32_t h, int32_t i, int32_t v) { iput(wa, ctx, h, i, v); }
 
 // Name clash check of a new set, attribute or row name: error 27 naming it.
@@ -32,6 +33,7 @@ void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g) {
     }
 }
 
+// declare - a new set: its set-table entry.
 void declare(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     newname(wa, ctx, g);
@@ -67,6 +69,7 @@ void declare(int32_t* wa, TVRTYPE& ctx) {
     g.declop = true;
 }
 
+// parent - one parent set of a derived set: KCHILD as written, NDXSTB flattened.
 void parent(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
@@ -91,6 +94,7 @@ void parent(int32_t* wa, TVRTYPE& ctx) {
     put(wa, ctx, ctx.HLXSTU, s + 1, ctx.NNDXST + 1);
 }
 
+// attribute - a new attribute of the set being declared.
 void attribute(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     newname(wa, ctx, g);
@@ -109,6 +113,7 @@ void attribute(int32_t* wa, TVRTYPE& ctx) {
     put(wa, ctx, ctx.HLASTU, g.curset + 1, ctx.NATTR + 1);
 }
 
+// primmbr - one member written in a primitive set's list.
 void primmbr(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t err = 0;
@@ -119,6 +124,7 @@ void primmbr(int32_t* wa, TVRTYPE& ctx) {
     put(wa, ctx, ctx.HNNTRY, s, NNTRYS(wa, ctx, s) + 1);
 }
 
+// derstart - "/" opening a derived set's member list: the parents are generated first.
 void derstart(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t s = g.curset;
@@ -138,10 +144,7 @@ void derstart(int32_t* wa, TVRTYPE& ctx) {
 }  // namespace
 
 // dermbr - component k of a derived member tuple written in the text; checks the tuple against
-// the parents' member lists when it is complete. Shared with the data sections.
-void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
-            int32_t& tupst);
-
+// the parents' member lists when it is complete.
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
             int32_t& tupst) {
     int32_t p = NDXSTB(wa, ctx, LXSTUB(wa, ctx, s) + k - 1);
@@ -193,6 +196,7 @@ void endcond(int32_t* wa, TVRTYPE& ctx) {
     ctx.NUMINS = g.declins;
 }
 
+// enddecl - end of a declaration: the condition moves to CNDCOD; a set with members is generated.
 void enddecl(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t s = g.curset;

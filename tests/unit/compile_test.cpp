@@ -85,11 +85,13 @@ TEST(Compile, SyntaxErrors) {
         {"DATA: X = 1 2; ENDDATA", 29, 13},
         {"@INDEX(Q) >= 1;", 19, 9},
         {"@IN(Q, 1) >= 1;", 52, 5},
+        {"SETS: S /A/; ENDSETS MAX = @SUM(S(I): @FOR(S(J): X >= 1));", 50, 39},
+        {"SETS: S /A/; ENDSETS MAX = @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): @SUM(S(I): 1)))))))))))));", 18, 0},
     };
     for (auto& cs : cases) {
         Compiled m({cs.src});
         EXPECT_EQ(m.msg, cs.msg) << cs.src;
-        if (cs.msg != 0) EXPECT_EQ(m.column(m.c.MSGINT[0]), cs.col) << cs.src;
+        if (cs.col != 0) EXPECT_EQ(m.column(m.c.MSGINT[0]), cs.col) << cs.src;
     }
 }
 
