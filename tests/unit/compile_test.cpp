@@ -310,3 +310,18 @@ TEST(Compile, ModelHeaderIsPassedOver) {
         EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2") << src;
     }
 }
+
+TEST(Compile, SetsSectionMembers) {
+    Compiled m({"DATA: N = 12; ENDDATA",
+                "SETS: S / 1..N /; T / A A B /; U; W(S, T) / 3 A, 12 B /; ENDSETS"});
+    ASSERT_EQ(m.msg, 0);
+    int32_t s = m.set("S"), t = m.set("T"), u = m.set("U"), w = m.set("W");
+    EXPECT_EQ(NNTRYS(m.wa, m.c, s), 12);
+    EXPECT_EQ(m.members(s).back(), "12");
+    EXPECT_EQ(m.members(t), (std::vector<std::string>{"A", "A", "B"}));
+    EXPECT_EQ(NNTRYS(m.wa, m.c, u), 0);
+    EXPECT_EQ(INXNTR(m.wa, m.c, u), 0);
+    EXPECT_EQ(KSMBLK(m.wa, m.c, u), -1);
+    EXPECT_EQ(m.tuples(w), (std::vector<int32_t>{3, 1, 12, 3}));
+    EXPECT_EQ(LXSTUB(m.wa, m.c, w + 1) - LXSTUB(m.wa, m.c, w), 2);
+}
