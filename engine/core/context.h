@@ -15,9 +15,11 @@
 #include "ctx_run.h"
 #include "ctx_compiler.h"
 #include "ctx_commands.h"
+#include "ctx_generator.h"
+#include "ctx_statements.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
