@@ -4,8 +4,6 @@
 #include <cstdint>
 
 struct CtxStatements {
-    int32_t HRTDAT, RTDCAP;   // RTDATA: elements left to "?" in DATA (count NRTDAT)
-    int32_t HRTSTR, RTSCAP;   // RTSTRT: elements left to "?" in INIT (count NRTSTR)
-    int32_t HTITLE, LTITLE;   // the model title: byte block and length (0: none)
+    // (the "?" lists RTDATA/RTSTRT and the title block are model tables: ctx_model.h)
     int32_t NUSREF;           // @USER references in the compiled code
 };

@@ -91,7 +91,7 @@ TEST(Compile, SyntaxErrors) {
     for (auto& cs : cases) {
         Compiled m({cs.src});
         EXPECT_EQ(m.msg, cs.msg) << cs.src;
-        if (cs.col != 0) EXPECT_EQ(m.column(m.c.MSGINT[0]), cs.col) << cs.src;
+        if (cs.col != 0) { EXPECT_EQ(m.column(m.c.MSGINT[0]), cs.col) << cs.src; }
     }
 }
 
@@ -263,7 +263,7 @@ TEST(Compile, DataErrors) {
     for (auto& cs : cases) {
         Compiled m(cs.src);
         EXPECT_EQ(m.msg, cs.msg) << cs.src[1];
-        if (cs.int2) EXPECT_EQ(m.c.MSGINT[1], cs.int2) << cs.src[1];
+        if (cs.int2) { EXPECT_EQ(m.c.MSGINT[1], cs.int2) << cs.src[1]; }
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(GenFix, FoldsUnderBothRules) {
         vars(1);
         load(a);
         EXPECT_EQ(exec(1).status, f.xst) << f.what;
-        if (f.xst == 5) EXPECT_NE(c.OPVAL[0], 0) << f.what;
+        if (f.xst == 5) { EXPECT_NE(c.OPVAL[0], 0) << f.what; }
         else EXPECT_EQ(c.OPVAL[0], f.xval) << f.what;
         int32_t st = 0, s1 = 1, e1 = a.pos() - 1;
         double acc = 0;
@@ -100,13 +100,13 @@ TEST_F(GenFix, FoldsUnderBothRules) {
         EXPECT_EQ(c.OPDEP, 1) << f.what;
         EXPECT_EQ(c.OPKND[0], -1) << f.what;
         EXPECT_NEAR(c.OPVAL[0], f.xval, 1e-7 * std::max(1.0, std::fabs(f.xval))) << f.what;
-        if (f.xst == 5) EXPECT_EQ(c.MSGINT[2], a.pos() - (f.inl ? 2 : 1)) << f.what;
+        if (f.xst == 5) { EXPECT_EQ(c.MSGINT[2], a.pos() - (f.inl ? 2 : 1)) << f.what; }
         int32_t st = 0, s1 = 1, e1 = a.pos() - 1;
         double acc = 0;
         c.OPDEP = c.LPDEP = c.IXDEP = 0;
         ROWVAL(wa, c, a.w.data(), s1, e1, st, acc);
         EXPECT_EQ(st, f.est) << f.what;
-        if (f.est != 1) EXPECT_NEAR(c.OPVAL[0], f.eval, 1e-7 * std::max(1.0, std::fabs(f.eval))) << f.what;
+        if (f.est != 1) { EXPECT_NEAR(c.OPVAL[0], f.eval, 1e-7 * std::max(1.0, std::fabs(f.eval))) << f.what; }
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(GenFix, Declarations) {
         load(a);
         Run r = exec(1);
         EXPECT_EQ(r.status, k.st == 0 ? -1 : k.st) << k.what;
-        if (k.st == XSBCONF || k.st == XSBBIG) EXPECT_EQ(c.MSGINT[0], 2) << k.what;
+        if (k.st == XSBCONF || k.st == XSBBIG) { EXPECT_EQ(c.MSGINT[0], 2) << k.what; }
         EXPECT_EQ(lobnd(wa, c, 2), k.lo) << k.what;
         EXPECT_EQ(upbnd(wa, c, 2), k.up) << k.what;
         EXPECT_EQ(vstat(wa, c, 2), k.vs) << k.what;
@@ -372,7 +372,7 @@ TEST_F(GenFix, WarnStatements) {
         load(a);
         EXPECT_EQ(exec(1).status, k.st);
         ASSERT_EQ(testhost::state().warn_texts.size(), k.shown);
-        if (k.shown) EXPECT_EQ(testhost::state().warn_texts[0], "HELLO");
+        if (k.shown) { EXPECT_EQ(testhost::state().warn_texts[0], "HELLO"); }
     }
     testhost::reset();
     Asm a;

@@ -38,7 +38,7 @@ TEST_F(GenFix, EvaluatesRowsAtTheCurrentPoint) {
         EVLROW(wa, c, row, v, st, acc);
         EXPECT_EQ(st, k.evst) << k.what;
         EXPECT_DOUBLE_EQ(v, k.val) << k.what;
-        if (k.evst == 5) EXPECT_EQ(c.OPDEP, 1) << k.what;
+        if (k.evst == 5) { EXPECT_EQ(c.OPDEP, 1) << k.what; }
     }
     // a fixed variable is a known value: no -1
     vars(1);
