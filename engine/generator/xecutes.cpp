@@ -60,6 +60,20 @@ void looppop(TVRTYPE& ctx) {
     ctx.LPDEP -= 4;
 }
 
+// inmember - membership of the tuple on top of the operand stack; values truncate toward zero
+// and anything beyond the integer range names no member.
+bool inmember(int32_t* wa, TVRTYPE& ctx, int32_t s) {
+    int32_t d = std::max(setdim(wa, ctx, s), 1);
+    if (d > MXTUPL || d > ctx.OPDEP) return false;
+    int32_t t[MXTUPL];
+    for (int32_t k = 0; k < d; ++k) {
+        double v = ctx.OPVAL[ctx.OPDEP - d + k];
+        if (!(v > -2147483640.0 && v < 2147483640.0)) return false;
+        t[k] = static_cast<int32_t>(v);
+    }
+    return fndmem(wa, ctx, s, t) > 0;
+}
+
 // stackfull - message 85 with the index, operand and set-loop depths.
 void stackfull(int32_t* wa, TVRTYPE& ctx) {
     ctx.MSGINT[0] = ctx.IXDEP;
@@ -140,7 +154,7 @@ int32_t XState::storerow(int32_t kind) {
     if (ctx.TRCLVL >= 3) trace(ctx, "      HAVE A NEW ROW, NUMDEF=", {numdef});
     int32_t intr = 0;
     CHKINT(ctx, 2, numdef, intr);
-    if (intr > 0) return XSHALT;
+    if (intr > 0) { ctx.GENHLT = intr; return XSHALT; }
     if (numdef >= ctx.ROWCAP) {
         int32_t err = 0;
         GROROW(wa, ctx, std::max(2 * ctx.ROWCAP, 256), err);
