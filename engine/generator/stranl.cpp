@@ -313,7 +313,7 @@ Go Analyser::order(int32_t nm) {
 // fix - solves the solvable rows in order and fixes their variables.
 Go Analyser::fix() {
     if (poll(-1, ctx.TTL - ctx.NFIXVR) || poll(-2, ctx.NUMCON - ctx.NFIXVR)) return Go::End;
-    trace("NO. OF FIXED VARS FOUND:", {ctx.NFIXVR}, 2);
+    if (ctx.TRCLVL >= 2) plain(" NO. OF FIXED VARS FOUND:" + fmt_i(ctx.NFIXVR, 6));
     if (ctx.NFIXVR <= 0) return Go::On;
     if (!block(ctx.HNURLS, 2 * ctx.NFIXVR, STWORK)) return Go::End;
     ctx.NURCAP = ctx.NFIXVR;
@@ -413,9 +413,11 @@ void Analyser::run() {
         bool unfinished = false;
         if (expressions(unfinished) == Go::End) return finish();
         if (poll(-2, ctx.NUMCON)) return finish();
-        trace("NUMBER OF NEW ROWS DEFINED:" + fmt_i(ctx.NUMCON - ndfsav, 6) + "   TOTAL ROWS DEFINED:" +
-              fmt_i(ctx.NUMCON, 6));
-        trace("INDEX OF OBJECTIVE (0 IF NONE) =" + fmt_i(ctx.OBJROW, 5));
+        if (ctx.TRCLVL >= 1) {
+            plain("NUMBER OF NEW ROWS DEFINED:" + fmt_i(ctx.NUMCON - ndfsav, 6) + "   TOTAL ROWS DEFINED:" +
+                  fmt_i(ctx.NUMCON, 6));
+            plain("INDEX OF OBJECTIVE (0 IF NONE) =" + fmt_i(ctx.OBJROW, 5));
+        }
         if (unfinished && ctx.NUMCON == ndfsav) {
             trace("MODEL IS ILL-DEFINED.  EXITING...");
             ctx.MSGINT[0] = lastexp;
