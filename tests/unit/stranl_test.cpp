@@ -141,8 +141,8 @@ TEST_F(Analysed, Errors) {
         testhost::reset();
         EXPECT_EQ(gen(k.model, k.subout), k.result) << k.what;
         EXPECT_EQ(c.LASTMSG, k.msg) << k.what;
-        if (k.arg1 >= 0) EXPECT_EQ(c.MSGINT[0], k.arg1) << k.what;
-        if (k.arg2 >= 0) EXPECT_EQ(c.MSGINT[1], k.arg2) << k.what;
+        if (k.arg1 >= 0) { EXPECT_EQ(c.MSGINT[0], k.arg1) << k.what; }
+        if (k.arg2 >= 0) { EXPECT_EQ(c.MSGINT[1], k.arg2) << k.what; }
     }
     // the non-unique pair is kept for the reports
     ASSERT_EQ(gen({"@SMAX(0, X - 5) = 0;", "Y >= X;"}), LTRUE);
