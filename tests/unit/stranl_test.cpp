@@ -175,3 +175,25 @@ TEST_F(Analysed, InterruptAndTimeLimit) {
         EXPECT_EQ(saw("135"), flag == 2) << flag;
     }
 }
+
+TEST_F(Analysed, ThreePassesAndOneNonUniqueRoot) {
+    // Z(1), Z(2) are fixed in pass 2; the condition on Z(2) is decided in pass 3. The
+    // non-unique root of pass 1 is solved again in every pass but counted once.
+    c.TRCLVL = 1;
+    ASSERT_EQ(gen({"SETS:", " S /1..3/: Z, W;", "ENDSETS", "@SMAX(0, V - 5) = 0;", "X = 2;",
+                   "@FOR(S(I) | I #LE# X: Z(I) = I);", "@FOR(S(I) | I #LE# Z(2): W(I) >= 1);"}),
+              LTRUE);
+    EXPECT_TRUE(saw("BEGIN S.A. PASS:     3"));
+    EXPECT_FALSE(saw("BEGIN S.A. PASS:     4"));
+    EXPECT_EQ(c.LASTMSG, 66);
+    EXPECT_EQ(c.NUMNUR, 1);
+    ASSERT_EQ(c.NUMCON, 6);
+    EXPECT_EQ(c.NFIXVR, 4);
+    EXPECT_EQ(DEFPAS(wa, c, var("V")), 1);
+    EXPECT_EQ(DEFPAS(wa, c, elem("Z", 2)), 2);
+    EXPECT_EQ(varval(wa, c, elem("Z", 2)), 2);
+    EXPECT_EQ(vstat(wa, c, elem("Z", 3)), VSVAR);
+    EXPECT_EQ(tuple(5), std::vector<int32_t>{1});
+    EXPECT_EQ(tuple(6), std::vector<int32_t>{2});
+    consistent();
+}
