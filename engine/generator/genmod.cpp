@@ -149,8 +149,8 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
 // generate - steps 6 to 30 of one generation; ldfail is set when the load failed.
 Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     CLRSOLVETIME();
-    int32_t one = 1;
-    CLRSTAT(&one);
+    int32_t yes = LTRUE;
+    CLRSTAT(&yes);
     if (poll(wa, ctx, 0, 0)) return Step::Fail;
     int32_t chars = txtcount(wa, ctx);
     int32_t range = chars + 1;

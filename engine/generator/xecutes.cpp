@@ -291,9 +291,10 @@ int32_t XState::structural(int32_t w) {
         else if (DEFPAS(wa, ctx, k) > ipass - 1) warnfl = -1;
         else c = varval(wa, ctx, k);
         if (c > 0) {
-            int32_t p = static_cast<int32_t>(ctx.OPVAL[0]);
-            if (p >= 1 && p <= ctx.NUMINS) {
-                int32_t n = word(p);
+            double pv = ctx.OPVAL[0];
+            int32_t p = (pv >= 1 && pv <= ctx.NUMINS) ? static_cast<int32_t>(pv) : 0;
+            if (p >= 1) {
+                int32_t n = std::min(word(p), 4 * (ctx.NUMINS - p));
                 if (n > 0) {
                     int32_t cancel = 0;
                     WARNBOX(ctx, reinterpret_cast<const unsigned char*>(wa + ctx.BLKSTA[ctx.HMODCD] - 1),

@@ -430,3 +430,30 @@ TEST_F(GenFix, FaultsAndLimits) {
     EXPECT_EQ(c.MSGINT[0], s);
     EXPECT_EQ(c.MSGINT[1], 1);
 }
+
+TEST_F(GenFix, SetFunctionsOverConstants) {
+    // @MAX, @MIN and @SUM over data values 3, 9, 4, and over a set with no member
+    vars(3);
+    settab();
+    int32_t s = primset(3, 1, 1), none = primset(0, 0, 0);
+    param(1, 3); param(2, 9); param(3, 4);
+    struct Case { int32_t set; int32_t op; double want; };
+    const Case cases[] = {{s, MAX, 9}, {s, MIN, 3}, {s, ADD, 16}, {none, MAX, -1e30}, {none, MIN, 1e30}, {none, ADD, 0}};
+    for (const Case& k : cases) {
+        Asm a;
+        if (k.op == MAX) a.op({PSHINF, NEGATE});
+        else if (k.op == MIN) a.op({PSHINF});
+        else a.op({PUSHZ, 1});
+        int32_t g = a.loop(k.set);
+        if (k.set == s) a.op({BEGCND, PUSHX, 1, ENDCND, PUSHS, 1, s});
+        else a.op({PUSHX, 1});
+        a.op({k.op});
+        a.endloop(g);
+        load(a);
+        Run r = exec(1);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(c.OPDEP, 1);
+        EXPECT_EQ(c.OPKND[0], -1);
+        EXPECT_EQ(c.OPVAL[0], k.want);
+    }
+}

@@ -4,6 +4,7 @@
 #include "generator/dumps.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
+#include "generator/rowval.h"
 
 namespace {
 std::string rtrim(std::string s) {
@@ -316,4 +317,26 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     c.HOSTKD = 13;
     EXPECT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LFALSE);
     EXPECT_TRUE(testhost::state().lines.empty() || !saw("Error Code"));
+}
+
+TEST_F(Golden, NamedRowsUnderDataConditions) {
+    std::vector<std::string> m = PRODMIX;
+    m.insert(m.end() - 1, "@FOR(PRODUCT(I) | PRICE(I) #GT# 15: [LIM] X(I) <= 5);");
+    m.erase(m.begin() + 6);   // no @FOR over the resources
+    ASSERT_EQ(gen(m), LTRUE);
+    ASSERT_EQ(c.NUMCON, 3);
+    int32_t lim = fndnam(wa, c, krname(c), "LIM", 3);
+    ASSERT_GT(lim, 0);
+    int32_t product = fndnam(wa, c, ksname(c), "PRODUCT", 7);
+    EXPECT_EQ(rname(wa, c, 2), lim);
+    EXPECT_EQ(tuple(2), (std::vector<int32_t>{product, 2}));
+    EXPECT_EQ(tuple(3), (std::vector<int32_t>{product, 3}));
+    EXPECT_EQ(NRTYPE(wa, c, 3), RKLT);
+    // the row evaluator reloads the member from the second half of the tuple
+    dput(wa, c, c.HVVAL, elem("X", 3), 7);
+    int32_t row = 3, st = 0;
+    double v = 0, acc = 0;
+    EVLROW(wa, c, row, v, st, acc);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(v, 2);
 }
