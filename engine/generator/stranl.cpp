@@ -19,13 +19,14 @@
 
 namespace {
 
-// Executor status (index) to the analyser's status; 0 for the statuses that are success.
-// An internal fault (already reported as 9999) counts as a full stack: nothing more to say.
+// Executor status (index) to the analyser's status. An internal fault (already reported as
+// 9999) and a status the executor never gives count as a full stack: nothing more to say.
+// @IN on a set not generated yet cannot arise here and counts as an improper @IN.
 constexpr int32_t XTOSA[17] = {0, 2, 7, 8, 13, 6, 13, 13, 13, 16, 10, 11, 17, 1, 3, 5, 16};
 
-// Stage numbers of a memory failure (message 62).
 constexpr int32_t EQROW = 0;   // NRTYPE of an equality
 
+// Stage numbers of a memory failure (message 62); STWORK for the analyser's own blocks.
 enum : int32_t { STROWS = 1, STWORK = 2, STADJ = 3, STADJG = 4, STORD = 5 };
 
 // Outcome of a step: go on, or end the analysis with the code already set.
