@@ -115,6 +115,10 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // expressions, rows,
 void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // SETS section
 void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // DATA and INIT sections
 void rstdat(CMPWRK& g);
+// Input functions and output statements of the data sections (states 54, 62-75, 78, 79, 86,
+// 89-92, 98), and the close of a section's output list.
+void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
+void endout(int32_t* wa, TVRTYPE& ctx);
 // Finishes the pending row at ";" or at the ")" of an @FOR.
 void finrow(int32_t* wa, TVRTYPE& ctx, bool atsemi);
 // Pops and writes the operators above the innermost call marker; true when a marker was found.

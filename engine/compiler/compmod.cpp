@@ -223,6 +223,7 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         return true;
     case 27:
         complete(g);
+        endout(wa, ctx);
         return true;
     case 1: {
         if (g.title && !g.rowst) {   // the ";" of a TITLE statement ends no row

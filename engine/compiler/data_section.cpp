@@ -14,7 +14,6 @@
 
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
             int32_t& tupst);
-void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 
 namespace {
 

@@ -149,7 +149,12 @@ TEST_F(GenFix, RowsOverASetLoop) {
     int32_t e3 = a.pos();
     a.op({BEGROW, PUSHV, 1, ENDROW, RKMN});
     load(a, {1, e2, e3});
+    c.TRCLVL = 3;
     Run r = exec(1);
+    c.TRCLVL = 0;
+    EXPECT_TRUE(saw("      XECUTES: IP, IEND= 0 " + std::to_string(c.NUMINS)));
+    EXPECT_TRUE(saw("      HAVE A NEW ROW, NUMDEF= 7"));
+    EXPECT_TRUE(saw("      NAILRW, IPASS, NOTDFL= 0 1 F"));
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.incomp, 0);
     ASSERT_EQ(numdef, 7);
