@@ -17,9 +17,10 @@
 #include "ctx_commands.h"
 #include "ctx_generator.h"
 #include "ctx_statements.h"
+#include "ctx_analyser.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxAnalyser {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
