@@ -16,9 +16,10 @@
 #include "ctx_compiler.h"
 #include "ctx_commands.h"
 #include "ctx_generator.h"
+#include "ctx_scalar.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands, CtxGenerator {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxScalar {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
