@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "inslst.h"
+#include "tavops.h"
 #include "scalar_model.h"
 
 namespace {

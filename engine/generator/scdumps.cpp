@@ -8,6 +8,7 @@
 #include "core/workarray.h"
 #include "gen_services.h"
 #include "inslst.h"
+#include "tavops.h"
 #include "scalar_model.h"
 
 // Names and numbers that the dumps borrow from the reports.
