@@ -11,12 +11,11 @@ struct CtxGenerator {
     int32_t JSLIDE;              // distance the attribute elements moved down after compiling
     int32_t NPARMV;              // variables with a data value (parameters) in the column order
     int32_t HODSN, LODSN;        // name of the database that @ODBC opened in this run
-    int32_t HRTDAT, RTDCAP;      // "?" entries of DATA: handle and capacity (count NRTDAT)
-    int32_t HRTSTR, RTSCAP;      // "?" entries of INIT: handle and capacity (count NRTSTR)
     int32_t USRASK;              // 1 once the user typed the value of @USER
     double USRANS;               // that value
     int32_t USRNAR;              // argument count it was given for
     double USRARG[USRMXA];       // and the arguments
+    int32_t GENHLT;              // interrupt flag that halted the executor (2: the time limit)
     int32_t HBNDST, NBNDST;      // bound-state marks per variable (none, declared, free)
     int32_t GMATH[NGMATH];       // GENMAT: coefficient, row index, column start, rhs, row type,
                                  // lower, upper, variable type, further row and column arrays

@@ -7,12 +7,10 @@
 // Model table growth and release.
 void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
 void FREMOD(int32_t* wa, TVRTYPE& ctx);
-// Compiler: reset, one statement, set members, set dump, duplicate-name check.
-void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err);
-void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t& err);
-void GENSET(int32_t* wa, TVRTYPE& ctx, int32_t& s, int32_t& err);
-int32_t ISGENS(int32_t* wa, TVRTYPE& ctx, int32_t s);   // LTRUE when the members of s exist
-void DMPSET(int32_t* wa, TVRTYPE& ctx);
+// Compiler: reset and set dump, one statement, set members, duplicate-name check.
+#include "compiler/compmod.h"
+#include "compiler/members.h"
+#include "compiler/reset.h"
 void CHKNAM(int32_t* wa, TVRTYPE& ctx);
 // Structural analysis, scalarisation and their trace.
 void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code);

@@ -41,15 +41,6 @@ WEAK void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     ctx.ROWCAP = n;
 }
 WEAK void FREMOD(int32_t*, TVRTYPE&) {}
-WEAK void CLRMOD(int32_t*, TVRTYPE&, int32_t& err) { err = 0; }
-WEAK void COMPMOD(int32_t*, TVRTYPE&, int32_t& state, int32_t& sympos, int32_t& err) {
-    state = 15; sympos = 0; err = 0;
-}
-WEAK void GENSET(int32_t*, TVRTYPE&, int32_t&, int32_t& err) { err = 0; }
-WEAK int32_t ISGENS(int32_t* wa, TVRTYPE& ctx, int32_t s) {
-    return (ctx.HKSGEN > 0 && KSGENF(wa, ctx, s) != 0) ? LTRUE : LFALSE;
-}
-WEAK void DMPSET(int32_t*, TVRTYPE&) {}
 WEAK void CHKNAM(int32_t*, TVRTYPE&) {}
 
 // STRANL - stand-in: one pass of the executor over every expression, rows in their own order.

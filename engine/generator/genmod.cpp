@@ -36,6 +36,15 @@ void trim(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     if (setblk(type, n, wa, ctx, hh) == BLKOK) h = hh;
 }
 
+// trimcap - shrinks a table of count entries (units words-or-names each) and its capacity.
+void trimcap(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t count, int32_t& cap, int32_t units) {
+    if (h <= 0 || count < 1 || count >= cap) return;
+    int32_t hh = h;
+    if (setblk(type, count * units, wa, ctx, hh) != BLKOK) return;
+    h = hh;
+    cap = count;
+}
+
 // sized - a block of exactly n elements (created when missing); false on failure.
 bool sized(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     int32_t hh = h;
@@ -78,7 +87,7 @@ bool layout(int32_t* wa, TVRTYPE& ctx) {
     } else {
         ctx.JSLIDE = 0;
     }
-    trim(wa, ctx, ELNAM, ctx.HKVNAM, ctx.SC * ctx.NAMUNT);
+    trimcap(wa, ctx, ELNAM, ctx.HKVNAM, ctx.SC, ctx.KVCAP, ctx.NAMUNT > 0 ? ctx.NAMUNT : 4);
     int32_t n = ctx.TTL;
     trim(wa, ctx, ELINT, ctx.HDEFPS, n);
     trim(wa, ctx, ELINT, ctx.HVSTAT, n);
@@ -129,6 +138,7 @@ enum class Step { Ok, Fail, Quiet };
 bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     if (code == 0) return true;
     if (code == 5) { errmsh(wa, ctx, 66); return true; }
+    if (code == 12 && ctx.GENHLT == 2) { errmsh(wa, ctx, 135); return false; }
     if (code >= 1 && code <= 14) errmsh(wa, ctx, code + 61);
     else if (code == 17) errmsh(wa, ctx, 147);
     else if (code == 18) errmsh(wa, ctx, 87);
@@ -139,8 +149,8 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
 // generate - steps 6 to 30 of one generation; ldfail is set when the load failed.
 Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     CLRSOLVETIME();
-    int32_t one = 1;
-    CLRSTAT(&one);
+    int32_t yes = LTRUE;
+    CLRSTAT(&yes);
     if (poll(wa, ctx, 0, 0)) return Step::Fail;
     int32_t chars = txtcount(wa, ctx);
     int32_t range = chars + 1;
@@ -205,6 +215,10 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (state == 15) break;
         int32_t se = 0;
         if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, chars, se)) break;
+        if (se != 0) {
+            ctx.MSGINT[0] = ctx.BUFFPTR;
+            return fail(se + 45);
+        }
     }
     trace(ctx, "COMPILATION COMPLETE...");
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
@@ -214,8 +228,8 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             GETNMG(reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.HKSNAM)), s, nm, len);
             trace(ctx, "ALLOCATE SET: " + std::string(nm, len > 0 ? len : 0));
         }
-        int32_t gerr = 0, ss = s;
-        GENSET(wa, ctx, ss, gerr);
+        int32_t gerr = 0;
+        GENSET(wa, ctx, s, gerr);
         if (gerr != 0) return fail(177);
         trace(ctx, "NUMBER OF VARS: ", {ctx.SC + ctx.VC});
     }
@@ -227,8 +241,16 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trace(ctx, "FREEING UP UNUSED COMPILATION SPACE...");
     trim(wa, ctx, ELINT, ctx.HMODCD, ctx.NUMINS);
     if (ctx.HMODCD > 0 && ctx.NUMINS > 0) ctx.MODCAP = ctx.NUMINS;
-    trim(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR);
-    trim(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT);
+    const int32_t nu = ctx.NAMUNT > 0 ? ctx.NAMUNT : 4;
+    trimcap(wa, ctx, ELNAM, ctx.HKPNAM, ctx.NKPNAM, ctx.KPCAP, nu);
+    trimcap(wa, ctx, ELNAM, ctx.HKANAM, ctx.NATTR, ctx.KACAP, nu);
+    trimcap(wa, ctx, ELNAM, ctx.HKRNAM, ctx.NKRNAM, ctx.KRCAP, nu);
+    trimcap(wa, ctx, ELINT, ctx.HNDXST, ctx.NNDXST, ctx.NDXCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HNDRVL, ctx.NNDRVL, ctx.NDRCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HKCHLD, ctx.NKCHLD, ctx.KCHCAP, 1);
+    trim(wa, ctx, ELINT, ctx.HIDOWN, ctx.NATTR);
+    trimcap(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR, ctx.RTSCAP, 1);
+    trimcap(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT, ctx.RTDCAP, 1);
     if (!layout(wa, ctx)) return fail(0);
     if (ctx.NRTDAT > 0 && ctx.HRTDAT > 0) {
         int32_t kind = 1, rerr = 0;
@@ -327,6 +349,7 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.HODSN = 0;
     ctx.LODSN = 0;
     ctx.USRASK = 0;
+    ctx.GENHLT = 0;
     if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, 206);
     int32_t result = LFALSE;
     bool skip = false, ldfail = false;

@@ -73,15 +73,16 @@ void RTVALU(int32_t* wa, TVRTYPE& ctx, int32_t& element, int32_t& kind, int32_t&
         int32_t p = pos;
         while (p <= ctx.CMDLEN && ctx.CMDLIN[p - 1] == ' ') ++p;
         double sign = 1;
+        int32_t done = pos - 1;   // characters consumed before the number
         if (p <= ctx.CMDLEN && (ctx.CMDLIN[p - 1] == '+' || ctx.CMDLIN[p - 1] == '-')) {
             if (ctx.CMDLIN[p - 1] == '-') sign = -1;
-            pos = p + 1;
+            done = p;
         }
         int32_t noluck = 1;
         double v = 0;
-        TXT2NM(ctx, ctx.CMDLIN, pos, ctx.CMDLEN, noluck, v);
+        TXT2NM(ctx, ctx.CMDLIN, done, ctx.CMDLEN, noluck, v);
         if (noluck == 0) {
-            ctx.CMDPOS = pos;
+            ctx.CMDPOS = done;
             setvarval(wa, ctx, element, sign * v);
             return;
         }

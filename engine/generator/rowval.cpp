@@ -141,12 +141,11 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             }
             int32_t d = std::max(setdim(wa, ctx, s), 1);
             if (dep < d) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
-            int32_t e = 0;
-            FNDELM(wa, ctx, 1, s, 0, e);
+            bool member = inmember(wa, ctx, s);
             int32_t kind = -1;
             for (int32_t i = dep - d; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
             dep -= d - 1;
-            ctx.OPVAL[dep - 1] = e > 0 ? 1.0 : 0.0;
+            ctx.OPVAL[dep - 1] = member ? 1.0 : 0.0;
             ctx.OPKND[dep - 1] = kind > 0 ? 0 : kind;
             p += 2;
             break;
@@ -179,6 +178,13 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
         }
         }
     }
+}
+
+// ROWVAL - the same over a code block named by its handle.
+void ROWVAL(int32_t* wa, TVRTYPE& ctx, int32_t hcode, int32_t start, int32_t end, int32_t& status,
+            double& acc) {
+    const int32_t* code = wa + ctx.BLKSTA[hcode] - 1;
+    ROWVAL(wa, ctx, code, start, end, status, acc);
 }
 
 // EVLROW - loads the row's index tuple into the index slots and evaluates its code.

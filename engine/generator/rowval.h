@@ -9,5 +9,8 @@
 // 1), 8 a stack full (message 85 written), 9 @IN on a set not generated.
 void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int32_t& end,
             int32_t& status, double& acc);
+// ROWVAL over the code block with handle hcode (MODCOD or CNDCOD), as set generation calls it.
+void ROWVAL(int32_t* wa, TVRTYPE& ctx, int32_t hcode, int32_t start, int32_t end, int32_t& status,
+            double& acc);
 // EVLROW - the value of generated row `row` at the current point; status below 1 becomes 0.
 void EVLROW(int32_t* wa, TVRTYPE& ctx, int32_t& row, double& value, int32_t& status, double& acc);

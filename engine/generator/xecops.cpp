@@ -128,10 +128,14 @@ int32_t XState::opcode(int32_t w) {
     case SMAX: case SMIN: case USER: {
         int32_t n = word(ip + 1);
         if (n < 1 || n > dep) { illegalcode(wa, ctx, "XECUTES", w); return XSFAULT; }
-        int32_t st;
+        int32_t st = 0;
         if (w == USER) {
-            st = fold(FABS, n);   // the kind rule over all n operands; the value is set below
-            if (ctx.OPKND[dep - 1] == -1) ctx.OPVAL[dep - 1] = 0;
+            // the executor never calls the user function: over constants the value is 0
+            int32_t b = dep - n, kind = -1;
+            for (int32_t i = b; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
+            dep = b + 1;
+            ctx.OPKND[b] = kind == -1 ? -1 : 0;
+            if (kind == -1) ctx.OPVAL[b] = 0;
         } else {
             st = fold(w, n);
         }
@@ -152,11 +156,10 @@ int32_t XState::opcode(int32_t w) {
             ctx.OPVAL[0] = s;
             return XSNOGEN;
         }
-        int32_t e = 0;
-        FNDELM(wa, ctx, 1, s, 1, e);
+        bool member = inmember(wa, ctx, s);
         dep -= d - 1;
         ctx.OPKND[dep - 1] = allc ? -1 : 0;
-        ctx.OPVAL[dep - 1] = e > 0 ? 1 : 0;
+        ctx.OPVAL[dep - 1] = member ? 1 : 0;
         ip += 2;
         return 0;
     }

@@ -60,6 +60,20 @@ void looppop(TVRTYPE& ctx) {
     ctx.LPDEP -= 4;
 }
 
+// inmember - membership of the tuple on top of the operand stack; values truncate toward zero
+// and anything beyond the integer range names no member.
+bool inmember(int32_t* wa, TVRTYPE& ctx, int32_t s) {
+    int32_t d = std::max(setdim(wa, ctx, s), 1);
+    if (d > MXTUPL || d > ctx.OPDEP) return false;
+    int32_t t[MXTUPL];
+    for (int32_t k = 0; k < d; ++k) {
+        double v = ctx.OPVAL[ctx.OPDEP - d + k];
+        if (!(v > -2147483640.0 && v < 2147483640.0)) return false;
+        t[k] = static_cast<int32_t>(v);
+    }
+    return fndmem(wa, ctx, s, t) > 0;
+}
+
 // stackfull - message 85 with the index, operand and set-loop depths.
 void stackfull(int32_t* wa, TVRTYPE& ctx) {
     ctx.MSGINT[0] = ctx.IXDEP;
@@ -140,7 +154,7 @@ int32_t XState::storerow(int32_t kind) {
     if (ctx.TRCLVL >= 3) trace(ctx, "      HAVE A NEW ROW, NUMDEF=", {numdef});
     int32_t intr = 0;
     CHKINT(ctx, 2, numdef, intr);
-    if (intr > 0) return XSHALT;
+    if (intr > 0) { ctx.GENHLT = intr; return XSHALT; }
     if (numdef >= ctx.ROWCAP) {
         int32_t err = 0;
         GROROW(wa, ctx, std::max(2 * ctx.ROWCAP, 256), err);
@@ -277,9 +291,10 @@ int32_t XState::structural(int32_t w) {
         else if (DEFPAS(wa, ctx, k) > ipass - 1) warnfl = -1;
         else c = varval(wa, ctx, k);
         if (c > 0) {
-            int32_t p = static_cast<int32_t>(ctx.OPVAL[0]);
-            if (p >= 1 && p <= ctx.NUMINS) {
-                int32_t n = word(p);
+            double pv = ctx.OPVAL[0];
+            int32_t p = (pv >= 1 && pv <= ctx.NUMINS) ? static_cast<int32_t>(pv) : 0;
+            if (p >= 1) {
+                int32_t n = std::min(word(p), 4 * (ctx.NUMINS - p));
                 if (n > 0) {
                     int32_t cancel = 0;
                     WARNBOX(ctx, reinterpret_cast<const unsigned char*>(wa + ctx.BLKSTA[ctx.HMODCD] - 1),

@@ -22,6 +22,8 @@ int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s);
 // Advances the innermost loop; false when its members are used up.
 bool loopnext(int32_t* wa, TVRTYPE& ctx);
 void looppop(TVRTYPE& ctx);
+// True when the top max(d, 1) operand values name a member of set s (whatever its attributes).
+bool inmember(int32_t* wa, TVRTYPE& ctx, int32_t s);
 // Writes message 85 with the three depths (a stack of the evaluation stacks is full).
 void stackfull(int32_t* wa, TVRTYPE& ctx);
 // Writes message 9999 naming the routine that met an illegal code.

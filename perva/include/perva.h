@@ -75,6 +75,7 @@ enum {
   PVPAR_LP_PRIMAL_TOL = 54,     /* primal feasibility tolerance */
   PVPAR_QUADRATIC_RECOG = 219,  /* 1: products of linear forms load as quadratic terms */
   PVPAR_MIP_TIMLIM = 300,       /* MIP time limit in seconds, -1 none */
+  PVPAR_MIP_RELGAP_AFTER = 301, /* seconds before the relative gap applies (0: at once) */
   PVPAR_MIP_PROBING = 303,      /* 0 no probing, else probing */
   PVPAR_MIP_INTTOL = 305,       /* integrality tolerance */
   PVPAR_MIP_ABSGAP = 307,       /* absolute optimality gap */

@@ -44,3 +44,38 @@ bool opHasInline(int32_t code);
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
 
 }  // namespace tavops
+
+#include <vector>
+
+namespace tavops {
+
+// USER instructions during an evaluation: count arguments in, one value out; nonzero result
+// means the user function failed.
+struct UserFunc {
+  int (*fn)(void* data, int32_t count, const double* args, double* result) = nullptr;
+  void* data = nullptr;
+};
+
+// Scratch of evalCode, reused between calls so that evaluations allocate nothing once warm.
+struct EvalScratch {
+  std::vector<double> val, adj, args;
+  std::vector<int32_t> op, col, argBeg, argCnt, argNode, stack;
+};
+
+enum EvalStatus : int32_t {
+  EvalOk = 0,
+  EvalFinancial = 1,     // financial function with a negative argument
+  EvalDomain = 5,        // arithmetic error; *value holds the measure
+  EvalUser = 6,          // the user function failed or is missing
+  EvalUnavailable = -2,  // a code this library cannot evaluate (kernels)
+  EvalBadCode = -3       // malformed code: stack, operand or index out of range
+};
+
+// evalCode - the value of one row's postfix code at x and, when grad is not null, its first
+// derivatives by reverse accumulation, added into grad[0..n-1]. The row-evaluator rule decides
+// domain errors. Derivatives of USER values are central differences; the others are exact.
+EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
+                    const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
+                    double* value, double* grad);
+
+}  // namespace tavops

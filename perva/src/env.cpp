@@ -1,4 +1,5 @@
 // env.cpp - environments, models, parameters, call-backs and error texts.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -136,6 +137,7 @@ pvEnv PVcreateEnv(int* error) {
 // PVdeleteEnv - frees the environment and clears the caller's handle.
 int PVdeleteEnv(pvEnv* env) {
   if (!env || !validEnv(*env)) return PVERR_BAD_ARGUMENT;
+  for (pvModelRec* m : (*env)->models) m->env = nullptr;
   (*env)->magic = 0;
   delete *env;
   *env = nullptr;
@@ -156,7 +158,7 @@ pvModel PVcreateModel(pvEnv env, int* error) {
   m->magic = MODEL_MAGIC;
   m->env = env;
   clearModel(*m);
-  env->models++;
+  env->models.push_back(m);
   if (error) *error = 0;
   return m;
 }
@@ -164,7 +166,7 @@ pvModel PVcreateModel(pvEnv env, int* error) {
 // PVdeleteModel - frees the model and clears the caller's handle.
 int PVdeleteModel(pvModel* model) {
   if (!model || !validModel(*model)) return PVERR_BAD_ARGUMENT;
-  if (validEnv((*model)->env)) (*model)->env->models--;
+  if (pvEnvRec* e = (*model)->env) e->models.erase(std::find(e->models.begin(), e->models.end(), *model));
   (*model)->magic = 0;
   delete *model;
   *model = nullptr;
@@ -227,7 +229,7 @@ int PVgetModelIntParameter(pvModel model, int id, int* value) {
     return 0;
   }
   int v;
-  if (lookup(model->params.ints, id, v) || lookup(model->env->params.ints, id, v)) {
+  if (lookup(model->params.ints, id, v) || (model->env && lookup(model->env->params.ints, id, v))) {
     *value = v;
     return 0;
   }
@@ -239,7 +241,7 @@ int PVgetModelDouParameter(pvModel model, int id, double* value) {
   if (!validModel(model) || !value) return PVERR_BAD_ARGUMENT;
   if (!validParamId(id)) return PVERR_BAD_PARAMETER;
   double d;
-  if (lookup(model->params.dous, id, d) || lookup(model->env->params.dous, id, d)) {
+  if (lookup(model->params.dous, id, d) || (model->env && lookup(model->env->params.dous, id, d))) {
     *value = d;
     return 0;
   }
@@ -285,6 +287,16 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_MIP_NLP_ITER: return putI(0);
     case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
     case PVINF_MIP_ACTIVE: return putI(m.mipActive);
+    case PVINF_MSW_BEST:
+    case PVINF_GOP_BEST:
+    case PVINF_GOP_BOUND:
+      // no multistart or global search has run: they report the last point
+      return putD(m.havePoint ? m.objval : PV_INFINITY);
+    case PVINF_MSW_STARTS:
+    case PVINF_GOP_BRANCHES:
+    case PVINF_GOP_ITER:
+    case PVINF_GOP_SUBITER:
+    case PVINF_GOP_ACTIVE: return putI(0);
     case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
     case PVINF_LOAD_NONZEROS: return putI(m.loadNz);
     case PVINF_LOAD_NLNONZ: return putI(m.loadNlNz);

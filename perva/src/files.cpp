@@ -501,27 +501,26 @@ struct Out {
   }
 };
 
-std::string pad(const std::string& s, size_t w) {
-  return s.size() >= w ? s + " " : s + std::string(w - s.size(), ' ');
-}
-
-// card - one data line: fixed columns in the fixed format (a field that overflows pushes the
-// rest along), blank-separated in the free format.
+// card - one data line: in the fixed format each field starts in its column (a field that
+// overflows pushes the rest along by one blank); in the free format fields are blank-separated.
 std::string card(bool fixed, const char* f1, const std::string& f2, const std::string& f3,
                  const std::string& f4, const std::string& f5 = "", const std::string& f6 = "") {
+  const std::string* fields[] = {nullptr, &f2, &f3, &f4, &f5, &f6};
+  std::string first(f1);
+  fields[0] = &first;
+  static constexpr size_t START[] = {1, 4, 14, 24, 39, 49};
   std::string s;
-  if (!fixed) {
-    s = std::string(" ") + f1;
-    for (const std::string* p : {&f2, &f3, &f4, &f5, &f6})
-      if (!p->empty()) s += " " + *p;
-    return s + "\n";
+  for (int k = 0; k < 6; ++k) {
+    if (fields[k]->empty()) continue;
+    if (!fixed) {
+      s += " " + *fields[k];
+      continue;
+    }
+    if (s.size() < START[k]) s.append(START[k] - s.size(), ' ');
+    else s += ' ';
+    s += *fields[k];
   }
-  s = " " + pad(f1, 2) + " ";
-  s += f3.empty() && f4.empty() ? f2 : pad(f2, 8) + "  ";
-  if (!f3.empty() || !f4.empty()) s += f4.empty() ? f3 : pad(f3, 8) + "  ";
-  if (!f4.empty()) s += f5.empty() ? f4 : pad(f4, 12) + "   ";
-  if (!f5.empty()) s += pad(f5, 8) + "  " + f6;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (s.empty() || s[0] != ' ') s = " " + s;
   return s + "\n";
 }
 

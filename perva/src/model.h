@@ -13,10 +13,12 @@ struct ParamSet {
   std::unordered_map<int, double> dous;
 };
 
+struct pvModelRec;
+
 struct pvEnvRec {
   uint32_t magic;
   ParamSet params;
-  int models = 0;  // live models of this environment
+  std::vector<pvModelRec*> models;  // live models; they lose the environment when it goes
 };
 
 // One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.

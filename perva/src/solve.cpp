@@ -1,4 +1,5 @@
 // solve.cpp - linear models on Clp, mixed-integer linear models on Cbc, and the result getters.
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -80,7 +81,7 @@ class LpHandler : public ClpEventHandler {
     if (*stop_) return 0;
     if (e != endOfIteration) return -1;
     pvModelRec& m = *pm_;
-    if (!m.inMip) {
+    if (!m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
       m.objval = m.sense * model_->objectiveValue() + m.objconst;
       m.infeas = model_->sumPrimalInfeasibilities();
@@ -102,16 +103,28 @@ class LpHandler : public ClpEventHandler {
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
-  MipHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
+  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
+      : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
+        start_(std::chrono::steady_clock::now()) {}
   CbcAction event(CbcEvent e) override {
     (void)e;
     pvModelRec& m = *pm_;
+    if (relAfter_ > 0 && std::chrono::steady_clock::now() - start_ >= std::chrono::seconds(relAfter_)) {
+      model_->setAllowableFractionGap(relGap_);  // the relative gap applies from now on
+      relAfter_ = 0;
+    }
     m.mipNodes = model_->getNodeCount();
     m.mipSimIter = model_->getIterationCount();
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
     double bound = model_->getBestPossibleObjValue();
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
-    if (model_->bestSolution()) m.mipBest = m.sense * model_->getObjValue() + m.objconst;
+    if (model_->bestSolution()) {
+      double best = m.sense * model_->getObjValue() + m.objconst;
+      if (best != m.mipBest || m.mipx.empty()) {
+        m.mipBest = best;
+        m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
+      }
+    }
     if (*stop_ || callBack(m, PVLOC_MIP, false)) {
       *stop_ = true;
       return stop;
@@ -123,6 +136,9 @@ class MipHandler : public CbcEventHandler {
  private:
   pvModelRec* pm_;
   bool* stop_;
+  double relGap_;
+  int relAfter_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense.
@@ -192,6 +208,14 @@ void fixedLp(pvModelRec& m) {
   std::vector<double> x, slack;
   storeLp(m, s, x, slack, m.mipdual, m.miprc);
   m.mipDualDone = true;
+}
+
+// relaxationFeasible - true when the continuous relaxation has a feasible point.
+bool relaxationFeasible(pvModelRec& m, const CoinForm& f) {
+  ClpSimplex s;
+  loadClp(s, m, f);
+  s.dual();
+  return s.status() != 1;
 }
 
 }  // namespace
@@ -278,7 +302,9 @@ int PVsolveMIP(pvModel model, int* status) {
     CbcModel cbc(si);
     cbc.setLogLevel(0);
     cbc.messageHandler()->setLogLevel(0);
-    MipHandler mh(&m, &stop);
+    double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+    int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
+    MipHandler mh(&m, &stop, relGap, relAfter);
     cbc.passInEventHandler(&mh);
 
     int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
@@ -332,7 +358,7 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
     cbc.setAllowableGap(douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
-    cbc.setAllowableFractionGap(douParam(m, PVPAR_MIP_RELGAP, 0.0));
+    cbc.setAllowableFractionGap(relAfter > 0 ? 0.0 : relGap);
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     if (cutoff) cbc.setCutoff(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst));
     int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
@@ -365,11 +391,9 @@ int PVsolveMIP(pvModel model, int* status) {
       m.objval = m.mipobj;
       m.infeas = 0;
     }
-    if (cbc.isProvenOptimal() && !interrupted) {
-      st = m.haveMip ? PVSTATUS_GLOBAL_OPTIMUM : (cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE);
-    } else if (cbc.isProvenInfeasible() && !interrupted) {
-      st = cutoff && !cbc.isInitialSolveProvenPrimalInfeasible() ? PVSTATUS_CUTOFF
-                                                                  : PVSTATUS_INFEASIBLE;
+    if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
+      if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
+      else st = cutoff && relaxationFeasible(m, f) ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
     } else if (cbc.isContinuousUnbounded()) {
       st = PVSTATUS_UNBOUNDED;
     } else {
@@ -377,7 +401,6 @@ int PVsolveMIP(pvModel model, int* status) {
       code = limitCode(interrupted || cbc.secondaryStatus() == 5, cbc.isSecondsLimitReached(),
                        cbc.isNodeLimitReached());
     }
-    if (cbc.isInitialSolveProvenPrimalInfeasible()) st = PVSTATUS_INFEASIBLE;
     m.mipstatus = st;
     setStatus(m, st);
     callBack(m, PVLOC_MIP, true);
@@ -476,7 +499,7 @@ int PVgetCurrentMIPSolutionInfo(pvModel model, double* objective, double* values
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   if (!model->mipSolved && !model->inMip) return PVERR_NO_SOLUTION;
   if (objective) *objective = model->haveMip ? model->mipobj : model->mipBest;
-  if (values && model->haveMip) std::copy(model->mipx.begin(), model->mipx.end(), values);
+  if (values && !model->mipx.empty()) std::copy(model->mipx.begin(), model->mipx.end(), values);
   return 0;
 }
 

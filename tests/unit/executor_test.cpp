@@ -206,6 +206,8 @@ TEST_F(GenFix, DerivedSetLoopAndMembership) {
     int32_t e2 = a.pos();
     a.op({BEGCND}).num(2).num(3).op({ENDCND, OPIN, d});
     a.op({BEGCND}).num(1).num(1).op({ENDCND, OPIN, d});
+    a.op({BEGCND}).num(2).op({ENDCND, OPIN, a1});   // a set without attributes
+    a.op({BEGCND}).num(3).op({ENDCND, OPIN, a1});
     load(a, {1, e2});
     exec(1, 1, e2 - 1);
     ASSERT_EQ(numdef, 3);
@@ -213,9 +215,11 @@ TEST_F(GenFix, DerivedSetLoopAndMembership) {
     EXPECT_EQ(rowvars(3), std::vector<int32_t>{7});
     Run r = exec(1, e2);
     EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(c.OPDEP, 2);
+    ASSERT_EQ(c.OPDEP, 4);
     EXPECT_EQ(c.OPVAL[0], 1);
     EXPECT_EQ(c.OPVAL[1], 0);
+    EXPECT_EQ(c.OPVAL[2], 1);
+    EXPECT_EQ(c.OPVAL[3], 0);
     // a set not generated yet
     iput(wa, c, c.HKSGEN, d, 0);
     r = exec(1, e2);

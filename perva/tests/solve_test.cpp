@@ -1,0 +1,413 @@
+// LP and MIP solving: optima, primal and dual values, statuses, limits and interrupts.
+// The optima quoted were checked with glpsol and the cbc command-line program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "builder.h"
+
+namespace {
+
+struct LpCase {
+  const char* name;
+  Prog prog;
+  int n;
+  int method;
+  double objective;
+  std::vector<double> x, slack, dual, reduced;
+};
+
+// max 3x + 5y  st  x <= 4; 2y <= 12; 3x + 2y <= 18        (glpsol: 36 at x=2, y=6,
+// marginals c2 1.5, c3 1)
+Prog productMix() {
+  Prog p;
+  p.objective("3 x0 * 5 x1 * +", -1)
+      .row('L', "x0 4 -")
+      .row('L', "2 x1 * 12 -")
+      .row('L', "3 x0 * 2 x1 * + 18 -");
+  return p;
+}
+
+// min 2x + 3y + 5z  st  x + y + z >= 4; x + 3y >= 6          (glpsol: 9 at x=3, y=1, z=0,
+// marginals r1 1.5, r2 0.5, reduced cost of z 3.5)
+Prog diet() {
+  Prog p;
+  p.objective("2 x0 * 3 x1 * + 5 x2 * +")
+      .row('G', "x0 x1 + x2 + 4 -")
+      .row('G', "x0 3 x1 * + 6 -");
+  return p;
+}
+
+class Lp : public ::testing::TestWithParam<LpCase> {};
+
+TEST_P(Lp, SolvesToKnownOptimum) {
+  const LpCase& c = GetParam();
+  Solver s;
+  ASSERT_EQ(c.prog.load(s.model, c.n), 0);
+  int st = 0;
+  ASSERT_EQ(PVoptimize(s.model, c.method, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  double obj;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  EXPECT_NEAR(obj, c.objective, 1e-7);
+  std::vector<double> x(c.n), sl(c.slack.size()), du(c.slack.size()), rc(c.n);
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x.data()), 0);
+  ASSERT_EQ(PVgetSlacks(s.model, sl.data()), 0);
+  ASSERT_EQ(PVgetDualSolution(s.model, du.data()), 0);
+  ASSERT_EQ(PVgetReducedCosts(s.model, rc.data()), 0);
+  for (int j = 0; j < c.n; ++j) {
+    EXPECT_NEAR(x[j], c.x[j], 1e-7) << "x" << j;
+    EXPECT_NEAR(rc[j], c.reduced[j], 1e-7) << "reduced cost " << j;
+  }
+  for (size_t i = 0; i < c.slack.size(); ++i) {
+    EXPECT_NEAR(sl[i], c.slack[i], 1e-7) << "slack " << i;
+    EXPECT_NEAR(du[i], c.dual[i], 1e-7) << "dual " << i;
+  }
+  int p21;
+  ASSERT_EQ(PVgetModelIntParameter(s.model, PVPAR_STATUS, &p21), 0);
+  EXPECT_EQ(p21, st);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textbook, Lp,
+    ::testing::Values(
+        LpCase{"ProductMixAuto", productMix(), 2, 0, 36, {2, 6}, {2, 0, 0}, {0, 1.5, 1}, {0, 0}},
+        LpCase{"ProductMixPrimal", productMix(), 2, 1, 36, {2, 6}, {2, 0, 0}, {0, 1.5, 1}, {0, 0}},
+        LpCase{"ProductMixBarrier", productMix(), 2, 3, 36, {2, 6}, {2, 0, 0}, {0, 1.5, 1},
+               {0, 0}},
+        LpCase{"DietDual", diet(), 3, 2, 9, {3, 1, 0}, {0, 0}, {1.5, 0.5}, {0, 0, 3.5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lp, EveryProgressItemIsServed) {
+  Solver s;
+  ASSERT_EQ(productMix().load(s.model, 2), 0);
+  int st;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  for (int item : {1252, 1254, 1263, 1301, 1302, 1650, 1654}) {
+    double d = -1;
+    EXPECT_EQ(PVgetInfo(s.model, item, &d), 0) << item;
+  }
+  for (int item : {1259, 1260, 1261, 1264, 1303, 1304, 1305, 1306, 1309, 1661, 1662, 1663, 1664}) {
+    int v = -1;
+    EXPECT_EQ(PVgetInfo(s.model, item, &v), 0) << item;
+    EXPECT_GE(v, 0) << item;
+  }
+  int it;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
+  EXPECT_GT(it, 0);
+}
+
+TEST(Lp, SlackIsRhsMinusActivityForEveryRowType) {
+  // min x + y st x + y >= 2 (surplus shows negative), x <= 5, y = 1
+  Solver s;
+  Prog p;
+  p.objective("x0 x1 +").row('G', "x0 x1 + 2 -").row('L', "x0 5 -").row('E', "x1 1 -");
+  ASSERT_EQ(p.load(s.model, 2), 0);
+  int st;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  double sl[3];
+  ASSERT_EQ(PVgetSlacks(s.model, sl), 0);
+  EXPECT_NEAR(sl[0], 0, 1e-9);
+  EXPECT_NEAR(sl[1], 4, 1e-9);
+  EXPECT_NEAR(sl[2], 0, 1e-9);
+  // objective constant reaches the objective value
+  Solver t;
+  Prog q;
+  q.objective("x0 10 +").row('G', "x0 3 -");
+  ASSERT_EQ(q.load(t.model, 1), 0);
+  ASSERT_EQ(PVoptimize(t.model, 0, &st), 0);
+  double obj;
+  ASSERT_EQ(PVgetInfo(t.model, PVINF_OBJ, &obj), 0);
+  EXPECT_DOUBLE_EQ(obj, 13);
+}
+
+struct StatusCase {
+  const char* name;
+  Prog prog;
+  int presolve;
+  int status;
+};
+
+Prog infeasible() {
+  Prog p;
+  p.objective("x0 x1 +").row('G', "x0 x1 + 5 -").row('L', "x0 x1 + 3 -");
+  return p;
+}
+
+Prog unbounded() {
+  Prog p;
+  p.objective("x0 x1 +", -1).row('G', "x0 x1 - 1 -");
+  return p;
+}
+
+class LpStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(LpStatus, IsReportedAndAPointStaysReadable) {
+  const StatusCase& c = GetParam();
+  Solver s;
+  PVsetModelIntParameter(s.model, PVPAR_PRESOLVE, c.presolve);
+  ASSERT_EQ(c.prog.load(s.model, 2), 0);
+  int st = 0;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  EXPECT_EQ(st, c.status);
+  int got;
+  ASSERT_EQ(PVgetSolutionStatus(s.model, &got), 0);
+  EXPECT_EQ(got, c.status);
+  double x[2], sl[2], obj;
+  EXPECT_EQ(PVgetPrimalSolution(s.model, x), 0);
+  EXPECT_EQ(PVgetSlacks(s.model, sl), 0);
+  EXPECT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  EXPECT_EQ(PVgetDualSolution(s.model, sl), PVERR_NO_SOLUTION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, LpStatus,
+    ::testing::Values(StatusCase{"InfeasiblePresolve", infeasible(), 2, PVSTATUS_INFEASIBLE},
+                      StatusCase{"Infeasible", infeasible(), 0, PVSTATUS_INFEASIBLE},
+                      StatusCase{"UnboundedPresolve", unbounded(), 2, PVSTATUS_UNBOUNDED},
+                      StatusCase{"Unbounded", unbounded(), 0, PVSTATUS_UNBOUNDED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// max 5a + 4b + 3c + 7d  st  2a + 3b + c + 4d <= 7; a + b + 2c + 2d <= 5; a, b, c <= 3
+// general integers, d binary                     (glpsol and cbc: 18 at a=3, b=0, c=1, d=0)
+Prog smallMip() {
+  Prog p;
+  p.objective("5 x0 * 4 x1 * + 3 x2 * + 7 x3 * +", -1)
+      .row('L', "2 x0 * 3 x1 * + x2 + 4 x3 * + 7 -")
+      .row('L', "x0 x1 + 2 x2 * + 2 x3 * + 5 -");
+  return p;
+}
+
+TEST(Mip, SmallModelSolvesToKnownOptimum) {
+  Solver s;
+  ASSERT_EQ(smallMip().load(s.model, 4, "IIIB", {}, {3, 3, 3, 1}), 0);
+  int st = 0;
+  ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  double obj, x[4], sl[2];
+  ASSERT_EQ(PVgetMIPSolution(s.model, &obj, x), 0);
+  EXPECT_NEAR(obj, 18, 1e-9);
+  EXPECT_NEAR(x[0], 3, 1e-9);
+  EXPECT_NEAR(x[1], 0, 1e-9);
+  EXPECT_NEAR(x[2], 1, 1e-9);
+  EXPECT_NEAR(x[3], 0, 1e-9);
+  ASSERT_EQ(PVgetMIPSlacks(s.model, sl), 0);
+  EXPECT_NEAR(sl[0], 0, 1e-9);
+  EXPECT_NEAR(sl[1], 0, 1e-9);
+  int mst;
+  ASSERT_EQ(PVgetMIPSolutionStatus(s.model, &mst), 0);
+  EXPECT_EQ(mst, PVSTATUS_GLOBAL_OPTIMUM);
+  double cur;
+  EXPECT_EQ(PVgetCurrentMIPSolutionInfo(s.model, &cur, nullptr), 0);
+  EXPECT_NEAR(cur, 18, 1e-9);
+}
+
+TEST(Mip, DualsOfTheFixedLp) {
+  // integers fixed at a=3, b=0, c=1, d=0: both rows are tight, only the LP of nothing remains,
+  // so add a continuous column e (objective 1, row 1 coefficient 1) to see a real dual.
+  Solver s;
+  Prog p;
+  p.objective("5 x0 * 4 x1 * + 3 x2 * + 7 x3 * + x4 +", -1)
+      .row('L', "2 x0 * 3 x1 * + x2 + 4 x3 * + x4 + 7.5 -")
+      .row('L', "x0 x1 + 2 x2 * + 2 x3 * + 5 -");
+  ASSERT_EQ(p.load(s.model, 5, "IIIBC", {}, {3, 3, 3, 1, 1e30}), 0);
+  int st;
+  ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+  double obj;
+  ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
+  EXPECT_NEAR(obj, 18.5, 1e-9);  // cbc: 18.5
+  double du[2], rc[5];
+  ASSERT_EQ(PVgetDualMIPsolution(s.model, du, rc), 0);
+  EXPECT_NEAR(du[0], 1, 1e-9);
+  EXPECT_NEAR(du[1], 0, 1e-9);
+  EXPECT_NEAR(rc[4], 0, 1e-9);
+}
+
+TEST(Mip, InfeasibleAndNoSolution) {
+  Solver s;
+  Prog p;
+  p.objective("x0").row('E', "2 x0 * 3 -");
+  ASSERT_EQ(p.load(s.model, 1, "I"), 0);
+  int st;
+  ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_INFEASIBLE);
+  double obj;
+  EXPECT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), PVERR_NO_SOLUTION);
+  EXPECT_EQ(PVgetCurrentMIPSolutionInfo(s.model, &obj, nullptr), 0);
+}
+
+TEST(Mip, HurdleCutsOffEverySolution) {
+  Solver s;
+  ASSERT_EQ(PVsetModelDouParameter(s.model, PVPAR_MIP_CUTOFF, 30), 0);
+  ASSERT_EQ(smallMip().load(s.model, 4, "IIIB", {}, {3, 3, 3, 1}), 0);
+  int st;
+  ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_CUTOFF);
+  ASSERT_EQ(PVsetModelIntParameter(s.model, PVPAR_MIP_USECUTOFF, 0), 0);
+  ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+}
+
+TEST(Mip, ModelLevelParameterOverridesEnvironment) {
+  Solver s;
+  ASSERT_EQ(PVsetEnvIntParameter(s.env, PVPAR_MIP_STRONG, 3), 0);
+  int v;
+  ASSERT_EQ(PVgetModelIntParameter(s.model, PVPAR_MIP_STRONG, &v), 0);
+  EXPECT_EQ(v, 3);
+  ASSERT_EQ(PVsetModelIntParameter(s.model, PVPAR_MIP_STRONG, 7), 0);
+  ASSERT_EQ(PVgetModelIntParameter(s.model, PVPAR_MIP_STRONG, &v), 0);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(PVsetModelIntParameter(s.model, 0, 1), PVERR_BAD_PARAMETER);
+  EXPECT_EQ(PVgetModelIntParameter(s.model, 999, &v), PVERR_BAD_PARAMETER);
+}
+
+// ---- sample files ----
+
+const char* SAMPLES = "/usr/share/coin/Data/Sample/";
+
+struct SampleCase {
+  const char* file;
+  bool mip;
+  double objective;  // published optimum, confirmed with cbc
+};
+
+class Sample : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(Sample, ReadsAndSolvesToPublishedOptimum) {
+  const SampleCase& c = GetParam();
+  std::string path = std::string(SAMPLES) + c.file;
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " not installed";
+  Solver s;
+  ASSERT_EQ(PVreadMPSFile(s.model, path.c_str(), 1), 0);
+  int st = 0;
+  double obj;
+  if (c.mip) {
+    ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+    ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
+  } else {
+    ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+    ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  }
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  EXPECT_NEAR(obj, c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Coin, Sample,
+                         ::testing::Values(SampleCase{"afiro.mps", false, -464.7531428571},
+                                           SampleCase{"p0033.mps", true, 3089},
+                                           SampleCase{"p0201.mps", true, 7615},
+                                           SampleCase{"exmip1.mps", true, 3.236842105}),
+                         [](const auto& info) {
+                           std::string f = info.param.file;
+                           return f.substr(0, f.find('.'));
+                         });
+
+// ---- interrupts ----
+
+struct Stopper {
+  int calls = 0;
+  int location = 0;
+  bool needIncumbent = false;
+  std::chrono::steady_clock::time_point stoppedAt{};
+};
+
+int stopCallback(pvModel m, int location, void* data) {
+  auto* st = static_cast<Stopper*>(data);
+  st->calls++;
+  st->location = location;
+  if (st->needIncumbent) {
+    double best = 1e30;
+    std::vector<double> x(201, -1.0);
+    if (PVgetCurrentMIPSolutionInfo(m, &best, x.data()) != 0 || best >= 1e30) return 0;
+    EXPECT_TRUE(x[0] == 0 || x[0] == 1);  // the incumbent's values come along
+  }
+  if (st->stoppedAt == std::chrono::steady_clock::time_point{})
+    st->stoppedAt = std::chrono::steady_clock::now();
+  return 1;
+}
+
+// bigLp - a dense random LP large enough that the simplex needs many iterations.
+Prog bigLp(int n, int m) {
+  Prog p;
+  unsigned seed = 12345;
+  auto rnd = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return 1 + (seed >> 16) % 97;
+  };
+  std::string obj;
+  for (int j = 0; j < n; ++j)
+    obj += " " + std::to_string(rnd()) + " x" + std::to_string(j) + " *" + (j ? " +" : "");
+  p.objective(obj, -1);
+  for (int i = 0; i < m; ++i) {
+    std::string r;
+    for (int j = 0; j < n; ++j)
+      r += " " + std::to_string(rnd()) + " x" + std::to_string(j) + " *" + (j ? " +" : "");
+    p.row('L', r + " 1000 -");
+  }
+  return p;
+}
+
+TEST(Interrupt, StopsLpAndKeepsThePoint) {
+  Solver s;
+  ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
+  Stopper stop;
+  PVsetCallback(s.model, stopCallback, &stop);
+  int st = 0;
+  EXPECT_EQ(PVoptimize(s.model, 1, &st), PVERR_INTERRUPTED);
+  auto done = std::chrono::steady_clock::now();
+  EXPECT_LT(done - stop.stoppedAt, std::chrono::seconds(1));
+  EXPECT_EQ(stop.location, PVLOC_LP);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+  std::vector<double> x(300);
+  EXPECT_EQ(PVgetPrimalSolution(s.model, x.data()), 0);
+  int it;
+  EXPECT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
+}
+
+TEST(Interrupt, StopsMipWithTheIncumbentReadable) {
+  std::string path = std::string(SAMPLES) + "p0201.mps";
+  if (!std::filesystem::exists(path)) GTEST_SKIP();
+  Solver s;
+  ASSERT_EQ(PVreadMPSFile(s.model, path.c_str(), 1), 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_CUTMASK, 0);  // keep the search long
+  PVsetModelIntParameter(s.model, PVPAR_MIP_PROBING, 0);
+  Stopper stop;
+  stop.needIncumbent = true;
+  PVsetCallback(s.model, stopCallback, &stop);
+  int st = 0;
+  int code = PVsolveMIP(s.model, &st);
+  if (code == 0 && st == PVSTATUS_GLOBAL_OPTIMUM) GTEST_SKIP() << "solved before a stop";
+  EXPECT_EQ(code, PVERR_INTERRUPTED);
+  EXPECT_LT(std::chrono::steady_clock::now() - stop.stoppedAt, std::chrono::seconds(1));
+  EXPECT_EQ(st, PVSTATUS_FEASIBLE);
+  double obj;
+  ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
+  EXPECT_GE(obj, 7615 - 1e-6);
+}
+
+TEST(Limits, IterationLimitGivesItsCode) {
+  Solver s;
+  ASSERT_EQ(bigLp(60, 60).load(s.model, 60), 0);
+  PVsetModelIntParameter(s.model, PVPAR_LP_ITERLIM, 3);
+  PVsetModelIntParameter(s.model, PVPAR_PRESOLVE, 0);
+  int st;
+  EXPECT_EQ(PVoptimize(s.model, 1, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED);
+}
+
+TEST(Limits, NodeLimitStopsTheSearch) {
+  std::string path = std::string(SAMPLES) + "p0201.mps";
+  if (!std::filesystem::exists(path)) GTEST_SKIP();
+  Solver s;
+  ASSERT_EQ(PVreadMPSFile(s.model, path.c_str(), 1), 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_CUTMASK, 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_PROBING, 0);
+  PVsetModelIntParameter(s.model, PVPAR_MIP_ITERLIM, 2);
+  int st;
+  EXPECT_EQ(PVsolveMIP(s.model, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+}
+
+}  // namespace
