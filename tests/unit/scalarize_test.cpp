@@ -259,3 +259,73 @@ TEST_F(SclFix, FailingRowStopsTheScalarisation) {
     EXPECT_EQ(scalarize(), SCARITH);
     EXPECT_EQ(c.OPDEP, 1);
 }
+
+// Whole models from their text through the generation driver; the instruction list is built
+// again from the generated tables (the driver hands its own to the solver and releases it).
+#include "generator/genmod.h"
+#include "modeltext_fixture.h"
+
+struct TextModel : SclFix {
+    int32_t gen(const std::vector<std::string>& lines) {
+        load_model(e, lines);
+        c.MREGEN = 2;
+        if (GENMOD(wa, c) != LTRUE) return -1;
+        return scalarize();
+    }
+};
+
+TEST_F(TextModel, ProductMix) {
+    ASSERT_EQ(gen({"SETS:", " PRODUCT / A B C /: PROFIT, HOURS, X;", "ENDSETS",
+                   "MAX = @SUM(PRODUCT(I): PROFIT(I) * X(I));",
+                   "@SUM(PRODUCT(I): HOURS(I) * X(I)) <= 100;",
+                   "@FOR(PRODUCT(I): @BND(0, X(I), 40));", "@FOR(PRODUCT(I): @GIN(X(I)));",
+                   "DATA:", " PROFIT = 20 30 25;", " HOURS = 2 3 4;", "ENDDATA", "END"}), 0);
+    EXPECT_EQ(objective(), (std::vector<int32_t>{INUM, 0, INUM, 1, IVAR, 0, IMUL, IPLUS, INUM, 2, IVAR, 1,
+                                                 IMUL, IPLUS, INUM, 3, IVAR, 2, IMUL, IPLUS}));
+    EXPECT_EQ(row(1), (std::vector<int32_t>{INUM, 4, INUM, 5, IVAR, 0, IMUL, IPLUS, INUM, 6, IVAR, 1, IMUL,
+                                            IPLUS, INUM, 7, IVAR, 2, IMUL, IPLUS, INUM, 8, IMINUS}));
+    EXPECT_EQ(nums(), (std::vector<double>{0, 20, 30, 25, 0, 2, 3, 4, 100}));
+    EXPECT_EQ(c.OBJSNS, -1);
+    EXPECT_EQ(c.NIRSTA, 1);
+    EXPECT_EQ(rowtyp(wa, c, 1), 'L');
+    EXPECT_EQ(c.DUMROW, 0);
+    EXPECT_EQ(c.NINTCL, 3);
+    for (int32_t j = 1; j <= 3; ++j) {
+        EXPECT_EQ(coltyp(wa, c, j), 'I') << j;
+        EXPECT_EQ(collow(wa, c, j), 0) << j;
+        EXPECT_EQ(colupp(wa, c, j), 40) << j;
+    }
+}
+
+TEST_F(TextModel, MaxOverSetAndSminWithConstants) {
+    ASSERT_EQ(gen({"SETS:", " S / S1 S2 S3 /: C, Y;", "ENDSETS", "Z >= @MAX(S(J): Y(J) * C(J));",
+                   "@SMIN(Z, 4, 7) <= 10;", "DATA:", " C = 5 9 4;", "ENDDATA", "END"}), 0);
+    EXPECT_EQ(objective(), (std::vector<int32_t>{INUM, 0}));
+    EXPECT_EQ(c.OBJSNS, 1);
+    EXPECT_EQ(row(1), (std::vector<int32_t>{IVAR, 0, IVAR, 1, INUM, 1, IMUL, IVAR, 2, INUM, 2, IMUL, IVAR, 3,
+                                            INUM, 3, IMUL, IMAX, 3, IMINUS}));
+    EXPECT_EQ(row(2), (std::vector<int32_t>{IVAR, 0, INUM, 4, INUM, 5, IMIN, 3, INUM, 6, IMINUS}));
+    EXPECT_EQ(nums(), (std::vector<double>{0, 5, 9, 4, 4, 7, 10}));
+    EXPECT_EQ(std::string({rowtyp(wa, c, 1), rowtyp(wa, c, 2)}), "GL");
+}
+
+TEST_F(TextModel, ColumnTypesDummyRowAndObjective) {
+    ASSERT_EQ(gen({"MIN = A + B + C + D + E;", "@FREE(A);", "@BIN(B);", "@GIN(C);", "@BND(0, C, 2);",
+                   "@GIN(D);", "@FREE(D);", "END"}), 0);
+    EXPECT_EQ(code(), (std::vector<int32_t>{IVAR, 0, IVAR, 1, IPLUS, IVAR, 2, IPLUS, IVAR, 3, IPLUS, IVAR, 4,
+                                            IPLUS, IVAR, 5}));
+    EXPECT_EQ(c.OBJLEN, 14);
+    EXPECT_EQ(c.OBJSNS, 1);
+    EXPECT_EQ(c.DUMROW, 1);
+    EXPECT_EQ(rowsta(wa, c, 1), 14);
+    EXPECT_EQ(rowtyp(wa, c, 1), 'G');
+    const std::string types = "CBIICC";
+    const double INF = 1e30;
+    const double lo[] = {-INF, 0, 0, -INF, 0, 0}, up[] = {INF, 1, 2, INF, INF, INF};
+    for (int32_t j = 1; j <= 6; ++j) {
+        EXPECT_EQ(coltyp(wa, c, j), types[j - 1]) << j;
+        EXPECT_EQ(collow(wa, c, j), lo[j - 1]) << j;
+        EXPECT_EQ(colupp(wa, c, j), up[j - 1]) << j;
+    }
+    EXPECT_EQ(c.NINTCL, 3);
+}
