@@ -21,6 +21,11 @@ void line(TVRTYPE& ctx, const std::string& s) {
     WRTLIN(ctx, ctx.OUTUNT, s.c_str(), static_cast<int32_t>(s.size()));
 }
 
+// right - the text right-aligned in w columns (longer texts whole, after one blank).
+std::string right(const std::string& t, size_t w) {
+    return t.size() < w ? std::string(w - t.size(), ' ') + t : " " + t;
+}
+
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -100,8 +105,8 @@ void DMPSCL(int32_t* wa, TVRTYPE& ctx) {
     for (int32_t j = 1; j <= ctx.NEXPVR; ++j) {
         std::string n = colname(wa, ctx, j - 1, 16);
         n.resize(16, ' ');
-        line(ctx, fmt_i(j - 1, 10) + "  " + n + "  " + coltyp(wa, ctx, j) + "  " +
-                      fmt_g(collow(wa, ctx, j), 22, 8) + " " + fmt_g(colupp(wa, ctx, j), 22, 8));
+        line(ctx, fmt_i(j - 1, 10) + "  " + n + "  " + coltyp(wa, ctx, j) +
+                      right(fmt_sig(collow(wa, ctx, j), 8), 17) + right(fmt_sig(colupp(wa, ctx, j), 8), 23));
     }
     int32_t c = 0;
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON + ctx.DUMROW; ++p) {

@@ -329,3 +329,15 @@ TEST_F(TextModel, ColumnTypesDummyRowAndObjective) {
     }
     EXPECT_EQ(c.NINTCL, 3);
 }
+
+// At trace level 1 the driver prints the list it built.
+TEST_F(TextModel, TraceLevelOnePrintsTheList) {
+    load_model(e, {"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "@BND(0, X, 3);", "END"});
+    c.MREGEN = 2;
+    c.TRCLVL = 1;
+    ASSERT_EQ(GENMOD(wa, c), LTRUE);
+    EXPECT_TRUE(saw(" *** OBJECTIVE FUNCTION SCALAR LIST ***"));
+    EXPECT_TRUE(saw(" CONSTRAINT SCALAR INS LIST   : 1"));
+    EXPECT_FALSE(saw("<Dummy Constraint>"));
+    EXPECT_TRUE(saw("         0  X1                C" + std::string(16, ' ') + "0" + std::string(22, ' ') + "3"));
+}
