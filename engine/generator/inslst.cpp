@@ -23,6 +23,7 @@ int32_t resize(int32_t* wa, TVRTYPE& ctx, void*& ptr, int32_t& h, int32_t t, int
     return 0;
 }
 
+// insbase - the instruction list's first word in either storage.
 int32_t* insbase(int32_t* wa, const TVRTYPE& ctx) {
     return insheap(ctx) ? static_cast<int32_t*>(ctx.PINSLS)
                         : reinterpret_cast<int32_t*>(blkbase(wa, ctx, ctx.HINSLS));
@@ -36,10 +37,12 @@ const unsigned char* element(int32_t* wa, const TVRTYPE& ctx, const void* ptr, i
 
 }  // namespace
 
+// insgrow - resizes the instruction list.
 int32_t insgrow(int32_t* wa, TVRTYPE& ctx, int32_t cap) {
     return resize(wa, ctx, ctx.PINSLS, ctx.HINSLS, ELINT, cap, ctx.INSCAP);
 }
 
+// numgrow - resizes the number table.
 int32_t numgrow(int32_t* wa, TVRTYPE& ctx, int32_t cap) {
     return resize(wa, ctx, ctx.PNUMTB, ctx.HNUMTB, ELDBL, cap, ctx.NUMCAP);
 }
@@ -94,6 +97,7 @@ void FRESCL(int32_t* wa, TVRTYPE& ctx) {
     ctx.NROWTY = ctx.RTYCAP = ctx.NCOLTY = ctx.CTYCAP = ctx.NIRSTA = 0;
 }
 
+// insget, numget, rowtyp, coltyp, collow, colupp - element k of each array.
 int32_t insget(int32_t* wa, const TVRTYPE& ctx, int32_t k) {
     int32_t v;
     std::memcpy(&v, element(wa, ctx, ctx.PINSLS, ctx.HINSLS, 4, k), 4);
@@ -126,23 +130,28 @@ double colupp(int32_t* wa, const TVRTYPE& ctx, int32_t j) {
     return v;
 }
 
+// rowsta, rowlen - start and length of constraint r.
 int32_t rowsta(int32_t* wa, const TVRTYPE& ctx, int32_t r) { return iget(wa, ctx, ctx.HIRSTA, r); }
 int32_t rowlen(int32_t* wa, const TVRTYPE& ctx, int32_t r) { return iget(wa, ctx, ctx.HIRLEN, r); }
 
+// putrowtyp - the type character of constraint r.
 void putrowtyp(int32_t* wa, TVRTYPE& ctx, int32_t r, char t) {
     *const_cast<unsigned char*>(element(wa, ctx, ctx.PROWTY, ctx.HROWTY, 1, r)) = static_cast<unsigned char>(t);
 }
 
+// putcol - type and bounds of column j.
 void putcol(int32_t* wa, TVRTYPE& ctx, int32_t j, char t, double lo, double up) {
     *const_cast<unsigned char*>(element(wa, ctx, ctx.PCOLTY, ctx.HCOLTY, 1, j)) = static_cast<unsigned char>(t);
     std::memcpy(const_cast<unsigned char*>(element(wa, ctx, ctx.PCOLLB, ctx.HCOLLB, 8, j)), &lo, 8);
     std::memcpy(const_cast<unsigned char*>(element(wa, ctx, ctx.PCOLUB, ctx.HCOLUB, 8, j)), &up, 8);
 }
 
+// rowtypsize - the row-type array sized to n entries.
 int32_t rowtypsize(int32_t* wa, TVRTYPE& ctx, int32_t n) {
     return resize(wa, ctx, ctx.PROWTY, ctx.HROWTY, ELCHR, n, ctx.RTYCAP);
 }
 
+// colsize - the column-type and bound arrays sized to n entries each.
 int32_t colsize(int32_t* wa, TVRTYPE& ctx, int32_t n) {
     int32_t st = resize(wa, ctx, ctx.PCOLTY, ctx.HCOLTY, ELCHR, n, ctx.CTYCAP);
     int32_t cap = 0;

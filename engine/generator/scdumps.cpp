@@ -17,6 +17,7 @@ int32_t NUM2TX(TVRTYPE& ctx, double x, char* text);
 
 namespace {
 
+// line - one line to the output unit.
 void line(TVRTYPE& ctx, const std::string& s) {
     WRTLIN(ctx, ctx.OUTUNT, s.c_str(), static_cast<int32_t>(s.size()));
 }
@@ -26,6 +27,7 @@ std::string right(const std::string& t, size_t w) {
     return t.size() < w ? std::string(w - t.size(), ' ') + t : " " + t;
 }
 
+// rtrim - the text without its trailing blanks.
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
