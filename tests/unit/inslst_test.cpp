@@ -113,3 +113,20 @@ TEST_F(SclFix, DumpOfNumbersCountsAndNoObjective) {
     EXPECT_EQ(rows[6].substr(33), "4");
     EXPECT_EQ(rows[7], "   MAX" + std::string(20, ' ') + "3");
 }
+
+// Arrays that the work array cannot hold stop the scalarisation with status 1.
+TEST_F(SclFix, WorkArrayTooSmall) {
+    model(1);
+    Asm a;
+    a.op({BEGROW, PUSHV, 1, ENDROW, RKGT});
+    load(a);
+    generate();
+    c.CHPFLG = 0;
+    c.NEXPVR = 4 << 20;
+    EXPECT_EQ(scalarize(), SCWMEM);
+    c.NEXPVR = 1;
+    int32_t st = 0;
+    RSVINS(wa, c, 4 << 20, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(scalarize(), 0);
+}
