@@ -35,6 +35,7 @@ struct DATCOL {
     int32_t ikind = 0;   // 0 scalar, 4 attribute, 12 set
     int32_t stride = 1;
     int32_t count = 0;   // elements
+    int32_t comp = 0;    // component of a derived set's member column
     std::vector<double> vals;   // while a set is being defined
     std::vector<int32_t> stats;
 };
@@ -58,7 +59,7 @@ struct CMPWRK {
     bool title = false;        // a TITLE statement precedes the statement
     bool mbrmod = false;       // scanner in member mode
     // SETS section
-    bool setsec = false, incond = false, derlst = false;
+    bool setsec = false, incond = false, derlst = false, declop = false;
     int32_t curset = 0, npar = 0, derdim = 0, comp = 0, declins = 0;
     // @INDEX
     char ixnam1[32] = {}, ixnam2[32] = {};
@@ -114,6 +115,10 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // expressions, rows,
 void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // SETS section
 void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // DATA and INIT sections
 void rstdat(CMPWRK& g);
+// Input functions and output statements of the data sections (states 54, 62-75, 78, 79, 86,
+// 89-92, 98), and the close of a section's output list.
+void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
+void endout(int32_t* wa, TVRTYPE& ctx);
 // Finishes the pending row at ";" or at the ")" of an @FOR.
 void finrow(int32_t* wa, TVRTYPE& ctx, bool atsemi);
 // Pops and writes the operators above the innermost call marker; true when a marker was found.

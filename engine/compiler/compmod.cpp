@@ -203,6 +203,7 @@ void resetcall(TVRTYPE& ctx, CMPWRK& g) {
     g.setsec = false;
     g.incond = false;
     g.derlst = false;
+    g.declop = false;
     g.lastw = 1;
     g.lastat = 0;
     rstdat(g);
@@ -216,11 +217,13 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         complete(g);
         return true;
     case 55:
+        actset(wa, ctx, state);
         complete(g);
         g.setsec = false;
         return true;
     case 27:
         complete(g);
+        endout(wa, ctx);
         return true;
     case 1: {
         if (g.title && !g.rowst) {   // the ";" of a TITLE statement ends no row

@@ -14,7 +14,6 @@
 
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,
             int32_t& tupst);
-void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 
 namespace {
 
@@ -66,11 +65,9 @@ void leftname(int32_t* wa, TVRTYPE& ctx) {
     int32_t kind = 0, num = 0;
     FNDOBJ(wa, ctx, nm.data(), kind, num);
     if (kind == OBJROW) fail(18);
-    if (kind == OBJIDX || (kind == OBJSET && false)) fail(1);
     if (kind == OBJSET) {
         if (!g.isdata) fail(143);
         if (NNTRYS(wa, ctx, num) > 0) fail(144);
-        if (setdim(wa, ctx, num) == 0 && KSMBLK(wa, ctx, num) != -1) fail(144);
         if (g.defset != 0) g.mixed = true;
         g.defset = num;
         int32_t d = setdim(wa, ctx, num);
@@ -126,7 +123,7 @@ void equals(int32_t* wa, TVRTYPE& ctx) {
             } else {
                 for (int32_t k = 1; k <= d; ++k) {
                     DATCOL m;
-                    m.kind = 5; m.next = num; m.ikind = 12;
+                    m.kind = 5; m.next = num; m.ikind = 12; m.comp = k;
                     m.item = NDXSTB(wa, ctx, LXSTUB(wa, ctx, num) + k - 1);
                     g.cols.push_back(m);
                 }
@@ -172,9 +169,7 @@ void mbrname(int32_t* wa, TVRTYPE& ctx, DATCOL& c, const char* name, int32_t len
         return;
     }
     int32_t s = c.next, d = setdim(wa, ctx, s);
-    int32_t k = static_cast<int32_t>(g.nvals % static_cast<int64_t>(g.cols.size())) + 1;
-    // the member columns of a derived set come first and in component order
-    dermbr(wa, ctx, s, k, d, name, len, g.tupst);
+    dermbr(wa, ctx, s, c.comp, d, name, len, g.tupst);
 }
 
 void number(int32_t* wa, TVRTYPE& ctx) {

@@ -64,6 +64,7 @@ void declare(int32_t* wa, TVRTYPE& ctx) {
     g.derlst = false;
     g.incond = false;
     g.declins = ctx.NUMINS;
+    g.declop = true;
 }
 
 void parent(int32_t* wa, TVRTYPE& ctx) {
@@ -195,6 +196,7 @@ void endcond(int32_t* wa, TVRTYPE& ctx) {
 void enddecl(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t s = g.curset;
+    g.declop = false;
     put(wa, ctx, ctx.HINANT, s, 0);
     endcond(wa, ctx);
     if (NNTRYS(wa, ctx, s) > 0) {
@@ -242,6 +244,12 @@ void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         return;
     }
     case 56: g.incond = true; return;
+    case 55:   // ENDSETS may follow a declaration without its ";"
+        if (g.declop) {
+            if (g.incond || g.derlst) fail(1);
+            enddecl(wa, ctx);
+        }
+        return;
     case 88: {
         int32_t res = 0;
         ADDRNG(wa, ctx, g.curset, g.sym.KNAME, g.sym.NBYTES, res);

@@ -1,5 +1,5 @@
-// Weak stand-in for the input functions and output statements of the data sections, which are
-// built elsewhere; the real definition overrides it at link time.
+// Weak stand-ins for the input functions and output statements of the data sections, which are
+// built elsewhere; the real definitions override them at link time.
 #include "core/context.h"
 #include "compiler/cmpwork.h"
 #include "compiler/statab.h"
@@ -15,4 +15,10 @@ WEAK void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     const CMPWRK& g = cmpwrk();
     if (g.tok == TKIMPT || g.tok == TKWKX) fail(139);
     fail(1);
+}
+
+// endout - closes the output-operation list of a DATA section at its ENDDATA or ENDINIT.
+WEAK void endout(int32_t* wa, TVRTYPE& ctx) {
+    (void)wa;
+    (void)ctx;
 }

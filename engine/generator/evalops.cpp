@@ -47,13 +47,13 @@ int32_t tvop(int32_t code) {
     }
 }
 
-// kernel result: a penalty of -1e-30 or less is an error under both rules.
+// penalty - a kernel result: a penalty of -1e-30 or less is an error under both rules.
 int32_t penalty(double f, double& r) {
     r = f;
     return f <= -1e-30 ? OPERROR : OPDONE;
 }
 
-// negative result of PBN, PFS, PFD: no fold for the executor, an error for the evaluator.
+// negres - a negative result of PBN, PFS, PFD: no fold for the executor, an error for the evaluator.
 int32_t negres(OpRule rule, double f, double& r) {
     if (f < 0 && rule == OpRule::Executor) return OPNOFOLD;
     r = f;

@@ -11,7 +11,7 @@ void FREMOD(int32_t* wa, TVRTYPE& ctx);
 #include "compiler/compmod.h"
 #include "compiler/members.h"
 #include "compiler/reset.h"
-void CHKNAM(int32_t* wa, TVRTYPE& ctx);
+#include "compiler/listhelp.h"
 // Structural analysis, scalarisation and their trace.
 void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code);
 void SCALARIZEMODEL(int32_t* wa, TVRTYPE& ctx, int32_t& err);

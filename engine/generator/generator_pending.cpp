@@ -41,7 +41,6 @@ WEAK void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     ctx.ROWCAP = n;
 }
 WEAK void FREMOD(int32_t*, TVRTYPE&) {}
-WEAK void CHKNAM(int32_t*, TVRTYPE&) {}
 
 // STRANL - stand-in: one pass of the executor over every expression, rows in their own order.
 WEAK void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code) {

@@ -67,7 +67,7 @@ bool poll(int32_t* wa, TVRTYPE& ctx, int32_t item, int32_t value) {
     return false;
 }
 
-// slide - moves the attribute elements down to follow the scalars and lays out the tables.
+// layout - moves the attribute elements down to follow the scalars and lays out the tables.
 bool layout(int32_t* wa, TVRTYPE& ctx) {
     int32_t f = ctx.VARCAP - ctx.VC + 1, t = ctx.SC + 1;
     trace(ctx, "SLIDE VECTORS DOWN IN MEM, FROM, TO:", {f, t});
@@ -134,7 +134,7 @@ void fixedlists(int32_t* wa, TVRTYPE& ctx) {
 // Outcome of the middle steps.
 enum class Step { Ok, Fail, Quiet };
 
-// analyser message of a structural-analysis code; true when generation goes on.
+// analysed - the message of a structural-analysis code; true when generation goes on.
 bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     if (code == 0) return true;
     if (code == 5) { errmsh(wa, ctx, 66); return true; }
@@ -146,7 +146,8 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     return false;
 }
 
-// generate - steps 6 to 30 of one generation; ldfail is set when the load failed.
+// generate - one generation from the status reset to the load; ldfail is set when the load
+// failed.
 Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     CLRSOLVETIME();
     int32_t yes = LTRUE;

@@ -114,7 +114,7 @@ bool growint(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int64_t need, 
 
 }  // namespace
 
-// XState members that touch the tables.
+// word - the MODCOD word at position p (the block may have moved).
 int32_t XState::word(int32_t p) const { return wa[ctx.BLKSTA[ctx.HMODCD] - 1 + p - 1]; }
 
 // varref - pushes (or, at slot, replaces) the reference to element v with its bookkeeping.

@@ -39,6 +39,7 @@ constexpr OpInfo OPS[70] = {
     {"TRIAINV", -2, false}, {"EXPOINV", -2, false}, {"UNIFINV", -2, false},
     {"MULTINV", -2, false}};
 
+// slot - table index of a code, or -1.
 int32_t slot(int32_t code) {
   if (code == NOOP) return 0;
   if (code >= OP_FIRST && code <= OP_LAST) return code - 1000;
@@ -96,27 +97,32 @@ Status power(double a, double b, Rule rule, double* result) {
 
 }  // namespace
 
+// opName - see tavops.h.
 const char* opName(int32_t code) {
   int32_t s = slot(code);
   return s < 0 ? "" : OPS[s].name;
 }
 
+// opCode - see tavops.h.
 int32_t opCode(const char* name) {
   for (int32_t i = 0; i < 70; ++i)
     if (std::strcmp(OPS[i].name, name) == 0) return i == 0 ? 0 : 1000 + i;
   return -1;
 }
 
+// opArity - see tavops.h.
 int32_t opArity(int32_t code) {
   int32_t s = slot(code);
   return s < 0 ? -2 : OPS[s].arity;
 }
 
+// opHasInline - see tavops.h.
 bool opHasInline(int32_t code) {
   int32_t s = slot(code);
   return s >= 0 && OPS[s].inlineOperand;
 }
 
+// apply - see tavops.h; folds exactly as the row evaluator does.
 Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
   const double lninf = std::log(INFVAL);
   switch (code) {

@@ -39,6 +39,7 @@ constexpr ErrText ERRORS[] = {
 bool validParamId(int id) { return id > 0 && id < 10000; }
 
 template <class T>
+// lookup - the stored value of id, if any.
 bool lookup(const std::unordered_map<int, T>& map, int id, T& out) {
   auto it = map.find(id);
   if (it == map.end()) return false;
@@ -48,6 +49,7 @@ bool lookup(const std::unordered_map<int, T>& map, int id, T& out) {
 
 }  // namespace
 
+// intParam - the effective integer parameter: the model's, else the environment's, else dflt.
 int intParam(const pvModelRec& m, int id, int dflt) {
   int v;
   if (lookup(m.params.ints, id, v)) return v;
@@ -55,6 +57,7 @@ int intParam(const pvModelRec& m, int id, int dflt) {
   return dflt;
 }
 
+// douParam - the effective real parameter (an integer setting counts too).
 double douParam(const pvModelRec& m, int id, double dflt) {
   double d;
   int v;
@@ -65,11 +68,13 @@ double douParam(const pvModelRec& m, int id, double dflt) {
   return dflt;
 }
 
+// setStatus - the status of the last solve, also as model parameter 21.
 void setStatus(pvModelRec& m, int status) {
   m.status = status;
   m.params.ints[PVPAR_STATUS] = status;
 }
 
+// clearSolution - forgets every result; the loaded data stays.
 void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
   m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
@@ -81,6 +86,7 @@ void clearSolution(pvModelRec& m) {
   m.errorRow = -2;
 }
 
+// clearModel - forgets the loaded data and every result.
 void clearModel(pvModelRec& m) {
   clearSolution(m);
   m.loaded = false;
@@ -96,6 +102,8 @@ void clearModel(pvModelRec& m) {
   m.rownames.clear(); m.colnames.clear();
 }
 
+// callBack - calls the progress call-back, at most every 50 ms unless forced;
+// true when it asks to stop.
 bool callBack(pvModelRec& m, int location, bool force) {
   if (!m.cb) return false;
   auto now = std::chrono::steady_clock::now();
@@ -104,6 +112,7 @@ bool callBack(pvModelRec& m, int location, bool force) {
   return m.cb(&m, location, m.cbdata) != 0;
 }
 
+// objectiveAt - objective value at x, quadratic part included.
 double objectiveAt(const pvModelRec& m, const double* x) {
   double s = m.objconst;
   for (int j = 0; j < m.n; ++j) s += m.obj[j] * x[j];
@@ -114,6 +123,7 @@ double objectiveAt(const pvModelRec& m, const double* x) {
   return s;
 }
 
+// activities - row activities at x (linear and quadratic parts).
 void activities(const pvModelRec& m, const double* x, std::vector<double>& act) {
   act.assign(m.m, 0.0);
   for (int j = 0; j < m.n; ++j)

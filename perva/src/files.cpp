@@ -35,6 +35,7 @@ bool parseNum(std::string_view t, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// parseInt - a whole token as an int.
 bool parseInt(std::string_view t, int& v) {
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
@@ -66,6 +67,7 @@ int readLines(const char* name, std::vector<std::string>& lines) {
   return 0;
 }
 
+// tokens - the blank- or tab-separated words of a line.
 std::vector<std::string_view> tokens(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -78,6 +80,7 @@ std::vector<std::string_view> tokens(std::string_view s) {
   return out;
 }
 
+// trim - the text without leading and trailing blanks and tabs.
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -133,6 +136,7 @@ struct MpsReader {
 
   explicit MpsReader(pvModelRec& mm) : m(mm) {}
 
+  // fail - records the failing line and gives the syntax error code.
   int fail(int ln, const std::string& t) {
     line = ln;
     text = t;
@@ -149,11 +153,13 @@ struct MpsReader {
     return -3;
   }
 
+  // colOf - column index of a name, or -1.
   int colOf(std::string_view name) {
     auto it = colIx.find(std::string(name));
     return it == colIx.end() ? -1 : it->second;
   }
 
+  // read - parses the lines into the file model; 0 or the syntax error code.
   int read(const std::vector<std::string>& lines, bool fixed) {
     enum Sec { NONE, NAME, OBJSENSE, ROWS, COLUMNS, RHS, RANGES, BOUNDS, QOBJ, QMAT, QCMAT, END };
     Sec sec = NONE;
@@ -355,6 +361,7 @@ struct MpsReader {
     return 0;
   }
 
+  // setSense - MAX or MIN (and their long forms) of OBJSENSE.
   bool setSense(std::string_view t) {
     if (t == "MAX" || t == "MAXIMIZE" || t == "MAXIMISE") d.sense = -1;
     else if (t == "MIN" || t == "MINIMIZE" || t == "MINIMISE") d.sense = 1;
@@ -496,6 +503,7 @@ struct MpsReader {
 struct Out {
   FILE* f;
   bool ok = true;
+  // put - writes a text, remembering a failure.
   void put(const std::string& s) {
     if (std::fputs(s.c_str(), f) < 0) ok = false;
   }
@@ -524,6 +532,7 @@ std::string card(bool fixed, const char* f1, const std::string& f2, const std::s
   return s + "\n";
 }
 
+// writeMps - writes the model as MPS; a nonlinear model has no MPS form.
 int writeMps(pvModelRec& m, const char* name, bool fixed) {
   if (m.nonlinear) return PVERR_NONLINEAR_MPS;
   FILE* f = std::fopen(name, "wb");

@@ -64,18 +64,21 @@ struct Decoder {
 
   Decoder(pvModelRec& mm) : m(mm) {}
 
+  // push - a constant entry with empty parts.
   void push(double c) {
     Entry e{c, (uint32_t)lin.size(), (uint32_t)lin.size(), (uint32_t)nlc.size(),
             (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false};
     st.push_back(e);
   }
 
+  // scale - multiplies the entry's constant, linear and quadratic parts by f.
   void scale(Entry& e, double f) {
     e.c *= f;
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
   }
 
+  // divide - divides the entry's constant, linear and quadratic parts by d.
   void divide(Entry& e, double d) {
     e.c /= d;
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
@@ -141,12 +144,14 @@ struct Decoder {
     return true;
   }
 
+  // allConst - true when the top k entries are constants.
   bool allConst(int k) {
     for (size_t t = st.size() - k; t < st.size(); ++t)
       if (!st[t].isConst()) return false;
     return true;
   }
 
+  // squareInto - the top linear entry squared into quadratic terms.
   void squareInto(Entry& a) {
     // (c + sum a_i x_i)^2 = c^2 + 2c sum a_i x_i + sum_ij a_i a_j x_i x_j
     for (uint32_t s = a.lb; s < a.le; ++s)
@@ -339,6 +344,7 @@ struct Decoder {
     return true;
   }
 
+  // bad - records an error code; always false.
   bool bad(int code) {
     err = code;
     return false;
@@ -419,6 +425,7 @@ struct Decoder {
   }
 };
 
+// checkType - true when t is one of the allowed type letters.
 bool checkType(char t, const char* allowed) {
   for (const char* p = allowed; *p; ++p)
     if (t == *p) return true;
@@ -533,6 +540,48 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
       }
     }
 
+    if (m.nonlinear && !m.quad.empty()) {
+      // a model with any nonlinear remainder is nonlinear throughout: its quadratic terms
+      // join the nonlinear pattern of their rows
+      std::vector<std::pair<int, int>> pairs;
+      pairs.reserve(d.nrow.size() + 2 * m.quad.size());
+      for (size_t k = 0; k < d.nrow.size(); ++k) pairs.push_back({d.nrow[k], d.ncol[k]});
+      for (const QTerm& q : m.quad) {
+        pairs.push_back({q.row, q.c1});
+        pairs.push_back({q.row, q.c2});
+        if (q.row >= 0) m.nlconflag[q.row] = 1;
+      }
+      std::sort(pairs.begin(), pairs.end());
+      pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+      // the columns of those terms are no longer linear in their rows
+      std::vector<char> hadQuad(ncons + 1, 0);
+      for (const QTerm& q : m.quad) hadQuad[q.row + 1] = 1;
+      auto nonlinearIn = [&](int row, int col) {
+        return std::binary_search(pairs.begin(), pairs.end(), std::make_pair(row, col));
+      };
+      if (hadQuad[0])
+        for (int j = 0; j < nvars; ++j)
+          if (m.obj[j] != 0 && nonlinearIn(-1, j)) m.obj[j] = 0;
+      size_t w = 0;
+      for (size_t k = 0; k < d.lval.size(); ++k) {
+        if (hadQuad[d.lrow[k] + 1] && nonlinearIn(d.lrow[k], d.lcol[k])) continue;
+        d.lrow[w] = d.lrow[k];
+        d.lcol[w] = d.lcol[k];
+        d.lval[w++] = d.lval[k];
+      }
+      d.lrow.resize(w);
+      d.lcol.resize(w);
+      d.lval.resize(w);
+      d.nrow.clear();
+      d.ncol.clear();
+      m.loadNlRows = 0;
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        d.nrow.push_back(pairs[k].first);
+        d.ncol.push_back(pairs[k].second);
+        if (k == 0 || pairs[k].first != pairs[k - 1].first) m.loadNlRows++;
+      }
+      m.quad.clear();
+    }
     // column-wise linear matrix
     int nz = (int)d.lval.size();
     m.colbeg.assign(nvars + 1, 0);

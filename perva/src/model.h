@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../ops/tavops.h"
 #include "perva.h"
 
 struct ParamSet {
@@ -56,6 +57,7 @@ struct pvModelRec {
   std::vector<double> numbers;
   std::vector<int> rowbeg, rowlen;    // m + 1 entries: the objective last
   std::vector<double> start;          // starting point
+  tavops::EvalScratch scratch;        // evaluation scratch, reused
 
   // names
   std::string title, objname, rhsname, rngname, bndname;
@@ -119,3 +121,12 @@ void setStatus(pvModelRec& m, int status);
 // Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
 std::string pvRowName(const pvModelRec& m, int i);
 std::string pvColName(const pvModelRec& m, int j);
+
+// evalRow - value and first derivatives (added into grad, which may be null) of row (-1: the
+// objective) at x; 0 or an error code (2019 sets the error row).
+int evalRow(pvModelRec& m, int row, const double* x, double* value, double* grad);
+// startPoint - the loaded starting point, or 0 moved into the bounds.
+void startPoint(const pvModelRec& m, std::vector<double>& x);
+// nonlinearValues - derivatives at the starting point of the nonlinear entries (column-wise
+// order) and of the objective's nonlinear columns; 0 where a row cannot be evaluated.
+void nonlinearValues(pvModelRec& m, double* value, double* objvals);

@@ -18,6 +18,7 @@ std::string colName(const pvModelRec& m, int j) {
   return "C" + std::to_string(j + 1);
 }
 
+// copyText - a NUL-terminated copy cut to the capacity.
 void copyText(char* dst, const std::string& src, size_t cap) {
   if (!dst) return;
   size_t k = std::min(src.size(), cap - 1);
@@ -27,6 +28,7 @@ void copyText(char* dst, const std::string& src, size_t cap) {
 
 }  // namespace
 
+// pvRowName / pvColName - the names as the files and read-back give them.
 std::string pvRowName(const pvModelRec& m, int i) { return rowName(m, i); }
 std::string pvColName(const pvModelRec& m, int j) { return colName(m, j); }
 
@@ -86,20 +88,24 @@ int PVgetLPData(pvModel model, int* objsense, double* objconst, double* c, doubl
   return 0;
 }
 
-// PVgetNLPData - where columns occur nonlinearly: column-wise constraint entries (values 0),
-// the objective's nonlinear columns, and a flag per constraint.
+// PVgetNLPData - where columns occur nonlinearly: column-wise constraint entries with their
+// derivatives at the starting point, the objective's nonlinear columns likewise, and a flag
+// per constraint.
 int PVgetNLPData(pvModel model, int* colbeg, int* colcnt, double* value, int* rowind, int* nobj,
                  int* objcols, double* objvals, int* nlcons) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  const pvModelRec& m = *model;
+  pvModelRec& m = *model;
   if (colbeg) std::copy(m.nlbeg.begin(), m.nlbeg.end(), colbeg);
   if (colcnt)
     for (int j = 0; j < m.n; ++j) colcnt[j] = m.nlbeg[j + 1] - m.nlbeg[j];
-  if (value) std::fill(value, value + m.nlrow.size(), 0.0);
+  try {
+    if (value || objvals) nonlinearValues(m, value, objvals);
+  } catch (const std::bad_alloc&) {
+    return PVERR_OUT_OF_MEMORY;
+  }
   if (rowind) std::copy(m.nlrow.begin(), m.nlrow.end(), rowind);
   if (nobj) *nobj = (int)m.nlobj.size();
   if (objcols) std::copy(m.nlobj.begin(), m.nlobj.end(), objcols);
-  if (objvals) std::fill(objvals, objvals + m.nlobj.size(), 0.0);
   if (nlcons)
     for (int i = 0; i < m.m; ++i) nlcons[i] = m.nlconflag[i];
   return 0;

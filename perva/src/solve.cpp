@@ -32,6 +32,7 @@ enum : int {
   CUT_GOMORY = 256, CUT_COEF = 512, CUT_BASIS = 4096
 };
 
+// toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {
   if (v >= PV_INFINITY) return COIN_DBL_MAX;
   if (v <= -PV_INFINITY) return -COIN_DBL_MAX;
@@ -43,6 +44,7 @@ struct CoinForm {
   std::vector<double> collb, colub, obj, rowlb, rowub;
 };
 
+// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
 void coinForm(const pvModelRec& m, CoinForm& f) {
   f.collb.resize(m.n);
   f.colub.resize(m.n);
@@ -66,6 +68,7 @@ void coinForm(const pvModelRec& m, CoinForm& f) {
   }
 }
 
+// loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
   s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
                 f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
@@ -77,6 +80,7 @@ void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
 class LpHandler : public ClpEventHandler {
  public:
   explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
+  // event - after each iteration: progress, and a stop when asked.
   int event(Event e) override {
     if (*stop_) return 0;
     if (e != endOfIteration) return -1;
@@ -93,6 +97,7 @@ class LpHandler : public ClpEventHandler {
     }
     return -1;
   }
+  // clone - a copy for the solver's own copies of the model.
   ClpEventHandler* clone() const override { return new LpHandler(*this); }
 
  private:
@@ -106,6 +111,7 @@ class MipHandler : public CbcEventHandler {
   MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
       : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
         start_(std::chrono::steady_clock::now()) {}
+  // event - at each search event: progress, the incumbent, and a stop when asked.
   CbcAction event(CbcEvent e) override {
     (void)e;
     pvModelRec& m = *pm_;
@@ -131,6 +137,7 @@ class MipHandler : public CbcEventHandler {
     }
     return noAction;
   }
+  // clone - a copy for the search's own copies of the model.
   CbcEventHandler* clone() const override { return new MipHandler(*this); }
 
  private:
@@ -159,8 +166,10 @@ void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<d
   for (int j = 0; j < m.n; ++j) rc[j] = cd ? m.sense * cd[j] : 0.0;
 }
 
+// isLinear - true when no row has a quadratic or nonlinear part.
 bool isLinear(const pvModelRec& m) { return !m.nonlinear && m.quad.empty(); }
 
+// primalFeasible - true when the current point is within the tolerance.
 bool primalFeasible(ClpSimplex& s) {
   return s.sumPrimalInfeasibilities() <= s.primalTolerance() * std::max(1, s.numberRows());
 }
@@ -366,6 +375,12 @@ int PVsolveMIP(pvModel model, int* status) {
     int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
     if (nodelim > 0) cbc.setMaximumNodes(nodelim);
 
+    if ((int)m.start.size() == m.n && m.n > 0) {
+      // a feasible starting point is the first incumbent; Cbc checks it
+      double internal = 0;
+      for (int j = 0; j < m.n; ++j) internal += f.obj[j] * m.start[j];
+      cbc.setBestSolution(m.start.data(), m.n, internal, true);
+    }
     m.inMip = true;
     m.lastcb = {};
     cbc.branchAndBound();

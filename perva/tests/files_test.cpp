@@ -71,7 +71,7 @@ void richModel(pvModel m) {
       .row('L', "x0 x0 * x4 x4 * + x0 x4 * + 20 -");
   ASSERT_EQ(p.load(m, 6, "CIBCCC", {0, 0, 0, -1e30, -5, 2}, {1e30, 4, 1, 1e30, -1, 2}), 0);
   char r0[] = "CAP", r1[] = "MIN_MIX", r2[] = "BAL", r3[] = "RING";
-  char c0[] = "X", c1[] = "Y", c2[] = "Z", c3[] = "FREE_V", c4[] = "NEG", c5[] = "FIX";
+  char c0[] = "X", c1[] = "Y", c2[] = "Z", c3[] = "FREE_VARIABLE_WITH_A_LONG_NAME", c4[] = "NEG", c5[] = "FIX";
   char* rn[] = {r0, r1, r2, r3};
   char* cn[] = {c0, c1, c2, c3, c4, c5};
   ASSERT_EQ(PVloadNameData(m, "RICH", "PROFIT", nullptr, nullptr, nullptr, rn, cn), 0);

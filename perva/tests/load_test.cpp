@@ -148,6 +148,38 @@ TEST(Load, NonlinearObjectiveAndCounts) {
   EXPECT_EQ(PVoptimize(s.model, 0, &st), PVERR_NOT_LINEAR);
 }
 
+int userProduct(pvModel, int count, double* a, void* data, double* r) {
+  ++*static_cast<int*>(data);
+  if (count != 2) return 1;
+  *r = a[0] * a[1] * a[1];
+  return 0;
+}
+
+TEST(Load, NonlinearValuesAreDerivativesAtTheStart) {
+  Solver s;
+  int calls = 0;
+  ASSERT_EQ(PVsetUserInstructCallback(s.model, userProduct, &calls), 0);
+  Prog p;
+  p.objective("x0 LN x1 +").row('L', "x0 x1 USER:2 3 -").row('L', "x0 x1 * 4 -");
+  ASSERT_EQ(p.load(s.model, 2), 0);
+  double start[2] = {2, 5};
+  ASSERT_EQ(PVloadVarStartPoint(s.model, start), 0);
+  int beg[3], cnt[2], rows[4], nobj, ocols[2], flags[2];
+  double vals[4], ovals[2];
+  ASSERT_EQ(PVgetNLPData(s.model, beg, cnt, vals, rows, &nobj, ocols, ovals, flags), 0);
+  std::map<std::pair<int, int>, double> jac;
+  for (int j = 0; j < 2; ++j)
+    for (int k = beg[j]; k < beg[j] + cnt[j]; ++k) jac[{rows[k], j}] = vals[k];
+  EXPECT_NEAR((jac[{0, 0}]), 25, 1e-6);  // user function, by differences
+  EXPECT_NEAR((jac[{0, 1}]), 20, 1e-6);
+  EXPECT_DOUBLE_EQ((jac[{1, 0}]), 5);
+  EXPECT_DOUBLE_EQ((jac[{1, 1}]), 2);
+  ASSERT_EQ(nobj, 1);
+  EXPECT_EQ(ocols[0], 0);
+  EXPECT_DOUBLE_EQ(ovals[0], 0.5);
+  EXPECT_GT(calls, 0);
+}
+
 TEST(Load, QuadraticTermsAllRowsFromQCData) {
   Solver s;
   PVsetModelIntParameter(s.model, PVPAR_QUADRATIC_RECOG, 1);
@@ -166,6 +198,29 @@ TEST(Load, QuadraticTermsAllRowsFromQCData) {
   EXPECT_EQ(std::make_tuple(c1[0], c2[0], v[0]), std::make_tuple(0, 0, 2.0));
   EXPECT_EQ(std::make_tuple(c1[1], c2[1], v[1]), std::make_tuple(0, 1, 3.0));
   EXPECT_EQ(std::make_tuple(c1[2], c2[2], v[2]), std::make_tuple(1, 1, 2.0));
+}
+
+TEST(Load, QuadraticTermsOfANonlinearModelAreNonlinear) {
+  Solver s;
+  PVsetModelIntParameter(s.model, PVPAR_QUADRATIC_RECOG, 1);
+  Prog p;
+  p.objective("x0 x1 * x2 + 5 x0 * +").row('L', "x2 EXP 4 -").row('L', "x0 x0 * x1 + 9 -");
+  ASSERT_EQ(p.load(s.model, 3), 0);
+  int qnz, nlc, nlo;
+  ASSERT_EQ(PVgetDimensions(s.model, nullptr, nullptr, nullptr, &qnz, &nlc, &nlo, nullptr,
+                            nullptr), 0);
+  EXPECT_EQ(qnz, 0);
+  EXPECT_EQ(nlc, 2);
+  EXPECT_EQ(nlo, 2);
+  RowView r = view(s.model, 1);
+  EXPECT_EQ(r.nl, (std::set<int>{0}));
+  EXPECT_EQ(r.lin, (std::map<int, double>{{1, 1}}));
+  RowView o = view(s.model, -1);
+  EXPECT_EQ(o.nl, (std::set<int>{0, 1}));
+  EXPECT_EQ(o.lin, (std::map<int, double>{{2, 1}}));
+  int rows;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_LOAD_NLROWS, &rows), 0);
+  EXPECT_EQ(rows, 3);
 }
 
 struct ErrorCase {

@@ -123,6 +123,27 @@ TEST(Lp, SlackIsRhsMinusActivityForEveryRowType) {
   EXPECT_DOUBLE_EQ(obj, 13);
 }
 
+TEST(Lp, ModelsWithoutRowsOrColumns) {
+  Solver s;
+  Prog p;
+  p.objective("2 x0 * 1 +");
+  ASSERT_EQ(p.load(s.model, 1, "", {3}, {5}), 0);
+  int st;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  double obj;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  EXPECT_DOUBLE_EQ(obj, 7);
+  Solver t;
+  Prog q;
+  q.objective("5");
+  ASSERT_EQ(q.load(t.model, 0), 0);
+  ASSERT_EQ(PVsolveMIP(t.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  ASSERT_EQ(PVgetMIPSolution(t.model, &obj, nullptr), 0);
+  EXPECT_DOUBLE_EQ(obj, 5);
+}
+
 struct StatusCase {
   const char* name;
   Prog prog;
@@ -202,6 +223,21 @@ TEST(Mip, SmallModelSolvesToKnownOptimum) {
   double cur;
   EXPECT_EQ(PVgetCurrentMIPSolutionInfo(s.model, &cur, nullptr), 0);
   EXPECT_NEAR(cur, 18, 1e-9);
+}
+
+TEST(Mip, StartingPointIsAcceptedOrIgnored) {
+  for (std::vector<double> start : {std::vector<double>{1, 1, 1, 0},        // feasible
+                                    std::vector<double>{3, 3, 3, 1},        // infeasible
+                                    std::vector<double>{1.2345678806304932, 0, 0, 0}}) {
+    Solver s;
+    ASSERT_EQ(smallMip().load(s.model, 4, "IIIB", {}, {3, 3, 3, 1}), 0);
+    ASSERT_EQ(PVloadVarStartPoint(s.model, start.data()), 0);
+    int st;
+    ASSERT_EQ(PVsolveMIP(s.model, &st), 0);
+    double obj;
+    ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
+    EXPECT_NEAR(obj, 18, 1e-9);
+  }
 }
 
 TEST(Mip, DualsOfTheFixedLp) {
@@ -292,6 +328,13 @@ TEST_P(Sample, ReadsAndSolvesToPublishedOptimum) {
   }
   EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
   EXPECT_NEAR(obj, c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
+  // the free reader takes these files too (their names hold no blanks)
+  Solver f;
+  ASSERT_EQ(PVreadMPSFile(f.model, path.c_str(), 0), 0);
+  int d1[3], d2[3];
+  PVgetDimensions(s.model, &d1[0], &d1[1], &d1[2], nullptr, nullptr, nullptr, nullptr, nullptr);
+  PVgetDimensions(f.model, &d2[0], &d2[1], &d2[2], nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(std::equal(d1, d1 + 3, d2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Coin, Sample,
@@ -349,13 +392,15 @@ Prog bigLp(int n, int m) {
   return p;
 }
 
-TEST(Interrupt, StopsLpAndKeepsThePoint) {
+class Interrupt : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
-  EXPECT_EQ(PVoptimize(s.model, 1, &st), PVERR_INTERRUPTED);
+  EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
   auto done = std::chrono::steady_clock::now();
   EXPECT_LT(done - stop.stoppedAt, std::chrono::seconds(1));
   EXPECT_EQ(stop.location, PVLOC_LP);
@@ -366,7 +411,9 @@ TEST(Interrupt, StopsLpAndKeepsThePoint) {
   EXPECT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
 }
 
-TEST(Interrupt, StopsMipWithTheIncumbentReadable) {
+INSTANTIATE_TEST_SUITE_P(Methods, Interrupt, ::testing::Values(0, 1, 2, 3));
+
+TEST(InterruptMip, StopsMipWithTheIncumbentReadable) {
   std::string path = std::string(SAMPLES) + "p0201.mps";
   if (!std::filesystem::exists(path)) GTEST_SKIP();
   Solver s;

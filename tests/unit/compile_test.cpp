@@ -220,6 +220,27 @@ TEST(Compile, DataMembers) {
     EXPECT_EQ(m.tuples(m.set("D")), (std::vector<int32_t>{1, 1, 3, 2}));
 }
 
+TEST(Compile, DerivedMembersAfterAnAttribute) {
+    Compiled m({"SETS: S /A B/; V /P Q/; D(S, V): W; ENDSETS", "DATA: W, D = 5 B Q 6 A P; ENDDATA"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.tuples(m.set("D")), (std::vector<int32_t>{2, 2, 1, 1}));
+    EXPECT_EQ(m.val(m.elem(m.att("W"), 2)), 6.0);
+}
+
+TEST(Compile, EndsetsAfterAttributesWithoutSemicolon) {
+    Compiled m({"SETS: S /A B C/; T(S) | &1 #GE# 2: X ENDSETS", "MAX = Y;"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2");
+    EXPECT_EQ(m.c.NUMEXP, 1);
+    EXPECT_EQ(m.tuples(m.set("T")), (std::vector<int32_t>{2, 3}));
+}
+
+TEST(Compile, InOnAPrimitiveSet) {
+    Compiled m({"SETS: S /A B/; ENDSETS MAX = @IN(S, 2);"});
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.code(), "BEGROW BEGCND PUSHN 2 ENDCND IN 1 ENDROW 2");
+}
+
 TEST(Compile, DataErrors) {
     struct Case { std::vector<std::string> src; int32_t msg; int32_t int2; };
     const std::string sets = "SETS: S /1..10/: X; E: A; T; ENDSETS";
@@ -256,3 +277,34 @@ TEST(Compile, TitleAndEnd) {
     EXPECT_EQ(testhost::state().lines.back(), "  Model Title: Second title");
 }
 
+
+TEST(Compile, LongRowGrowsTheCode) {
+    std::vector<std::string> lines = {"MAX = X1"};
+    for (int k = 2; k <= 600; ++k) lines.push_back(" + X" + std::to_string(k));
+    lines.push_back(";");
+    Compiled m(lines);
+    ASSERT_EQ(m.msg, 0);
+    EXPECT_EQ(m.c.NUMINS, 1 + 600 * 2 + 599 + 2);
+    EXPECT_EQ(m.c.SC, 600);
+    EXPECT_GE(m.c.MODCAP, m.c.NUMINS);
+    EXPECT_EQ(iget(m.wa, m.c, m.c.HMODCD, m.c.NUMINS - 1), ENDROW);
+}
+
+TEST(Compile, TraceNamesTheStates) {
+    testhost::Engine e;
+    load_model(e, {"MAX = X;"});
+    e.ctx->TRCLVL = 2;
+    testhost::state().lines.clear();
+    ASSERT_EQ(CMPONLY(e.wa, *e.ctx), 0);
+    int n = 0;
+    for (auto& l : testhost::state().lines) n += l.rfind("NEXT COMPILER STATE=", 0) == 0;
+    EXPECT_EQ(n, 3);   // MAX= enters 5, X enters 3, ";" enters 1
+}
+
+TEST(Compile, ModelHeaderIsPassedOver) {
+    for (const char* src : {"MODEL: MAX = X; END", "model : max = x; end", "MAX = X; END"}) {
+        Compiled m({src});
+        EXPECT_EQ(m.msg, 0) << src;
+        EXPECT_EQ(m.code(), "BEGROW PUSHV 1 ENDROW 2") << src;
+    }
+}

@@ -149,7 +149,12 @@ TEST_F(GenFix, RowsOverASetLoop) {
     int32_t e3 = a.pos();
     a.op({BEGROW, PUSHV, 1, ENDROW, RKMN});
     load(a, {1, e2, e3});
+    c.TRCLVL = 3;
     Run r = exec(1);
+    c.TRCLVL = 0;
+    EXPECT_TRUE(saw("      XECUTES: IP, IEND= 0 " + std::to_string(c.NUMINS)));
+    EXPECT_TRUE(saw("      HAVE A NEW ROW, NUMDEF= 7"));
+    EXPECT_TRUE(saw("      NAILRW, IPASS, NOTDFL= 0 1 F"));
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.incomp, 0);
     ASSERT_EQ(numdef, 7);
@@ -429,4 +434,31 @@ TEST_F(GenFix, FaultsAndLimits) {
     EXPECT_EQ(exec(1).status, XSSUBS);
     EXPECT_EQ(c.MSGINT[0], s);
     EXPECT_EQ(c.MSGINT[1], 1);
+}
+
+TEST_F(GenFix, SetFunctionsOverConstants) {
+    // @MAX, @MIN and @SUM over data values 3, 9, 4, and over a set with no member
+    vars(3);
+    settab();
+    int32_t s = primset(3, 1, 1), none = primset(0, 0, 0);
+    param(1, 3); param(2, 9); param(3, 4);
+    struct Case { int32_t set; int32_t op; double want; };
+    const Case cases[] = {{s, MAX, 9}, {s, MIN, 3}, {s, ADD, 16}, {none, MAX, -1e30}, {none, MIN, 1e30}, {none, ADD, 0}};
+    for (const Case& k : cases) {
+        Asm a;
+        if (k.op == MAX) a.op({PSHINF, NEGATE});
+        else if (k.op == MIN) a.op({PSHINF});
+        else a.op({PUSHZ, 1});
+        int32_t g = a.loop(k.set);
+        if (k.set == s) a.op({BEGCND, PUSHX, 1, ENDCND, PUSHS, 1, s});
+        else a.op({PUSHX, 1});
+        a.op({k.op});
+        a.endloop(g);
+        load(a);
+        Run r = exec(1);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(c.OPDEP, 1);
+        EXPECT_EQ(c.OPKND[0], -1);
+        EXPECT_EQ(c.OPVAL[0], k.want);
+    }
 }

@@ -1,9 +1,11 @@
 // Code listings, run-time "?" values, text snapshots and the generation driver.
+#include <algorithm>
 #include <cmath>
 #include "genfix.h"
 #include "generator/dumps.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
+#include "generator/rowval.h"
 
 namespace {
 std::string rtrim(std::string s) {
@@ -225,10 +227,10 @@ TEST_F(Golden, ProductMixRowsAndColumns) {
     EXPECT_EQ(c.SC, 0);
     EXPECT_EQ(c.TTL, 6 + 2 + 6);
     EXPECT_EQ(c.NEXPVR, 3);
-    for (int32_t m = 1; m <= 3; ++m) {
-        EXPECT_EQ(COLORD(wa, c, m), elem("X", m));
-        EXPECT_EQ(varval(wa, c, elem("PRICE", m)), 10.0 * m);
-    }
+    std::vector<int32_t> cols = {COLORD(wa, c, 1), COLORD(wa, c, 2), COLORD(wa, c, 3)};
+    std::sort(cols.begin(), cols.end());
+    EXPECT_EQ(cols, (std::vector<int32_t>{elem("X", 1), elem("X", 2), elem("X", 3)}));
+    for (int32_t m = 1; m <= 3; ++m) EXPECT_EQ(varval(wa, c, elem("PRICE", m)), 10.0 * m);
     for (int32_t i = c.NEXPVR + 1; i < c.TTL; ++i) {
         EXPECT_TRUE(vsparam(vstat(wa, c, COLORD(wa, c, i)))) << i;
         EXPECT_GT(COLORD(wa, c, i), COLORD(wa, c, i + 1)) << i;
@@ -316,4 +318,26 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     c.HOSTKD = 13;
     EXPECT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LFALSE);
     EXPECT_TRUE(testhost::state().lines.empty() || !saw("Error Code"));
+}
+
+TEST_F(Golden, NamedRowsUnderDataConditions) {
+    std::vector<std::string> m = PRODMIX;
+    m.insert(m.end() - 1, "@FOR(PRODUCT(I) | PRICE(I) #GT# 15: [LIM] X(I) <= 5);");
+    m.erase(m.begin() + 6);   // no @FOR over the resources
+    ASSERT_EQ(gen(m), LTRUE);
+    ASSERT_EQ(c.NUMCON, 3);
+    int32_t lim = fndnam(wa, c, krname(c), "LIM", 3);
+    ASSERT_GT(lim, 0);
+    int32_t product = fndnam(wa, c, ksname(c), "PRODUCT", 7);
+    EXPECT_EQ(rname(wa, c, 2), lim);
+    EXPECT_EQ(tuple(2), (std::vector<int32_t>{product, 2}));
+    EXPECT_EQ(tuple(3), (std::vector<int32_t>{product, 3}));
+    EXPECT_EQ(NRTYPE(wa, c, 3), RKLT);
+    // the row evaluator reloads the member from the second half of the tuple
+    dput(wa, c, c.HVVAL, elem("X", 3), 7);
+    int32_t row = 3, st = 0;
+    double v = 0, acc = 0;
+    EVLROW(wa, c, row, v, st, acc);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(v, 2);
 }
