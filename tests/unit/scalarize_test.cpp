@@ -341,3 +341,20 @@ TEST_F(TextModel, TraceLevelOnePrintsTheList) {
     EXPECT_FALSE(saw("<Dummy Constraint>"));
     EXPECT_TRUE(saw("         0  X1                C" + std::string(16, ' ') + "0" + std::string(22, ' ') + "3"));
 }
+
+// Rows over a two-dimensional set: subscripts of a derived set's attribute, and a loop over
+// the derived set's member pairs.
+TEST_F(TextModel, DerivedSetSubscriptsAndLoops) {
+    ASSERT_EQ(gen({"SETS:", " PRODUCT / A B /: X;", " RESOURCE / R1 R2 /: CAP;",
+                   " USE(RESOURCE, PRODUCT): RATE;", "ENDSETS",
+                   "@FOR(RESOURCE(R): @SUM(PRODUCT(P): RATE(R, P) * X(P)) <= CAP(R));",
+                   "@SUM(USE(R, P) | R #EQ# 2: RATE(R, P) * X(P)) >= 1;",
+                   "DATA:", " CAP = 100 200;", " RATE = 1 2 3 4;", "ENDDATA", "END"}), 0);
+    ASSERT_EQ(c.NIRSTA, 3);
+    EXPECT_EQ(row(1), (std::vector<int32_t>{INUM, 1, INUM, 2, IVAR, 0, IMUL, IPLUS, INUM, 3, IVAR, 1, IMUL,
+                                            IPLUS, INUM, 4, IMINUS}));
+    EXPECT_EQ(row(3), (std::vector<int32_t>{INUM, 9, INUM, 10, IVAR, 0, IMUL, IPLUS, INUM, 11, IVAR, 1,
+                                            IMUL, IPLUS, INUM, 12, IMINUS}));
+    EXPECT_EQ(nums(), (std::vector<double>{0, 0, 1, 2, 100, 0, 3, 4, 200, 0, 3, 4, 1}));
+    EXPECT_EQ(std::string({rowtyp(wa, c, 1), rowtyp(wa, c, 2), rowtyp(wa, c, 3)}), "LLG");
+}
