@@ -130,3 +130,23 @@ TEST_F(SclFix, WorkArrayTooSmall) {
     EXPECT_EQ(st, 1);
     EXPECT_EQ(scalarize(), 0);
 }
+
+// Constraints without an open variable: the dummy row's column is named as the dummy column,
+// never looked up in the column order.
+TEST_F(SclFix, DumpOfDummyColumnWithoutVariables) {
+    model(1);
+    param(1, 3);
+    Asm a;
+    a.op({BEGROW, PUSHV, 1}).num(2).op({SUB, ENDROW, RKGT});
+    load(a);
+    generate();
+    ASSERT_EQ(c.NEXPVR, 0);
+    ASSERT_EQ(scalarize(), 0);
+    EXPECT_EQ(c.DUMROW, 1);
+    EXPECT_EQ(row(2), (std::vector<int32_t>{IVAR, 0}));
+    testhost::reset();
+    DMPSCL(wa, c);
+    auto dum = after("  TAVRO INTERNAL ROW: <Dummy Constraint>");
+    ASSERT_EQ(dum.size(), 3u);
+    EXPECT_EQ(dum[2], "   PUSHVAR" + std::string(16, ' ') + "<Dummy Column>");
+}
