@@ -394,11 +394,12 @@ TEST_F(GenFix, FaultsAndLimits) {
     // an illegal code is an internal fault reported as message 9999
     for (int32_t bad : {90, 15, static_cast<int32_t>(IMPORT), -13}) {
         testhost::reset();
+        c.LASTMSG = 0;
         Asm a;
         a.num(1).op({bad});
         load(a);
         EXPECT_EQ(exec(1).status, XSFAULT) << bad;
-        EXPECT_TRUE(saw("9999")) << bad;
+        EXPECT_EQ(c.LASTMSG, 9999) << bad;
         int32_t st = 0, s1 = 1, e1 = a.pos() - 1;
         double acc = 0;
         ROWVAL(wa, c, a.w.data(), s1, e1, st, acc);
@@ -408,8 +409,9 @@ TEST_F(GenFix, FaultsAndLimits) {
     Asm full;
     for (int32_t i = 0; i < 257; ++i) full.num(1);
     load(full);
+    c.LASTMSG = 0;
     EXPECT_EQ(exec(1).status, XSFULL);
-    EXPECT_TRUE(saw("85"));
+    EXPECT_EQ(c.LASTMSG, 85);
     Asm z;
     z.op({PUSHZ, 300});
     load(z);

@@ -52,7 +52,7 @@ TEST_F(GenText, CodeListingLines) {
     auto got = out();
     ASSERT_GE(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
-    EXPECT_TRUE(saw("9999"));
+    EXPECT_EQ(c.LASTMSG, 9999);
     EXPECT_FALSE(saw("        31)"));
 
     // the whole listing: one block per expression, a blank line after the last
@@ -161,7 +161,7 @@ TEST_F(GenText, DriverSkipsAnUnchangedModel) {
     // no model text
     c.NLINES = 0;
     EXPECT_EQ(GENMOD(wa, c), LFALSE);
-    EXPECT_TRUE(saw("5"));
+    EXPECT_EQ(c.LASTMSG, 5);
     text("MODEL: END");
     c.MREGEN = 0;
     c.TRCLVL = 0;
@@ -203,6 +203,7 @@ struct Golden : GenFix {
     int32_t gen(const std::vector<std::string>& lines) {
         load_model(e, lines);
         c.MREGEN = 2;
+        c.LASTMSG = 0;
         return GENMOD(wa, c);
     }
     int32_t elem(const char* att, int32_t m) {
@@ -276,21 +277,21 @@ TEST_F(Golden, DeclarationsSetBoundsAndTypes) {
 TEST_F(Golden, FailuresAndMessages) {
     // a second objective is message 68, never an equality row
     EXPECT_EQ(gen({"MIN = X;", "MAX = X;", "END"}), LFALSE);
-    EXPECT_TRUE(saw("Code:   68]"));
+    EXPECT_EQ(c.LASTMSG, 68);
     EXPECT_EQ(c.HGENSN, 0);
     // conflicting bounds name the variable
     testhost::reset();
     EXPECT_EQ(gen({"MIN = X;", "@BND(5, X, 3);", "END"}), LFALSE);
-    EXPECT_TRUE(saw("Code:   75]"));
+    EXPECT_EQ(c.LASTMSG, 75);
     // a compiler error is its message with the symbol position
     testhost::reset();
     EXPECT_EQ(gen({"X + * Y >= 2;", "END"}), LFALSE);
-    EXPECT_TRUE(saw("Code:   11]"));
+    EXPECT_EQ(c.LASTMSG, 11);
     // the user's interrupt stops the run with message 90
     testhost::reset();
     testhost::state().interrupt = 1;
     EXPECT_EQ(gen({"MIN = X;", "END"}), LFALSE);
-    EXPECT_TRUE(saw("Code:   90]"));
+    EXPECT_EQ(c.LASTMSG, 90);
     EXPECT_EQ(c.MSGINT[0] > 0, true);
 }
 
@@ -317,7 +318,7 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     testhost::reset();
     c.HOSTKD = 13;
     EXPECT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LFALSE);
-    EXPECT_TRUE(testhost::state().lines.empty() || !saw("Error Code"));
+    EXPECT_EQ(c.LASTMSG, 0);   // stopped without a message
 }
 
 TEST_F(Golden, NamedRowsUnderDataConditions) {
