@@ -180,7 +180,7 @@ TEST_F(SclRow, FaultsAreMessage9999) {
     for (const Case& k : cases) {
         testhost::reset();
         EXPECT_EQ(tr(k.body), SCFAULT) << k.what;
-        EXPECT_TRUE(saw("9999")) << k.what;
+        EXPECT_EQ(c.LASTMSG, 9999) << k.what;
         EXPECT_EQ(std::string(c.MSGTXT, 8 + std::strlen(k.text)), std::string("SCLROW: ") + k.text) << k.what;
     }
 }
