@@ -178,7 +178,7 @@ TEST_F(SclRow, FaultsAreMessage9999) {
         {"code 90", [](Asm& a) { a.op({90}); }, "UNSUPPORTED FUNCTION"},
     };
     for (const Case& k : cases) {
-        testhost::reset();
+        c.LASTMSG = 0;
         EXPECT_EQ(tr(k.body), SCFAULT) << k.what;
         EXPECT_EQ(c.LASTMSG, 9999) << k.what;
         EXPECT_EQ(std::string(c.MSGTXT, 8 + std::strlen(k.text)), std::string("SCLROW: ") + k.text) << k.what;
