@@ -103,10 +103,7 @@ WEAK void COLNAM(int32_t*, TVRTYPE&, int32_t element, char* text, int32_t& len) 
     len = n;
 }
 WEAK void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode) {
-    for (int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS; p <= ctx.CMDLEN; ++p)
-        if (ctx.CMDLIN[p - 1] != ' ') { ctx.CMDPOS = p; return; }
     GETLIN(ctx, prompt, nunits, mode);
-    ctx.CMDPOS = 1;
 }
 WEAK void RDSIGN(TVRTYPE& ctx, double& sign) {
     int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;

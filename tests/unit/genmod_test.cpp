@@ -122,7 +122,11 @@ TEST_F(GenText, RunTimeValuesOnTheTerminal) {
         blk(c.HRTDAT, ELINT, 2);
         iput(wa, c, c.HRTDAT, 1, 2);
         c.NRTDAT = 1;
+        // the first answer comes from the command window, later ones may come from the
+        // host's response dialog
+        c.RSPFLG = 0;
         for (auto& s : k.answers) testhost::state().input.push_back(s);
+        for (size_t i = 1; i < k.answers.size(); ++i) testhost::state().responses.push_back(k.answers[i]);
         int32_t kind = 1, err = -5;
         RTINPT(wa, c, kind, err);
         EXPECT_EQ(err, k.err) << k.answers[0];
@@ -313,6 +317,7 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     c.HOSTKD = 1;
     c.INPUNT = c.TRMUNT;
     testhost::state().input = {"4"};
+    c.RSPFLG = 0;
     ASSERT_EQ(gen({"MIN = P * X;", "X >= 1;", "DATA:", " P = ?;", "ENDDATA", "END"}), LTRUE);
     EXPECT_EQ(varval(wa, c, scalar("P")), 4);
     testhost::reset();

@@ -98,7 +98,9 @@ TEST_F(GenFix, UserFunctionAsksOncePerArguments) {
     c.HOSTKD = 1;
     c.USRLIB = 0;
     c.USRASK = 0;
+    c.RSPFLG = 0;
     testhost::state().input = {"- 2.5", "7"};
+    testhost::state().responses = {"7", ""};
     double args[2] = {1, 2};
     EXPECT_EQ(USERFN(c, 2, args), -2.5);
     EXPECT_TRUE(saw(" Call To @USER Function"));
@@ -109,6 +111,7 @@ TEST_F(GenFix, UserFunctionAsksOncePerArguments) {
     c.CMDLEN = 0;
     EXPECT_EQ(USERFN(c, 2, args), 7);      // other arguments: asked again
     testhost::state().input = {""};
+    testhost::state().responses = {""};
     c.CMDLEN = 0;
     args[0] = 9;
     EXPECT_EQ(USERFN(c, 2, args), 0);      // no number: 0
