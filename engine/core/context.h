@@ -17,10 +17,10 @@
 #include "ctx_commands.h"
 #include "ctx_generator.h"
 #include "ctx_statements.h"
-#include "ctx_analyser.h"
+#include "ctx_scalar.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxAnalyser {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.

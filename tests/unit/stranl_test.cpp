@@ -169,10 +169,11 @@ TEST_F(Analysed, InterruptAndTimeLimit) {
         blk(c.HCOLIV, ELINT, 2);
         testhost::reset();
         testhost::state().interrupt = flag;
+        c.LASTMSG = 0;
         int32_t code = -1;
         STRANL(wa, c, code);
         EXPECT_EQ(code, flag == 1 ? SAHALT : SATIME) << flag;
-        EXPECT_EQ(saw("135"), flag == 2) << flag;
+        EXPECT_EQ(c.LASTMSG == 135, flag == 2) << flag;
     }
 }
 
