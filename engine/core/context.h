@@ -15,10 +15,13 @@
 #include "ctx_run.h"
 #include "ctx_compiler.h"
 #include "ctx_commands.h"
+#include "ctx_generator.h"
+#include "ctx_statements.h"
+#include "ctx_scalar.h"
 #include "ctx_solve.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands, CtxSolve {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar, CtxSolve {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.

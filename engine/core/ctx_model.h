@@ -117,6 +117,7 @@ struct CtxModelTables {
     int32_t HTXTLT, NTXTLT, TXTCAP;   // TXTLIT: text-literal pool
     int32_t HRTSTR, NRTSTR, RTSCAP;   // RTSTRT: INIT elements asked at run time
     int32_t HRTDAT, NRTDAT, RTDCAP;   // RTDATA: DATA elements asked at run time
+    int32_t HTITLE, LTITLE;           // the model title: byte block and length (0: none)
     int32_t HNURLS, NUMNUR, NURCAP;   // NURLST: rows solved with a non-unique root
     int32_t HDBLST, NDBLST, DBLSCP;   // the data-base list: handle, count, capacity
     int32_t NXSLOT;      // index slots in use by the compiled code

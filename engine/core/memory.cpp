@@ -382,3 +382,18 @@ void GROBUF(int32_t eltype, int32_t& capacity, void*& ptr, int32_t& err) {
 
 // LOCADR - the address of its argument.
 void LOCADR(const void* x, intptr_t& address) { address = reinterpret_cast<intptr_t>(x); }
+
+// setblk_whole - SETBLK that takes no partial grant.
+int32_t setblk_whole(int32_t type, int32_t count, int32_t* wa, TVRTYPE& ctx, int32_t& handle) {
+    const int32_t had = handle;
+    const int32_t oldwords = had >= 1 ? ctx.BLKLEN[had] : 0;
+    int32_t err = setblk(type, count, wa, ctx, handle);
+    if (err != BLKPART) return err;
+    if (had < 1) {
+        RLSBLK(ctx, handle);
+    } else {
+        int32_t t = type, n = static_cast<int32_t>(static_cast<int64_t>(oldwords) * 4 / TYPTAB[type]), e = 0;
+        SETBLK(t, n, wa, ctx, handle, e);   // shrinks in place
+    }
+    return BLKNOMEM;
+}

@@ -23,6 +23,9 @@ void DOMEM(TVRTYPE& ctx);
 inline int32_t setblk(int32_t type, int32_t count, int32_t* wa, TVRTYPE& ctx, int32_t& handle) {
     int32_t err = 0; SETBLK(type, count, wa, ctx, handle, err); return err;
 }
+// All or nothing: like setblk, but a partial grant is undone (a new block released, an existing
+// one given back its former length) and reported as BLKNOMEM, for callers that cannot use less.
+int32_t setblk_whole(int32_t type, int32_t count, int32_t* wa, TVRTYPE& ctx, int32_t& handle);
 
 // Heap buffers (for the lists that CHPFLG keeps on the heap).
 int32_t CREALC(void*& ptr, int64_t bytes);

@@ -1,6 +1,7 @@
 // Loading the scalar model into the solver library: a fresh library model, the instruction
 // list handed over in one call, the loaded model read back into the generated matrix and its
 // statistics, the names of rows and columns for model files, and the load call-back.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -400,7 +401,12 @@ void LDNAMS(int32_t* wa, TVRTYPE& ctx, int32_t mode, int32_t& result) {
     std::vector<char*> cp, rp;
     for (auto& s : cols) cp.push_back(s.data());
     for (auto& s : rows) rp.push_back(s.data());
-    code = PVloadNameData(m, nullptr, obj.c_str(), nullptr, nullptr, nullptr, rp.empty() ? nullptr : rp.data(),
+    std::string title;
+    if (ctx.LTITLE > 0 && ctx.HTITLE > 0) {
+        title.assign(reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.HTITLE)), std::min(ctx.LTITLE, 199));
+        std::replace(title.begin(), title.end(), ' ', '_');
+    }
+    code = PVloadNameData(m, title.empty() ? nullptr : title.c_str(), obj.c_str(), nullptr, nullptr, nullptr, rp.empty() ? nullptr : rp.data(),
                           cp.empty() ? nullptr : cp.data());
     if (code != 0) {
         ctx.MSGINT[0] = code;

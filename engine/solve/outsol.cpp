@@ -195,8 +195,7 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
         std::string s = " " + std::string(header, std::min(hdrlen, 200));
         WRTLIN(ctx, ctx.OUTUNT, s.data(), static_cast<int32_t>(s.size()));
     } else {
-        char t[1];
-        if (MODTTL(wa, ctx, t, 0) > 0) {
+        if (ctx.LTITLE > 0 && ctx.HTITLE > 0) {
             SKIPLN(ctx, ctx.OUTUNT, 1);
             OUTTTL(wa, ctx, ctx.OUTUNT, 1);
         }

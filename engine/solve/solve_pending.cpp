@@ -7,25 +7,6 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); return LFALSE; }
-WEAK void CLRGEN(TVRTYPE&) {}
-WEAK void SAVTXT(int32_t*, TVRTYPE& ctx, int32_t& handle, int32_t& count) {
-    RLSBLK(ctx, handle);
-    handle = 0;
-    count = 0;
-}
-WEAK void TSTOPT(int32_t*, TVRTYPE& ctx, int32_t& flag) {
-    int32_t s = ctx.SOLSTS;
-    flag = (ctx.PRIMAV & 1) && (s == 1 || s == 5 || s == 7 || s == 9) ? LTRUE : LFALSE;
-}
-WEAK void RTINPT(int32_t*, TVRTYPE&, int32_t&, int32_t& err) { err = 0; }
-WEAK void EVLROW(int32_t*, TVRTYPE&, int32_t&, double& value, int32_t& status, double&) {
-    value = 0;
-    status = 1;
-}
-WEAK double USERFN(TVRTYPE&, int32_t, const double*) { return 0.0; }
-WEAK void OUTTTL(int32_t*, TVRTYPE&, int32_t, int32_t) {}
-WEAK int32_t MODTTL(int32_t*, TVRTYPE&, char*, int32_t) { return 0; }
 WEAK void GENREP(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t, int32_t, int32_t) { errmsh(wa, ctx, 152); }
 WEAK void DOSTATS(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t& result) { result = 0; errmsh(wa, ctx, 152); }
 WEAK void DOPICT(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }

@@ -1,5 +1,6 @@
 // The in-process test host.
 #include "testhost.h"
+#include "solve/solver.h"
 #include <cstdlib>
 #include <cstring>
 #include "core/hostcb.h"
@@ -23,8 +24,12 @@ Engine::Engine(int64_t bytes) {
     wa = reinterpret_cast<int32_t*>(storage.data());
     int32_t usr = 0;
     TAVRSTART(wa, *ctx, bytes, usr);
+    CREATEPERVA(*ctx);
 }
-Engine::~Engine() { std::free(ctx); }
+Engine::~Engine() {
+    DELETEPERVA(*ctx);
+    std::free(ctx);
+}
 }  // namespace testhost
 
 using testhost::state;

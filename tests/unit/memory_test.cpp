@@ -227,6 +227,20 @@ TEST(Memory, NewBlockGetsAPartialGrantOrNothing) {
     expect_consistent(m.c);
 }
 
+TEST(Memory, WholeRequestsUndoAPartialGrant) {
+    Mem m(100);
+    int32_t a = m.make(ELINT, 10);
+    m.fill(a, 1);
+    EXPECT_EQ(setblk_whole(ELINT, 500, m.wa, m.c, a), BLKNOMEM);   // grown block given back
+    EXPECT_EQ(m.c.BLKLEN[a], 10);
+    EXPECT_TRUE(m.holds(a, 1, 10));
+    int32_t h = 0;
+    EXPECT_EQ(setblk_whole(ELDBL, 60, m.wa, m.c, h), BLKNOMEM);    // new block released
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(m.c.MFREEW, 90);
+    expect_consistent(m.c);
+}
+
 TEST(Memory, GrowthWithNoFreeWordLeavesTheBlock) {
     Mem m(20);
     int32_t a = m.make(ELINT, 10), b = m.make(ELINT, 10);

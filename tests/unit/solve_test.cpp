@@ -140,10 +140,9 @@ struct SolveModel {
             dput(wa, c, c.HCOLLB, j, 0.0);
             dput(wa, c, c.HCOLUB, j, t == 'B' ? 1.0 : 1e30);
         }
-        EXPECT_EQ(CREATEPERVA(c), 1);
+        EXPECT_NE(c.SLVENV, 0);
         EXPECT_EQ(NEWSMD(c), 0);
     }
-    ~SolveModel() { DELETEPERVA(c); }
     int32_t load() {
         int32_t err = -1;
         LDSCLR(wa, c, err);
@@ -176,7 +175,7 @@ SolveModel* productmix() {
 
 }  // namespace
 
-TEST(Solve, ProductMixLoadsIntoTheMatrix) {
+TEST(SolveDriver, ProductMixLoadsIntoTheMatrix) {
     std::unique_ptr<SolveModel> m(productmix());
     ASSERT_EQ(m->load(), 0);
     TVRTYPE& c = m->c;
@@ -190,7 +189,7 @@ TEST(Solve, ProductMixLoadsIntoTheMatrix) {
     EXPECT_EQ(c.NINSLS, 0);                                    // the list is released
 }
 
-TEST(Solve, ProductMixReport) {
+TEST(SolveDriver, ProductMixReport) {
     std::unique_ptr<SolveModel> m(productmix());
     std::string out = join(m->go());
     EXPECT_EQ(out,
@@ -211,7 +210,7 @@ TEST(Solve, ProductMixReport) {
     EXPECT_EQ(m->c.SOLSTS, 1);
 }
 
-TEST(Solve, OutcomesByModel) {
+TEST(SolveDriver, OutcomesByModel) {
     struct Case {
         const char* what;
         std::vector<std::string> vars;
@@ -238,7 +237,7 @@ TEST(Solve, OutcomesByModel) {
     }
 }
 
-TEST(Solve, MipValuesAndSlacks) {
+TEST(SolveDriver, MipValuesAndSlacks) {
     SolveModel m({"X", "Y"}, {{2, {5, 4}, 0}, {1, {6, 4}, 24}, {1, {1, 2}, 6}}, {'I', 'I'});
     m.go();
     EXPECT_EQ(m.value(1), 4.0);
@@ -250,7 +249,7 @@ TEST(Solve, MipValuesAndSlacks) {
 }
 
 // A node limit stops the search early: message 95, and the point found so far is reported.
-TEST(Solve, StoppedMipReportsItsPoint) {
+TEST(SolveDriver, StoppedMipReportsItsPoint) {
     std::vector<double> w = {12, 11, 9, 8, 7, 6, 5, 4, 3, 2, 13, 14, 15, 10, 1};
     std::vector<double> p = {24, 21, 19, 15, 14, 13, 9, 8, 7, 3, 26, 27, 31, 20, 2};
     std::vector<std::string> v;
@@ -268,7 +267,7 @@ TEST(Solve, StoppedMipReportsItsPoint) {
 }
 
 // Every row used up by the structural analyser: feasible at iteration 0, no library call.
-TEST(Solve, ModelFixedEntirely) {
+TEST(SolveDriver, ModelFixedEntirely) {
     SolveModel m({"X"}, {{0, {1}, 3}});
     m.c.NFIXVR = 1;
     m.c.NEXPVR = 0;
@@ -281,7 +280,7 @@ TEST(Solve, ModelFixedEntirely) {
     EXPECT_EQ(m.c.PRIMAV, LTRUE);
 }
 
-TEST(Solve, ReportForms) {
+TEST(SolveDriver, ReportForms) {
     struct Case {
         const char* what;
         int32_t full, dualco, linlen;
@@ -327,7 +326,7 @@ TEST(Solve, ReportForms) {
     }
 }
 
-TEST(Solve, NameHelpers) {
+TEST(SolveDriver, NameHelpers) {
     struct M { const char* pat; const char* name; bool match; };
     const M cases[] = {{"X", "X", true}, {"X", "X( A, B)", true}, {"x(1,2)", "X( 1, 2)", true},
                        {"XY", "X", false}, {"X", "XY", false}, {"", "ANY", true}};
@@ -346,7 +345,7 @@ TEST(Solve, NameHelpers) {
     EXPECT_STREQ(p, "R0000012");
 }
 
-TEST(Solve, RowAndColumnNames) {
+TEST(SolveDriver, RowAndColumnNames) {
     std::unique_ptr<SolveModel> m(productmix());
     ASSERT_EQ(m->load(), 0);
     char b[16];
@@ -365,7 +364,7 @@ TEST(Solve, RowAndColumnNames) {
     EXPECT_EQ(n, 0);
 }
 
-TEST(Solve, ParametersReachTheLibrary) {
+TEST(SolveDriver, ParametersReachTheLibrary) {
     std::unique_ptr<SolveModel> m(productmix());
     TVRTYPE& c = m->c;
     c.ITRLIM = 0;

@@ -1,0 +1,160 @@
+// Operations of the compiled code on known operands, shared by the executor and the row
+// evaluator. Arithmetic and functions come from the operations library (tavops) under the
+// caller's domain rule; the probability functions from its kernels.
+#include "evalops.h"
+#include <cmath>
+#include "compiler/modcod.h"
+#include "kernels.h"
+#include "tavops.h"
+
+namespace {
+
+namespace K = tavops::kernels;
+
+// tvop - the operations library's code for a compiled-code operation (0 when it has none).
+int32_t tvop(int32_t code) {
+    switch (code) {
+    case NEGATE: return tavops::NEGATE;
+    case NOT: return tavops::NOT;
+    case ADD: return tavops::PLUS;
+    case SUB: return tavops::MINUS;
+    case MUL: return tavops::MULTIPLY;
+    case DIV: return tavops::DIVIDE;
+    case POW: return tavops::POWER;
+    case CMPEQ: return tavops::EQUAL;
+    case CMPNE: return tavops::NOTEQUAL;
+    case CMPLE: return tavops::LTOREQ;
+    case CMPGE: return tavops::GTOREQ;
+    case CMPLT: return tavops::LTHAN;
+    case CMPGT: return tavops::GTHAN;
+    case AND: return tavops::AND;
+    case OR: return tavops::OR;
+    case FABS: return tavops::ABS;
+    case FSIN: return tavops::SIN;
+    case FCOS: return tavops::COS;
+    case FTAN: return tavops::TAN;
+    case FLOG: return tavops::LN;
+    case FEXP: return tavops::EXP;
+    case FPA: return tavops::FPA;
+    case FPL: return tavops::FPL;
+    case FSIGN: return tavops::SIGN;
+    case FFLOOR: return tavops::FLOOR;
+    case WRAP: return tavops::WRAP;
+    case SMAX: return tavops::MAX;
+    case SMIN: return tavops::MIN;
+    case OPIF: return tavops::IF;
+    default: return 0;
+    }
+}
+
+// penalty - a kernel result: a penalty of -1e-30 or less is an error under both rules.
+int32_t penalty(double f, double& r) {
+    r = f;
+    return f <= -1e-30 ? OPERROR : OPDONE;
+}
+
+// negres - a negative result of PBN, PFS, PFD: no fold for the executor, an error for the evaluator.
+int32_t negres(OpRule rule, double f, double& r) {
+    if (f < 0 && rule == OpRule::Executor) return OPNOFOLD;
+    r = f;
+    return f < 0 ? OPERROR : OPDONE;
+}
+
+// kernel - the probability functions, with the model's argument order mapped to the kernels'.
+int32_t kernel(int32_t code, const double* a, OpRule rule, double& r, double& acc) {
+    double f = 0, aux = 0, loss = 0;
+    switch (code) {
+    case PSN: K::PSNFUN(a[0], f, aux); acc += a[0]; r = f; return OPDONE;
+    case PSL:
+        K::PSNFUN(a[0], f, aux);
+        r = 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
+        return OPDONE;
+    case PBN: K::PBNFUN(a[1], a[0], a[2], f, aux); acc += aux; return negres(rule, f, r);
+    case PEL: K::PELFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PEB: K::PEBFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PPS: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(f, r);
+    case PPL: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(loss, r);
+    case PFS: K::PFSFUN(a[1], a[2], a[0], f, aux); acc += aux; return negres(rule, f, r);
+    case PTD: K::PTDFUN(a[1], a[0], f, aux); acc += aux; return penalty(f, r);
+    case PCX: K::PCXFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
+    case PFD: K::PFDFUN(a[0], a[1], a[2], f, aux); acc += aux; return negres(rule, f, r);
+    case PHG: K::PHGFUN(a[0], a[1], a[2], a[3], f, aux); acc += aux; return penalty(f, r);
+    case LGM: {
+        double viol = 0;
+        K::GAMLNF(a[0], f, viol);
+        r = viol >= 1e-30 ? viol : f;
+        return viol >= 1e-30 ? OPERROR : OPDONE;
+    }
+    default: return OPNONE;
+    }
+}
+
+}  // namespace
+
+// oparity - operands that operation code takes.
+int32_t oparity(int32_t code) {
+    switch (code) {
+    case NEGATE: case NOT: case FABS: case FSIN: case FCOS: case FTAN: case FLOG: case FEXP:
+    case PSN: case PSL: case LGM: case FSIGN: case FFLOOR: case RAND:
+        return 1;
+    case PBN: case PFS: case PFD: case OPIF: return 3;
+    case PHG: return 4;
+    case SMAX: case SMIN: case USER: return -1;
+    default:
+        if (code >= ADD && code <= MIN) return 2;
+        if (code == FPA || code == FPL || code == PEL || code == PEB || code == PPS ||
+            code == PPL || code == PTD || code == PCX || code == WRAP) return 2;
+        return 0;
+    }
+}
+
+// opval - the value of one operation on known operands under the caller's rule.
+int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc) {
+    switch (code) {
+    case MAX: r = a[1] < a[0] ? a[0] : a[1]; return OPDONE;
+    case MIN: r = a[1] <= a[0] ? a[1] : a[0]; return OPDONE;
+    case RAND: {
+        double seed = a[0];
+        RANDU(seed, r);
+        return OPDONE;
+    }
+    case FSIGN: acc += a[0]; break;
+    case POW:
+        // The executor folds a power unless its base is zero; a power outside the domain is
+        // an arithmetic error under both rules.
+        if (rule == OpRule::Executor) {
+            if (std::fabs(static_cast<float>(a[0])) <= 1e-30f) return OPNOFOLD;
+            rule = OpRule::Evaluator;
+        }
+        break;
+    default: break;
+    }
+    int32_t t = tvop(code);
+    if (t == 0) return kernel(code, a, rule, r, acc);
+    tavops::Rule tr = rule == OpRule::Executor ? tavops::Rule::Executor : tavops::Rule::Evaluator;
+    double v = 0;
+    switch (tavops::apply(t, a, n, tr, &v)) {
+    case tavops::Ok: r = v; return OPDONE;
+    case tavops::NotFolded: return OPNOFOLD;
+    case tavops::Financial: return OPFINAN;
+    case tavops::Domain: r = v; return OPERROR;
+    default: return OPNONE;
+    }
+}
+
+// RANDU - two Lehmer steps modulo 2^31 - 1 (Schrage's method) from the seed's fraction.
+void RANDU(double& seed, double& result) {
+    if (seed < 0) seed = -seed;
+    double fr = std::fmod(seed, 1.0);
+    seed = fr;
+    constexpr int64_t M = 2147483647;
+    int64_t k = static_cast<int64_t>(fr * 2147483648.0);
+    if (k < 1 || k > M - 1) k = 1;
+    auto step = [](int64_t s, int64_t a, int64_t q, int64_t rr) {
+        int64_t t = a * (s % q) - rr * (s / q);
+        return t < 0 ? t + M : t;
+    };
+    k = step(k, 21309, 100778, 5245);
+    k = step(k, 34865, 61594, 8837);
+    result = static_cast<double>(k) / 2147483648.0;
+}

@@ -1,0 +1,171 @@
+// The scalarisation: the explicit rows and variables of the generated model become the
+// solver instruction list.
+#include <algorithm>
+#include <cstring>
+#include "compiler/modcod.h"
+#include "core/hostcb.h"
+#include "core/memory.h"
+#include "core/workarray.h"
+#include "inslst.h"
+#include "tavops.h"
+#include "scalar_model.h"
+
+namespace {
+
+// heapst - a sizing status (1 work array, 2 heap) as a scalarisation status.
+int32_t heapst(int32_t st) { return st == 2 ? SCHMEM : st == 0 ? SCOK : SCWMEM; }
+
+// objfirst - puts the objective row at the first explicit position of the row order.
+void objfirst(int32_t* wa, TVRTYPE& ctx) {
+    int32_t obj = ctx.OBJROW;
+    if (obj <= 0 || obj > ctx.NUMCON) return;
+    int32_t p = rowinv(wa, ctx, obj), first = ctx.NFIXVR + 1;
+    if (p <= first) return;
+    int32_t other = ROWORD(wa, ctx, first);
+    iput(wa, ctx, ctx.HROWRD, first, obj);
+    iput(wa, ctx, ctx.HROWIV, obj, first);
+    iput(wa, ctx, ctx.HROWRD, p, other);
+    iput(wa, ctx, ctx.HROWIV, other, p);
+}
+
+// build - the steps of SCALARIZEMODEL after the progress bar is up to the dummy row.
+int32_t build(int32_t* wa, TVRTYPE& ctx) {
+    int32_t r = 0;
+    for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON; ++p) {
+        int32_t pos = p - ctx.NFIXVR;
+        TSBUPDT(&pos);
+        NWATSUPC(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
+        int32_t start = ctx.NINSLS, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
+        SCLSET(wa, ctx, row, st);
+        if (st > 0) return st;
+        if (row == ctx.OBJROW) {
+            ctx.OBJSTA = start;
+            ctx.OBJLEN = ctx.NINSLS - start;
+            ctx.OBJSNS = kind == RKMN ? 1 : -1;
+        } else {
+            ++r;
+            iput(wa, ctx, ctx.HIRSTA, r, start);
+            iput(wa, ctx, ctx.HIRLEN, r, ctx.NINSLS - start);
+            putrowtyp(wa, ctx, r, kind == RKGT ? 'G' : kind == RKLT ? 'L' : 'E');
+        }
+    }
+    ctx.NIRSTA = r;
+    ctx.NROWTY = r;
+    ctx.DUMROW = 0;
+    if (r < 1 || ctx.NEXPVR < 1) {
+        // a dummy row "dummy column >= 0" gives the solver at least one row and one column
+        ctx.DUMROW = 1;
+        ++r;
+        iput(wa, ctx, ctx.HIRSTA, r, ctx.NINSLS);
+        iput(wa, ctx, ctx.HIRLEN, r, 2);
+        putrowtyp(wa, ctx, r, 'G');
+        if (ctx.NINSLS + 2 > ctx.INSCAP) {
+            int32_t st = insgrow(wa, ctx, ctx.INSCAP + 2);
+            if (st != 0) return heapst(st);
+        }
+        PSHINS(wa, ctx, tavops::PUSHVAR);
+        PSHINS(wa, ctx, ctx.NEXPVR);
+        ctx.NIRSTA = r;
+        ctx.NROWTY = r;
+    }
+    int32_t st = numgrow(wa, ctx, ctx.NNUMTB);
+    if (st == 0) st = insgrow(wa, ctx, ctx.NINSLS);
+    if (st != 0) return heapst(st);
+    ctx.NUMCAP = ctx.NNUMTB;
+    ctx.INSCAP = ctx.NINSLS;
+    return SCOK;
+}
+
+// start - the steps before the progress bar: objective first, column arrays, row tables and
+// the objective of a model without one.
+int32_t start(int32_t* wa, TVRTYPE& ctx) {
+    objfirst(wa, ctx);
+    ctx.NINSLS = 0;
+    ctx.NNUMTB = 0;
+    int32_t st = 0;
+    SCLVAR(wa, ctx, st);
+    if (st != 0) return heapst(st);
+    int32_t e = std::max(ctx.NUMCON - ctx.NFIXVR, 0);
+    if (setblk(ELINT, e + 1, wa, ctx, ctx.HIRSTA) != BLKOK ||
+        setblk(ELINT, e + 1, wa, ctx, ctx.HIRLEN) != BLKOK)
+        return SCWMEM;
+    st = rowtypsize(wa, ctx, e + 1);
+    if (st != 0) return heapst(st);
+    ctx.NIRSTA = 0;
+    ctx.NROWTY = 0;
+    ctx.OBJSNS = 0;
+    ctx.OBJSTA = 0;
+    ctx.OBJLEN = 0;
+    if (ctx.OBJROW <= 0) {
+        ctx.OBJSNS = 1;
+        ctx.OBJLEN = 2;
+        if (ctx.INSCAP < 2) {
+            st = insgrow(wa, ctx, 256);
+            if (st != 0) return heapst(st);
+        }
+        PSHINS(wa, ctx, tavops::PUSHNUM);
+        PSHNUM(wa, ctx, 0.0, st);
+        if (st != 0) return heapst(st);
+    }
+    return SCOK;
+}
+
+}  // namespace
+
+// SCALARIZEMODEL - the objective first, then every explicit row, then the dummy row when the
+// model lacks a constraint row or a column; the progress bar is removed on every way out.
+void SCALARIZEMODEL(int32_t* wa, TVRTYPE& ctx, int32_t& status) {
+    status = start(wa, ctx);
+    if (status == SCOK) {
+        int32_t range = std::max(ctx.NUMCON - ctx.NFIXVR, 0);
+        static const char caption[] = " Scalarizing model ...";
+        TSBPOST(&ctx, &range, caption, static_cast<int>(sizeof caption - 1));
+        status = build(wa, ctx);
+    }
+    TSBREMV();
+}
+
+// SCLVAR - one column per explicit variable plus the dummy column; a free variable's stored
+// pair (0, -INFVAL) becomes -INFVAL .. INFVAL; an integer column with bounds 0 and 1 is binary.
+void SCLVAR(int32_t* wa, TVRTYPE& ctx, int32_t& status) {
+    ctx.NINTCL = 0;
+    int32_t n = ctx.NEXPVR;
+    status = colsize(wa, ctx, n + 1);
+    if (status != 0) return;
+    for (int32_t j = 1; j <= n; ++j) {
+        int32_t v = COLORD(wa, ctx, ctx.NFIXVR + j);
+        double lo = lobnd(wa, ctx, v), up = upbnd(wa, ctx, v);
+        if (lo == 0.0 && up == -ctx.INFVAL) {
+            lo = -ctx.INFVAL;
+            up = ctx.INFVAL;
+        }
+        char t = 'C';
+        if (INTFLG(wa, ctx, v) != 0) {
+            ++ctx.NINTCL;
+            t = (lo == 0.0 && up == 1.0) ? 'B' : 'I';
+        }
+        putcol(wa, ctx, j, t, lo, up);
+    }
+    putcol(wa, ctx, n + 1, 'C', 0.0, ctx.INFVAL);
+    ctx.NCOLTY = n + 1;
+}
+
+// SCLSET - the row's index tuple into the index slots (of a named row the second half, the
+// member positions), then its code into the list.
+void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status) {
+    int32_t first = rtupst(wa, ctx, row), last = rtupst(wa, ctx, row + 1) - 1;
+    int32_t n = last - first + 1;
+    if (n > 0 && rname(wa, ctx, row) > 0) {
+        n /= 2;
+        first += n;
+    }
+    if (n < 0) n = 0;
+    if (n > ctx.OPXCAP) {
+        ctx.IXDEP = ctx.OPXCAP;
+        status = SCSLOTS;
+        return;
+    }
+    for (int32_t k = 0; k < n; ++k) ctx.IXSLOT[k] = ROWTUP(wa, ctx, first + k);
+    ctx.IXDEP = n;
+    SCLROW(wa, ctx, rcodst(wa, ctx, row), OPENMX, status);
+}

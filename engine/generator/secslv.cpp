@@ -1,0 +1,292 @@
+// The one-variable solver: the root of one equality in one variable, within its bounds.
+#include <cmath>
+#include <string>
+#include "core/hostcb.h"
+#include "core/io.h"
+#include "core/numfmt.h"
+#include "gen_services.h"
+#include "rowval.h"
+#include "scalar_model.h"
+#include "rownam.h"
+#include "stranl.h"
+
+namespace {
+
+constexpr double ROOTTL = 9.999999960041972e-13;    // root test and distance test
+constexpr double MINSEP = 1e-11;                    // least distance of the first two points
+constexpr double SHIFT2 = 0.009999999776482582;     // shift of a second point too close
+constexpr double RESTRT = 0.625;                    // second point after a failed first one
+constexpr int32_t MAXIT = 120;
+constexpr double RELTOL = 9.9999998245167e-15;
+constexpr double ABSTOL = 9.99999983775159e-18;
+constexpr double PENFLR = 9.999999974752427e-07;
+constexpr double INTLIM = 2147483640.0;
+
+// A trial point and its evaluation.
+struct Trial { double f, g; int32_t c; bool err; };
+
+// dform - a value in 20 columns, 8 digits after the point, exponent letter D.
+std::string dform(double v) {
+    std::string s = fmt_e(v, 20, 8);
+    for (char& ch : s) if (ch == 'E') ch = 'D';
+    return s;
+}
+
+void traceline(TVRTYPE& ctx, const std::string& s) {
+    WRTLIN(ctx, ctx.OUTUNT, s.c_str());
+    PRINTB();
+}
+
+// copy - point d := point s (position, residual, penalty, sign).
+void copy(double* x, double* f, double* g, int32_t* c, int d, int s) {
+    x[d] = x[s]; f[d] = f[s]; g[d] = g[s]; c[d] = c[s];
+}
+
+}  // namespace
+
+double INEARB(double y) {
+    if (y >= INTLIM) return INTLIM;
+    if (y <= -INTLIM) return -INTLIM;
+    return std::round(y);
+}
+double ICEILB(double y) {
+    if (y >= INTLIM) return INTLIM;
+    if (y <= -INTLIM) return -INTLIM;
+    double t = std::round(y);
+    return t < y ? t + 1 : t;
+}
+double IFLORB(double y) {
+    if (y >= INTLIM) return INTLIM;
+    if (y <= -INTLIM) return -INTLIM;
+    double t = std::round(y);
+    return t > y ? t - 1 : t;
+}
+
+// ROOTER - proposes the next point 0 from the three points, or sets isfz 0 when point 0 is
+// the root. In the bracketed state c1 carries the side of the previous trial, updated on
+// every bracketed step.
+void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
+    if (c[0] != 0 && f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) {
+        isfz = 0;
+        return;
+    }
+    const int32_t entry = isfz;
+    const int32_t p = c[0] * c[1];
+    double nw = 0;
+
+    // probe from valid point a away from invalid point b
+    auto probe = [&](int a, int b) {
+        double xa = x[a], fa = f[a], ga = g[a];
+        int32_t ca = c[a];
+        double xb = x[b], fb = f[b], gb = g[b];
+        x[2] = xb; f[2] = fb; g[2] = gb; c[2] = 0;
+        x[1] = xa; f[1] = fa; g[1] = ga; c[1] = ca;
+        x[0] = 1.0078125 * xa - 0.0078125 * xb;
+        isfz = 2;
+    };
+    auto penalty = [&]() {
+        if (g[0] == 0 && g[1] != 0) g[0] = std::copysign(PENFLR, g[1]);
+        else if (g[1] == 0 && g[0] != 0) g[1] = std::copysign(PENFLR, g[0]);
+        if (std::fabs(g[0] - g[1]) > ABSTOL) {
+            nw = (g[0] * x[1] - g[1] * x[0]) / (g[0] - g[1]);
+            if (std::fabs(g[1]) > std::fabs(g[0])) { x[1] = x[0]; f[1] = f[0]; g[1] = g[0]; }
+        } else {
+            nw = -4 * x[0];
+            if (nw == 0) nw = 16;
+        }
+    };
+    auto secant = [&]() {
+        double s = 0;
+        if (entry != 0) {
+            s = x[1];
+            if (std::fabs(f[0]) < std::fabs(f[1])) { s = x[0]; f[1] = (f[0] + f[1]) / 2; }
+        }
+        if (std::fabs(f[0] - f[1]) <= ABSTOL) { penalty(); return; }
+        nw = (f[0] * x[1] - f[1] * x[0]) / (f[0] - f[1]);
+        double d = PENFLR * std::fabs(s);
+        if (std::fabs(f[1]) > std::fabs(f[0])) {
+            nw = x[1] > x[0] ? nw - d : nw + d;
+            x[1] = x[0]; f[1] = f[0]; g[1] = g[0];
+        } else {
+            nw = x[1] > x[0] ? nw + d : nw - d;
+        }
+    };
+    auto retreat = [&]() {
+        x[2] = x[0]; g[2] = g[0];
+        isfz = 3;
+        nw = 0.25 * x[0] + 0.75 * x[1];
+    };
+    auto bracket = [&]() {
+        isfz = 4;
+        if (x[0] < x[1]) {
+            x[2] = x[1]; f[2] = f[1]; c[2] = c[1];
+            x[1] = x[0]; f[1] = f[0];
+        } else {
+            x[2] = x[0]; f[2] = f[0]; c[2] = c[0];
+        }
+        c[1] = 0;
+        x[0] = (f[1] * x[2] - f[2] * x[1]) / (f[1] - f[2]);
+    };
+
+    switch (entry) {
+    case 0:
+        copy(x, f, g, c, 2, 1);
+        if (c[1] != 0 && std::fabs(f[1]) <= ABSTOL) {
+            x[0] = x[1]; f[0] = f[1];
+            isfz = 0;
+            return;
+        }
+        if (p == 1) { isfz = 3; secant(); break; }
+        if (p == -1) { bracket(); return; }
+        if (c[1] != 0) { probe(1, 0); return; }
+        if (c[0] != 0) { probe(0, 1); return; }
+        isfz = 1;
+        penalty();
+        break;
+    case 1:
+        if (c[0] == 0) { penalty(); break; }
+        probe(0, 1);
+        return;
+    case 2:
+        if (p == -1) { bracket(); return; }
+        if (p == 1) { isfz = 3; secant(); break; }
+        retreat();
+        break;
+    case 3:
+        if (p == -1) { bracket(); return; }
+        if (p == 1) { secant(); break; }
+        if (std::fabs(g[0]) + ABSTOL >= std::fabs(g[2])) { retreat(); break; }
+        nw = (g[0] * x[2] - g[2] * x[0]) / (g[0] - g[2]);
+        x[2] = x[0]; g[2] = g[0];
+        x[0] = nw;
+        return;
+    default: {   // bracketed
+        bool accepted = false;
+        if (c[0] == c[1]) {
+            nw = c[0] == c[2] ? (x[0] + x[1]) / 2 : (x[0] + x[2]) / 2;
+            accepted = true;
+        } else {
+            int k = std::fabs(f[1]) <= std::fabs(f[2]) ? 1 : 2;
+            if (f[k] != f[0]) {
+                double s = (f[k] * x[0] - f[0] * x[k]) / (f[k] - f[0]);
+                if (x[1] < s && s < x[2]) { nw = s; accepted = true; }
+            }
+        }
+        if (c[0] == c[2]) { x[2] = x[0]; f[2] = f[0]; }
+        else { x[1] = x[0]; f[1] = f[0]; }
+        if (!accepted) nw = (f[1] * x[2] - f[2] * x[1]) / (f[1] - f[2]);
+        x[0] = nw;
+        if (std::fabs(nw) < ABSTOL) {
+            if (std::fabs(nw - x[2]) <= ABSTOL) isfz = 0;
+        } else {
+            if (RELTOL * std::fabs(nw) >= std::fabs(x[1] - x[2])) isfz = 0;
+            c[1] = c[0];
+        }
+        return;
+    }
+    }
+    // common end of the secant, penalty and retreat steps: in the one-sided state a point
+    // beyond the retained invalid point is pulled back between the retained points
+    if (entry == 3) {
+        bool beyond = x[2] < x[1] ? nw < x[2] : nw > x[2];
+        if (beyond) nw = (x[1] + x[2]) / 2;
+    }
+    x[0] = nw;
+}
+
+// SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
+// numbers for an integer variable), then probes on both sides to judge uniqueness.
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
+    status = 0;
+    if (ctx.TRCLVL >= 3) {
+        char rn[61], cn[61];
+        int32_t rl = 60, cl = 60;
+        ROWNAM(wa, ctx, r, rn, rl);
+        COLNAM(wa, ctx, v, cn, cl);
+        SKIPLN(ctx, ctx.OUTUNT, 1);
+        traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
+                           "   " + fmt_g(varval(wa, ctx, v), 15, 7));
+    }
+    double lo = 0, up = 0;
+    varbounds(wa, ctx, v, lo, up);
+    const bool integer = INTFLG(wa, ctx, v) == 1;
+    if (integer) { lo = ICEILB(lo); up = IFLORB(up); }
+    if (lo > up) { status = 1; return; }
+
+    // eval - the row's residual f with v at x; err with the violation measure in f
+    auto eval = [&](double xv) {
+        setvarval(wa, ctx, v, xv);
+        double val = 0, acc = 0;
+        int32_t st = 0, row = r;
+        EVLROW(wa, ctx, row, val, st, acc);
+        Trial t{val, st != 0 ? val : acc, 0, st != 0};
+        if (!t.err) t.c = val < 0 ? -1 : 1;
+        return t;
+    };
+    double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
+    int32_t c[3] = {0, 0, 0};
+
+    x[0] = 0 < lo ? lo : (0 > up ? up : 0);
+    Trial t = eval(x[0]);
+    f[0] = t.f; g[0] = t.g; c[0] = t.c;
+    x[1] = t.err ? RESTRT : t.f;
+    if (integer) x[1] = INEARB(x[1]);
+    x[1] = std::min(std::max(x[1], lo), up);
+    if (std::fabs(x[1] - x[0]) <= MINSEP) x[1] += SHIFT2;
+    t = eval(x[1]);
+    bool root = false;
+    if (t.err) {
+        f[1] = g[1] = t.f; c[1] = 0;
+    } else if (std::fabs(t.f) <= ROOTTL) {
+        x[0] = x[1]; f[0] = t.f; g[0] = t.g; c[0] = t.c;
+        root = true;
+    } else if (x[1] < lo || x[1] > up) {
+        f[1] = g[1] = t.f; c[1] = 0;
+    } else {
+        f[1] = t.f; g[1] = t.g; c[1] = t.c;
+    }
+
+    int32_t isfz = 0;
+    for (int32_t i = 1; i <= MAXIT && !root; ++i) {
+        ROOTER(x, f, g, c, isfz);
+        t = eval(x[0]);
+        f[0] = t.f;
+        if (t.err) { g[0] = t.f; c[0] = 0; }
+        else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
+        else if (x[0] > up) { g[0] = x[0] - up; c[0] = 0; }
+        else if (integer && std::fabs(x[0] - INEARB(x[0])) > ROOTTL) { g[0] = INEARB(x[0]) - x[0]; c[0] = 0; }
+        else { g[0] = t.g; c[0] = t.c; }
+        if (ctx.TRCLVL >= 3) {
+            traceline(ctx, " AFTER ROOTER, I, X, F( X), ISFZ:");
+            traceline(ctx, fmt_i(i, 4) + dform(x[0]) + dform(f[0]) + fmt_i(isfz, 4));
+        }
+        if (isfz == 0) root = true;
+    }
+
+    if (!root) {
+        status = 1;
+    } else {
+        const double xs = x[0];
+        bool decided = false;
+        auto judge = [&](double pt) {
+            pt = std::min(std::max(pt, lo), up);
+            if (std::fabs(pt - xs) <= ROOTTL) return;
+            Trial q = eval(pt);
+            if (q.err) return;
+            status = std::fabs(q.f) > ROOTTL ? 0 : -1;
+            decided = true;
+        };
+        if (!integer && std::fabs(xs) > ROOTTL) {
+            judge(1.1 * xs);
+            if (!decided) judge((1.0 / 1.1) * xs);
+        }
+        const double step = integer ? 1.0 : 0.1;
+        if (!decided) judge(xs + step);
+        if (!decided) judge(xs - step);
+        if (!decided) status = 0;
+    }
+    setvarval(wa, ctx, v, x[0]);
+    dput(wa, ctx, ctx.HRSLAK, r, f[0]);
+    if (ctx.TRCLVL >= 3)
+        traceline(ctx, " EXIT SECSLV, NOSOLN, X, F(X):" + fmt_i(status, 3) + dform(x[0]) + dform(f[0]));
+}
