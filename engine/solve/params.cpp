@@ -1,11 +1,13 @@
 // The solver library's environment, the engine's parameters copied into it, the starting point
 // of a solve and the numeric derivative of a row.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "perva.h"
 #include "commands/core_use.h"
 #include "core/memory.h"
+#include "core/msgtab.h"
 #include "core/messages.h"
 #include "generator/scalar_model.h"
 #include "solve/solve_use.h"
@@ -223,4 +225,14 @@ void NUMDRV(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t var, double& deriv, 
         error = 0;
     }
     setvarval(wa, ctx, var, x);
+}
+
+// MSGSLVERR - the solver library's own text for an error code, for message 191.
+int32_t MSGSLVERR(TVRTYPE& ctx, int32_t code, char* out, int32_t cap) {
+    char text[PV_MAX_ERROR_MESSAGE_LENGTH + 1] = {};
+    if (PVgetErrorMessage(env(ctx), code, text) != 0) return 0;
+    int32_t n = static_cast<int32_t>(std::strlen(text));
+    n = std::min(n, cap);
+    std::memcpy(out, text, n);
+    return n;
 }
