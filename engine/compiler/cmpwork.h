@@ -102,6 +102,8 @@ char peekch(int32_t* wa, TVRTYPE& ctx);
 [[noreturn]] void fail(int32_t k);
 // The blank-padded 32-character name of the last name symbol.
 std::string symname(const CMPWRK& g);
+// newname - the name clash check of a new set, attribute or row name: error 27 naming it.
+void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g);
 
 // Grows an integer list block to hold at least need entries (twice its capacity, at least min).
 void growlst(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int32_t need, int32_t min);

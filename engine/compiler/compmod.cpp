@@ -148,6 +148,17 @@ std::string symname(const CMPWRK& g) {
     return s;
 }
 
+// Name clash check of a new set, attribute or row name: error 27 naming it.
+void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g) {
+    std::string nm = symname(g);
+    int32_t kind = 0, num = 0;
+    FNDOBJ(wa, ctx, nm.data(), kind, num);
+    if (kind != OBJNON) {
+        setmsgnam(ctx, g.sym.KNAME, g.sym.NBYTES);
+        fail(27);
+    }
+}
+
 // growlst - room for need entries in an integer list block.
 void growlst(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int32_t need, int32_t min) {
     if (h > 0 && need <= cap) return;

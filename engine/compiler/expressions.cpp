@@ -466,13 +466,7 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         if (!(g.lastw == BEGROW && g.lastat == ctx.NUMINS)) fail(18);
         return;
     case 22: {
-        std::string nm = symname(g);
-        int32_t kind = 0, num = 0;
-        FNDOBJ(wa, ctx, nm.data(), kind, num);
-        if (kind != OBJNON) {
-            setmsgnam(ctx, g.sym.KNAME, g.sym.NBYTES);
-            fail(27);
-        }
+        newname(wa, ctx, g);
         int32_t err = 0;
         ADDNAM(wa, ctx, krname(ctx), g.sym.KNAME, g.sym.NBYTES, err);
         if (err != 0) fail(41);

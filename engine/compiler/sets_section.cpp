@@ -22,17 +22,6 @@ namespace {
 // put - one word of a set-table column.
 void put(int32_t* wa, TVRTYPE& ctx, int32_t h, int32_t i, int32_t v) { iput(wa, ctx, h, i, v); }
 
-// Name clash check of a new set, attribute or row name: error 27 naming it.
-void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g) {
-    std::string nm = symname(g);
-    int32_t kind = 0, num = 0;
-    FNDOBJ(wa, ctx, nm.data(), kind, num);
-    if (kind != OBJNON) {
-        setmsgnam(ctx, g.sym.KNAME, g.sym.NBYTES);
-        fail(27);
-    }
-}
-
 // declare - a new set: its set-table entry.
 void declare(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();

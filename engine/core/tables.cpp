@@ -1,6 +1,7 @@
 // Growth of the model's table families and the release of the compiled and generated model.
 #include "tables.h"
 #include <algorithm>
+#include <utility>
 #include <initializer_list>
 #include "memory.h"
 #include "workarray.h"
@@ -93,6 +94,17 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
         for (int32_t s = 1; s <= last; ++s) {
             int32_t v = IGET(inant, s);
             if (v > 0) IPUT(inant, s, v + g);
+        }
+    }
+    // The elements left to "?" in DATA and INIT name VARTAB entries: those of the moved top
+    // group move with it.
+    const int32_t top = old - ctx.VC;
+    for (auto [h, n] : {std::pair{ctx.HRTDAT, ctx.NRTDAT}, std::pair{ctx.HRTSTR, ctx.NRTSTR}}) {
+        if (h <= 0 || old <= 0) continue;
+        unsigned char* lst = blkbase(wa, ctx, h);
+        for (int32_t k = 1; k <= n; ++k) {
+            int32_t v = IGET(lst, k);
+            if (v > top && v <= old) IPUT(lst, k, v + g);
         }
     }
 }

@@ -5,47 +5,12 @@
 #include <cmath>
 #include "compiler/modcod.h"
 #include "kernels.h"
+#include "opmap.h"
 #include "tavops.h"
 
 namespace {
 
 namespace K = tavops::kernels;
-
-// tvop - the operations library's code for a compiled-code operation (0 when it has none).
-int32_t tvop(int32_t code) {
-    switch (code) {
-    case NEGATE: return tavops::NEGATE;
-    case NOT: return tavops::NOT;
-    case ADD: return tavops::PLUS;
-    case SUB: return tavops::MINUS;
-    case MUL: return tavops::MULTIPLY;
-    case DIV: return tavops::DIVIDE;
-    case POW: return tavops::POWER;
-    case CMPEQ: return tavops::EQUAL;
-    case CMPNE: return tavops::NOTEQUAL;
-    case CMPLE: return tavops::LTOREQ;
-    case CMPGE: return tavops::GTOREQ;
-    case CMPLT: return tavops::LTHAN;
-    case CMPGT: return tavops::GTHAN;
-    case AND: return tavops::AND;
-    case OR: return tavops::OR;
-    case FABS: return tavops::ABS;
-    case FSIN: return tavops::SIN;
-    case FCOS: return tavops::COS;
-    case FTAN: return tavops::TAN;
-    case FLOG: return tavops::LN;
-    case FEXP: return tavops::EXP;
-    case FPA: return tavops::FPA;
-    case FPL: return tavops::FPL;
-    case FSIGN: return tavops::SIGN;
-    case FFLOOR: return tavops::FLOOR;
-    case WRAP: return tavops::WRAP;
-    case SMAX: return tavops::MAX;
-    case SMIN: return tavops::MIN;
-    case OPIF: return tavops::IF;
-    default: return 0;
-    }
-}
 
 // penalty - a kernel result: a penalty of -1e-30 or less is an error under both rules.
 int32_t penalty(double f, double& r) {
@@ -129,8 +94,8 @@ int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, d
         break;
     default: break;
     }
-    int32_t t = tvop(code);
-    if (t == 0) return kernel(code, a, rule, r, acc);
+    int32_t t = insop(code);
+    if (t == 0 || iskernel(code)) return kernel(code, a, rule, r, acc);
     tavops::Rule tr = rule == OpRule::Executor ? tavops::Rule::Executor : tavops::Rule::Evaluator;
     double v = 0;
     switch (tavops::apply(t, a, n, tr, &v)) {

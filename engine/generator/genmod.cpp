@@ -311,7 +311,8 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trace(ctx, "FINAL EXPLICIT VAR COUNT:", {ctx.NEXPVR});
     trace(ctx, "FINAL EXPLICIT ROW COUNT:", {ctx.NUMCON - ctx.NFIXVR});
     trace(ctx, "CALL MATRIX GENERATOR...");
-    if (ctx.NUMCON - ctx.NFIXVR >= 1) {
+    // Explicit variables reach the solver even when every row was fixed (the dummy row holds them).
+    if (ctx.NUMCON - ctx.NFIXVR >= 1 || ctx.NEXPVR >= 1) {
         int32_t serr = 0;
         SCALARIZEMODEL(wa, ctx, serr);
         switch (serr) {
@@ -321,6 +322,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             return fail(85);
         case 5: return fail(77);
         case 6: return fail(175);
+        case 7: return Step::Fail;   // a row fault, already reported as message 9999
         default: break;
         }
         trace(ctx, "BACK FROM SCALARIZEMODEL, NERR=", {serr});

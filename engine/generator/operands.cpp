@@ -75,7 +75,7 @@ void FNDELM(int32_t* wa, TVRTYPE& ctx, int32_t a, int32_t s, int32_t mode, int32
         int32_t e = ctx.OPDEP - n + k;   // first pushed = first component
         if (mode == 1 && ctx.OPKND[e] != -1) { element = -2; return; }
         double v = ctx.OPVAL[e];
-        t[k] = (v > 2147483640.0 || v < -2147483640.0) ? 0 : static_cast<int32_t>(v);
+        t[k] = (!(v <= 2147483640.0 && v >= -2147483640.0)) ? 0 : static_cast<int32_t>(v);   // NaN too
     }
     int32_t m = fndmem(wa, ctx, s, t);
     if (m < 1) { element = -1; return; }

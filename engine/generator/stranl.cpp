@@ -10,6 +10,7 @@
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/msgtab.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "gen_services.h"
@@ -481,4 +482,15 @@ void SYMEXE(int32_t* wa, TVRTYPE& ctx, int32_t& k, int32_t& pass, int32_t& unfin
 void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code) {
     Analyser a{wa, ctx, code};
     a.run();
+}
+
+// MSGNONUNQ - the count of fixed rows solved with a non-unique root and the first (at most
+// three) row and variable pairs, for the warning message.
+int32_t MSGNONUNQ(int32_t* wa, TVRTYPE& ctx, int32_t rows[3], int32_t vars[3]) {
+    if (!wa || ctx.HNURLS <= 0) return 0;
+    for (int32_t k = 0; k < 3 && k < ctx.NUMNUR; ++k) {
+        rows[k] = iget(wa, ctx, ctx.HNURLS, 2 * k + 1);
+        vars[k] = iget(wa, ctx, ctx.HNURLS, 2 * k + 2);
+    }
+    return ctx.NUMNUR;
 }

@@ -123,7 +123,10 @@ int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* des
     return 0;
 }
 int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
-int CALLUSER(const int32_t*, const double*, double*) { return 1; }
+// A result of 0 tells the engine that the user's function ran.
+int CALLUSER(const int32_t* argc, const double* args, double* result) {
+    return call_user(argc, args, result) ? 0 : 1;
+}
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }

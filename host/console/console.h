@@ -1,8 +1,11 @@
 // The console host's own state, shared by its main program and its call-backs.
 #pragma once
 #include <csignal>
+#include <cstdint>
 
 namespace console {
 extern volatile std::sig_atomic_t interrupted;   // set by SIGINT, handed to the engine's polls
 extern bool interactive;                         // standard input is a terminal
+bool load_user_library();
+bool call_user(const int32_t* argc, const double* args, double* result);
 }

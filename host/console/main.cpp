@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     INIT(ctx);
     std::snprintf(ctx.STRTAK, sizeof ctx.STRTAK, "%s", take.c_str());
     std::snprintf(ctx.STRMOD, sizeof ctx.STRMOD, "%s", model.c_str());
+    ctx.USRLIB = console::load_user_library() ? 1 : 0;
     int32_t mode = 888;
     return TAVRO(ctx, mode) == 1 ? 0 : 1;
 }

@@ -100,7 +100,7 @@ int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* des
     return 0;
 }
 int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
-int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; return 1; }
+int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; return 0; }
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }

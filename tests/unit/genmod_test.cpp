@@ -332,6 +332,22 @@ TEST_F(Golden, WarnTraceAndRunTimeValues) {
     EXPECT_EQ(c.LASTMSG, 0);   // stopped without a message
 }
 
+TEST_F(Golden, RunTimeValuesFollowTheVariableTablesWhenTheyGrow) {
+    // the "?" elements are listed before a large set makes the variable tables grow
+    testhost::reset();
+    c.HOSTKD = 1;
+    c.INPUNT = c.TRMUNT;
+    testhost::state().input = {"4"};
+    testhost::state().responses = {"5"};   // a further read of the same command: the dialog
+    c.RSPFLG = 0;
+    ASSERT_EQ(gen({"SETS:", " S / 1..2 /: P;", "ENDSETS", "DATA:", " P = ? ?;", "ENDDATA",
+                   "SETS:", " T / 1..600 /: Y;", "ENDSETS",
+                   "MIN = @SUM(S(I): P(I) * X) + @SUM(T(J): Y(J));", "X >= 1;", "END"}), LTRUE)
+        << testhost::state().window;
+    EXPECT_EQ(varval(wa, c, elem("P", 1)), 4);
+    EXPECT_EQ(varval(wa, c, elem("P", 2)), 5);
+}
+
 TEST_F(Golden, NamedRowsUnderDataConditions) {
     std::vector<std::string> m = PRODMIX;
     m.insert(m.end() - 1, "@FOR(PRODUCT(I) | PRICE(I) #GT# 15: [LIM] X(I) <= 5);");

@@ -144,8 +144,11 @@ TEST_F(Analysed, Errors) {
         if (k.arg1 >= 0) { EXPECT_EQ(c.MSGINT[0], k.arg1) << k.what; }
         if (k.arg2 >= 0) { EXPECT_EQ(c.MSGINT[1], k.arg2) << k.what; }
     }
-    // the non-unique pair is kept for the reports
+    // the non-unique pair is kept for the reports, and the warning names it
+    testhost::reset();
     ASSERT_EQ(gen({"@SMAX(0, X - 5) = 0;", "Y >= X;"}), LTRUE);
+    EXPECT_TRUE(saw(" Warning: Total fixed rows with non-unique roots:            1"));
+    EXPECT_TRUE(saw(" The non-unique root row and variable pair is:"));
     EXPECT_EQ(c.NUMNUR, 1);
     EXPECT_EQ(iget(wa, c, c.HNURLS, 1), 1);
     EXPECT_EQ(iget(wa, c, c.HNURLS, 2), var("X"));
