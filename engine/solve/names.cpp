@@ -3,15 +3,12 @@
 #include <cstring>
 #include "compiler/names.h"
 #include "compiler/settab.h"
-#include "core/msgtab.h"
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
 #include "solve/num2tx.h"
 #include "solve/solver.h"
 
 namespace {
-
-constexpr int32_t NAMFLD = 240;   // the longest name a message shows
 
 // Name writer into a field of n characters: characters beyond the field are dropped.
 struct Field {
@@ -122,31 +119,3 @@ void PADNAM(TVRTYPE& ctx, const char* prefix, int32_t plen, double number, char*
     std::memcpy(text + 8 - d, b + 15 - d, d);
 }
 
-// MSGOBJNAM - the name of a model object for a message: sets, attributes, members and row
-// names from their tables, columns and rows as the solution report names them.
-int32_t MSGOBJNAM(int32_t* wa, TVRTYPE& ctx, MsgObj kind, int32_t num, int32_t num2, char* out, int32_t cap) {
-    char b[NAMFLD];
-    int32_t len = 0;
-    switch (kind) {
-    case MsgObj::Set: getnam(wa, ctx, ksname(ctx), num, b, len); break;
-    case MsgObj::Attribute:
-        if (num >= 1 && num <= ctx.NSETS) getnam(wa, ctx, kaname(ctx), LASTUB(wa, ctx, num) + num2 - 1, b, len);
-        break;
-    case MsgObj::Member: getnam(wa, ctx, kpname(ctx), num, b, len); break;
-    case MsgObj::RowName: getnam(wa, ctx, krname(ctx), num, b, len); break;
-    case MsgObj::Column:
-        len = NAMFLD;
-        if (num >= 1) COLNAM(wa, ctx, num, b, len);
-        else len = 0;
-        break;
-    case MsgObj::Row:
-        len = NAMFLD;
-        if (num >= 1) ROWNAM(wa, ctx, ctx.OBJROW > 0 ? num : num + 1, b, len);
-        else len = 0;
-        break;
-    }
-    while (len > 0 && b[len - 1] == ' ') --len;
-    len = std::min(len, cap);
-    if (len > 0) std::memcpy(out, b, len);
-    return std::max(len, 0);
-}
