@@ -10,6 +10,7 @@
 #include "compiler/names.h"
 #include "compiler/reset.h"
 #include "core/memory.h"
+#include "core/numfmt.h"
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
 #include "solve/solver.h"
@@ -388,4 +389,19 @@ TEST(SolveDriver, ParametersReachTheLibrary) {
     PVgetModelDouParameterT(c, 322, h);
     EXPECT_EQ(h, 7.5);
     EXPECT_TRUE(testhost::messages().empty());
+}
+
+// The G20.7 field of report lines after exponents E+00 are blanked.
+TEST(SolveDriver, ReportNumberField) {
+    struct Case { double v; const char* text; };
+    const Case cases[] = {
+        {0.25, "       0.2500000    "}, {1234.5, "        1234.500    "}, {0.0015, "       0.1500000E-02"},
+        {0.0, "       0.0000000    "}, {-3.0, "       -3.000000    "}, {1e7, "       0.1000000E+08"},
+        {9999999.6, "       0.1000000E+08"}, {0.1, "       0.1000000    "}, {-0.05, "      -0.5000000E-01"},
+    };
+    for (const Case& k : cases) {
+        std::string s = fmt_gexp(k.v, 20, 7);
+        NOEXP0(s.data(), static_cast<int32_t>(s.size()));
+        EXPECT_EQ(s, k.text) << k.v;
+    }
 }
