@@ -405,3 +405,25 @@ TEST(SolveDriver, ReportNumberField) {
         EXPECT_EQ(s, k.text) << k.v;
     }
 }
+
+TEST(SolveDriver, LoadFailures) {
+    {   // X / 0 in the second constraint: an arithmetic error named by its engine row
+        std::unique_ptr<SolveModel> m(productmix());
+        TVRTYPE& c = m->c;
+        int32_t start = iget(m->wa, c, c.HIRSTA, 2) + 1;   // PUSHNUM a PUSHVAR 1 MULTIPLY PUSHNUM b MINUS
+        ASSERT_EQ(iget(m->wa, c, c.HINSLS, start + 7), MINUS);
+        iput(m->wa, c, c.HINSLS, start + 7, 1004);
+        dput(m->wa, c, c.HNUMTB, iget(m->wa, c, c.HINSLS, start + 6) + 1, 0.0);
+        EXPECT_EQ(m->load(), 4);
+        EXPECT_EQ(c.MSGINT[0], 3);
+        EXPECT_EQ(c.NINSLS, 0);   // the list is released whatever the outcome
+    }
+    {   // an interrupt during the load stops it through the load call-back
+        std::unique_ptr<SolveModel> m(productmix());
+        testhost::state().interrupt = 1;
+        EXPECT_EQ(m->load(), 2);
+        testhost::state().interrupt = 0;
+        EXPECT_EQ(m->c.MSGINT[0], 2016);
+        EXPECT_EQ(std::string(m->c.MSGTXT, 13), "PVLoadNLPCode");
+    }
+}
