@@ -14,6 +14,7 @@
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
 #include "solve/solver.h"
+#include "solve/status.h"
 
 namespace {
 
@@ -209,6 +210,16 @@ TEST(SolveDriver, ProductMixReport) {
               "                              4       0.0000000            15.00000\n"
               "\n");
     EXPECT_EQ(m->c.SOLSTS, 1);
+    // the status record after a plain solve: no steps, no active count, no bound
+    const int32_t* si = m->c.SLVSTI;
+    EXPECT_EQ(si[SSSTAT], 1);
+    EXPECT_EQ(si[SSSTEP], -1);
+    EXPECT_EQ(si[SSACTV], -1);
+    EXPECT_EQ(si[SSSKIP], 1);
+    EXPECT_EQ(si[SSFORC], 1);
+    EXPECT_EQ(si[SSKIND], 4);
+    EXPECT_EQ(si[SSNONZ], 4);   // the constraints' nonzeros, from the load call-back
+    EXPECT_EQ(m->c.SLVSTR[SRBND], 0.0);
 }
 
 TEST(SolveDriver, OutcomesByModel) {
