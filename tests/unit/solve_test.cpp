@@ -438,3 +438,18 @@ TEST(SolveDriver, LoadFailures) {
         EXPECT_EQ(std::string(m->c.MSGTXT, 13), "PVLoadNLPCode");
     }
 }
+
+// Without a library model every model parameter fails: one message 191 for the whole batch,
+// naming the first parameter that failed.
+TEST(SolveDriver, ParameterFailuresReportedOnce) {
+    testhost::Engine e;
+    testhost::reset();
+    TVRTYPE& c = *e.ctx;
+    c.SLVMOD = 0;
+    SETSLVPAR(c);
+    int shown = 0;
+    for (auto& l : testhost::state().lines) shown += l.find("The PERVA API returned") != std::string::npos;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(std::string(c.MSGTXT, 26), "PVsetModelIntParameter 212");
+    EXPECT_EQ(c.MSGINT[0], 2003);
+}
