@@ -4,10 +4,9 @@
 #include "tavops.h"
 
 namespace tavops {
-namespace {
 
-// partial - derivative of node value r = op(a[0..k-1]) with respect to operand i.
-double partial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
+// opPartial - derivative of node value r = op(a[0..k-1]) with respect to operand i.
+double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
   const double lninf = std::log(INFVAL);
   switch (op) {
     case PLUS: return 1;
@@ -52,8 +51,6 @@ double partial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
     default: return 0;  // comparisons, logic, SIGN, FLOOR: piecewise constant
   }
 }
-
-}  // namespace
 
 EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
                     const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
@@ -138,7 +135,7 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
         s.args[t] = save;
         d = (hi - lo) / (2 * h);
       } else {
-        d = partial(s.op[i], s.args.data(), k, s.val[i], t);
+        d = opPartial(s.op[i], s.args.data(), k, s.val[i], t);
       }
       s.adj[s.argNode[b + t]] += a * d;
     }

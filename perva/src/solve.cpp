@@ -23,6 +23,7 @@
 #include <coin/OsiClpSolverInterface.hpp>
 
 #include "model.h"
+#include "nlp.h"
 
 namespace {
 
@@ -236,9 +237,9 @@ int PVoptimize(pvModel model, int method, int* status) {
   if (!validModel(model) || method < 0 || method > 3) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
   if (!m.loaded) return PVERR_NO_MODEL;
-  if (!isLinear(m)) return PVERR_NOT_LINEAR;
   try {
     clearSolution(m);
+    if (!isLinear(m)) return solveNonlinear(m, false, status);
     CoinForm f;
     coinForm(m, f);
     ClpSimplex s;

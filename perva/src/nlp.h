@@ -1,0 +1,27 @@
+// nlp.h - the nonlinear, quadratic and mixed-integer nonlinear paths of the library.
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "model.h"
+
+// rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
+// out, the lower triangle over cols (k sorted distinct columns; entry (a, b), b <= a, at
+// a(a+1)/2 + b); 0 or an error code.
+int rowHessian(pvModelRec& m, int row, const double* x, const int* cols, int k, double w,
+               double* out);
+
+// quadConvex - true when the quadratic model is convex: the objective's Hessian positive
+// semidefinite for a minimisation (negative for a maximisation), every quadratic L row
+// convex, every quadratic G row concave and no E row quadratic.
+bool quadConvex(const pvModelRec& m);
+
+// solveNonlinear - PVoptimize for a quadratic or nonlinear model (multistart when id 221 asks
+// for more than one start); 0 or an error code, the status in *status.
+int solveNonlinear(pvModelRec& m, bool global, int* status);
+
+// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
+int solveMinlp(pvModelRec& m, int* status);
+
+// nlpMutex - serialises the interior-point solves of the process.
+std::mutex& nlpMutex();
