@@ -91,6 +91,7 @@ void clearSolution(pvModelRec& m) {
   m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
   m.iisSufRows = m.iisSufCols = 0;
   m.iisFound = m.iusFound = false;
+  m.basis.clear();
 }
 
 // clearModel - forgets the loaded data and every result.

@@ -97,6 +97,7 @@ struct pvModelRec {
   std::vector<int> hessPos;           // column positions, used by rowHessian
 
   // ranges and diagnosis
+  std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
   std::vector<int> iisRows, iisCols, iisKind;  // the set found, sufficient members first
   int iisSufRows = 0, iisSufCols = 0;
   bool iisFound = false, iusFound = false;
