@@ -346,6 +346,31 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   return code;
 }
 
+void fixedNlp(pvModelRec& m) {
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  std::vector<double> lb = m.lb, ub = m.ub;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = std::round(m.mipx[j]);
+  LocalResult r;
+  try {
+    NlpRows rows(m);
+    int iter = m.nlpIter;
+    runLocal(m, rows, m.mipx, r, Clock::time_point::max(), PVLOC_MIP);
+    m.nlpIter = iter;
+  } catch (...) {
+    r = LocalResult{};
+  }
+  m.lb = lb;
+  m.ub = ub;
+  m.mipdual.assign(m.m, 0.0);
+  m.miprc.assign(m.n, 0.0);
+  if (isOptimum(r)) {
+    for (int i = 0; i < m.m; ++i) m.mipdual[i] = -m.sense * r.lam[i];
+    for (int j = 0; j < m.n; ++j) m.miprc[j] = m.sense * (r.zl[j] - r.zu[j]);
+  }
+  m.mipDualDone = true;
+}
+
 extern "C" {
 
 // PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a multistart over

@@ -23,5 +23,9 @@ int solveNonlinear(pvModelRec& m, bool global, int* status);
 // solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
 int solveMinlp(pvModelRec& m, int* status);
 
+// fixedNlp - duals and reduced costs of the continuous model with the integer columns fixed
+// at the incumbent.
+void fixedNlp(pvModelRec& m);
+
 // nlpMutex - serialises the interior-point solves of the process.
 std::mutex& nlpMutex();

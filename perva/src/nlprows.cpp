@@ -88,6 +88,8 @@ NlpRows::NlpRows(pvModelRec& m) : m_(m) {
       }
   }
   grad_.assign(n, 0.0);
+  curvedCol_.assign(n, 0);
+  for (int j : hrow_) curvedCol_[j] = 1;
 }
 
 int NlpRows::value(int row, const double* x, double* v) {

@@ -24,6 +24,10 @@ class NlpRows {
   void hessPattern(int* irow, int* jcol) const;
   // hessian - objw times the objective's plus lambda-weighted constraints' second derivatives.
   int hessian(const double* x, double objw, const double* lambda, double* values);
+  // curved - true when row (m: the objective) has second derivatives.
+  bool curved(int row) const { return !hcols_[row].empty(); }
+  // curvedColumn - true when column j has second derivatives in some row.
+  bool curvedColumn(int j) const { return curvedCol_[j] != 0; }
   // errorRow - the row of the last failed evaluation (-1: the objective).
   int errorRow() const { return errRow_; }
 
@@ -38,6 +42,7 @@ class NlpRows {
   std::vector<int> rbeg_, rcol_;           // row-wise linear matrix
   std::vector<double> rval_;
   std::vector<int> hrow_, hcol_;
+  std::vector<char> curvedCol_;
   std::vector<double> grad_, tri_;
   int jnz_ = 0;
   int errRow_ = -2;

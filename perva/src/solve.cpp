@@ -290,9 +290,9 @@ int PVsolveMIP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
   if (!m.loaded) return PVERR_NO_MODEL;
-  if (!isLinear(m)) return PVERR_NOT_LINEAR;
   try {
     clearSolution(m);
+    if (!isLinear(m)) return solveMinlp(m, status);
     CoinForm f;
     coinForm(m, f);
     OsiClpSolverInterface si;
@@ -497,7 +497,10 @@ int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   if (!model->haveMip) return PVERR_NO_SOLUTION;
   try {
-    if (!model->mipDualDone) fixedLp(*model);
+    if (!model->mipDualDone) {
+      if (isLinear(*model)) fixedLp(*model);
+      else fixedNlp(*model);
+    }
   } catch (...) {
     return PVERR_SOLVER_FAILED;
   }
