@@ -82,6 +82,18 @@ double secondPartial(int32_t op, const double* a, int32_t k, double r, int t, in
   }
 }
 
+// kernelSecond - d2/(d a[t] d a[s]) of a kernel by central differences of its first
+// derivative.
+double kernelSecond(int32_t op, std::vector<double>& a, int t, int s) {
+  double save = a[s], h = 1e-4 * std::max(1.0, std::fabs(save));
+  a[s] = save + h;
+  double hi = kernelPartial(op, a.data(), (int32_t)a.size(), t);
+  a[s] = save - h;
+  double lo = kernelPartial(op, a.data(), (int32_t)a.size(), t);
+  a[s] = save;
+  return (hi - lo) / (2 * h);
+}
+
 }  // namespace
 
 int rowHessian(pvModelRec& m, int row, const double* x, const int* cols, int k, double w,
@@ -108,6 +120,8 @@ int rowHessian(pvModelRec& m, int row, const double* x, const int* cols, int k, 
     for (int t = 0; t < kk; ++t) {
       if (s.op[i] == USER) {
         if (!user.first(args, t, &pd[b + t])) return PVERR_NUMERIC;
+      } else if (opIsKernel(s.op[i])) {
+        pd[b + t] = kernelPartial(s.op[i], args.data(), kk, t);
       } else {
         pd[b + t] = opPartial(s.op[i], args.data(), kk, s.val[i], t);
       }
@@ -154,6 +168,8 @@ int rowHessian(pvModelRec& m, int row, const double* x, const int* cols, int k, 
             double h;
             if (s.op[i] == USER) {
               if (!user.second(args, t, q, &h)) { result = PVERR_NUMERIC; break; }
+            } else if (opIsKernel(s.op[i])) {
+              h = kernelSecond(s.op[i], args, t, q);
             } else {
               h = secondPartial(s.op[i], args.data(), kk, s.val[i], t, q);
             }

@@ -85,6 +85,39 @@ INSTANTIATE_TEST_SUITE_P(
         NlpCase{"Exp", expo(), 2, 0, PVSTATUS_LOCAL_OPTIMUM, 3 - 2 * std::log(2.0), {std::log(2.0), 1}, {2}, {-inf, -inf}, {inf, inf}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+int cube(pvModel, int count, double* a, void*, double* r) {
+  if (count != 1) return 1;
+  *r = a[0] * a[0] * a[0];
+  return 0;
+}
+
+TEST(Nlp, KernelsAndUserFunctionsByFiniteDifferences) {
+  // min x^2/2 - PSN(x): x = phi(x), the fixed point of the normal density
+  double fixed = 0;
+  for (int k = 0; k < 100; ++k) fixed = 0.3989422804014327 * std::exp(-fixed * fixed / 2);
+  // min (USER(x) - 2)^2 + y^2 with USER(x) = x^3: x = cube root of 2
+  struct Case {
+    const char* text;
+    int n;
+    double x0;
+  } cases[] = {{"x0 2 ^ 2 / x0 PSN -", 1, fixed}, {"x0 USER:1 2 - 2 ^ x1 2 ^ +", 2, std::cbrt(2.0)}};
+  for (const Case& c : cases) {
+    Solver s;
+    ASSERT_EQ(PVsetUserInstructCallback(s.model, cube, nullptr), 0);
+    Prog p;
+    p.objective(c.text).row('L', "x0 10 -");
+    ASSERT_EQ(p.load(s.model, c.n, "", std::vector<double>(c.n, -5), std::vector<double>(c.n, 5)), 0);
+    std::vector<double> start(c.n, 1.0);  // off the stationary point x = 0 of the second case
+    ASSERT_EQ(PVloadVarStartPoint(s.model, start.data()), 0);
+    int st = 0;
+    ASSERT_EQ(PVoptimize(s.model, 0, &st), 0) << c.text;
+    EXPECT_EQ(st, PVSTATUS_LOCAL_OPTIMUM) << c.text;
+    double x[2];
+    ASSERT_EQ(PVgetPrimalSolution(s.model, x), 0);
+    EXPECT_NEAR(x[0], c.x0, 1e-5) << c.text;
+  }
+}
+
 TEST(Nlp, LogOfNegativeGivesNumericErrorAndTheRow) {
   Solver s;
   Prog p;
