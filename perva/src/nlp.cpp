@@ -288,7 +288,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   }
   std::mt19937_64 rng(20180219);
   LocalResult best, first;
-  bool haveBest = false;
+  bool haveBest = false, stopped = false, timed = false;
   int made = 0;
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, rng, x0);
@@ -306,6 +306,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
     if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED) {
       if (!haveBest) first = r;
+      stopped = r.stop;
+      timed = r.timeHit;
       break;
     }
   }
@@ -322,8 +324,9 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   if (haveBest) {
     st = convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
     if (starts > 1) m.msBest = m.objval;
-    if (first.stop) code = PVERR_INTERRUPTED;
-    else if (first.timeHit) code = PVERR_TIME_LIMIT;
+    // a multistart stopped after a local optimum keeps it and says why it stopped
+    if (stopped) code = PVERR_INTERRUPTED;
+    else if (timed) code = PVERR_TIME_LIMIT;
   } else if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED ||
              r.ret == Ipopt::CPUTIME_EXCEEDED) {
     st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
