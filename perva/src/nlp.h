@@ -5,11 +5,25 @@
 
 #include "model.h"
 
+// The second-derivative pattern of one row: its columns, the entries (a, b), a >= b, as
+// positions in cols, and a colouring of the columns for compressed Hessian products.
+struct HessRow {
+  std::vector<int> cols;
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<int> color;
+  int ncolor = 0;
+};
+
 // rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
-// out, the lower triangle over cols (k sorted distinct columns; entry (a, b), b <= a, at
-// a(a+1)/2 + b); 0 or an error code.
-int rowHessian(pvModelRec& m, int row, const double* x, const int* cols, int k, double w,
+// out (one entry per pattern pair); 0 or an error code.
+int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
                double* out);
+// colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
+void colourHessian(HessRow& h);
+
+// rowHessianPattern - the (row >= column) pairs of columns whose second derivative in row's
+// code (-1: the objective) may be nonzero, sorted.
+void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, int>>& pairs);
 
 // quadConvex - true when the quadratic model is convex: the objective's Hessian positive
 // semidefinite for a minimisation (negative for a maximisation), every quadratic L row

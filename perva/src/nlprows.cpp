@@ -63,30 +63,58 @@ NlpRows::NlpRows(pvModelRec& m) : m_(m) {
     jbeg_[i + 1] = jbeg_[i] + (int)c.size();
   }
   jnz_ = jbeg_[M];
-  // Hessian: the union of every row's lower triangle
+  // Hessian: the union of the rows' second-derivative patterns
   std::unordered_map<long long, int> where;
-  hidx_.assign(M + 1, {});
+  hrow2_.assign(M + 1, {});
+  hpos_.assign(M + 1, {});
+  std::vector<std::pair<int, int>> pairs;
   for (int r = 0; r <= M; ++r) {
-    std::vector<int>& c = hcols_[r];
-    sortUnique(c);
-    int k = (int)c.size();
-    hidx_[r].resize((size_t)k * (k + 1) / 2);
-    for (int a = 0; a < k; ++a)
-      for (int b = 0; b <= a; ++b) {
-        long long key = (long long)c[a] * n + c[b];
-        auto it = where.find(key);
-        int pos;
-        if (it == where.end()) {
-          pos = (int)hrow_.size();
-          where.emplace(key, pos);
-          hrow_.push_back(c[a]);
-          hcol_.push_back(c[b]);
-        } else {
-          pos = it->second;
-        }
-        hidx_[r][(size_t)a * (a + 1) / 2 + b] = pos;
+    pairs.clear();
+    if (code_[r]) {
+      rowHessianPattern(m, r == M ? -1 : r, pairs);
+    } else {
+      for (int t : quad_[r]) {
+        const QTerm& q = m.quad[t];
+        pairs.push_back({std::max(q.c1, q.c2), std::min(q.c1, q.c2)});
       }
+    }
+    std::vector<int>& c = hcols_[r];
+    c.clear();
+    for (auto& pr : pairs) {
+      c.push_back(pr.first);
+      c.push_back(pr.second);
+    }
+    sortUnique(c);
+    HessRow& h = hrow2_[r];
+    for (auto& pr : pairs) {
+      long long key = (long long)pr.first * n + pr.second;
+      auto it = where.find(key);
+      int pos;
+      if (it == where.end()) {
+        pos = (int)hrow_.size();
+        where.emplace(key, pos);
+        hrow_.push_back(pr.first);
+        hcol_.push_back(pr.second);
+      } else {
+        pos = it->second;
+      }
+      hpos_[r].push_back(pos);
+      if (code_[r])
+        h.pairs.push_back({(int)(std::lower_bound(c.begin(), c.end(), pr.first) - c.begin()),
+                           (int)(std::lower_bound(c.begin(), c.end(), pr.second) - c.begin())});
+    }
+    if (code_[r]) {
+      h.cols = c;
+      colourHessian(h);
+    }
   }
+  // the Hessian position of every quadratic term
+  qpos_.assign(M + 1, {});
+  for (int r = 0; r <= M; ++r)
+    for (int t : quad_[r]) {
+      const QTerm& q = m.quad[t];
+      qpos_[r].push_back(where.at((long long)std::max(q.c1, q.c2) * n + std::min(q.c1, q.c2)));
+    }
   grad_.assign(n, 0.0);
   curvedCol_.assign(n, 0);
   for (int j : hrow_) curvedCol_[j] = 1;
@@ -197,21 +225,16 @@ int NlpRows::hessian(const double* x, double objw, const double* lambda, double*
     const std::vector<int>& c = hcols_[r];
     if (w == 0 || c.empty()) continue;
     if (code_[r]) {
-      tri_.assign(hidx_[r].size(), 0.0);
-      int err = rowHessian(m_, evalRowOf(r), x, c.data(), (int)c.size(), w, tri_.data());
+      tri_.assign(hpos_[r].size(), 0.0);
+      int err = rowHessian(m_, evalRowOf(r), x, hrow2_[r], w, tri_.data());
       if (err) {
         errRow_ = evalRowOf(r);
         return err;
       }
-      for (size_t t = 0; t < tri_.size(); ++t) values[hidx_[r][t]] += tri_[t];
+      for (size_t p = 0; p < tri_.size(); ++p) values[hpos_[r][p]] += tri_[p];
       continue;
     }
-    for (int t : quad_[r]) {
-      const QTerm& q = m_.quad[t];
-      int a = (int)(std::lower_bound(c.begin(), c.end(), std::max(q.c1, q.c2)) - c.begin());
-      int b = (int)(std::lower_bound(c.begin(), c.end(), std::min(q.c1, q.c2)) - c.begin());
-      values[hidx_[r][(size_t)a * (a + 1) / 2 + b]] += w * q.v;
-    }
+    for (size_t k = 0; k < quad_[r].size(); ++k) values[qpos_[r][k]] += w * m_.quad[quad_[r][k]].v;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model.h"
+#include "nlp.h"
 
 class NlpRows {
  public:
@@ -37,8 +38,10 @@ class NlpRows {
   std::vector<std::vector<int>> jcols_;    // m: Jacobian columns per constraint
   std::vector<int> jbeg_;                  // m + 1: start of each row's Jacobian values
   std::vector<std::vector<int>> hcols_;    // m + 1: columns with second derivatives
-  std::vector<std::vector<int>> hidx_;     // m + 1: Hessian position of each triangle entry
+  std::vector<HessRow> hrow2_;             // m + 1: second-derivative pattern of code rows
+  std::vector<std::vector<int>> hpos_;     // m + 1: Hessian position of each pattern pair
   std::vector<std::vector<int>> quad_;     // m + 1: indices into m.quad
+  std::vector<std::vector<int>> qpos_;     // m + 1: Hessian position of each of them
   std::vector<int> rbeg_, rcol_;           // row-wise linear matrix
   std::vector<double> rval_;
   std::vector<int> hrow_, hcol_;
