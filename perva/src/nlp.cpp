@@ -231,6 +231,16 @@ void store(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool duals) {
   m.nlpLambda = r.lam;
 }
 
+// runaway - true when a solve that failed did so far out: the iterates or the objective had
+// grown beyond any model scale (an unbounded model overflowing its rows).
+bool runaway(const LocalResult& r) {
+  if (!r.havePoint) return false;
+  if (std::fabs(r.f) >= 1e20) return true;
+  for (double v : r.x)
+    if (std::fabs(v) >= 1e10) return true;
+  return false;
+}
+
 }  // namespace
 
 std::mutex& nlpMutex() {
@@ -335,7 +345,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
                                                                     : PVERR_ITERATION_LIMIT;
   } else if (r.ret == Ipopt::LOCAL_INFEASIBILITY) {
     st = convex ? PVSTATUS_INFEASIBLE : PVSTATUS_LOCAL_INFEASIBLE;
-  } else if (r.ret == Ipopt::DIVERGING_ITERATES) {
+  } else if (r.ret == Ipopt::DIVERGING_ITERATES || runaway(r)) {
     st = PVSTATUS_UNBOUNDED;
   } else if (r.ret == Ipopt::INVALID_NUMBER_DETECTED || r.evalErr == PVERR_NUMERIC) {
     st = PVSTATUS_NUMERICAL_ERROR;

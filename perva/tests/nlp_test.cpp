@@ -118,6 +118,39 @@ TEST(Nlp, KernelsAndUserFunctionsByFiniteDifferences) {
   }
 }
 
+struct StatusCase {
+  const char* name;
+  Prog prog;
+  int quadratic;
+  int status;
+};
+
+class NlpStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(NlpStatus, IsReported) {
+  const StatusCase& c = GetParam();
+  Solver s;
+  if (c.quadratic) ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0);
+  ASSERT_EQ(c.prog.load(s.model, 2, "", {-inf, -inf}, {inf, inf}), 0);
+  int st = 0;
+  ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
+  EXPECT_EQ(st, c.status);
+  int param = 0;
+  ASSERT_EQ(PVgetModelIntParameter(s.model, PVPAR_STATUS, &param), 0);
+  EXPECT_EQ(param, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NlpStatus,
+    ::testing::Values(
+        // min -x^2 + y st x - y <= 3: y = x - 3 gives -x^2 + x - 3, unbounded
+        StatusCase{"Unbounded", Prog().objective("x0 2 ^ NEG x1 +").row('L', "x0 x1 - 3 -"), 0, PVSTATUS_UNBOUNDED},
+        // a convex QP whose rows contradict: infeasible, not just locally
+        StatusCase{"InfeasibleQp", Prog().objective("x0 x0 * x1 x1 * +").row('G', "x0 x1 + 4 -").row('L', "x0 x1 + 1 -"), 1, PVSTATUS_INFEASIBLE},
+        // the unit disc and x + y >= 3 do not meet: locally infeasible
+        StatusCase{"LocallyInfeasible", Prog().objective("x0").row('L', "x0 2 ^ x1 2 ^ + 1 -").row('G', "x0 x1 + 3 -"), 0, PVSTATUS_LOCAL_INFEASIBLE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Nlp, LogOfNegativeGivesNumericErrorAndTheRow) {
   Solver s;
   Prog p;
