@@ -33,8 +33,13 @@ class MixedProblem : public Bonmin::TMINLP {
   }
   // get_variables_types - continuous, binary or general integer columns.
   bool get_variables_types(Index n, VariableType* t) override {
-    for (int j = 0; j < n; ++j)
-      t[j] = m_.vartype[j] == 'B' ? BINARY : m_.vartype[j] == 'I' ? INTEGER : CONTINUOUS;
+    // a binary column held at one value by its bounds is a general integer to the search,
+    // which takes binaries only with the bounds [0, 1]
+    for (int j = 0; j < n; ++j) {
+      bool fullBinary = m_.lb[j] <= 0 && m_.ub[j] >= 1;
+      t[j] = m_.vartype[j] == 'B' ? (fullBinary ? BINARY : INTEGER)
+             : m_.vartype[j] == 'I' ? INTEGER : CONTINUOUS;
+    }
     return true;
   }
   // get_variables_linearity - nonlinear where a column has second derivatives.

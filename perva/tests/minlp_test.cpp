@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MinlpCase{"Nearest", nearest(), 2, "IC", {0, 0}, {5, 5}, 0, PVSTATUS_LOCAL_OPTIMUM, 0.36, {2, 1.4}},
         MinlpCase{"NearestAsMiqp", nearest(), 2, "IC", {0, 0}, {5, 5}, 1, PVSTATUS_GLOBAL_OPTIMUM, 0.36, {2, 1.4}},
-        MinlpCase{"LogPick", logPick(), 3, "BBB", {}, {}, 0, PVSTATUS_LOCAL_OPTIMUM, std::log(12.0), {0, 1, 1}}),
+        MinlpCase{"LogPick", logPick(), 3, "BBB", {}, {}, 0, PVSTATUS_LOCAL_OPTIMUM, std::log(12.0), {0, 1, 1}},
+        // the same with c held at 0 by its bounds: a and b, ln 6
+        MinlpCase{"LogPickFixed", logPick(), 3, "BBB", {0, 0, 0}, {1, 1, 0}, 0, PVSTATUS_LOCAL_OPTIMUM, std::log(6.0), {1, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Minlp, NonConvexMiqpGives2018) {
