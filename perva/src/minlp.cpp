@@ -231,6 +231,8 @@ int solveMinlp(pvModelRec& m, int* status) {
       code = stop ? PVERR_INTERRUPTED : timeHit ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
       break;
   }
+  // evaluations that failed along the way (and were stepped back from) name no row
+  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
   m.mipstatus = st;
   setStatus(m, st);
   callBack(m, PVLOC_MIP, true);

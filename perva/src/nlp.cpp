@@ -353,6 +353,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   } else {
     st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNKNOWN;
   }
+  // evaluations that failed along the way (and were stepped back from) name no row
+  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
   setStatus(m, st);
   callBack(m, location, true);
   if (status) *status = st;
