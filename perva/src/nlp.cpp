@@ -284,7 +284,14 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   }
   double v;
   for (int i = 0; i <= m.m; ++i) {
-    if (rows.value(i, x0.data(), &v) == PVERR_NUMERIC) {
+    int err = rows.value(i, x0.data(), &v);
+    if (err == PVERR_UNSUPPORTED_OPCODE || err == PVERR_BAD_CODE) {
+      // an instruction this library cannot evaluate: no solve at all
+      setStatus(m, PVSTATUS_UNKNOWN);
+      if (status) *status = PVSTATUS_UNKNOWN;
+      return err;
+    }
+    if (err == PVERR_NUMERIC) {
       // no solve can start where a row is undefined
       m.errorRow = rows.errorRow();
       m.x = x0;
