@@ -40,7 +40,7 @@ class Minlp : public ::testing::TestWithParam<MinlpCase> {};
 TEST_P(Minlp, SolvesToKnownOptimum) {
   const MinlpCase& c = GetParam();
   Solver s;
-  if (c.quadratic) ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0);
+  if (c.quadratic) { ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0); }
   ASSERT_EQ(c.prog.load(s.model, c.n, c.types, c.lower, c.upper), 0);
   int st = 0;
   ASSERT_EQ(PVsolveMIP(s.model, &st), 0);

@@ -56,7 +56,7 @@ class Nlp : public ::testing::TestWithParam<NlpCase> {};
 TEST_P(Nlp, SolvesToKnownOptimum) {
   const NlpCase& c = GetParam();
   Solver s;
-  if (c.quadratic) ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0);
+  if (c.quadratic) { ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0); }
   ASSERT_EQ(c.prog.load(s.model, c.n, "", c.lower, c.upper), 0);
   int st = 0;
   ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
@@ -130,7 +130,7 @@ class NlpStatus : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(NlpStatus, IsReported) {
   const StatusCase& c = GetParam();
   Solver s;
-  if (c.quadratic) ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0);
+  if (c.quadratic) { ASSERT_EQ(PVsetModelIntParameter(s.model, 219, 1), 0); }
   ASSERT_EQ(c.prog.load(s.model, 2, "", {-inf, -inf}, {inf, inf}), 0);
   int st = 0;
   ASSERT_EQ(PVoptimize(s.model, 0, &st), 0);
