@@ -125,7 +125,9 @@ enum {
 /* ---- call-back locations ---- */
 enum {
   PVLOC_LP = 1,          /* simplex or barrier iterations */
+  PVLOC_NLP = 2,         /* interior-point iterations, multistart */
   PVLOC_MIP = 3,         /* branch and bound */
+  PVLOC_GOP = 4,         /* global search */
   PVLOC_LOAD_START = 7,  /* instruction list load starts */
   PVLOC_LOAD = 8,        /* instruction list load in progress */
   PVLOC_LOAD_END = 9     /* instruction list analysed */
@@ -185,6 +187,20 @@ PVAPI int PVgetNameData(pvModel model, char* title, char* objname, char* rhsname
 /* solve */
 PVAPI int PVoptimize(pvModel model, int method, int* status);
 PVAPI int PVsolveMIP(pvModel model, int* status);
+PVAPI int PVsolveGOP(pvModel model, int* status);
+
+/* ranges: decreases then increases, 1e30 when unlimited */
+PVAPI int PVgetObjectiveRanges(pvModel model, double* decrease, double* increase);
+PVAPI int PVgetConstraintRanges(pvModel model, double* decrease, double* increase);
+PVAPI int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec,
+                         double* rowinc, double* objdec, double* objinc);
+
+/* diagnosis: irreducible infeasible set (rows and bounds), irreducible unbounded set */
+PVAPI int PVfindIIS(pvModel model, int level);
+PVAPI int PVgetIIS(pvModel model, int* nsufrows, int* nrows, int* rows, int* nsufbnds,
+                   int* nbnds, int* cols, int* kinds);
+PVAPI int PVfindIUS(pvModel model, int level);
+PVAPI int PVgetIUS(pvModel model, int* nsuf, int* ncols, int* cols);
 
 /* results */
 PVAPI int PVgetInfo(pvModel model, int item, void* value);

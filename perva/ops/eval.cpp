@@ -1,13 +1,13 @@
 // eval.cpp - values and exact first derivatives of postfix instruction code.
 #include <cmath>
 
+#include "kernels.h"
 #include "tavops.h"
 
 namespace tavops {
-namespace {
 
-// partial - derivative of node value r = op(a[0..k-1]) with respect to operand i.
-double partial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
+// opPartial - derivative of node value r = op(a[0..k-1]) with respect to operand i.
+double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
   const double lninf = std::log(INFVAL);
   switch (op) {
     case PLUS: return 1;
@@ -53,7 +53,61 @@ double partial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
   }
 }
 
-}  // namespace
+// opIsKernel - true for the probability and queueing kernels.
+bool opIsKernel(int32_t op) {
+  switch (op) {
+    case PSN: case PSL: case LGM: case PEL: case PEB: case PPS: case PPL: case PTD: case PCX:
+    case PBN: case PFS: case PFD: case PHG: return true;
+    default: return false;
+  }
+}
+
+// kernelApply - the value of a kernel code on its operands in the order the code takes them;
+// a result at or below -1e-30 (a violation above 1e-30 for LGM) is a domain error.
+Status kernelApply(int32_t op, const double* a, double* r) {
+  namespace k = kernels;
+  double f = 0, aux = 0, loss = 0, v = 0;
+  switch (op) {
+    case PSN: k::PSNFUN(a[0], f, aux); break;
+    case PSL:
+      k::PSNFUN(a[0], f, aux);
+      f = 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
+      break;
+    case LGM:
+      k::GAMLNF(a[0], f, v);
+      if (v >= 1e-30) {
+        *r = v;
+        return Domain;
+      }
+      *r = f;
+      return Ok;
+    case PEL: k::PELFUN(a[0], a[1], f, aux); break;
+    case PEB: k::PEBFUN(a[0], a[1], f, aux); break;
+    case PPS: k::PPSFUN(a[0], a[1], f, loss, aux); break;
+    case PPL: k::PPSFUN(a[0], a[1], v, f, aux); break;
+    case PTD: k::PTDFUN(a[1], a[0], f, aux); break;
+    case PCX: k::PCXFUN(a[0], a[1], f, aux); break;
+    case PBN: k::PBNFUN(a[1], a[0], a[2], f, aux); break;
+    case PFS: k::PFSFUN(a[1], a[2], a[0], f, aux); break;
+    case PFD: k::PFDFUN(a[0], a[1], a[2], f, aux); break;
+    case PHG: k::PHGFUN(a[0], a[1], a[2], a[3], f, aux); break;
+    default: return Unavailable;
+  }
+  *r = f;
+  return f <= -1e-30 && op != PSL ? Domain : Ok;
+}
+
+// kernelPartial - d/d a[t] of a kernel by central differences (0 where a side fails).
+double kernelPartial(int32_t op, const double* a, int32_t k, int32_t t) {
+  double b[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < k && i < 4; ++i) b[i] = a[i];
+  double h = 1e-6 * std::max(1.0, std::fabs(a[t])), hi, lo;
+  b[t] = a[t] + h;
+  if (kernelApply(op, b, &hi) != Ok) return 0;
+  b[t] = a[t] - h;
+  if (kernelApply(op, b, &lo) != Ok) return 0;
+  return (hi - lo) / (2 * h);
+}
 
 EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
                     const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
@@ -100,6 +154,11 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
     double r = 0;
     if (op == USER) {
       if (!user || !user->fn || user->fn(user->data, k, s.args.data(), &r) != 0) return EvalUser;
+    } else if (opIsKernel(op)) {
+      if (kernelApply(op, s.args.data(), &r) != Ok) {
+        *value = r;
+        return EvalDomain;
+      }
     } else {
       Status st = apply(op, s.args.data(), k, Rule::Evaluator, &r);
       if (st == Unavailable) return EvalUnavailable;
@@ -137,8 +196,10 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
         if (user->fn(user->data, k, s.args.data(), &lo) != 0) return EvalUser;
         s.args[t] = save;
         d = (hi - lo) / (2 * h);
+      } else if (opIsKernel(s.op[i])) {
+        d = kernelPartial(s.op[i], s.args.data(), k, t);
       } else {
-        d = partial(s.op[i], s.args.data(), k, s.val[i], t);
+        d = opPartial(s.op[i], s.args.data(), k, s.val[i], t);
       }
       s.adj[s.argNode[b + t]] += a * d;
     }

@@ -43,6 +43,18 @@ bool opHasInline(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
 
+// opPartial - exact derivative of r = op(a[0..k-1]) with respect to operand i (0 for the
+// piecewise-constant codes; not for USER).
+double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i);
+// opIsKernel - true for the probability and queueing kernel codes (PSN, PSL, LGM, PEL, PEB,
+// PPS, PPL, PTD, PCX, PBN, PFS, PFD, PHG).
+bool opIsKernel(int32_t op);
+// kernelApply - a kernel code's value on its operands (as pushed); Domain with the measure in
+// *r for an argument outside its domain.
+Status kernelApply(int32_t op, const double* a, double* r);
+// kernelPartial - d/d a[t] of a kernel code on k operands by central differences.
+double kernelPartial(int32_t op, const double* a, int32_t k, int32_t t);
+
 }  // namespace tavops
 
 #include <vector>

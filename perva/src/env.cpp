@@ -84,6 +84,14 @@ void clearSolution(pvModelRec& m) {
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
   m.mipBest = m.mipBound = PV_INFINITY;
   m.errorRow = -2;
+  m.nlpIter = m.mipNlpIter = m.msStarts = m.gopBranches = m.gopIter = 0;
+  m.msBest = PV_INFINITY;
+  m.convexProven = false;
+  m.nlpLambda.clear();
+  m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
+  m.iisSufRows = m.iisSufCols = 0;
+  m.iisFound = m.iusFound = false;
+  m.basis.clear();
 }
 
 // clearModel - forgets the loaded data and every result.
@@ -289,23 +297,27 @@ int PVgetInfo(pvModel model, int item, void* value) {
       return putD(m.infeas);
     case PVINF_SIM_ITER: return putI(m.simIter);
     case PVINF_BAR_ITER: return putI(m.barIter);
-    case PVINF_NLP_ITER: return putI(0);
+    case PVINF_NLP_ITER: return putI(m.nlpIter);
     case PVINF_MIP_BEST_OBJ: return putD(m.mipBest);
     case PVINF_MIP_BOUND: return putD(m.mipBound);
     case PVINF_MIP_SIM_ITER: return putI(m.mipSimIter);
     case PVINF_MIP_BAR_ITER: return putI(0);
-    case PVINF_MIP_NLP_ITER: return putI(0);
+    case PVINF_MIP_NLP_ITER: return putI(m.mipNlpIter);
     case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
     case PVINF_MIP_ACTIVE: return putI(m.mipActive);
     case PVINF_MSW_BEST:
     case PVINF_GOP_BEST:
-    case PVINF_GOP_BOUND:
-      // no multistart or global search has run: they report the last point
+      // without a multistart the last point stands for the best one
+      if (m.msStarts > 0) return putD(m.msBest);
       return putD(m.havePoint ? m.objval : PV_INFINITY);
-    case PVINF_MSW_STARTS:
-    case PVINF_GOP_BRANCHES:
+    case PVINF_GOP_BOUND:
+      // a bound is known only when the optimum is proven global
+      if (m.status == PVSTATUS_GLOBAL_OPTIMUM) return putD(m.objval);
+      return putD(-m.sense * PV_INFINITY);
+    case PVINF_MSW_STARTS: return putI(m.msStarts);
+    case PVINF_GOP_BRANCHES: return putI(m.gopBranches);
     case PVINF_GOP_ITER:
-    case PVINF_GOP_SUBITER:
+    case PVINF_GOP_SUBITER: return putI(m.gopIter);
     case PVINF_GOP_ACTIVE: return putI(0);
     case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
     case PVINF_LOAD_NONZEROS: return putI(m.loadNz);

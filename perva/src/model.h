@@ -88,6 +88,19 @@ struct pvModelRec {
   int simIter = 0, barIter = 0, mipSimIter = 0, mipNodes = 0, mipActive = 0;
   double mipBest = PV_INFINITY, mipBound = PV_INFINITY;
   bool inMip = false;
+  int nlpIter = 0, mipNlpIter = 0;     // interior-point iterations (local solve, search)
+  double msBest = PV_INFINITY;        // multistart: best objective, starts made
+  int msStarts = 0;
+  bool convexProven = false;          // the last nonlinear solve was of a convex model
+  int gopBranches = 0, gopIter = 0;   // global search counts
+  std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
+  std::vector<int> hessPos;           // column positions, used by rowHessian
+
+  // ranges and diagnosis
+  std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
+  std::vector<int> iisRows, iisCols, iisKind;  // the set found, sufficient members first
+  int iisSufRows = 0, iisSufCols = 0;
+  bool iisFound = false, iusFound = false;
 
   // errors
   int errorRow = -2;

@@ -23,14 +23,8 @@
 #include <coin/OsiClpSolverInterface.hpp>
 
 #include "model.h"
-
-namespace {
-
-// Cut classes of the cut mask (parameter 314).
-enum : int {
-  CUT_GUB = 2, CUT_FLOW = 4, CUT_LIFT = 8, CUT_DISAGG = 32, CUT_KNAPSACK = 64,
-  CUT_GOMORY = 256, CUT_COEF = 512, CUT_BASIS = 4096
-};
+#include "nlp.h"
+#include "clpform.h"
 
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {
@@ -38,11 +32,6 @@ double toCoin(double v) {
   if (v <= -PV_INFINITY) return -COIN_DBL_MAX;
   return v;
 }
-
-// Arrays of the model in the solvers' form: a minimisation with row and column bounds.
-struct CoinForm {
-  std::vector<double> collb, colub, obj, rowlb, rowub;
-};
 
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
 void coinForm(const pvModelRec& m, CoinForm& f) {
@@ -75,6 +64,14 @@ void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
   s.setOptimizationDirection(1.0);
   s.setLogLevel(0);
 }
+
+namespace {
+
+// Cut classes of the cut mask (parameter 314).
+enum : int {
+  CUT_GUB = 2, CUT_FLOW = 4, CUT_LIFT = 8, CUT_DISAGG = 32, CUT_KNAPSACK = 64,
+  CUT_GOMORY = 256, CUT_COEF = 512, CUT_BASIS = 4096
+};
 
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {
@@ -236,9 +233,9 @@ int PVoptimize(pvModel model, int method, int* status) {
   if (!validModel(model) || method < 0 || method > 3) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
   if (!m.loaded) return PVERR_NO_MODEL;
-  if (!isLinear(m)) return PVERR_NOT_LINEAR;
   try {
     clearSolution(m);
+    if (!isLinear(m)) return solveNonlinear(m, false, status);
     CoinForm f;
     coinForm(m, f);
     ClpSimplex s;
@@ -259,6 +256,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     storeLp(m, s, m.x, m.slack, m.dual, m.rc);
     m.havePoint = true;
     m.haveDual = cs == 0;
+    if (cs == 0) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
     m.objval = objectiveAt(m, m.x.data());
     m.infeas = s.sumPrimalInfeasibilities();
     int code = 0, st;
@@ -292,9 +290,9 @@ int PVsolveMIP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
   if (!m.loaded) return PVERR_NO_MODEL;
-  if (!isLinear(m)) return PVERR_NOT_LINEAR;
   try {
     clearSolution(m);
+    if (!isLinear(m)) return solveMinlp(m, status);
     CoinForm f;
     coinForm(m, f);
     OsiClpSolverInterface si;
@@ -499,7 +497,10 @@ int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   if (!model->haveMip) return PVERR_NO_SOLUTION;
   try {
-    if (!model->mipDualDone) fixedLp(*model);
+    if (!model->mipDualDone) {
+      if (isLinear(*model)) fixedLp(*model);
+      else fixedNlp(*model);
+    }
   } catch (...) {
     return PVERR_SOLVER_FAILED;
   }

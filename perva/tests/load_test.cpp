@@ -144,8 +144,6 @@ TEST(Load, NonlinearObjectiveAndCounts) {
                          flags), 0);
   EXPECT_EQ(flags[0], 1);
   EXPECT_EQ(flags[1], 0);
-  int st;
-  EXPECT_EQ(PVoptimize(s.model, 0, &st), PVERR_NOT_LINEAR);
 }
 
 int userProduct(pvModel, int count, double* a, void* data, double* r) {

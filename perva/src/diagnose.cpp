@@ -1,0 +1,257 @@
+// diagnose.cpp - irreducible infeasible sets (rows and column bounds) and irreducible
+// unbounded sets (columns) of linear models, by filters over Clp solves.
+#include <algorithm>
+#include <cmath>
+
+#include "clpform.h"
+#include "nlp.h"
+
+namespace {
+
+// A member of an infeasible set: a row, or a column's lower (-1) or upper (1) bound.
+struct Member {
+  int row, col, kind;
+};
+
+// The model with any of its rows and bounds switched off; tells feasibility.
+class Tester {
+ public:
+  Tester(const pvModelRec& m, bool withObjective) : m_(m) {
+    coinForm(m, f_);
+    if (!withObjective) std::fill(f_.obj.begin(), f_.obj.end(), 0.0);
+    loadClp(s_, m, f_);
+  }
+  // set - switches a member on or off.
+  void set(const Member& e, bool on) {
+    if (e.row >= 0) {
+      s_.setRowLower(e.row, on ? f_.rowlb[e.row] : -COIN_DBL_MAX);
+      s_.setRowUpper(e.row, on ? f_.rowub[e.row] : COIN_DBL_MAX);
+    } else if (e.kind < 0) {
+      s_.setColumnLower(e.col, on ? f_.collb[e.col] : -COIN_DBL_MAX);
+    } else {
+      s_.setColumnUpper(e.col, on ? f_.colub[e.col] : COIN_DBL_MAX);
+    }
+  }
+  // impose - holds a column within [-big, big] (on) or gives it its own bounds back.
+  void impose(int j, bool on) {
+    const double big = 1e7;
+    s_.setColumnLower(j, on ? std::max(f_.collb[j], -big) : f_.collb[j]);
+    s_.setColumnUpper(j, on ? std::min(f_.colub[j], big) : f_.colub[j]);
+  }
+  // status - Clp's status of a fresh solve: 0 optimal, 1 infeasible, 2 unbounded.
+  int status() {
+    s_.allSlackBasis(true);
+    s_.dual();
+    if (s_.status() == 2 || s_.status() == 0) return s_.status();
+    if (s_.status() == 1) return 1;
+    s_.primal();
+    return s_.status();
+  }
+  const CoinForm& form() const { return f_; }
+
+ private:
+  const pvModelRec& m_;
+  CoinForm f_;
+  ClpSimplex s_;
+};
+
+// members - every row and every finite column bound.
+std::vector<Member> members(const pvModelRec& m, const CoinForm& f) {
+  std::vector<Member> v;
+  for (int i = 0; i < m.m; ++i) v.push_back({i, -1, 0});
+  for (int j = 0; j < m.n; ++j) {
+    if (f.collb[j] > -COIN_DBL_MAX) v.push_back({-1, j, -1});
+    if (f.colub[j] < COIN_DBL_MAX) v.push_back({-1, j, 1});
+  }
+  return v;
+}
+
+// elasticFilter - the members that the elastic model has to violate, enforced in turn until
+// they alone are infeasible; empty when the model is feasible.
+std::vector<int> elasticFilter(const pvModelRec& m, const CoinForm& f,
+                               const std::vector<Member>& all) {
+  // columns: the model's (free), then one or two elastic columns per member; rows: the
+  // model's, then one row per bound
+  ClpSimplex s;
+  s.setLogLevel(0);
+  const int n = m.n;
+  std::vector<double> collb(n, -COIN_DBL_MAX), colub(n, COIN_DBL_MAX), obj(n, 0.0);
+  s.loadProblem(n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), collb.data(),
+                colub.data(), obj.data(), f.rowlb.data(), f.rowub.data());
+  std::vector<std::vector<int>> elastic(all.size());
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Member& e = all[k];
+    int row = e.row;
+    if (row < 0) {
+      int c = e.col;
+      double one = 1;
+      if (e.kind < 0) s.addRow(1, &c, &one, f.collb[c], COIN_DBL_MAX);
+      else s.addRow(1, &c, &one, -COIN_DBL_MAX, f.colub[c]);
+      row = s.numberRows() - 1;
+    }
+    double lo = s.getRowLower()[row], up = s.getRowUpper()[row];
+    for (double sign : {1.0, -1.0}) {
+      // +1 relaxes a lower side, -1 an upper side
+      if ((sign > 0 && lo <= -COIN_DBL_MAX) || (sign < 0 && up >= COIN_DBL_MAX)) continue;
+      double lo0 = 0, upInf = COIN_DBL_MAX, cost = 1;
+      CoinBigIndex start[2] = {0, 1};
+      s.addColumns(1, &lo0, &upInf, &cost, start, &row, &sign);
+      int col = s.numberColumns() - 1;
+      elastic[k].push_back(col);
+    }
+  }
+  std::vector<int> enforced;
+  for (;;) {
+    s.dual();
+    if (s.status() == 1) return enforced;
+    if (s.status() != 0) return {};
+    const double* x = s.primalColumnSolution();
+    size_t before = enforced.size();
+    for (size_t k = 0; k < all.size(); ++k) {
+      bool violated = false;
+      for (int c : elastic[k]) violated = violated || x[c] > 1e-7;
+      if (!violated) continue;
+      enforced.push_back((int)k);
+      for (int c : elastic[k]) s.setColumnUpper(c, 0);
+    }
+    if (enforced.size() == before) return {};  // nothing violated: the model is feasible
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// PVfindIIS - an irreducible infeasible set of an infeasible linear model: an elastic filter,
+// then a deletion filter; members whose relaxation alone makes the model feasible are the
+// necessary ones and come last.
+int PVfindIIS(pvModel model, int level) {
+  (void)level;
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.loaded) return PVERR_NO_MODEL;
+  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
+  try {
+    m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
+    m.iisSufRows = m.iisSufCols = 0;
+    Tester t(m, false);
+    std::vector<Member> all = members(m, t.form());
+    std::vector<int> cand = elasticFilter(m, t.form(), all);
+    std::vector<char> in(all.size(), 0);
+    for (int k : cand) in[k] = 1;
+    for (size_t k = 0; k < all.size(); ++k) t.set(all[k], in[k]);
+    if (!cand.empty() && t.status() != 1) cand.clear();  // the filter's set must be infeasible
+    // deletion filter: drop each member whose absence leaves the set infeasible
+    for (int k : cand) {
+      t.set(all[k], false);
+      if (t.status() == 1) in[k] = 0;
+      else t.set(all[k], true);
+    }
+    // split: a member is necessary when relaxing it alone makes the model feasible
+    for (size_t k = 0; k < all.size(); ++k) t.set(all[k], true);
+    std::vector<int> suf, nec;
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (!in[k]) continue;
+      t.set(all[k], false);
+      (t.status() == 0 ? nec : suf).push_back((int)k);
+      t.set(all[k], true);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k : pass == 0 ? suf : nec) {
+        const Member& e = all[k];
+        if (e.row >= 0) {
+          m.iisRows.push_back(e.row);
+          if (pass == 0) ++m.iisSufRows;
+        } else {
+          m.iisCols.push_back(e.col);
+          m.iisKind.push_back(e.kind);
+          if (pass == 0) ++m.iisSufCols;
+        }
+      }
+    m.iisFound = true;
+    m.iusFound = false;
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+// PVgetIIS - the set found: rows (sufficient first), then bounds with their kinds (-1 lower,
+// 1 upper).
+int PVgetIIS(pvModel model, int* nsufrows, int* nrows, int* rows, int* nsufbnds, int* nbnds,
+             int* cols, int* kinds) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.iisFound) return PVERR_NO_SOLUTION;
+  if (nsufrows) *nsufrows = m.iisSufRows;
+  if (nrows) *nrows = (int)m.iisRows.size();
+  if (rows) std::copy(m.iisRows.begin(), m.iisRows.end(), rows);
+  if (nsufbnds) *nsufbnds = m.iisSufCols;
+  if (nbnds) *nbnds = (int)m.iisCols.size();
+  if (cols) std::copy(m.iisCols.begin(), m.iisCols.end(), cols);
+  if (kinds) std::copy(m.iisKind.begin(), m.iisKind.end(), kinds);
+  return 0;
+}
+
+// PVfindIUS - an irreducible unbounded set of an unbounded linear model: columns which, held
+// within finite bounds together, make the model bounded (a deletion filter over the columns
+// with an infinite bound); a member is necessary when bounding it alone suffices.
+int PVfindIUS(pvModel model, int level) {
+  (void)level;
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.loaded) return PVERR_NO_MODEL;
+  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
+  try {
+    m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
+    m.iisSufRows = m.iisSufCols = 0;
+    Tester t(m, true);
+    std::vector<int> cand;
+    for (int j = 0; j < m.n; ++j)
+      if (t.form().collb[j] <= -COIN_DBL_MAX || t.form().colub[j] >= COIN_DBL_MAX)
+        cand.push_back(j);
+    std::vector<char> in(m.n, 0);
+    if (t.status() == 2) {
+      for (int j : cand) {
+        in[j] = 1;
+        t.impose(j, true);
+      }
+      if (t.status() != 0) std::fill(in.begin(), in.end(), 0);
+      for (int j : cand) {
+        if (!in[j]) continue;
+        t.impose(j, false);
+        if (t.status() == 0) in[j] = 0;
+        else t.impose(j, true);
+      }
+    }
+    for (int j : cand) t.impose(j, false);
+    std::vector<int> suf, nec;
+    for (int j = 0; j < m.n; ++j) {
+      if (!in[j]) continue;
+      t.impose(j, true);
+      (t.status() == 0 ? nec : suf).push_back(j);
+      t.impose(j, false);
+    }
+    m.iisCols = suf;
+    m.iisCols.insert(m.iisCols.end(), nec.begin(), nec.end());
+    m.iisSufCols = (int)suf.size();
+    m.iusFound = true;
+    m.iisFound = false;
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+// PVgetIUS - the unbounded set found: sufficient columns first.
+int PVgetIUS(pvModel model, int* nsuf, int* ncols, int* cols) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.iusFound) return PVERR_NO_SOLUTION;
+  if (nsuf) *nsuf = m.iisSufCols;
+  if (ncols) *ncols = (int)m.iisCols.size();
+  if (cols) std::copy(m.iisCols.begin(), m.iisCols.end(), cols);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,241 @@
+// minlp.cpp - mixed-integer quadratic and nonlinear models on Bonmin (branch and bound over
+// Ipopt), with the rows as the interior-point path sees them.
+#include <chrono>
+#include <cmath>
+
+#include <coin/BonBonminSetup.hpp>
+#include <coin/BonCbc.hpp>
+#include <coin/BonTMINLP.hpp>
+
+#include "nlp.h"
+#include "nlprows.h"
+
+using Ipopt::Index;
+using Ipopt::Number;
+
+namespace {
+
+// The model as a TMINLP; minimises sense x objective.
+class MixedProblem : public Bonmin::TMINLP {
+ public:
+  MixedProblem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, bool* stop)
+      : m_(m), rows_(rows), x0_(x0), stop_(stop) {}
+
+  // get_nlp_info - sizes of the problem.
+  bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
+                    Ipopt::TNLP::IndexStyleEnum& style) override {
+    n = m_.n;
+    mm = m_.m;
+    nnz_jac = rows_.nnzJac();
+    nnz_h = rows_.nnzHess();
+    style = Ipopt::TNLP::C_STYLE;
+    return true;
+  }
+  // get_variables_types - continuous, binary or general integer columns.
+  bool get_variables_types(Index n, VariableType* t) override {
+    // a binary column held at one value by its bounds is a general integer to the search,
+    // which takes binaries only with the bounds [0, 1]
+    for (int j = 0; j < n; ++j) {
+      bool fullBinary = m_.lb[j] <= 0 && m_.ub[j] >= 1;
+      t[j] = m_.vartype[j] == 'B' ? (fullBinary ? BINARY : INTEGER)
+             : m_.vartype[j] == 'I' ? INTEGER : CONTINUOUS;
+    }
+    return true;
+  }
+  // get_variables_linearity - nonlinear where a column has second derivatives.
+  bool get_variables_linearity(Index n, Ipopt::TNLP::LinearityType* t) override {
+    for (int j = 0; j < n; ++j)
+      t[j] = rows_.curvedColumn(j) ? Ipopt::TNLP::NON_LINEAR : Ipopt::TNLP::LINEAR;
+    return true;
+  }
+  // get_constraints_linearity - nonlinear rows.
+  bool get_constraints_linearity(Index mm, Ipopt::TNLP::LinearityType* t) override {
+    for (int i = 0; i < mm; ++i)
+      t[i] = rows_.curved(i) ? Ipopt::TNLP::NON_LINEAR : Ipopt::TNLP::LINEAR;
+    return true;
+  }
+  // get_bounds_info - column and row bounds.
+  bool get_bounds_info(Index n, Number* xl, Number* xu, Index mm, Number* gl,
+                       Number* gu) override {
+    for (int j = 0; j < n; ++j) {
+      xl[j] = m_.lb[j];
+      xu[j] = m_.ub[j];
+      if (m_.vartype[j] == 'B') {
+        xl[j] = std::max(xl[j], 0.0);
+        xu[j] = std::min(xu[j], 1.0);
+      }
+    }
+    for (int i = 0; i < mm; ++i) {
+      gl[i] = m_.contype[i] == 'L' ? -PV_INFINITY : m_.rhs[i];
+      gu[i] = m_.contype[i] == 'G' ? PV_INFINITY : m_.rhs[i];
+    }
+    return true;
+  }
+  // get_starting_point - the loaded start.
+  bool get_starting_point(Index n, bool init_x, Number* x, bool, Number*, Number*, Index, bool,
+                          Number*) override {
+    if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
+    return true;
+  }
+  // eval_f - the objective to minimise; polls the call-back, and fails every evaluation once
+  // it has asked to stop so that the search winds down.
+  bool eval_f(Index, const Number* x, bool, Number& f) override {
+    if (*stop_ || callBack(m_, PVLOC_MIP, false)) {
+      *stop_ = true;
+      return false;
+    }
+    double v;
+    if (rows_.value(m_.m, x, &v)) return false;
+    f = m_.sense * v;
+    return true;
+  }
+  // eval_grad_f - its gradient.
+  bool eval_grad_f(Index n, const Number* x, bool, Number* g) override {
+    if (*stop_ || rows_.objGradient(x, g)) return false;
+    for (int j = 0; j < n; ++j) g[j] *= m_.sense;
+    return true;
+  }
+  // eval_g - the row activities.
+  bool eval_g(Index, const Number* x, bool, Index mm, Number* g) override {
+    if (*stop_) return false;
+    for (int i = 0; i < mm; ++i)
+      if (rows_.value(i, x, &g[i])) return false;
+    return true;
+  }
+  // eval_jac_g - the Jacobian's pattern or values.
+  bool eval_jac_g(Index, const Number* x, bool, Index, Index, Index* irow, Index* jcol,
+                  Number* values) override {
+    if (!values) {
+      rows_.jacPattern(irow, jcol);
+      return true;
+    }
+    return !*stop_ && rows_.jacobian(x, values) == 0;
+  }
+  // eval_h - the Hessian of the Lagrangian, lower triangle.
+  bool eval_h(Index, const Number* x, bool, Number objf, Index, const Number* lambda, bool,
+              Index, Index* irow, Index* jcol, Number* values) override {
+    if (!values) {
+      rows_.hessPattern(irow, jcol);
+      return true;
+    }
+    return !*stop_ && rows_.hessian(x, objf * m_.sense, lambda, values) == 0;
+  }
+  // finalize_solution - the search's end; the incumbent is read from the search itself.
+  void finalize_solution(TMINLP::SolverReturn, Index, const Number*, Number) override {}
+  const BranchingInfo* branchingInfo() const override { return nullptr; }
+  const SosInfo* sosConstraints() const override { return nullptr; }
+
+ private:
+  pvModelRec& m_;
+  NlpRows& rows_;
+  const std::vector<double>& x0_;
+  bool* stop_;
+};
+
+}  // namespace
+
+int solveMinlp(pvModelRec& m, int* status) {
+  bool convex = !m.nonlinear;
+  if (convex && !quadConvex(m)) {
+    setStatus(m, PVSTATUS_UNKNOWN);
+    if (status) *status = PVSTATUS_UNKNOWN;
+    return PVERR_NOT_CONVEX;
+  }
+  m.convexProven = convex;
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  NlpRows rows(m);
+  std::vector<double> x0;
+  startPoint(m, x0);
+  for (int j = 0; j < m.n; ++j) x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
+  bool stop = false;
+  Ipopt::SmartPtr<Bonmin::TMINLP> problem = new MixedProblem(m, rows, x0, &stop);
+  Bonmin::BonminSetup setup;
+  setup.initializeOptionsAndJournalist();
+  Ipopt::SmartPtr<Ipopt::OptionsList> opts = setup.options();
+  opts->SetStringValue("bonmin.algorithm", "B-BB");
+  opts->SetIntegerValue("bonmin.bb_log_level", 0);
+  opts->SetIntegerValue("bonmin.nlp_log_level", 0);
+  opts->SetIntegerValue("bonmin.lp_log_level", 0);
+  opts->SetIntegerValue("print_level", 0);
+  opts->SetStringValue("sb", "yes");
+  opts->SetNumericValue("nlp_lower_bound_inf", -1e29);
+  opts->SetNumericValue("nlp_upper_bound_inf", 1e29);
+  // points exactly within the bounds: a relaxed bound makes a fixed integer look fractional
+  opts->SetNumericValue("bound_relax_factor", 0.0);
+  // strong branching on the relaxations (the default selection branches on fixed columns)
+  opts->SetStringValue("bonmin.variable_selection", "strong-branching");
+  opts->SetIntegerValue("bonmin.number_strong_branch", intParam(m, PVPAR_MIP_STRONG, 20));
+  opts->SetNumericValue("bonmin.integer_tolerance", douParam(m, PVPAR_MIP_INTTOL, 1e-6));
+  opts->SetNumericValue("bonmin.allowable_gap", douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
+  opts->SetNumericValue("bonmin.allowable_fraction_gap", douParam(m, PVPAR_MIP_RELGAP, 0.0));
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim > 0) opts->SetNumericValue("bonmin.time_limit", timlim);
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  if (nodelim > 0) opts->SetIntegerValue("bonmin.node_limit", nodelim);
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  if (cutoff)
+    opts->SetNumericValue("bonmin.cutoff", m.sense * douParam(m, PVPAR_MIP_CUTOFF, 0.0));
+  setup.initialize(problem);
+  Bonmin::Bab bb;
+  m.inMip = true;
+  m.lastcb = {};
+  auto t0 = std::chrono::steady_clock::now();
+  try {
+    bb(setup);
+  } catch (...) {
+    // the search gives up once the evaluations fail after a stop; anything else is a failure
+    if (!stop) {
+      m.inMip = false;
+      throw;
+    }
+  }
+  m.inMip = false;
+  m.mipSolved = true;
+  m.mipNodes = bb.numNodes();
+  m.mipNlpIter = bb.iterationCount();
+  m.mipActive = 0;
+  double bound = bb.bestBound();
+  if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound;
+  if (bb.bestSolution()) {
+    m.mipx.assign(bb.bestSolution(), bb.bestSolution() + m.n);
+    double f;
+    m.mipobj = rows.value(m.m, m.mipx.data(), &f) == 0 ? f : m.sense * bb.bestObj();
+    m.mipBest = m.mipobj;
+    m.haveMip = true;
+    m.x = m.mipx;
+    m.slack.assign(m.m, 0.0);
+    for (int i = 0; i < m.m; ++i)
+      if (rows.value(i, m.x.data(), &f) == 0) m.slack[i] = m.rhs[i] - f;
+    m.havePoint = true;
+    m.objval = m.mipobj;
+    m.infeas = 0;
+  }
+  bool timeHit = timlim > 0 && std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(timlim);
+  int st, code = 0;
+  switch (bb.mipStatus()) {
+    case Bonmin::Bab::FeasibleOptimal:
+      st = stop ? PVSTATUS_FEASIBLE : convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+      if (stop) code = PVERR_INTERRUPTED;
+      break;
+    case Bonmin::Bab::ProvenInfeasible:
+      if (stop) {
+        st = PVSTATUS_UNFINISHED;
+        code = PVERR_INTERRUPTED;
+      } else {
+        st = cutoff ? PVSTATUS_CUTOFF : convex ? PVSTATUS_INFEASIBLE : PVSTATUS_LOCAL_INFEASIBLE;
+      }
+      break;
+    case Bonmin::Bab::UnboundedOrInfeasible: st = PVSTATUS_UNBOUNDED; break;
+    default:
+      st = m.haveMip ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+      code = stop ? PVERR_INTERRUPTED : timeHit ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
+      break;
+  }
+  // evaluations that failed along the way (and were stepped back from) name no row
+  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
+  m.mipstatus = st;
+  setStatus(m, st);
+  callBack(m, PVLOC_MIP, true);
+  if (status) *status = st;
+  return code;
+}

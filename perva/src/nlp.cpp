@@ -1,0 +1,421 @@
+// nlp.cpp - quadratic and nonlinear models on Ipopt (a TNLP over the loaded rows with exact
+// first and second derivatives), multistart, and the global search as a multistart.
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include <coin/IpIpoptApplication.hpp>
+#include <coin/IpTNLP.hpp>
+
+#include "nlp.h"
+#include "nlprows.h"
+
+using Ipopt::Index;
+using Ipopt::Number;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One local solve: what the solver returned and the point it ended at.
+struct LocalResult {
+  Ipopt::SolverReturn ret = Ipopt::UNASSIGNED;
+  std::vector<double> x, zl, zu, lam;
+  double f = 0;  // objective in the model's own sense
+  int iter = 0;
+  bool stop = false, timeHit = false, havePoint = false;
+  int evalErr = 0, errRow = -2;
+};
+
+// The model as a TNLP; minimises sense x objective.
+class Problem : public Ipopt::TNLP {
+ public:
+  Problem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
+          Clock::time_point deadline, int iterBase, int location)
+      : m_(m), rows_(rows), x0_(x0), r_(r), deadline_(deadline), iterBase_(iterBase),
+        location_(location) {}
+
+  // get_nlp_info - sizes of the problem.
+  bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
+                    IndexStyleEnum& style) override {
+    n = m_.n;
+    mm = m_.m;
+    nnz_jac = rows_.nnzJac();
+    nnz_h = rows_.nnzHess();
+    style = C_STYLE;
+    return true;
+  }
+  // get_bounds_info - column bounds and row bounds (activities against right-hand sides).
+  bool get_bounds_info(Index n, Number* xl, Number* xu, Index mm, Number* gl,
+                       Number* gu) override {
+    for (int j = 0; j < n; ++j) {
+      xl[j] = m_.lb[j];
+      xu[j] = m_.ub[j];
+      if (m_.vartype[j] == 'B') {
+        xl[j] = std::max(xl[j], 0.0);
+        xu[j] = std::min(xu[j], 1.0);
+      }
+    }
+    for (int i = 0; i < mm; ++i) {
+      gl[i] = m_.contype[i] == 'L' ? -PV_INFINITY : m_.rhs[i];
+      gu[i] = m_.contype[i] == 'G' ? PV_INFINITY : m_.rhs[i];
+    }
+    return true;
+  }
+  // get_starting_point - the start of this solve.
+  bool get_starting_point(Index n, bool init_x, Number* x, bool, Number*, Number*, Index,
+                          bool, Number*) override {
+    if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
+    return true;
+  }
+  // eval_f - the objective to minimise.
+  bool eval_f(Index, const Number* x, bool, Number& f) override {
+    double v;
+    if (fail(rows_.value(m_.m, x, &v))) return false;
+    f = m_.sense * v;
+    return true;
+  }
+  // eval_grad_f - its gradient.
+  bool eval_grad_f(Index n, const Number* x, bool, Number* g) override {
+    if (fail(rows_.objGradient(x, g))) return false;
+    if (m_.sense != 1)
+      for (int j = 0; j < n; ++j) g[j] *= m_.sense;
+    return true;
+  }
+  // eval_g - the row activities.
+  bool eval_g(Index, const Number* x, bool, Index mm, Number* g) override {
+    for (int i = 0; i < mm; ++i)
+      if (fail(rows_.value(i, x, &g[i]))) return false;
+    return true;
+  }
+  // eval_jac_g - the Jacobian's pattern or values.
+  bool eval_jac_g(Index, const Number* x, bool, Index, Index, Index* irow, Index* jcol,
+                  Number* values) override {
+    if (!values) {
+      rows_.jacPattern(irow, jcol);
+      return true;
+    }
+    return !fail(rows_.jacobian(x, values));
+  }
+  // eval_h - the Hessian of the Lagrangian, lower triangle.
+  bool eval_h(Index, const Number* x, bool, Number objf, Index, const Number* lambda, bool,
+              Index, Index* irow, Index* jcol, Number* values) override {
+    if (!values) {
+      rows_.hessPattern(irow, jcol);
+      return true;
+    }
+    return !fail(rows_.hessian(x, objf * m_.sense, lambda, values));
+  }
+  // finalize_solution - keeps the point the solver ended at.
+  void finalize_solution(Ipopt::SolverReturn status, Index n, const Number* x, const Number* zl,
+                         const Number* zu, Index mm, const Number*, const Number* lambda,
+                         Number f, const Ipopt::IpoptData*,
+                         Ipopt::IpoptCalculatedQuantities*) override {
+    r_.ret = status;
+    if (!x) return;
+    r_.x.assign(x, x + n);
+    r_.zl.assign(zl, zl + n);
+    r_.zu.assign(zu, zu + n);
+    r_.lam.assign(lambda, lambda + mm);
+    r_.f = m_.sense * f;
+    r_.havePoint = true;
+  }
+  // intermediate_callback - progress, the time limit and the user's stop.
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number f, Number inf_pr,
+                             Number, Number, Number, Number, Number, Number, Index,
+                             const Ipopt::IpoptData*, Ipopt::IpoptCalculatedQuantities*) override {
+    r_.iter = iter;
+    m_.nlpIter = iterBase_ + iter;
+    if (mode == Ipopt::RegularMode) {
+      m_.objval = m_.sense * f;
+      m_.infeas = inf_pr;
+      m_.havePoint = true;
+    }
+    if (Clock::now() > deadline_) {
+      r_.timeHit = true;
+      return false;
+    }
+    if (callBack(m_, location_, false)) {
+      r_.stop = true;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // fail - notes an evaluation failure; true when code is one.
+  bool fail(int code) {
+    if (!code) return false;
+    r_.evalErr = code;
+    r_.errRow = rows_.errorRow();
+    return true;
+  }
+  pvModelRec& m_;
+  NlpRows& rows_;
+  const std::vector<double>& x0_;
+  LocalResult& r_;
+  Clock::time_point deadline_;
+  int iterBase_, location_;
+};
+
+// runLocal - one Ipopt solve from x0.
+void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
+              Clock::time_point deadline, int location) {
+  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
+  app->Options()->SetIntegerValue("print_level", 0);
+  app->Options()->SetStringValue("sb", "yes");
+  app->Options()->SetNumericValue("nlp_lower_bound_inf", -1e29);
+  app->Options()->SetNumericValue("nlp_upper_bound_inf", 1e29);
+  double opt = douParam(m, 207, 1e-8);
+  if (opt > 0) app->Options()->SetNumericValue("tol", opt);
+  double feas = douParam(m, 206, 1e-6);
+  if (feas > 0) app->Options()->SetNumericValue("constr_viol_tol", feas);
+  int iterlim = intParam(m, 213, 3000);
+  app->Options()->SetIntegerValue("max_iter", iterlim > 0 ? iterlim : 3000);
+  if (app->Initialize() != Ipopt::Solve_Succeeded) {
+    r.ret = Ipopt::INTERNAL_ERROR;
+    return;
+  }
+  Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, m.nlpIter, location);
+  app->OptimizeTNLP(tnlp);
+  m.nlpIter += r.iter;
+}
+
+// isOptimum - true when the solve ended at a local optimum.
+bool isOptimum(const LocalResult& r) {
+  return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
+}
+
+// violation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
+double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
+  double s = 0, v;
+  for (int i = 0; i < m.m; ++i) {
+    if (rows.value(i, x.data(), &v)) return -1;
+    if (m.contype[i] != 'L' && v < m.rhs[i]) s += m.rhs[i] - v;
+    if (m.contype[i] != 'G' && v > m.rhs[i]) s += v - m.rhs[i];
+  }
+  for (int j = 0; j < m.n; ++j) s += std::max(0.0, m.lb[j] - x[j]) + std::max(0.0, x[j] - m.ub[j]);
+  return s;
+}
+
+// sampleStart - a starting point drawn within the bounds and the sampling box (id 405).
+void sampleStart(const pvModelRec& m, std::mt19937_64& rng, std::vector<double>& x) {
+  double box = douParam(m, 405, 1e3);
+  if (box <= 0) box = 1e3;
+  x.resize(m.n);
+  for (int j = 0; j < m.n; ++j) {
+    double lo = std::max(m.lb[j], -box), hi = std::min(m.ub[j], box);
+    if (lo > hi) lo = hi = m.lb[j] > -box ? m.lb[j] : m.ub[j];
+    x[j] = std::uniform_real_distribution<double>(lo, hi)(rng);
+    if (m.vartype[j] != 'C') x[j] = std::round(x[j]);
+  }
+}
+
+// store - the point of r as the model's solution with the given status.
+void store(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool duals) {
+  m.x = r.x;
+  m.slack.assign(m.m, 0.0);
+  m.dual.assign(m.m, 0.0);
+  m.rc.assign(m.n, 0.0);
+  for (int i = 0; i < m.m; ++i) {
+    double v = 0;
+    if (rows.value(i, m.x.data(), &v) == 0) m.slack[i] = m.rhs[i] - v;
+    if (!r.lam.empty()) m.dual[i] = -m.sense * r.lam[i];
+  }
+  for (int j = 0; j < m.n && !r.zl.empty(); ++j) m.rc[j] = m.sense * (r.zl[j] - r.zu[j]);
+  double f;
+  m.objval = rows.value(m.m, m.x.data(), &f) == 0 ? f : r.f;
+  m.infeas = std::max(0.0, violation(m, rows, m.x));
+  m.havePoint = true;
+  m.haveDual = duals;
+  m.nlpLambda = r.lam;
+}
+
+// runaway - true when a solve that failed did so far out: the iterates or the objective had
+// grown beyond any model scale (an unbounded model overflowing its rows).
+bool runaway(const LocalResult& r) {
+  if (!r.havePoint) return false;
+  if (std::fabs(r.f) >= 1e20) return true;
+  for (double v : r.x)
+    if (std::fabs(v) >= 1e10) return true;
+  return false;
+}
+
+}  // namespace
+
+std::mutex& nlpMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+int solveNonlinear(pvModelRec& m, bool global, int* status) {
+  bool quadratic = !m.nonlinear;
+  if (quadratic && !quadConvex(m)) {
+    setStatus(m, PVSTATUS_UNKNOWN);
+    if (status) *status = PVSTATUS_UNKNOWN;
+    return PVERR_NOT_CONVEX;
+  }
+  bool convex = quadratic;
+  m.convexProven = convex;
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  NlpRows rows(m);
+  int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  Clock::time_point deadline =
+      timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+  int starts = std::max(1, intParam(m, 221, 1));
+  if (global && starts < 2) starts = 5;
+  if (convex) starts = 1;  // every local optimum is global
+  int location = global ? PVLOC_GOP : PVLOC_NLP;
+  m.lastcb = {};
+
+  // the start: the loaded point moved into the bounds and a little off them, as the
+  // interior-point method moves it
+  std::vector<double> x0;
+  startPoint(m, x0);
+  for (int j = 0; j < m.n; ++j) {
+    double lo = m.lb[j], up = m.ub[j];
+    if (lo > -PV_INFINITY && up < PV_INFINITY && up - lo <= 0) {
+      x0[j] = lo;
+      continue;
+    }
+    double gap = up < PV_INFINITY && lo > -PV_INFINITY ? 1e-2 * (up - lo) : PV_INFINITY;
+    if (lo > -PV_INFINITY) x0[j] = std::max(x0[j], lo + std::min(1e-2 * std::max(1.0, std::fabs(lo)), gap));
+    if (up < PV_INFINITY) x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
+  }
+  double v;
+  for (int i = 0; i <= m.m; ++i) {
+    int err = rows.value(i, x0.data(), &v);
+    if (err == PVERR_UNSUPPORTED_OPCODE || err == PVERR_BAD_CODE) {
+      // an instruction this library cannot evaluate: no solve at all
+      setStatus(m, PVSTATUS_UNKNOWN);
+      if (status) *status = PVSTATUS_UNKNOWN;
+      return err;
+    }
+    if (err == PVERR_NUMERIC) {
+      // no solve can start where a row is undefined
+      m.errorRow = rows.errorRow();
+      m.x = x0;
+      m.slack.assign(m.m, 0.0);
+      m.havePoint = true;
+      setStatus(m, PVSTATUS_NUMERICAL_ERROR);
+      if (status) *status = PVSTATUS_NUMERICAL_ERROR;
+      callBack(m, location, true);
+      return 0;
+    }
+  }
+  std::mt19937_64 rng(20180219);
+  LocalResult best, first;
+  bool haveBest = false, stopped = false, timed = false;
+  int made = 0;
+  for (int s = 0; s < starts; ++s) {
+    if (s > 0) sampleStart(m, rng, x0);
+    LocalResult r;
+    runLocal(m, rows, x0, r, deadline, location);
+    ++made;
+    if (isOptimum(r) && (!haveBest || m.sense * r.f < m.sense * best.f)) {
+      best = r;
+      haveBest = true;
+    }
+    if (s == 0) first = r;
+    if (starts > 1 && haveBest) {
+      m.msBest = best.f;
+      m.msStarts = made;
+    }
+    if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED) {
+      if (!haveBest) first = r;
+      stopped = r.stop;
+      timed = r.timeHit;
+      break;
+    }
+  }
+  if (starts > 1) m.msStarts = made;
+  if (global) {
+    m.gopBranches = made;
+    m.gopIter = m.nlpIter;
+  }
+  const LocalResult& r = haveBest ? best : first;
+  int code = 0, st;
+  if (r.havePoint) store(m, rows, r, isOptimum(r));
+  double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
+  bool feasible = r.havePoint && m.infeas <= tol;
+  if (haveBest) {
+    st = convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+    if (starts > 1) m.msBest = m.objval;
+    // a multistart stopped after a local optimum keeps it and says why it stopped
+    if (stopped) code = PVERR_INTERRUPTED;
+    else if (timed) code = PVERR_TIME_LIMIT;
+  } else if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED ||
+             r.ret == Ipopt::CPUTIME_EXCEEDED) {
+    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+    code = r.stop ? PVERR_INTERRUPTED
+                  : (r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED) ? PVERR_TIME_LIMIT
+                                                                    : PVERR_ITERATION_LIMIT;
+  } else if (r.ret == Ipopt::LOCAL_INFEASIBILITY) {
+    st = convex ? PVSTATUS_INFEASIBLE : PVSTATUS_LOCAL_INFEASIBLE;
+  } else if (r.ret == Ipopt::DIVERGING_ITERATES || runaway(r)) {
+    st = PVSTATUS_UNBOUNDED;
+  } else if (r.ret == Ipopt::INVALID_NUMBER_DETECTED || r.evalErr == PVERR_NUMERIC) {
+    st = PVSTATUS_NUMERICAL_ERROR;
+    m.errorRow = r.errRow;
+  } else {
+    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNKNOWN;
+  }
+  // evaluations that failed along the way (and were stepped back from) name no row
+  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
+  setStatus(m, st);
+  callBack(m, location, true);
+  if (status) *status = st;
+  return code;
+}
+
+void fixedNlp(pvModelRec& m) {
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  std::vector<double> lb = m.lb, ub = m.ub;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = std::round(m.mipx[j]);
+  LocalResult r;
+  try {
+    NlpRows rows(m);
+    int iter = m.nlpIter;
+    runLocal(m, rows, m.mipx, r, Clock::time_point::max(), PVLOC_MIP);
+    m.nlpIter = iter;
+  } catch (...) {
+    r = LocalResult{};
+  }
+  m.lb = lb;
+  m.ub = ub;
+  m.mipdual.assign(m.m, 0.0);
+  m.miprc.assign(m.n, 0.0);
+  if (isOptimum(r)) {
+    for (int i = 0; i < m.m; ++i) m.mipdual[i] = -m.sense * r.lam[i];
+    for (int j = 0; j < m.n; ++j) m.miprc[j] = m.sense * (r.zl[j] - r.zu[j]);
+  }
+  m.mipDualDone = true;
+}
+
+extern "C" {
+
+// PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a multistart over
+// the local solvers; status 1 only for linear models and convex quadratic ones.
+int PVsolveGOP(pvModel model, int* status) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.loaded) return PVERR_NO_MODEL;
+  bool integers = false;
+  for (char t : m.vartype) integers = integers || t != 'C';
+  bool linear = !m.nonlinear && m.quad.empty();
+  if (linear || integers) {
+    if (linear && !integers) return PVoptimize(model, 0, status);
+    return PVsolveMIP(model, status);
+  }
+  try {
+    clearSolution(m);
+    return solveNonlinear(m, true, status);
+  } catch (const std::bad_alloc&) {
+    return PVERR_OUT_OF_MEMORY;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+}  // extern "C"

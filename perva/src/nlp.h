@@ -1,0 +1,45 @@
+// nlp.h - the nonlinear, quadratic and mixed-integer nonlinear paths of the library.
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "model.h"
+
+// The second-derivative pattern of one row: its columns, the entries (a, b), a >= b, as
+// positions in cols, and a colouring of the columns for compressed Hessian products.
+struct HessRow {
+  std::vector<int> cols;
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<int> color;
+  int ncolor = 0;
+};
+
+// rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
+// out (one entry per pattern pair); 0 or an error code.
+int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
+               double* out);
+// colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
+void colourHessian(HessRow& h);
+
+// rowHessianPattern - the (row >= column) pairs of columns whose second derivative in row's
+// code (-1: the objective) may be nonzero, sorted.
+void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, int>>& pairs);
+
+// quadConvex - true when the quadratic model is convex: the objective's Hessian positive
+// semidefinite for a minimisation (negative for a maximisation), every quadratic L row
+// convex, every quadratic G row concave and no E row quadratic.
+bool quadConvex(const pvModelRec& m);
+
+// solveNonlinear - PVoptimize for a quadratic or nonlinear model (multistart when id 221 asks
+// for more than one start); 0 or an error code, the status in *status.
+int solveNonlinear(pvModelRec& m, bool global, int* status);
+
+// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
+int solveMinlp(pvModelRec& m, int* status);
+
+// fixedNlp - duals and reduced costs of the continuous model with the integer columns fixed
+// at the incumbent.
+void fixedNlp(pvModelRec& m);
+
+// nlpMutex - serialises the interior-point solves of the process.
+std::mutex& nlpMutex();

@@ -1,0 +1,56 @@
+// nlprows.h - the rows of a quadratic or nonlinear model as the interior-point solvers see
+// them: values, sparse first derivatives and the Hessian of the Lagrangian.
+#pragma once
+#include <vector>
+
+#include "model.h"
+#include "nlp.h"
+
+class NlpRows {
+ public:
+  // NlpRows - the patterns of the model's rows (slot m is the objective).
+  explicit NlpRows(pvModelRec& m);
+
+  int nnzJac() const { return jnz_; }
+  int nnzHess() const { return (int)hrow_.size(); }
+  // value - activity of constraint row (or the objective for row = m) at x; 0 or an error code.
+  int value(int row, const double* x, double* v);
+  // jacPattern - row and column of every Jacobian entry.
+  void jacPattern(int* irow, int* jcol) const;
+  // jacobian - Jacobian values at x; 0 or an error code.
+  int jacobian(const double* x, double* values);
+  // objGradient - dense gradient of the objective (in its own sense) at x; 0 or an error code.
+  int objGradient(const double* x, double* grad);
+  // hessPattern - row and column (row >= column) of every Hessian entry.
+  void hessPattern(int* irow, int* jcol) const;
+  // hessian - objw times the objective's plus lambda-weighted constraints' second derivatives.
+  int hessian(const double* x, double objw, const double* lambda, double* values);
+  // curved - true when row (m: the objective) has second derivatives.
+  bool curved(int row) const { return !hcols_[row].empty(); }
+  // curvedColumn - true when column j has second derivatives in some row.
+  bool curvedColumn(int j) const { return curvedCol_[j] != 0; }
+  // errorRow - the row of the last failed evaluation (-1: the objective).
+  int errorRow() const { return errRow_; }
+
+ private:
+  pvModelRec& m_;
+  std::vector<char> code_;                 // m + 1: row evaluated through its code
+  std::vector<std::vector<int>> jcols_;    // m: Jacobian columns per constraint
+  std::vector<int> jbeg_;                  // m + 1: start of each row's Jacobian values
+  std::vector<std::vector<int>> hcols_;    // m + 1: columns with second derivatives
+  std::vector<HessRow> hrow2_;             // m + 1: second-derivative pattern of code rows
+  std::vector<std::vector<int>> hpos_;     // m + 1: Hessian position of each pattern pair
+  std::vector<std::vector<int>> quad_;     // m + 1: indices into m.quad
+  std::vector<std::vector<int>> qpos_;     // m + 1: Hessian position of each of them
+  std::vector<int> rbeg_, rcol_;           // row-wise linear matrix
+  std::vector<double> rval_;
+  std::vector<int> hrow_, hcol_;
+  std::vector<char> curvedCol_;
+  std::vector<double> grad_, tri_;
+  int jnz_ = 0;
+  int errRow_ = -2;
+  // slot - the row number as the evaluator knows it (-1: the objective).
+  int evalRowOf(int row) const { return row == m_.m ? -1 : row; }
+  // codeGrad - row's gradient by its code into grad_ (dense, zero outside the row).
+  int codeGrad(int row, const double* x);
+};

@@ -1,0 +1,180 @@
+// ranges.cpp - ranging at the optimal basis: objective coefficients and right-hand sides of
+// a linear model, and of the linearisation of a quadratic or nonlinear model at its optimum.
+#include <algorithm>
+#include <cmath>
+
+#include <coin/CoinPackedMatrix.hpp>
+
+#include "clpform.h"
+#include "nlp.h"
+#include "nlprows.h"
+
+namespace {
+
+// fromCoin - a Clp amount as ours: 1e30 when unlimited.
+double fromCoin(double v) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v; }
+
+// Ranges of an optimal LP in the model's own sense.
+struct Ranging {
+  std::vector<double> objdec, objinc, rowdec, rowinc, valdec, valinc;
+};
+
+// rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m.
+void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
+  const int n = m.n, M = m.m;
+  std::vector<int> which(n + M);
+  for (int k = 0; k < n + M; ++k) which[k] = k;
+  std::vector<double> inc(n + M), dec(n + M);
+  std::vector<int> si(n + M), sd(n + M);
+  s.dualRanging(n, which.data(), inc.data(), si.data(), dec.data(), sd.data());
+  r.objdec.resize(n);
+  r.objinc.resize(n);
+  for (int j = 0; j < n; ++j) {
+    // Clp ranges the costs of the minimisation; a maximisation's coefficients are their negatives
+    r.objinc[j] = fromCoin(m.sense > 0 ? inc[j] : dec[j]);
+    r.objdec[j] = fromCoin(m.sense > 0 ? dec[j] : inc[j]);
+  }
+  s.primalRanging(n + M, which.data(), inc.data(), si.data(), dec.data(), sd.data());
+  r.valinc.assign(inc.begin(), inc.begin() + n);
+  r.valdec.assign(dec.begin(), dec.begin() + n);
+  for (int j = 0; j < n; ++j) {
+    r.valinc[j] = fromCoin(r.valinc[j]);
+    r.valdec[j] = fromCoin(r.valdec[j]);
+  }
+  r.rowdec.resize(M);
+  r.rowinc.resize(M);
+  const double* act = s.primalRowSolution();
+  for (int i = 0; i < M; ++i) {
+    if (s.getRowStatus(i) == ClpSimplex::basic) {
+      // an inactive row: its rhs may move away freely and towards the activity up to it
+      double rhs = m.contype[i] == 'L' ? s.getRowUpper()[i] : s.getRowLower()[i];
+      double gap = std::fabs(rhs - act[i]);
+      r.rowinc[i] = m.contype[i] == 'L' ? PV_INFINITY : gap;
+      r.rowdec[i] = m.contype[i] == 'L' ? gap : PV_INFINITY;
+    } else {
+      // a binding row moves with its rhs as far as the basis stays feasible
+      r.rowinc[i] = fromCoin(inc[n + i]);
+      r.rowdec[i] = fromCoin(dec[n + i]);
+    }
+  }
+}
+
+// optimalLp - solves the linear model again from its optimal basis.
+int optimalLp(pvModelRec& m, ClpSimplex& s) {
+  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
+  if (m.basis.size() != (size_t)(m.n + m.m) || m.status != PVSTATUS_GLOBAL_OPTIMUM)
+    return PVERR_NO_SOLUTION;
+  CoinForm f;
+  coinForm(m, f);
+  loadClp(s, m, f);
+  s.scaling(0);  // ranges of the scaled model carry the tolerances of the scaling
+  std::copy(m.basis.begin(), m.basis.end(), s.statusArray());
+  s.setColSolution(m.x.data());
+  s.primal(1);
+  // Clp widens each range by its dual tolerance: keep that below what a report shows
+  s.setDualTolerance(1e-12);
+  return s.status() == 0 ? 0 : PVERR_SOLVER_FAILED;
+}
+
+// copyOut - a range array to the caller's, when asked for.
+void copyOut(const std::vector<double>& v, double* out) {
+  if (out) std::copy(v.begin(), v.end(), out);
+}
+
+}  // namespace
+
+extern "C" {
+
+// PVgetObjectiveRanges - how far each objective coefficient may fall and rise with the
+// optimal basis unchanged.
+int PVgetObjectiveRanges(pvModel model, double* decrease, double* increase) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  try {
+    ClpSimplex s;
+    if (int err = optimalLp(*model, s)) return err;
+    Ranging r;
+    rangeLp(*model, s, r);
+    copyOut(r.objdec, decrease);
+    copyOut(r.objinc, increase);
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+// PVgetConstraintRanges - how far each right-hand side may fall and rise with the optimal
+// basis unchanged.
+int PVgetConstraintRanges(pvModel model, double* decrease, double* increase) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  try {
+    ClpSimplex s;
+    if (int err = optimalLp(*model, s)) return err;
+    Ranging r;
+    rangeLp(*model, s, r);
+    copyOut(r.rowdec, decrease);
+    copyOut(r.rowinc, increase);
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+// PVgetNLPRanges - the ranges of the linearisation at the optimum of a quadratic or nonlinear
+// model (of the model itself when it is linear): column values, right-hand sides and
+// objective coefficients (the gradient's entries), each as decrease and increase.
+int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec,
+                   double* rowinc, double* objdec, double* objinc) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  try {
+    ClpSimplex s;
+    if (!m.nonlinear && m.quad.empty()) {
+      if (int err = optimalLp(m, s)) return err;
+    } else {
+      if (!m.haveDual || (m.status != PVSTATUS_GLOBAL_OPTIMUM &&
+                          m.status != PVSTATUS_LOCAL_OPTIMUM))
+        return PVERR_NO_SOLUTION;
+      NlpRows rows(m);
+      std::vector<int> ir(rows.nnzJac()), jc(rows.nnzJac());
+      std::vector<double> jv(rows.nnzJac()), grad(m.n), act(m.m);
+      rows.jacPattern(ir.data(), jc.data());
+      if (rows.jacobian(m.x.data(), jv.data()) || rows.objGradient(m.x.data(), grad.data()))
+        return PVERR_NUMERIC;
+      for (int i = 0; i < m.m; ++i)
+        if (rows.value(i, m.x.data(), &act[i])) return PVERR_NUMERIC;
+      // row i of the linearisation: J_i x compared with rhs - g_i(x*) + J_i x*
+      std::vector<double> shift(m.m, 0.0);
+      for (size_t k = 0; k < jv.size(); ++k) shift[ir[k]] += jv[k] * m.x[jc[k]];
+      CoinForm f;
+      coinForm(m, f);
+      for (int j = 0; j < m.n; ++j) f.obj[j] = m.sense * grad[j];
+      for (int i = 0; i < m.m; ++i) {
+        double r = m.rhs[i] - act[i] + shift[i];
+        if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = r;
+        if (f.rowub[i] < COIN_DBL_MAX) f.rowub[i] = r;
+      }
+      CoinPackedMatrix a(true, ir.data(), jc.data(), jv.data(), (int)jv.size());
+      a.setDimensions(m.m, m.n);
+      s.loadProblem(a, f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(),
+                    f.rowub.data());
+      s.setLogLevel(0);
+      s.setColSolution(m.x.data());
+      s.primal();
+      s.setDualTolerance(1e-12);
+      if (s.status() != 0) return PVERR_SOLVER_FAILED;
+    }
+    Ranging r;
+    rangeLp(m, s, r);
+    copyOut(r.valdec, valdec);
+    copyOut(r.valinc, valinc);
+    copyOut(r.rowdec, rowdec);
+    copyOut(r.rowinc, rowinc);
+    copyOut(r.objdec, objdec);
+    copyOut(r.objinc, objinc);
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
+}  // extern "C"
