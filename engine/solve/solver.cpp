@@ -303,9 +303,10 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     int status = 0;
     double objective = 0.0;
     bool interrupted = false;
-    const char* solver = ctx.NINTV > 0 ? "PVsolveMIP" : kind == 1 ? "PVsolveGOP" : "PVoptimize";
-    if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
-    else code = PVoptimize(m, ctx.NNLVAR > 0 || kind == 1 ? 0 : ctx.SOLVEL, &status);
+    const char* solver = kind == 1 ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
+    if (kind == 1) code = PVsolveGOP(m, &status);
+    else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
+    else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
     ENDSTS(ctx);
     PVsetCallback(m, nullptr, nullptr);
     if (ctx.SLVRTY & 1) {   // the extra solve: its caller reads the outcome
