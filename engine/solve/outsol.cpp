@@ -200,7 +200,8 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
             OUTTTL(wa, ctx, ctx.OUTUNT, 1);
         }
     }
-    if (ctx.HVVAL <= 0) {
+    // values only once a solve stored them: a generated model holds placeholders until then
+    if (ctx.HVVAL <= 0 || (!(ctx.PRIMAV & 1) && ctx.SOLSTS == 11)) {
         errmsh(wa, ctx, 88);
     } else if (!variables(r)) {
         errmsh(wa, ctx, 88);

@@ -128,3 +128,14 @@ TEST(SolveText, DualPricesOfFixedRows) {
         EXPECT_EQ(rdual(t.wa, t.c, 1), k.sign);
     }
 }
+
+// A model generated but never solved has no solution to report.
+TEST(SolveText, ReportBeforeAnySolve) {
+    SolveText t({"MAX = 20 * X + 30 * Y;", "X + 2 * Y <= 120;", "END"});
+    ASSERT_EQ(t.run(SMGENONLY), LTRUE);
+    testhost::state().lines.clear();
+    int32_t full = 1, nolen = 0;
+    OUTSOL(t.wa, t.c, full, " ", 1, nolen, " ", 1, nolen);
+    EXPECT_NE(t.out().find(" Solution is currently undefined."), std::string::npos) << t.out();
+    EXPECT_EQ(t.out().find("Variable"), std::string::npos) << t.out();
+}
