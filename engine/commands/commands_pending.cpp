@@ -6,17 +6,9 @@
 
 #define WEAK __attribute__((weak))
 
-// Solver library environment.
-WEAK intptr_t PVcreateEnvF(int32_t& err) { err = 0; return 1; }
-WEAK void PVdeleteEnvF(intptr_t& env) { env = 0; }
-
 // Commands whose work lands with later parts of the engine.
-WEAK int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t&, const char*, int32_t) { errmsh(wa, ctx, 152); return LFALSE; }
 WEAK void DORANGE(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
 WEAK void DODEBUG(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
-WEAK void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t&, const char*, int32_t, int32_t&, const char*, int32_t, int32_t&) {
-    errmsh(wa, ctx, 152);
-}
 WEAK void DOHELP(TVRTYPE& ctx, int32_t&, int32_t&) { errmsh(nullptr, ctx, 152); }
 WEAK void DOALT(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
 WEAK void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t&) { errmsh(wa, ctx, 152); }

@@ -29,7 +29,7 @@ int32_t MSGOBJNAM(int32_t* wa, TVRTYPE& ctx, MsgObj kind, int32_t num, int32_t n
         break;
     case MsgObj::Row:
         len = static_cast<int32_t>(sizeof name) - 1;
-        ROWNAM(wa, ctx, num, name, len);
+        gnrnam(wa, ctx, num, name, len);
         break;
     }
     while (len > 0 && (name[len - 1] == ' ' || name[len - 1] == '\0')) --len;

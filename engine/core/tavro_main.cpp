@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "solve/solver.h"
 #include "commands/commands.h"
 #include "commands/core_use.h"
 #include "core/clock.h"
@@ -79,7 +80,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
 
     int64_t request = static_cast<int64_t>(ctx.MXMEMB) * (int64_t{1} << 20) / 4;
     if (request > OPENMX) request = OPENMX;
-    auto fail = [&]() { PVdeleteEnvF(ctx.SLVENV); ctx.SLVENV = 0; return 0; };
+    auto fail = [&]() { DELETEPERVA(ctx); return 0; };
     if (!probe(MINWORDS)) return fail();
     int64_t size;
     if (probe(request)) {
@@ -104,8 +105,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     COMMND(wa, ctx, mode);
     while (ctx.DIVDEP > 0) DORVRT(ctx);
     CLSTAK(ctx);
-    PVdeleteEnvF(ctx.SLVENV);
-    ctx.SLVENV = 0;
+    DELETEPERVA(ctx);   // the library's model too
     std::free(wa);
     return 1;
 }

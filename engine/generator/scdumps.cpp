@@ -12,8 +12,8 @@
 #include "scalar_model.h"
 
 // Names and numbers that the dumps borrow from the reports.
-void ROWNAM(int32_t* wa, TVRTYPE& ctx, int32_t row, char* text, int32_t& len);
-int32_t NUM2TX(TVRTYPE& ctx, double x, char* text);
+#include "rownam.h"
+#include "solve/num2tx.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ void DMPSCL(int32_t* wa, TVRTYPE& ctx) {
             line(ctx, " TAVRO INTERNAL ROW: " + std::to_string(row));
             char t[200];
             int32_t len = 199;
-            ROWNAM(wa, ctx, row, t, len);
+            gnrnam(wa, ctx, row, t, len);
             line(ctx, " TAVRO ROW NAME    : " + rtrim(std::string(t, std::max(len, 0))));
         }
         line(ctx, std::string(" ROW TYPE          : ") + type);

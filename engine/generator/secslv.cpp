@@ -201,7 +201,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     if (ctx.TRCLVL >= 3) {
         char rn[61], cn[61];
         int32_t rl = 60, cl = 60;
-        ROWNAM(wa, ctx, r, rn, rl);
+        gnrnam(wa, ctx, r, rn, rl);
         COLNAM(wa, ctx, v, cn, cl);
         SKIPLN(ctx, ctx.OUTUNT, 1);
         traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +

@@ -235,7 +235,7 @@ Go Analyser::match(int32_t& nmatch) {
                 char cn[21], rn[201];
                 int32_t cl = 20, rl = 200;
                 COLNAM(wa, ctx, COLORD(wa, ctx, k), cn, cl);
-                ROWNAM(wa, ctx, ROWORD(wa, ctx, k), rn, rl);
+                gnrnam(wa, ctx, ROWORD(wa, ctx, k), rn, rl);
                 trace("    VARIABLE: " + std::string(cn, cl) + " ASSIGNED TO ROW: " + std::string(rn, rl));
             }
     }
