@@ -176,9 +176,10 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
   }
-  Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, m.nlpIter, location);
+  const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
+  Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, base, location);
   app->OptimizeTNLP(tnlp);
-  m.nlpIter += r.iter;
+  m.nlpIter = base + r.iter;
 }
 
 // isOptimum - true when the solve ended at a local optimum.
