@@ -16,6 +16,13 @@ void sortUnique(std::vector<int>& v) {
 
 }  // namespace
 
+void NlpRows::slacks(const double* x, std::vector<double>& slack) {
+  slack.assign(m_.m, 0.0);
+  double v;
+  for (int i = 0; i < m_.m; ++i)
+    if (value(i, x, &v) == 0) slack[i] = m_.rhs[i] - v;
+}
+
 NlpRows::NlpRows(pvModelRec& m) : m_(m) {
   const int M = m.m, n = m.n;
   // row-wise linear matrix
