@@ -92,6 +92,18 @@ void setStatus(pvModelRec& m, int status) {
   m.params.ints[PVPAR_STATUS] = status;
 }
 
+// keepIncumbent - the incumbent as the model's integer solution and its current point.
+void keepIncumbent(pvModelRec& m, const double* x, double obj) {
+  m.mipx.assign(x, x + m.n);
+  m.mipobj = obj;
+  m.mipBest = obj;
+  m.haveMip = true;
+  m.x = m.mipx;
+  m.havePoint = true;
+  m.objval = obj;
+  m.infeas = 0;
+}
+
 // clearSolution - forgets every result; the loaded data stays.
 void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;

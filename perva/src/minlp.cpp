@@ -175,16 +175,10 @@ int solveMinlp(pvModelRec& m, int* status) {
   double bound = bb.bestBound();
   if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound;
   if (bb.bestSolution()) {
-    m.mipx.assign(bb.bestSolution(), bb.bestSolution() + m.n);
+    const double* bx = bb.bestSolution();
     double f;
-    m.mipobj = rows.value(m.m, m.mipx.data(), &f) == 0 ? f : m.sense * bb.bestObj();
-    m.mipBest = m.mipobj;
-    m.haveMip = true;
-    m.x = m.mipx;
+    keepIncumbent(m, bx, rows.value(m.m, bx, &f) == 0 ? f : m.sense * bb.bestObj());
     rows.slacks(m.x.data(), m.slack);
-    m.havePoint = true;
-    m.objval = m.mipobj;
-    m.infeas = 0;
   }
   bool timeHit = timlim > 0 && std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(timlim);
   int st, code = 0;

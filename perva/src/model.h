@@ -130,6 +130,9 @@ double objectiveAt(const pvModelRec& m, const double* x);
 void activities(const pvModelRec& m, const double* x, std::vector<double>& act);
 // Stores the status in the model and in its parameter 21.
 void setStatus(pvModelRec& m, int status);
+// Keeps an integer search's incumbent x with objective obj, also as the model's point (the
+// caller fills in the slacks).
+void keepIncumbent(pvModelRec& m, const double* x, double obj);
 
 // Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
 std::string pvRowName(const pvModelRec& m, int i);

@@ -402,16 +402,9 @@ int PVsolveMIP(pvModel model, int* status) {
     bool interrupted = stop;
     if (cbc.bestSolution()) {
       const double* bx = cbc.bestSolution();
-      m.mipx.assign(bx, bx + m.n);
-      m.mipobj = objectiveAt(m, m.mipx.data());
-      m.mipBest = m.mipobj;
-      m.haveMip = true;
-      m.x = m.mipx;
+      keepIncumbent(m, bx, objectiveAt(m, bx));
       activities(m, m.x.data(), m.slack);
       for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
-      m.havePoint = true;
-      m.objval = m.mipobj;
-      m.infeas = 0;
     }
     if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
       if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
