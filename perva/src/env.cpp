@@ -156,7 +156,7 @@ double objectiveAt(const pvModelRec& m, const double* x) {
   for (int j = 0; j < m.n; ++j) s += m.obj[j] * x[j];
   for (const QTerm& q : m.quad) {
     if (q.row != -1) continue;
-    s += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+    s += quadValue(q, x);
   }
   return s;
 }
@@ -168,7 +168,7 @@ void activities(const pvModelRec& m, const double* x, std::vector<double>& act) 
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) act[m.rowind[k]] += m.val[k] * x[j];
   for (const QTerm& q : m.quad) {
     if (q.row < 0) continue;
-    act[q.row] += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+    act[q.row] += quadValue(q, x);
   }
 }
 

@@ -28,6 +28,21 @@ struct QTerm {
   double v;
 };
 
+// quadValue - the value of one quadratic term at x (half of v for a square).
+inline double quadValue(const QTerm& q, const double* x) {
+  return (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+}
+
+// addQuadGradient - adds the first derivatives of one quadratic term at x to grad.
+inline void addQuadGradient(const QTerm& q, const double* x, double* grad) {
+  if (q.c1 == q.c2) {
+    grad[q.c1] += q.v * x[q.c1];
+  } else {
+    grad[q.c1] += q.v * x[q.c2];
+    grad[q.c2] += q.v * x[q.c1];
+  }
+}
+
 struct pvModelRec {
   uint32_t magic;
   pvEnvRec* env;
