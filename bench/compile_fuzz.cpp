@@ -2,14 +2,11 @@
 // errors by message, never crash, hang or read outside its buffers.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "testhost.h"
-#include "core/memory.h"
-#include "core/workarray.h"
 #include "compiler/compile_only.h"
-#include "compiler/filtab.h"
+#include "../tests/unit/modeltext_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4000) return 0;
@@ -24,26 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else cur += ch;
     }
     lines.push_back(cur);
-    std::string all;
-    for (auto& l : lines) all += l;
-    int32_t n = static_cast<int32_t>(lines.size());
-    if (setblk(ELINT, n + 2, e.wa, c, c.HTXLIN) != BLKOK || setblk(ELINT, n + 2, e.wa, c, c.HTXFLG) != BLKOK ||
-        setblk(ELCHR, static_cast<int32_t>(all.size()) + 1, e.wa, c, c.HTXCHR) != BLKOK)
-        return 0;
-    c.TXLCAP = n + 2;
-    c.NLINES = n;
-    int32_t p = 1;
-    for (int32_t i = 1; i <= n; ++i) {
-        iput(e.wa, c, c.HTXLIN, i, p);
-        iput(e.wa, c, c.HTXFLG, i, 0);
-        p += static_cast<int32_t>(lines[i - 1].size());
-    }
-    iput(e.wa, c, c.HTXLIN, n + 1, p);
-    std::memcpy(blkbase(e.wa, c, c.HTXCHR), all.data(), all.size());
-    INIFTB(c);
+    if (!load_model(e, lines)) return 0;
     c.FTINCL = -1;   // no @FILE inclusion from fuzzed text
-    c.BUFFPTR = 1;
-    c.CBFEND = 0;
     CMPONLY(e.wa, c);
     return 0;
 }

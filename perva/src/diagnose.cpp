@@ -118,6 +118,44 @@ std::vector<int> elasticFilter(const pvModelRec& m, const CoinForm& f,
   }
 }
 
+// startSet - the checks a set search makes of its model, which then has no set; 0 or an
+// error code.
+int startSet(pvModel model) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  pvModelRec& m = *model;
+  if (!m.loaded) return PVERR_NO_MODEL;
+  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
+  m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
+  m.iisSufRows = m.iisSufCols = 0;
+  return 0;
+}
+
+// deletionFilter - drops each candidate still in the set whose absence (change(k, false))
+// leaves the solve at status keep; a candidate that is needed is put back (change(k, true)).
+template <class Change>
+void deletionFilter(Tester& t, const std::vector<int>& cand, std::vector<char>& in, int keep,
+                    Change change) {
+  for (int k : cand) {
+    if (!in[k]) continue;
+    change(k, false);
+    if (t.status() == keep) in[k] = 0;
+    else change(k, true);
+  }
+}
+
+// splitSet - the members in the set as sufficient and necessary: a member is necessary when
+// testing it alone (test(k, true), undone by test(k, false)) makes the solve optimal.
+template <class Test>
+void splitSet(Tester& t, const std::vector<char>& in, Test test, std::vector<int>& suf,
+              std::vector<int>& nec) {
+  for (size_t k = 0; k < in.size(); ++k) {
+    if (!in[k]) continue;
+    test((int)k, true);
+    (t.status() == 0 ? nec : suf).push_back((int)k);
+    test((int)k, false);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,13 +165,9 @@ extern "C" {
 // necessary ones and come last.
 int PVfindIIS(pvModel model, int level) {
   (void)level;
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  if (int err = startSet(model)) return err;
   pvModelRec& m = *model;
-  if (!m.loaded) return PVERR_NO_MODEL;
-  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
   try {
-    m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
-    m.iisSufRows = m.iisSufCols = 0;
     Tester t(m, false);
     std::vector<Member> all = members(m, t.form());
     std::vector<int> cand = elasticFilter(m, t.form(), all);
@@ -142,20 +176,11 @@ int PVfindIIS(pvModel model, int level) {
     for (size_t k = 0; k < all.size(); ++k) t.set(all[k], in[k]);
     if (!cand.empty() && t.status() != 1) cand.clear();  // the filter's set must be infeasible
     // deletion filter: drop each member whose absence leaves the set infeasible
-    for (int k : cand) {
-      t.set(all[k], false);
-      if (t.status() == 1) in[k] = 0;
-      else t.set(all[k], true);
-    }
+    deletionFilter(t, cand, in, 1, [&](int k, bool on) { t.set(all[k], on); });
     // split: a member is necessary when relaxing it alone makes the model feasible
     for (size_t k = 0; k < all.size(); ++k) t.set(all[k], true);
     std::vector<int> suf, nec;
-    for (size_t k = 0; k < all.size(); ++k) {
-      if (!in[k]) continue;
-      t.set(all[k], false);
-      (t.status() == 0 ? nec : suf).push_back((int)k);
-      t.set(all[k], true);
-    }
+    splitSet(t, in, [&](int k, bool test) { t.set(all[k], !test); }, suf, nec);
     for (int pass = 0; pass < 2; ++pass)
       for (int k : pass == 0 ? suf : nec) {
         const Member& e = all[k];
@@ -198,13 +223,9 @@ int PVgetIIS(pvModel model, int* nsufrows, int* nrows, int* rows, int* nsufbnds,
 // with an infinite bound); a member is necessary when bounding it alone suffices.
 int PVfindIUS(pvModel model, int level) {
   (void)level;
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  if (int err = startSet(model)) return err;
   pvModelRec& m = *model;
-  if (!m.loaded) return PVERR_NO_MODEL;
-  if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
   try {
-    m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
-    m.iisSufRows = m.iisSufCols = 0;
     Tester t(m, true);
     std::vector<int> cand;
     for (int j = 0; j < m.n; ++j)
@@ -217,21 +238,12 @@ int PVfindIUS(pvModel model, int level) {
         t.impose(j, true);
       }
       if (t.status() != 0) std::fill(in.begin(), in.end(), 0);
-      for (int j : cand) {
-        if (!in[j]) continue;
-        t.impose(j, false);
-        if (t.status() == 0) in[j] = 0;
-        else t.impose(j, true);
-      }
+      // deletion filter: free each column whose bounding the model does without
+      deletionFilter(t, cand, in, 0, [&](int j, bool on) { t.impose(j, on); });
     }
     for (int j : cand) t.impose(j, false);
     std::vector<int> suf, nec;
-    for (int j = 0; j < m.n; ++j) {
-      if (!in[j]) continue;
-      t.impose(j, true);
-      (t.status() == 0 ? nec : suf).push_back(j);
-      t.impose(j, false);
-    }
+    splitSet(t, in, [&](int j, bool test) { t.impose(j, test); }, suf, nec);
     m.iisCols = suf;
     m.iisCols.insert(m.iisCols.end(), nec.begin(), nec.end());
     m.iisSufCols = (int)suf.size();

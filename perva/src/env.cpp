@@ -47,14 +47,32 @@ bool lookup(const std::unordered_map<int, T>& map, int id, T& out) {
   return true;
 }
 
+// setting - the model's setting of id, else its environment's, if either has one.
+template <class T>
+bool setting(const pvModelRec& m, std::unordered_map<int, T> ParamSet::*map, int id, T& out) {
+  return lookup(m.params.*map, id, out) || (m.env && lookup(m.env->params.*map, id, out));
+}
+
+// storeInt / storeDou - a parameter setting into p; setting the cutoff also switches it on.
+int storeInt(ParamSet& p, int id, int value) {
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  p.ints[id] = value;
+  return 0;
+}
+
+int storeDou(ParamSet& p, int id, double value) {
+  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
+  p.dous[id] = value;
+  if (id == PVPAR_MIP_CUTOFF) p.ints[PVPAR_MIP_USECUTOFF] = 1;
+  return 0;
+}
+
 }  // namespace
 
 // intParam - the effective integer parameter: the model's, else the environment's, else dflt.
 int intParam(const pvModelRec& m, int id, int dflt) {
   int v;
-  if (lookup(m.params.ints, id, v)) return v;
-  if (m.env && lookup(m.env->params.ints, id, v)) return v;
-  return dflt;
+  return setting(m, &ParamSet::ints, id, v) ? v : dflt;
 }
 
 // douParam - the effective real parameter (an integer setting counts too).
@@ -72,6 +90,18 @@ double douParam(const pvModelRec& m, int id, double dflt) {
 void setStatus(pvModelRec& m, int status) {
   m.status = status;
   m.params.ints[PVPAR_STATUS] = status;
+}
+
+// keepIncumbent - the incumbent as the model's integer solution and its current point.
+void keepIncumbent(pvModelRec& m, const double* x, double obj) {
+  m.mipx.assign(x, x + m.n);
+  m.mipobj = obj;
+  m.mipBest = obj;
+  m.haveMip = true;
+  m.x = m.mipx;
+  m.havePoint = true;
+  m.objval = obj;
+  m.infeas = 0;
 }
 
 // clearSolution - forgets every result; the loaded data stays.
@@ -126,7 +156,7 @@ double objectiveAt(const pvModelRec& m, const double* x) {
   for (int j = 0; j < m.n; ++j) s += m.obj[j] * x[j];
   for (const QTerm& q : m.quad) {
     if (q.row != -1) continue;
-    s += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+    s += quadValue(q, x);
   }
   return s;
 }
@@ -138,7 +168,7 @@ void activities(const pvModelRec& m, const double* x, std::vector<double>& act) 
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) act[m.rowind[k]] += m.val[k] * x[j];
   for (const QTerm& q : m.quad) {
     if (q.row < 0) continue;
-    act[q.row] += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+    act[q.row] += quadValue(q, x);
   }
 }
 
@@ -207,35 +237,25 @@ int PVgetErrorMessage(pvEnv env, int code, char* text) {
 // PVsetEnvIntParameter - stores an integer parameter of the environment.
 int PVsetEnvIntParameter(pvEnv env, int id, int value) {
   if (!validEnv(env)) return PVERR_BAD_ARGUMENT;
-  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
-  env->params.ints[id] = value;
-  return 0;
+  return storeInt(env->params, id, value);
 }
 
 // PVsetEnvDouParameter - stores a real parameter of the environment.
 int PVsetEnvDouParameter(pvEnv env, int id, double value) {
   if (!validEnv(env)) return PVERR_BAD_ARGUMENT;
-  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
-  env->params.dous[id] = value;
-  if (id == PVPAR_MIP_CUTOFF) env->params.ints[PVPAR_MIP_USECUTOFF] = 1;
-  return 0;
+  return storeDou(env->params, id, value);
 }
 
 // PVsetModelIntParameter - stores an integer parameter of the model (overrides the environment).
 int PVsetModelIntParameter(pvModel model, int id, int value) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
-  model->params.ints[id] = value;
-  return 0;
+  return storeInt(model->params, id, value);
 }
 
 // PVsetModelDouParameter - stores a real parameter of the model (overrides the environment).
 int PVsetModelDouParameter(pvModel model, int id, double value) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!validParamId(id)) return PVERR_BAD_PARAMETER;
-  model->params.dous[id] = value;
-  if (id == PVPAR_MIP_CUTOFF) model->params.ints[PVPAR_MIP_USECUTOFF] = 1;
-  return 0;
+  return storeDou(model->params, id, value);
 }
 
 // PVgetModelIntParameter - the effective integer parameter; 21 is the last status.
@@ -247,7 +267,7 @@ int PVgetModelIntParameter(pvModel model, int id, int* value) {
     return 0;
   }
   int v;
-  if (lookup(model->params.ints, id, v) || (model->env && lookup(model->env->params.ints, id, v))) {
+  if (setting(*model, &ParamSet::ints, id, v)) {
     *value = v;
     return 0;
   }
@@ -259,7 +279,7 @@ int PVgetModelDouParameter(pvModel model, int id, double* value) {
   if (!validModel(model) || !value) return PVERR_BAD_ARGUMENT;
   if (!validParamId(id)) return PVERR_BAD_PARAMETER;
   double d;
-  if (lookup(model->params.dous, id, d) || (model->env && lookup(model->env->params.dous, id, d))) {
+  if (setting(*model, &ParamSet::dous, id, d)) {
     *value = d;
     return 0;
   }

@@ -811,17 +811,40 @@ int readCodeFile(pvModelRec& m, const char* name) {
                         cp.data());
 }
 
+// readFile - runs a reader into the model after clearing the last file error; a failed
+// allocation is out of memory.
+template <class Read>
+int readFile(pvModel model, const char* name, Read read) {
+  if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
+  model->fileLine = 0;
+  model->fileText.clear();
+  try {
+    return read(*model);
+  } catch (const std::bad_alloc&) {
+    return PVERR_OUT_OF_MEMORY;
+  }
+}
+
+// writeFile - runs a writer of the loaded model; a failed allocation is out of memory.
+template <class Write>
+int writeFile(pvModel model, const char* name, Write write) {
+  if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
+  if (!model->loaded) return PVERR_NO_MODEL;
+  try {
+    return write(*model);
+  } catch (const std::bad_alloc&) {
+    return PVERR_OUT_OF_MEMORY;
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 // PVreadMPSFile - replaces the model by an MPS file's model (format 1 fixed, 0 free).
 int PVreadMPSFile(pvModel model, const char* name, int format) {
-  if (!validModel(model) || !name || format < 0 || format > 1) return PVERR_BAD_ARGUMENT;
-  pvModelRec& m = *model;
-  m.fileLine = 0;
-  m.fileText.clear();
-  try {
+  if (format < 0 || format > 1) return PVERR_BAD_ARGUMENT;
+  return readFile(model, name, [&](pvModelRec& m) {
     std::vector<std::string> lines;
     int rc = readLines(name, lines);
     if (rc) return rc;
@@ -834,54 +857,28 @@ int PVreadMPSFile(pvModel model, const char* name, int format) {
     }
     r.install();
     return 0;
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  }
+  });
 }
 
 // PVwriteMPSFile - writes the model as an MPS file (format 1 fixed, 0 free).
 int PVwriteMPSFile(pvModel model, const char* name, int format) {
-  if (!validModel(model) || !name || format < 0 || format > 1) return PVERR_BAD_ARGUMENT;
-  if (!model->loaded) return PVERR_NO_MODEL;
-  try {
-    return writeMps(*model, name, format == 1);
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  }
+  if (format < 0 || format > 1) return PVERR_BAD_ARGUMENT;
+  return writeFile(model, name, [&](pvModelRec& m) { return writeMps(m, name, format == 1); });
 }
 
 // PVwriteMPIFile - writes the instruction list as text with the codes by name.
 int PVwriteMPIFile(pvModel model, const char* name) {
-  if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
-  if (!model->loaded) return PVERR_NO_MODEL;
-  try {
-    return writeCodeFile(*model, name, true);
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  }
+  return writeFile(model, name, [&](pvModelRec& m) { return writeCodeFile(m, name, true); });
 }
 
 // PVwritePERVAFile - writes the instruction list as text with the codes as numbers.
 int PVwritePERVAFile(pvModel model, const char* name) {
-  if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
-  if (!model->loaded) return PVERR_NO_MODEL;
-  try {
-    return writeCodeFile(*model, name, false);
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  }
+  return writeFile(model, name, [&](pvModelRec& m) { return writeCodeFile(m, name, false); });
 }
 
 // PVreadPERVAFile - loads a file written by PVwritePERVAFile or PVwriteMPIFile.
 int PVreadPERVAFile(pvModel model, const char* name) {
-  if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
-  model->fileLine = 0;
-  model->fileText.clear();
-  try {
-    return readCodeFile(*model, name);
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  }
+  return readFile(model, name, [&](pvModelRec& m) { return readCodeFile(m, name); });
 }
 
 // PVgetFileError - number and text of the line where the last file read failed.

@@ -24,10 +24,7 @@ class MixedProblem : public Bonmin::TMINLP {
   // get_nlp_info - sizes of the problem.
   bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
                     Ipopt::TNLP::IndexStyleEnum& style) override {
-    n = m_.n;
-    mm = m_.m;
-    nnz_jac = rows_.nnzJac();
-    nnz_h = rows_.nnzHess();
+    rows_.sizes(n, mm, nnz_jac, nnz_h);
     style = Ipopt::TNLP::C_STYLE;
     return true;
   }
@@ -55,20 +52,8 @@ class MixedProblem : public Bonmin::TMINLP {
     return true;
   }
   // get_bounds_info - column and row bounds.
-  bool get_bounds_info(Index n, Number* xl, Number* xu, Index mm, Number* gl,
-                       Number* gu) override {
-    for (int j = 0; j < n; ++j) {
-      xl[j] = m_.lb[j];
-      xu[j] = m_.ub[j];
-      if (m_.vartype[j] == 'B') {
-        xl[j] = std::max(xl[j], 0.0);
-        xu[j] = std::min(xu[j], 1.0);
-      }
-    }
-    for (int i = 0; i < mm; ++i) {
-      gl[i] = m_.contype[i] == 'L' ? -PV_INFINITY : m_.rhs[i];
-      gu[i] = m_.contype[i] == 'G' ? PV_INFINITY : m_.rhs[i];
-    }
+  bool get_bounds_info(Index, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
+    nlpBounds(m_, xl, xu, gl, gu);
     return true;
   }
   // get_starting_point - the loaded start.
@@ -135,12 +120,8 @@ class MixedProblem : public Bonmin::TMINLP {
 }  // namespace
 
 int solveMinlp(pvModelRec& m, int* status) {
+  if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;
-  if (convex && !quadConvex(m)) {
-    setStatus(m, PVSTATUS_UNKNOWN);
-    if (status) *status = PVSTATUS_UNKNOWN;
-    return PVERR_NOT_CONVEX;
-  }
   m.convexProven = convex;
   std::lock_guard<std::mutex> lock(nlpMutex());
   NlpRows rows(m);
@@ -156,10 +137,7 @@ int solveMinlp(pvModelRec& m, int* status) {
   opts->SetIntegerValue("bonmin.bb_log_level", 0);
   opts->SetIntegerValue("bonmin.nlp_log_level", 0);
   opts->SetIntegerValue("bonmin.lp_log_level", 0);
-  opts->SetIntegerValue("print_level", 0);
-  opts->SetStringValue("sb", "yes");
-  opts->SetNumericValue("nlp_lower_bound_inf", -1e29);
-  opts->SetNumericValue("nlp_upper_bound_inf", 1e29);
+  quietNlpOptions(*opts);
   // points exactly within the bounds: a relaxed bound makes a fixed integer look fractional
   opts->SetNumericValue("bound_relax_factor", 0.0);
   // strong branching on the relaxations (the default selection branches on fixed columns)
@@ -197,18 +175,10 @@ int solveMinlp(pvModelRec& m, int* status) {
   double bound = bb.bestBound();
   if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound;
   if (bb.bestSolution()) {
-    m.mipx.assign(bb.bestSolution(), bb.bestSolution() + m.n);
+    const double* bx = bb.bestSolution();
     double f;
-    m.mipobj = rows.value(m.m, m.mipx.data(), &f) == 0 ? f : m.sense * bb.bestObj();
-    m.mipBest = m.mipobj;
-    m.haveMip = true;
-    m.x = m.mipx;
-    m.slack.assign(m.m, 0.0);
-    for (int i = 0; i < m.m; ++i)
-      if (rows.value(i, m.x.data(), &f) == 0) m.slack[i] = m.rhs[i] - f;
-    m.havePoint = true;
-    m.objval = m.mipobj;
-    m.infeas = 0;
+    keepIncumbent(m, bx, rows.value(m.m, bx, &f) == 0 ? f : m.sense * bb.bestObj());
+    rows.slacks(m.x.data(), m.slack);
   }
   bool timeHit = timlim > 0 && std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(timlim);
   int st, code = 0;
@@ -231,11 +201,6 @@ int solveMinlp(pvModelRec& m, int* status) {
       code = stop ? PVERR_INTERRUPTED : timeHit ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
       break;
   }
-  // evaluations that failed along the way (and were stepped back from) name no row
-  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
   m.mipstatus = st;
-  setStatus(m, st);
-  callBack(m, PVLOC_MIP, true);
-  if (status) *status = st;
-  return code;
+  return finishNonlinear(m, st, PVLOC_MIP, code, status);
 }

@@ -28,6 +28,21 @@ struct QTerm {
   double v;
 };
 
+// quadValue - the value of one quadratic term at x (half of v for a square).
+inline double quadValue(const QTerm& q, const double* x) {
+  return (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+}
+
+// addQuadGradient - adds the first derivatives of one quadratic term at x to grad.
+inline void addQuadGradient(const QTerm& q, const double* x, double* grad) {
+  if (q.c1 == q.c2) {
+    grad[q.c1] += q.v * x[q.c1];
+  } else {
+    grad[q.c1] += q.v * x[q.c2];
+    grad[q.c2] += q.v * x[q.c1];
+  }
+}
+
 struct pvModelRec {
   uint32_t magic;
   pvEnvRec* env;
@@ -130,6 +145,9 @@ double objectiveAt(const pvModelRec& m, const double* x);
 void activities(const pvModelRec& m, const double* x, std::vector<double>& act);
 // Stores the status in the model and in its parameter 21.
 void setStatus(pvModelRec& m, int status);
+// Keeps an integer search's incumbent x with objective obj, also as the model's point (the
+// caller fills in the slacks).
+void keepIncumbent(pvModelRec& m, const double* x, double obj);
 
 // Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
 std::string pvRowName(const pvModelRec& m, int i);

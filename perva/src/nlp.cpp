@@ -38,28 +38,13 @@ class Problem : public Ipopt::TNLP {
   // get_nlp_info - sizes of the problem.
   bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
                     IndexStyleEnum& style) override {
-    n = m_.n;
-    mm = m_.m;
-    nnz_jac = rows_.nnzJac();
-    nnz_h = rows_.nnzHess();
+    rows_.sizes(n, mm, nnz_jac, nnz_h);
     style = C_STYLE;
     return true;
   }
   // get_bounds_info - column bounds and row bounds (activities against right-hand sides).
-  bool get_bounds_info(Index n, Number* xl, Number* xu, Index mm, Number* gl,
-                       Number* gu) override {
-    for (int j = 0; j < n; ++j) {
-      xl[j] = m_.lb[j];
-      xu[j] = m_.ub[j];
-      if (m_.vartype[j] == 'B') {
-        xl[j] = std::max(xl[j], 0.0);
-        xu[j] = std::min(xu[j], 1.0);
-      }
-    }
-    for (int i = 0; i < mm; ++i) {
-      gl[i] = m_.contype[i] == 'L' ? -PV_INFINITY : m_.rhs[i];
-      gu[i] = m_.contype[i] == 'G' ? PV_INFINITY : m_.rhs[i];
-    }
+  bool get_bounds_info(Index, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
+    nlpBounds(m_, xl, xu, gl, gu);
     return true;
   }
   // get_starting_point - the start of this solve.
@@ -162,10 +147,7 @@ class Problem : public Ipopt::TNLP {
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
               Clock::time_point deadline, int location) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
-  app->Options()->SetIntegerValue("print_level", 0);
-  app->Options()->SetStringValue("sb", "yes");
-  app->Options()->SetNumericValue("nlp_lower_bound_inf", -1e29);
-  app->Options()->SetNumericValue("nlp_upper_bound_inf", 1e29);
+  quietNlpOptions(*app->Options());
   double opt = douParam(m, 207, 1e-8);
   if (opt > 0) app->Options()->SetNumericValue("tol", opt);
   double feas = douParam(m, 206, 1e-6);
@@ -215,14 +197,10 @@ void sampleStart(const pvModelRec& m, std::mt19937_64& rng, std::vector<double>&
 // store - the point of r as the model's solution with the given status.
 void store(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool duals) {
   m.x = r.x;
-  m.slack.assign(m.m, 0.0);
+  rows.slacks(m.x.data(), m.slack);
   m.dual.assign(m.m, 0.0);
   m.rc.assign(m.n, 0.0);
-  for (int i = 0; i < m.m; ++i) {
-    double v = 0;
-    if (rows.value(i, m.x.data(), &v) == 0) m.slack[i] = m.rhs[i] - v;
-    if (!r.lam.empty()) m.dual[i] = -m.sense * r.lam[i];
-  }
+  for (int i = 0; i < m.m && !r.lam.empty(); ++i) m.dual[i] = -m.sense * r.lam[i];
   for (int j = 0; j < m.n && !r.zl.empty(); ++j) m.rc[j] = m.sense * (r.zl[j] - r.zu[j]);
   double f;
   m.objval = rows.value(m.m, m.x.data(), &f) == 0 ? f : r.f;
@@ -249,14 +227,47 @@ std::mutex& nlpMutex() {
   return mu;
 }
 
-int solveNonlinear(pvModelRec& m, bool global, int* status) {
-  bool quadratic = !m.nonlinear;
-  if (quadratic && !quadConvex(m)) {
-    setStatus(m, PVSTATUS_UNKNOWN);
-    if (status) *status = PVSTATUS_UNKNOWN;
-    return PVERR_NOT_CONVEX;
+bool refuseNonconvex(pvModelRec& m, int* status) {
+  if (m.nonlinear || quadConvex(m)) return false;
+  setStatus(m, PVSTATUS_UNKNOWN);
+  if (status) *status = PVSTATUS_UNKNOWN;
+  return true;
+}
+
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu) {
+  for (int j = 0; j < m.n; ++j) {
+    xl[j] = m.lb[j];
+    xu[j] = m.ub[j];
+    if (m.vartype[j] == 'B') {
+      xl[j] = std::max(xl[j], 0.0);
+      xu[j] = std::min(xu[j], 1.0);
+    }
   }
-  bool convex = quadratic;
+  for (int i = 0; i < m.m; ++i) {
+    gl[i] = m.contype[i] == 'L' ? -PV_INFINITY : m.rhs[i];
+    gu[i] = m.contype[i] == 'G' ? PV_INFINITY : m.rhs[i];
+  }
+}
+
+void quietNlpOptions(Ipopt::OptionsList& opts) {
+  opts.SetIntegerValue("print_level", 0);
+  opts.SetStringValue("sb", "yes");
+  opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
+  opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+}
+
+int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
+  // evaluations that failed along the way (and were stepped back from) name no row
+  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
+  setStatus(m, st);
+  callBack(m, location, true);
+  if (status) *status = st;
+  return code;
+}
+
+int solveNonlinear(pvModelRec& m, bool global, int* status) {
+  if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
+  bool convex = !m.nonlinear;
   m.convexProven = convex;
   std::lock_guard<std::mutex> lock(nlpMutex());
   NlpRows rows(m);
@@ -361,12 +372,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   } else {
     st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNKNOWN;
   }
-  // evaluations that failed along the way (and were stepped back from) name no row
-  if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
-  setStatus(m, st);
-  callBack(m, location, true);
-  if (status) *status = st;
-  return code;
+  return finishNonlinear(m, st, location, code, status);
 }
 
 void fixedNlp(pvModelRec& m) {

@@ -5,6 +5,10 @@
 
 #include "model.h"
 
+namespace Ipopt {
+class OptionsList;
+}
+
 // The second-derivative pattern of one row: its columns, the entries (a, b), a >= b, as
 // positions in cols, and a colouring of the columns for compressed Hessian products.
 struct HessRow {
@@ -43,3 +47,19 @@ void fixedNlp(pvModelRec& m);
 
 // nlpMutex - serialises the interior-point solves of the process.
 std::mutex& nlpMutex();
+
+// refuseNonconvex - true, with the status unknown, when a quadratic (not nonlinear) model is
+// not convex; the solvers then return PVERR_NOT_CONVEX.
+bool refuseNonconvex(pvModelRec& m, int* status);
+
+// nlpBounds - column bounds (a binary column within [0, 1]) and row bounds (activities
+// against right-hand sides) as the interior-point solvers take them.
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu);
+
+// quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
+// beyond as unbounded.
+void quietNlpOptions(Ipopt::OptionsList& opts);
+
+// finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
+// call-back at location and *status; returns code. Only a numerical error keeps its row.
+int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status);

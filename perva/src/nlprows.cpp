@@ -16,6 +16,13 @@ void sortUnique(std::vector<int>& v) {
 
 }  // namespace
 
+void NlpRows::slacks(const double* x, std::vector<double>& slack) {
+  slack.assign(m_.m, 0.0);
+  double v;
+  for (int i = 0; i < m_.m; ++i)
+    if (value(i, x, &v) == 0) slack[i] = m_.rhs[i] - v;
+}
+
 NlpRows::NlpRows(pvModelRec& m) : m_(m) {
   const int M = m.m, n = m.n;
   // row-wise linear matrix
@@ -137,10 +144,7 @@ int NlpRows::value(int row, const double* x, double* v) {
   } else {
     for (int k = rbeg_[row]; k < rbeg_[row + 1]; ++k) s += rval_[k] * x[rcol_[k]];
   }
-  for (int t : quad_[row]) {
-    const QTerm& q = m_.quad[t];
-    s += (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
-  }
+  for (int t : quad_[row]) s += quadValue(m_.quad[t], x);
   *v = s;
   return 0;
 }
@@ -174,15 +178,7 @@ int NlpRows::jacobian(const double* x, double* values) {
       continue;
     }
     for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) grad_[rcol_[k]] += rval_[k];
-    for (int t : quad_[i]) {
-      const QTerm& q = m_.quad[t];
-      if (q.c1 == q.c2) {
-        grad_[q.c1] += q.v * x[q.c1];
-      } else {
-        grad_[q.c1] += q.v * x[q.c2];
-        grad_[q.c2] += q.v * x[q.c1];
-      }
-    }
+    for (int t : quad_[i]) addQuadGradient(m_.quad[t], x, grad_.data());
     for (size_t t = 0; t < c.size(); ++t) {
       out[t] = grad_[c[t]];
       grad_[c[t]] = 0;
@@ -201,15 +197,7 @@ int NlpRows::objGradient(const double* x, double* grad) {
     return err;
   }
   for (int j = 0; j < m_.n; ++j) grad[j] = m_.obj[j];
-  for (int t : quad_[M]) {
-    const QTerm& q = m_.quad[t];
-    if (q.c1 == q.c2) {
-      grad[q.c1] += q.v * x[q.c1];
-    } else {
-      grad[q.c1] += q.v * x[q.c2];
-      grad[q.c2] += q.v * x[q.c1];
-    }
-  }
+  for (int t : quad_[M]) addQuadGradient(m_.quad[t], x, grad);
   return 0;
 }
 

@@ -13,8 +13,17 @@ class NlpRows {
 
   int nnzJac() const { return jnz_; }
   int nnzHess() const { return (int)hrow_.size(); }
+  // sizes - columns, rows, Jacobian and Hessian entries.
+  void sizes(int& n, int& mm, int& nnzJ, int& nnzH) const {
+    n = m_.n;
+    mm = m_.m;
+    nnzJ = nnzJac();
+    nnzH = nnzHess();
+  }
   // value - activity of constraint row (or the objective for row = m) at x; 0 or an error code.
   int value(int row, const double* x, double* v);
+  // slacks - right-hand side minus activity of every row at x (0 where a row fails).
+  void slacks(const double* x, std::vector<double>& slack);
   // jacPattern - row and column of every Jacobian entry.
   void jacPattern(int* irow, int* jcol) const;
   // jacobian - Jacobian values at x; 0 or an error code.

@@ -81,6 +81,23 @@ void copyOut(const std::vector<double>& v, double* out) {
   if (out) std::copy(v.begin(), v.end(), out);
 }
 
+// lpRanges - one pair of ranges (decrease, increase) of an optimal linear model.
+int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<double> Ranging::*inc,
+             double* decrease, double* increase) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  try {
+    ClpSimplex s;
+    if (int err = optimalLp(*model, s)) return err;
+    Ranging r;
+    rangeLp(*model, s, r);
+    copyOut(r.*dec, decrease);
+    copyOut(r.*inc, increase);
+    return 0;
+  } catch (...) {
+    return PVERR_SOLVER_FAILED;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -88,35 +105,13 @@ extern "C" {
 // PVgetObjectiveRanges - how far each objective coefficient may fall and rise with the
 // optimal basis unchanged.
 int PVgetObjectiveRanges(pvModel model, double* decrease, double* increase) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  try {
-    ClpSimplex s;
-    if (int err = optimalLp(*model, s)) return err;
-    Ranging r;
-    rangeLp(*model, s, r);
-    copyOut(r.objdec, decrease);
-    copyOut(r.objinc, increase);
-    return 0;
-  } catch (...) {
-    return PVERR_SOLVER_FAILED;
-  }
+  return lpRanges(model, &Ranging::objdec, &Ranging::objinc, decrease, increase);
 }
 
 // PVgetConstraintRanges - how far each right-hand side may fall and rise with the optimal
 // basis unchanged.
 int PVgetConstraintRanges(pvModel model, double* decrease, double* increase) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  try {
-    ClpSimplex s;
-    if (int err = optimalLp(*model, s)) return err;
-    Ranging r;
-    rangeLp(*model, s, r);
-    copyOut(r.rowdec, decrease);
-    copyOut(r.rowinc, increase);
-    return 0;
-  } catch (...) {
-    return PVERR_SOLVER_FAILED;
-  }
+  return lpRanges(model, &Ranging::rowdec, &Ranging::rowinc, decrease, increase);
 }
 
 // PVgetNLPRanges - the ranges of the linearisation at the optimum of a quadratic or nonlinear

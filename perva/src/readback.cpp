@@ -7,15 +7,42 @@
 
 namespace {
 
-// rowName / colName - the loaded name, or a generated one.
-std::string rowName(const pvModelRec& m, int i) {
-  if (i < (int)m.rownames.size() && !m.rownames[i].empty()) return m.rownames[i];
-  return "R" + std::to_string(i + 1);
+// nameOf - the loaded name k, or one made of the letter and k + 1.
+std::string nameOf(const std::vector<std::string>& names, int k, const char* letter) {
+  if (k < (int)names.size() && !names[k].empty()) return names[k];
+  return letter + std::to_string(k + 1);
 }
 
-std::string colName(const pvModelRec& m, int j) {
-  if (j < (int)m.colnames.size() && !m.colnames[j].empty()) return m.colnames[j];
-  return "C" + std::to_string(j + 1);
+// rowName / colName - the loaded name, or a generated one.
+std::string rowName(const pvModelRec& m, int i) { return nameOf(m.rownames, i, "R"); }
+std::string colName(const pvModelRec& m, int j) { return nameOf(m.colnames, j, "C"); }
+
+using NameFn = std::string (*)(const pvModelRec&, int);
+
+// nameBytes - the room count names take, each with its NUL.
+int nameBytes(const pvModelRec& m, int count, NameFn name) {
+  int s = 0;
+  for (int k = 0; k < count; ++k) s += (int)name(m, k).size() + 1;
+  return s;
+}
+
+// packNames - count names NUL-terminated one after the other in data, with a pointer to each
+// in ptrs (when given).
+void packNames(const pvModelRec& m, int count, NameFn name, char** ptrs, char* data) {
+  char* p = data;
+  for (int k = 0; k < count; ++k) {
+    std::string s = name(m, k);
+    if (ptrs) ptrs[k] = p;
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    p += s.size() + 1;
+  }
+}
+
+// keepNames - count given names as the model's (a null one: none).
+void keepNames(std::vector<std::string>& names, int count, char** given) {
+  names.assign(count, std::string());
+  for (int k = 0; k < count; ++k)
+    if (given[k]) names[k] = given[k];
 }
 
 // copyText - a NUL-terminated copy cut to the capacity.
@@ -46,16 +73,8 @@ int PVgetDimensions(pvModel model, int* nvars, int* ncons, int* nonzeros, int* q
   if (qnonzeros) *qnonzeros = (int)m.quad.size();
   if (nlcons_nonzeros) *nlcons_nonzeros = (int)m.nlrow.size();
   if (nlobj_nonzeros) *nlobj_nonzeros = (int)m.nlobj.size();
-  if (varname_size) {
-    int s = 0;
-    for (int j = 0; j < m.n; ++j) s += (int)colName(m, j).size() + 1;
-    *varname_size = s;
-  }
-  if (conname_size) {
-    int s = 0;
-    for (int i = 0; i < m.m; ++i) s += (int)rowName(m, i).size() + 1;
-    *conname_size = s;
-  }
+  if (varname_size) *varname_size = nameBytes(m, m.n, colName);
+  if (conname_size) *conname_size = nameBytes(m, m.m, rowName);
   return 0;
 }
 
@@ -152,16 +171,8 @@ int PVloadNameData(pvModel model, const char* title, const char* objname, const 
   if (rhsname) m.rhsname = rhsname;
   if (rngname) m.rngname = rngname;
   if (bndname) m.bndname = bndname;
-  if (connames) {
-    m.rownames.assign(m.m, std::string());
-    for (int i = 0; i < m.m; ++i)
-      if (connames[i]) m.rownames[i] = connames[i];
-  }
-  if (varnames) {
-    m.colnames.assign(m.n, std::string());
-    for (int j = 0; j < m.n; ++j)
-      if (varnames[j]) m.colnames[j] = varnames[j];
-  }
+  if (connames) keepNames(m.rownames, m.m, connames);
+  if (varnames) keepNames(m.colnames, m.n, varnames);
   return 0;
 }
 
@@ -177,24 +188,8 @@ int PVgetNameData(pvModel model, char* title, char* objname, char* rhsname, char
   copyText(rhsname, m.rhsname, PV_MAX_NAME_LENGTH);
   copyText(rngname, m.rngname, PV_MAX_NAME_LENGTH);
   copyText(bndname, m.bndname, PV_MAX_NAME_LENGTH);
-  if (conname_data) {
-    char* p = conname_data;
-    for (int i = 0; i < m.m; ++i) {
-      std::string s = rowName(m, i);
-      if (connames) connames[i] = p;
-      std::memcpy(p, s.c_str(), s.size() + 1);
-      p += s.size() + 1;
-    }
-  }
-  if (varname_data) {
-    char* p = varname_data;
-    for (int j = 0; j < m.n; ++j) {
-      std::string s = colName(m, j);
-      if (varnames) varnames[j] = p;
-      std::memcpy(p, s.c_str(), s.size() + 1);
-      p += s.size() + 1;
-    }
-  }
+  if (conname_data) packNames(m, m.m, rowName, connames, conname_data);
+  if (varname_data) packNames(m, m.n, colName, varnames, varname_data);
   return 0;
 }
 

@@ -224,6 +224,15 @@ bool relaxationFeasible(pvModelRec& m, const CoinForm& f) {
   return s.status() != 1;
 }
 
+// giveArray - one of the model's result arrays to out (when given), once the model has it.
+int giveArray(pvModel model, bool pvModelRec::*have, std::vector<double> pvModelRec::*array,
+              double* out) {
+  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
+  if (!(model->*have)) return PVERR_NO_SOLUTION;
+  if (out) std::copy((model->*array).begin(), (model->*array).end(), out);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -393,16 +402,9 @@ int PVsolveMIP(pvModel model, int* status) {
     bool interrupted = stop;
     if (cbc.bestSolution()) {
       const double* bx = cbc.bestSolution();
-      m.mipx.assign(bx, bx + m.n);
-      m.mipobj = objectiveAt(m, m.mipx.data());
-      m.mipBest = m.mipobj;
-      m.haveMip = true;
-      m.x = m.mipx;
+      keepIncumbent(m, bx, objectiveAt(m, bx));
       activities(m, m.x.data(), m.slack);
       for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
-      m.havePoint = true;
-      m.objval = m.mipobj;
-      m.infeas = 0;
     }
     if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
       if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
@@ -444,34 +446,22 @@ int PVgetMIPSolutionStatus(pvModel model, int* status) {
 
 // PVgetPrimalSolution - the column values of the last point.
 int PVgetPrimalSolution(pvModel model, double* values) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!model->havePoint) return PVERR_NO_SOLUTION;
-  if (values) std::copy(model->x.begin(), model->x.end(), values);
-  return 0;
+  return giveArray(model, &pvModelRec::havePoint, &pvModelRec::x, values);
 }
 
 // PVgetSlacks - right-hand side minus activity of every row at the last point.
 int PVgetSlacks(pvModel model, double* slacks) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!model->havePoint) return PVERR_NO_SOLUTION;
-  if (slacks) std::copy(model->slack.begin(), model->slack.end(), slacks);
-  return 0;
+  return giveArray(model, &pvModelRec::havePoint, &pvModelRec::slack, slacks);
 }
 
 // PVgetDualSolution - change of the optimal objective per unit of each right-hand side.
 int PVgetDualSolution(pvModel model, double* duals) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!model->haveDual) return PVERR_NO_SOLUTION;
-  if (duals) std::copy(model->dual.begin(), model->dual.end(), duals);
-  return 0;
+  return giveArray(model, &pvModelRec::haveDual, &pvModelRec::dual, duals);
 }
 
 // PVgetReducedCosts - change of the objective per unit of each column.
 int PVgetReducedCosts(pvModel model, double* reduced) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!model->haveDual) return PVERR_NO_SOLUTION;
-  if (reduced) std::copy(model->rc.begin(), model->rc.end(), reduced);
-  return 0;
+  return giveArray(model, &pvModelRec::haveDual, &pvModelRec::rc, reduced);
 }
 
 // PVgetMIPSolution - objective and column values of the incumbent.
@@ -485,10 +475,7 @@ int PVgetMIPSolution(pvModel model, double* objective, double* values) {
 
 // PVgetMIPSlacks - slacks of the incumbent.
 int PVgetMIPSlacks(pvModel model, double* slacks) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (!model->haveMip) return PVERR_NO_SOLUTION;
-  if (slacks) std::copy(model->slack.begin(), model->slack.end(), slacks);
-  return 0;
+  return giveArray(model, &pvModelRec::haveMip, &pvModelRec::slack, slacks);
 }
 
 // PVgetDualMIPsolution - duals and reduced costs of the LP with the integers fixed at the

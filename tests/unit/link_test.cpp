@@ -5,6 +5,7 @@
 #include <vector>
 #include "core/link.h"
 #include "core/params.h"
+#include "screen_fixture.h"
 #include "testhost.h"
 
 namespace {
@@ -12,14 +13,7 @@ namespace {
 using testhost::messages;
 
 
-struct Link : ::testing::Test {
-    testhost::Engine e;
-    TVRTYPE& c = *e.ctx;
-    void SetUp() override {
-        int32_t st = 0;
-        SETPAR(c, "ERRDLG", 0, 0, st);   // message headers on the screen, no dialog
-        testhost::reset();
-    }
+struct Link : ScreenEngine {
     int32_t readi(int32_t code, int32_t flag = 0) {
         int32_t iv = -777;
         double rv = 0;

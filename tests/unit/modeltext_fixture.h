@@ -1,4 +1,5 @@
-// Test helper: puts model lines into the model text store and readies the source reader.
+// Test helper: puts model lines into the model text store and readies the source reader
+// (also used by the compile fuzz target).
 #pragma once
 #include <cstring>
 #include <string>
@@ -8,14 +9,15 @@
 #include "core/workarray.h"
 #include "compiler/filtab.h"
 
-inline void load_model(testhost::Engine& e, const std::vector<std::string>& lines) {
+// load_model - the lines as the model text; false when the work array has no room for them.
+inline bool load_model(testhost::Engine& e, const std::vector<std::string>& lines) {
     TVRTYPE& c = *e.ctx;
     std::string all;
     for (auto& l : lines) all += l;
     int32_t n = static_cast<int32_t>(lines.size());
-    setblk(ELINT, n + 2, e.wa, c, c.HTXLIN);
-    setblk(ELINT, n + 2, e.wa, c, c.HTXFLG);
-    setblk(ELCHR, static_cast<int32_t>(all.size()) + 1, e.wa, c, c.HTXCHR);
+    if (setblk(ELINT, n + 2, e.wa, c, c.HTXLIN) != BLKOK || setblk(ELINT, n + 2, e.wa, c, c.HTXFLG) != BLKOK ||
+        setblk(ELCHR, static_cast<int32_t>(all.size()) + 1, e.wa, c, c.HTXCHR) != BLKOK)
+        return false;
     c.TXLCAP = n + 2;
     c.NLINES = n;
     int32_t p = 1;
@@ -30,4 +32,5 @@ inline void load_model(testhost::Engine& e, const std::vector<std::string>& line
     c.MODPTR = 0;
     c.BUFFPTR = 1;
     c.CBFEND = 0;
+    return true;
 }

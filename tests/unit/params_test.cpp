@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "core/params.h"
+#include "screen_fixture.h"
 #include "testhost.h"
 
 namespace {
@@ -48,14 +49,7 @@ const Expect kParams[] = {
 #undef R
 
 
-struct Params : ::testing::Test {
-    testhost::Engine e;
-    TVRTYPE& c = *e.ctx;
-    void SetUp() override {
-        int32_t st = 0;
-        SETPAR(c, "ERRDLG", 0, 0, st);   // message headers on the screen, no dialog
-        testhost::reset();
-    }
+struct Params : ScreenEngine {
     int32_t set(const char* key, int32_t iv, double rv) {
         int32_t st = -9;
         SETPAR(c, key, iv, rv, st);
