@@ -1,5 +1,6 @@
 // Fuzz target: random model text through the compile-only path. The compiler must report
 // errors by message, never crash, hang or read outside its buffers.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4000) return 0;
+    // No inclusion from fuzzed text: a named device or pipe would stall the run. The compile
+    // step resets the include switch, so such inputs are passed over here.
+    std::string up(reinterpret_cast<const char*>(data), size);
+    for (char& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (up.find("@FILE") != std::string::npos) return 0;
     testhost::reset();
     testhost::Engine e(1 << 20);
     TVRTYPE& c = *e.ctx;
@@ -22,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     lines.push_back(cur);
     if (!load_model(e, lines)) return 0;
-    c.FTINCL = -1;   // no @FILE inclusion from fuzzed text
     CMPONLY(e.wa, c);
     return 0;
 }
