@@ -1,5 +1,6 @@
 // Run-time "?" values, snapshots of the model text, and clearing the generated model.
 #include "gensta.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,9 +14,9 @@
 
 // txtcount - the model text's character count: the line table's entry NLINES + 1, minus 1.
 int32_t txtcount(int32_t* wa, TVRTYPE& ctx) {
-    if (ctx.HTXLIN <= 0 || ctx.NLINES < 0) return 0;
+    if (ctx.HTXLIN <= 0 || ctx.HTXCHR <= 0 || ctx.NLINES < 0) return 0;
     int32_t n = iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) - 1;
-    return n < 0 ? 0 : n;
+    return std::clamp(n, 0, ctx.BLKLEN[ctx.HTXCHR] * 4);   // never past the character block
 }
 
 // RTINPT - asks every listed element that still lacks its value; err 1 when the user stopped.

@@ -30,10 +30,15 @@ struct SolverParam {
 };
 
 int32_t cutmask(const TVRTYPE& c) {
-    const int32_t bits[] = {c.GUBCTS, c.FLWCTS, c.LFTCTS, c.PLOCTS, c.DISCTS, c.KNPCTS,
-                            c.LATCTS, c.GOMCTS, c.COFCTS, c.GCDCTS, c.OBJCTS, c.BASCTS};
-    int32_t m = 0;
-    for (int32_t k = 0; k < 12; ++k) m += (bits[k] != 0 ? 1 : 0) << (k + 1);
+    static constexpr int32_t CtxParams::*bits[] = {
+        &CtxParams::GUBCTS, &CtxParams::FLWCTS, &CtxParams::LFTCTS, &CtxParams::PLOCTS,
+        &CtxParams::DISCTS, &CtxParams::KNPCTS, &CtxParams::LATCTS, &CtxParams::GOMCTS,
+        &CtxParams::COFCTS, &CtxParams::GCDCTS, &CtxParams::OBJCTS, &CtxParams::BASCTS};
+    int32_t m = 0, bit = 2;
+    for (auto f : bits) {
+        if (c.*f != 0) m |= bit;
+        bit <<= 1;
+    }
     return m;
 }
 

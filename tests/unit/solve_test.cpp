@@ -50,6 +50,8 @@ struct SolveModel {
         setblk(ELINT, 2, wa, c, c.HTXLIN);
         iput(wa, c, c.HTXLIN, 1, 1);
         iput(wa, c, c.HTXLIN, 2, 10);
+        setblk(ELCHR, 9, wa, c, c.HTXCHR);   // one line of model text for the snapshots
+        for (int32_t i = 1; i <= 9; ++i) bput(wa, c, c.HTXCHR, i, "MAX = X ;"[i - 1]);
         int32_t n = static_cast<int32_t>(vars.size()), m = static_cast<int32_t>(rows.size());
         for (auto& v : vars) ADDNAM(wa, c, kvname(c), v.data(), static_cast<int32_t>(v.size()), err);
         c.TTL = n;
