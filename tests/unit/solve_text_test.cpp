@@ -1,6 +1,7 @@
 // The solve command over model texts: model files, debug copies, dual prices of rows that the
 // structural analyser used up, and the settings that change what a solve reports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,7 +53,7 @@ double objective(const char* file, bool mip) {
 }  // namespace
 
 TEST(SolveText, ModelFilesReadBackAsTheSameModel) {
-    auto dir = std::filesystem::temp_directory_path() / "tavro_solve_text";
+    auto dir = std::filesystem::temp_directory_path() / ("tavro_solve_text_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string mps = (dir / "pm.mps").string(), gen = (dir / "gen.mps").string();
     SolveText t(PRODMIX);
@@ -74,7 +75,7 @@ TEST(SolveText, ModelFilesReadBackAsTheSameModel) {
 }
 
 TEST(SolveText, TraceLeavesDebugCopies) {
-    auto dir = std::filesystem::temp_directory_path() / "tavro_solve_trace";
+    auto dir = std::filesystem::temp_directory_path() / ("tavro_solve_trace_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto keep = std::filesystem::current_path();
     std::filesystem::current_path(dir);
