@@ -104,10 +104,8 @@ struct Trans {
         if (s < 1 || s > ctx.NSETS) return fault("UNSUPPORTED FUNCTION");
         int32_t d = std::max(setdim(wa, ctx, s), 1);
         if (ctx.OPDEP < d) return fault("UNABLE TO GET INDEX");
-        int32_t e = 0;
-        FNDELM(wa, ctx, 1, s, 0, e);
+        double v = inmember(wa, ctx, s) ? 1.0 : 0.0;
         ctx.OPDEP -= d - 1;
-        double v = e > 0 ? 1.0 : 0.0;
         ctx.OPVAL[ctx.OPDEP - 1] = v;
         ctx.OPKND[ctx.OPDEP - 1] = -1;
         if (numeric > 0) return SCOK;
