@@ -140,8 +140,9 @@ int solveMinlp(pvModelRec& m, int* status) {
   quietNlpOptions(*opts);
   // points exactly within the bounds: a relaxed bound makes a fixed integer look fractional
   opts->SetNumericValue("bound_relax_factor", 0.0);
-  // strong branching on the relaxations (the default selection branches on fixed columns)
-  opts->SetStringValue("bonmin.variable_selection", "strong-branching");
+  // the most fractional column: the default selection branches on fixed columns, and Cbc's
+  // strong branching reads a matrix the nonlinear interface does not keep (a crash)
+  opts->SetStringValue("bonmin.variable_selection", "most-fractional");
   opts->SetIntegerValue("bonmin.number_strong_branch", intParam(m, PVPAR_MIP_STRONG, 20));
   opts->SetNumericValue("bonmin.integer_tolerance", douParam(m, PVPAR_MIP_INTTOL, 1e-6));
   opts->SetNumericValue("bonmin.allowable_gap", douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
