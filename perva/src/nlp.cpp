@@ -24,6 +24,7 @@ struct LocalResult {
   double f = 0;  // objective in the model's own sense
   int iter = 0;
   bool stop = false, timeHit = false, havePoint = false;
+  bool ownCap = false;  // the iteration cap was this library's, the caller set no limit
   int evalErr = 0, errRow = -2;
 };
 
@@ -152,8 +153,12 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   if (opt > 0) app->Options()->SetNumericValue("tol", opt);
   double feas = douParam(m, 206, 1e-6);
   if (feas > 0) app->Options()->SetNumericValue("constr_viol_tol", feas);
-  int iterlim = intParam(m, 213, 3000);
-  app->Options()->SetIntegerValue("max_iter", iterlim > 0 ? iterlim : 3000);
+  // without a limit from the caller a local solve still ends: on a kink (@ABS, @SMAX, ...)
+  // the interior-point method can creep on without ever meeting its tolerance
+  constexpr int kOwnIterCap = 3000;
+  int iterlim = intParam(m, 213, 0);
+  r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
+  app->Options()->SetIntegerValue("max_iter", r.ownCap ? kOwnIterCap : iterlim);
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
@@ -356,6 +361,9 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     // a multistart stopped after a local optimum keeps it and says why it stopped
     if (stopped) code = PVERR_INTERRUPTED;
     else if (timed) code = PVERR_TIME_LIMIT;
+  } else if (r.ret == Ipopt::MAXITER_EXCEEDED && r.ownCap && !r.stop && !r.timeHit) {
+    // no limit was set: the point reached is reported for what it is, without a limit error
+    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
   } else if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED ||
              r.ret == Ipopt::CPUTIME_EXCEEDED) {
     st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
