@@ -149,10 +149,13 @@ class MipHandler : public CbcEventHandler {
 void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
              std::vector<double>& dual, std::vector<double>& rc) {
   const double* cx = s.primalColumnSolution();
-  const double* ra = s.primalRowSolution();
   const double* cy = s.dualRowSolution();
   const double* cd = s.dualColumnSolution();
   x.assign(cx, cx + m.n);
+  // the activities at the point kept: after an unbounded ray Clp's own row activities belong
+  // to another point than its column solution
+  std::vector<double> ra;
+  activities(m, x.data(), ra);
   slack.resize(m.m);
   dual.resize(m.m);
   for (int i = 0; i < m.m; ++i) {
