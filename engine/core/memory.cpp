@@ -266,6 +266,13 @@ void INTMEM(int32_t*, TVRTYPE& ctx) {
     ctx.HGENSN = 0; ctx.LGENSN = 0;
     ctx.HSOLSN = 0; ctx.LSOLSN = 0;
     ctx.HODBC = 0; ctx.HXLS = 0;
+    // blocks of the generator and the compiler kept outside the model tables
+    ctx.HBNDST = 0; ctx.NBNDST = 0;
+    for (int32_t& g : ctx.GMATH) g = 0;
+    ctx.HODSN = 0; ctx.LODSN = 0;
+    ctx.HARGTX = 0; ctx.NARGTX = 0; ctx.ARGCAP = 0;
+    ctx.HARGEN = 0; ctx.ARGECP = 0;
+    for (int32_t& f : ctx.FTSAVH) f = 0;
     STSMEM(&ctx.MFREEW, &ctx.MSIZE);
 }
 

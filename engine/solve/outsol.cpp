@@ -201,7 +201,7 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
         }
     }
     // values only once a solve stored them: a generated model holds placeholders until then
-    if (ctx.HVVAL <= 0 || (!(ctx.PRIMAV & 1) && ctx.SOLSTS == 11)) {
+    if (ctx.HVVAL <= 0 || !(ctx.PRIMAV & 1)) {
         errmsh(wa, ctx, 88);
     } else if (!variables(r)) {
         errmsh(wa, ctx, 88);
