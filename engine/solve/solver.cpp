@@ -98,6 +98,7 @@ bool fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
     bool ok = true;
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON && ok; ++p) {
         int32_t r = ROWORD(wa, ctx, p);
+        if (dual(r) == 0.0) continue;   // contributes nothing: spare the derivatives
         fixedvars(wa, ctx, r, [&](int32_t v) {
             if (!ok) return;
             double d = 0;
@@ -115,6 +116,7 @@ bool fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
         NUMDRV(wa, ctx, s, v, d, e);
         if (e != 0) { ok = false; break; }
         setdual(s, d == 0.0 ? 1e30 : dual(s) / d);
+        if (dual(s) == 0.0) continue;
         fixedvars(wa, ctx, s, [&](int32_t w) {
             if (!ok || w == v) return;
             double dw = 0;
