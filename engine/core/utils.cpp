@@ -1,5 +1,7 @@
 // Small engine utilities.
 #include "utils.h"
+#include "io.h"
+#include "numfmt.h"
 #include <sys/stat.h>
 #include <cmath>
 #include <cstring>
@@ -207,4 +209,15 @@ int32_t ROWPOS(int32_t* wa, TVRTYPE& ctx, int32_t row) {
     if (p < 1) return -1;
     if (ctx.OBJROW == 0) p += 1;
     return p;
+}
+
+// PRTNUM - one line: the label, then the number as a whole number when it is one and fits, in
+// fixed point for magnitudes from 0.001 up to 1e7, else in exponent form.
+void PRTNUM(TVRTYPE& ctx, int32_t unit, const char* label, double value) {
+    const double a = std::fabs(value);
+    std::string num;
+    if (std::isfinite(value) && a < 2147483647.0 && value == std::trunc(value)) num = fmt_i(static_cast<int64_t>(value), 15);
+    else if (a >= 1e-3 && a < 1e7) num = fmt_f(value, 15, 6);
+    else num = fmt_e(value, 15, 7);
+    WRTLIN(ctx, unit, (std::string(label) + num).c_str());
 }

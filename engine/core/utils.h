@@ -24,6 +24,8 @@ void CCUTBL(char* text);
 int32_t CSTRCM(const char* a, const char* b);
 int32_t LENTRM(const char* line);        // a 200-character line without its trailing blanks
 int32_t ISNAN(double x);                 // true (all bits) for NaN and the infinities
+// PRTNUM - the label and the number on the unit, in a form chosen by its magnitude.
+void PRTNUM(TVRTYPE& ctx, int32_t unit, const char* label, double value);
 
 // File helpers. Names are used exactly as given; streams are ids, 0 for none.
 int32_t CFOPNM(const char* name, const char* mode);

@@ -31,6 +31,14 @@ inline double DGET(const unsigned char* b, int32_t i) {
 }
 inline void DPUT(unsigned char* b, int32_t i, double v) { std::memcpy(b + (i - 1) * 8, &v, 8); }
 inline int32_t IGETEL(const unsigned char* b, int32_t i) { return IGET(b, i); }
+
+// The pointer forms: the same accessors over a heap buffer held in a pointer variable.
+inline void BGETP(void* const& p, int32_t i, char& v) { BGET(static_cast<const unsigned char*>(p), i, v); }
+inline void BPUTP(void* const& p, int32_t i, char v) { BPUT(static_cast<unsigned char*>(p), i, v); }
+inline int32_t IGETP(void* const& p, int32_t i) { return IGET(static_cast<const unsigned char*>(p), i); }
+inline void IPUTP(void* const& p, int32_t i, int32_t v) { IPUT(static_cast<unsigned char*>(p), i, v); }
+inline double DGETP(void* const& p, int32_t i) { return DGET(static_cast<const unsigned char*>(p), i); }
+inline void DPUTP(void* const& p, int32_t i, double v) { DPUT(static_cast<unsigned char*>(p), i, v); }
 inline void IPUTEL(unsigned char* b, int32_t i, int32_t v) { IPUT(b, i, v); }
 
 // The same by handle: read and write element i of block h.

@@ -257,3 +257,27 @@ TEST(Status, ResetKeepsTheLoadCounters) {
     const double wantr[6] = {0, 1e30, 1e30, 1e30, 0, 1e30};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(c.SLVSTR[i], wantr[i]) << "slot " << i;
 }
+
+TEST(Utils, PrtnumChoosesTheFormByMagnitude) {
+    testhost::Engine e;
+    testhost::reset();
+    for (double v : {42.0, 3.25, 1.5e12, -2.5e-5}) PRTNUM(*e.ctx, e.ctx->SCRUNT, " N =", v);
+    const std::vector<std::string> want = {" N =             42", " N =       3.250000",
+                                           " N =  0.1500000E+13", " N = -0.2500000E-04"};
+    EXPECT_EQ(testhost::state().lines, want);
+}
+
+TEST(Utils, PointerAccessorsReadAndWriteHeapBuffers) {
+    void* p = nullptr;
+    ASSERT_EQ(CREALC(p, 64), 0);
+    IPUTP(p, 3, 77);
+    DPUTP(p, 4, 2.5);
+    BPUTP(p, 1, 'Z');
+    char c = 0;
+    BGETP(p, 1, c);
+    EXPECT_EQ(IGETP(p, 3), 77);
+    EXPECT_EQ(DGETP(p, 4), 2.5);
+    EXPECT_EQ(c, 'Z');
+    FREBUF(p);
+    EXPECT_EQ(p, nullptr);
+}
