@@ -98,37 +98,21 @@ void FRESCL(int32_t* wa, TVRTYPE& ctx) {
 }
 
 // insget, numget, rowtyp, coltyp, collow, colupp - element k of each array.
-int32_t insget(int32_t* wa, const TVRTYPE& ctx, int32_t k) {
-    int32_t v;
-    std::memcpy(&v, element(wa, ctx, ctx.PINSLS, ctx.HINSLS, 4, k), 4);
+namespace {
+template <class T>
+T elem(int32_t* wa, const TVRTYPE& ctx, const void* ptr, int32_t h, int32_t k) {
+    T v;
+    std::memcpy(&v, element(wa, ctx, ptr, h, sizeof(T), k), sizeof(T));
     return v;
 }
+}  // namespace
 
-double numget(int32_t* wa, const TVRTYPE& ctx, int32_t k) {
-    double v;
-    std::memcpy(&v, element(wa, ctx, ctx.PNUMTB, ctx.HNUMTB, 8, k), 8);
-    return v;
-}
-
-char rowtyp(int32_t* wa, const TVRTYPE& ctx, int32_t r) {
-    return static_cast<char>(*element(wa, ctx, ctx.PROWTY, ctx.HROWTY, 1, r));
-}
-
-char coltyp(int32_t* wa, const TVRTYPE& ctx, int32_t j) {
-    return static_cast<char>(*element(wa, ctx, ctx.PCOLTY, ctx.HCOLTY, 1, j));
-}
-
-double collow(int32_t* wa, const TVRTYPE& ctx, int32_t j) {
-    double v;
-    std::memcpy(&v, element(wa, ctx, ctx.PCOLLB, ctx.HCOLLB, 8, j), 8);
-    return v;
-}
-
-double colupp(int32_t* wa, const TVRTYPE& ctx, int32_t j) {
-    double v;
-    std::memcpy(&v, element(wa, ctx, ctx.PCOLUB, ctx.HCOLUB, 8, j), 8);
-    return v;
-}
+int32_t insget(int32_t* wa, const TVRTYPE& ctx, int32_t k) { return elem<int32_t>(wa, ctx, ctx.PINSLS, ctx.HINSLS, k); }
+double numget(int32_t* wa, const TVRTYPE& ctx, int32_t k) { return elem<double>(wa, ctx, ctx.PNUMTB, ctx.HNUMTB, k); }
+char rowtyp(int32_t* wa, const TVRTYPE& ctx, int32_t r) { return elem<char>(wa, ctx, ctx.PROWTY, ctx.HROWTY, r); }
+char coltyp(int32_t* wa, const TVRTYPE& ctx, int32_t j) { return elem<char>(wa, ctx, ctx.PCOLTY, ctx.HCOLTY, j); }
+double collow(int32_t* wa, const TVRTYPE& ctx, int32_t j) { return elem<double>(wa, ctx, ctx.PCOLLB, ctx.HCOLLB, j); }
+double colupp(int32_t* wa, const TVRTYPE& ctx, int32_t j) { return elem<double>(wa, ctx, ctx.PCOLUB, ctx.HCOLUB, j); }
 
 // rowsta, rowlen - start and length of constraint r.
 int32_t rowsta(int32_t* wa, const TVRTYPE& ctx, int32_t r) { return iget(wa, ctx, ctx.HIRSTA, r); }
