@@ -14,6 +14,7 @@ namespace {
 
 constexpr double ROOTTL = 9.999999960041972e-13;    // root test and distance test
 constexpr double MINSEP = 1e-11;                    // least distance of the first two points
+constexpr double INTRES = 1e-7;                      // residual allowed at an integer root
 constexpr double SHIFT2 = 0.009999999776482582;     // shift of a second point too close
 constexpr double RESTRT = 0.625;                    // second point after a failed first one
 constexpr int32_t MAXIT = 120;
@@ -263,6 +264,8 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         if (isfz == 0) root = true;
     }
 
+    // an integer variable's search ends on a whole number whether or not the row holds there
+    if (root && integer && std::fabs(f[0]) > INTRES) root = false;
     if (!root) {
         status = 1;
     } else {
