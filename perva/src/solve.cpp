@@ -268,8 +268,13 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   t.passInEventHandler(&h);
   t.dual();
   r.iterations = t.numberIterations();
+  if (!*stop && t.status() != 0) {
+    // the dual simplex, too, can fail on free columns: the primal's first phase decides
+    t.primal();
+    r.iterations += t.numberIterations();
+  }
   if (*stop || t.status() != 0) {
-    r.status = *stop ? 5 : t.status() == 2 ? 1 : t.status();  // no objective: never unbounded
+    r.status = *stop ? 5 : t.status() == 1 ? 1 : 4;  // no objective: never unbounded
     s = t;
     return r;
   }
@@ -311,7 +316,7 @@ const char* probingMode(int v) {
 }
 
 // searchArgs - the command words of the branch and cut for the model's parameters.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap) {
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -331,10 +336,8 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap) {
   if (timlim > 0) set("-seconds", std::to_string(timlim));
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
-  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) {
-    set("-presolve", "off");
-    set("-preprocess", "off");
-  }
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -418,6 +421,8 @@ void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
   CbcHeuristicFPump pump(cbc);
   cbc.addHeuristic(&pump);
   cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
+  cbc.setNumberStrong(0);  // strong branching's hot starts fail on unbounded columns
+  cbc.setNumberBeforeTrust(0);
   cbc.setMaximumSolutions(1);
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
   cbc.setMaximumNodes(nodelim > 0 ? std::min(nodelim, FEASIBILITY_NODES) : FEASIBILITY_NODES);
@@ -459,7 +464,7 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
 
 // branchAndCut - Cbc's search over the model with objective obj, from a start when one is given.
 void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
-                  Search& r) {
+                  Search& r, bool preprocess = true) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
     r.found = r.proven = fits(m, f, nullptr, true);
@@ -496,7 +501,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -510,6 +515,21 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
+  if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
+    // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
+    // whose point does not have the objective that the search reports: the search runs again on
+    // the model as it stands
+    bool again = !r.found;
+    if (r.found) {
+      double at = 0;
+      for (int j = 0; j < m.n; ++j) at += f.obj[j] * r.x[j];
+      again = std::fabs(at - cbc.getObjValue()) > 1e-6 * std::max(1.0, std::fabs(at));
+    }
+    if (again) {
+      r = Search();
+      branchAndCut(m, f, start, stop, r, false);
+    }
+  }
 }
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
