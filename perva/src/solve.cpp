@@ -259,6 +259,16 @@ struct LpOutcome {
 // passes stays feasible. s takes the solve whose point is kept.
 LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
   LpOutcome r;
+  // a row without entries holds or fails by its bounds alone (the simplex fails on such rows)
+  std::vector<char> used(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  for (int i = 0; i < m.m; ++i)
+    if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) {
+      r.status = 1;
+      return r;
+    }
   CoinForm z = f;
   std::fill(z.obj.begin(), z.obj.end(), 0.0);
   ClpSimplex t;
@@ -563,7 +573,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
     int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2) && !stop) {
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
       // neither presolve nor the simplex always tells infeasible from unbounded
       LpOutcome o = settleLp(m, f, s, &stop);
       cs = o.status;
@@ -625,7 +635,7 @@ int PVsolveMIP(pvModel model, int* status) {
     loadClp(rel, m, f);
     int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
     m.mipSimIter = rel.numberIterations();
-    if ((cs == 1 || cs == 2) && !stop) {
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
       LpOutcome o = settleLp(m, f, rel, &stop);
       cs = o.status;
       m.mipSimIter += o.iterations;
