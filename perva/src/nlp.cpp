@@ -520,8 +520,11 @@ int PVsolveGOP(pvModel model, int* status) {
   for (char t : m.vartype) integers = integers || t != 'C';
   bool linear = !m.nonlinear && m.quad.empty();
   if (linear || integers) {
-    if (linear && !integers) return PVoptimize(model, 0, status);
-    return PVsolveMIP(model, status);
+    // the search's counts are the global search's own: iterations and branches
+    int code = linear && !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
+    m.gopIter = m.mipSolved ? m.mipSimIter + m.mipNlpIter : m.simIter + m.barIter;
+    m.gopBranches = m.mipSolved ? m.mipNodes : 0;
+    return code;
   }
   try {
     clearSolution(m);
