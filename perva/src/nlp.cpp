@@ -171,10 +171,7 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
               Clock::time_point deadline, int location, int ownCap = kOwnIterCap) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
-  double opt = douParam(m, 207, 1e-8);
-  if (opt > 0) app->Options()->SetNumericValue("tol", opt);
-  double feas = douParam(m, 206, 1e-6);
-  if (feas > 0) app->Options()->SetNumericValue("constr_viol_tol", feas);
+  nlpTolerances(m, *app->Options());
   // a point is taken as acceptable only where it is nearly stationary: the solver's own
   // default lets a point on a kink far from any optimum pass
   app->Options()->SetNumericValue("acceptable_dual_inf_tol", 1e-4);
@@ -357,6 +354,13 @@ void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetStringValue("sb", "yes");
   opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
   opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+}
+
+void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
+  double opt = douParam(m, 207, 1e-8);
+  if (opt > 0) opts.SetNumericValue("tol", opt);
+  double feas = douParam(m, 206, 1e-6);
+  if (feas > 0) opts.SetNumericValue("constr_viol_tol", feas);
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
