@@ -44,19 +44,19 @@ std::string trimmed(const std::vector<char>& b, int32_t n) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
-int32_t width(const TVRTYPE& ctx) { return std::max(ctx.LINLEN, 240); }
+int32_t field(const TVRTYPE& ctx, int32_t width) { return width > 0 ? width : std::max(ctx.LINLEN, 240); }
 }  // namespace
 
-std::string GROWNM(int32_t* wa, TVRTYPE& ctx, int32_t g) {
+std::string GROWNM(int32_t* wa, TVRTYPE& ctx, int32_t g, int32_t width) {
     if (g <= 0) return "";
-    int32_t n = width(ctx);
+    int32_t n = field(ctx, width);
     std::vector<char> b(n, ' ');
     ROWNAM(wa, ctx, RPTROW(ctx, g), b.data(), n);
     return trimmed(b, n);
 }
 
-std::string VARNAM(int32_t* wa, TVRTYPE& ctx, int32_t j) {
-    int32_t n = width(ctx);
+std::string VARNAM(int32_t* wa, TVRTYPE& ctx, int32_t j, int32_t width) {
+    int32_t n = field(ctx, width);
     std::vector<char> b(n, ' ');
     COLNAM(wa, ctx, j, b.data(), n);
     return trimmed(b, n);

@@ -39,9 +39,10 @@ int32_t LROWGN(int32_t* wa, const TVRTYPE& ctx, int32_t i);
 int32_t LCOLVR(int32_t* wa, const TVRTYPE& ctx, int32_t k);
 // The row number that ROWNAM takes for generated row g.
 inline int32_t RPTROW(const TVRTYPE& ctx, int32_t g) { return ctx.OBJROW > 0 ? g : g + 1; }
-// Names of generated row g and of VARTAB entry j, without trailing blanks.
-std::string GROWNM(int32_t* wa, TVRTYPE& ctx, int32_t g);
-std::string VARNAM(int32_t* wa, TVRTYPE& ctx, int32_t j);
+// Names of generated row g and of VARTAB entry j in a field of width characters (0: the
+// larger of LINLEN and 240), without trailing blanks.
+std::string GROWNM(int32_t* wa, TVRTYPE& ctx, int32_t g, int32_t width = 0);
+std::string VARNAM(int32_t* wa, TVRTYPE& ctx, int32_t j, int32_t width = 0);
 
 // Row-wise index of the loaded matrix: start[r] (r = 1..rows + 1, 1-based slots) and, per slot
 // in row order and within a row in column order, the element and its column.
