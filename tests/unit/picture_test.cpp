@@ -1,7 +1,8 @@
-// The name lists that the matrix picture and the front end's picture window read: names back to
-// back without blanks, running end offsets, count and longest name.
+// The matrix picture's symbols and the name lists that it and the front end's picture window
+// read: names back to back without blanks, running end offsets, count and longest name.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 #include "testhost.h"
 #include "modeltext_fixture.h"
@@ -70,4 +71,13 @@ TEST(GetNopt, BlanksLeaveNamesAndTheMissingObjectiveIsEmpty) {
     EXPECT_EQ(rows.count, 3);
     EXPECT_EQ(rows.chars, "ROWCAP");
     EXPECT_EQ(rows.offsets, (std::vector<int32_t>{0, 3, 6}));
+}
+
+TEST(PicSym, OrderOfMagnitudeSymbols) {
+    const std::pair<double, char> cases[] = {
+        {0.0, 'Z'},    {9e-7, 'Z'},  {1e-6, 'Y'},  {5e-5, 'X'}, {1e-4, 'W'},  {0.005, 'V'}, {0.05, 'U'},
+        {0.5, 'T'},    {1.0, '1'},   {-3.0, '3'},  {9.0, '9'},  {2.5, 'A'},   {9.5, 'A'},   {10.0, 'B'},
+        {250.0, 'C'},  {1000, 'D'},  {12345, 'E'}, {1e5, 'F'},  {999999, 'F'}, {2e6, 'G'},
+    };
+    for (const auto& [v, sym] : cases) EXPECT_EQ(PICSYM(v), sym) << v;
 }
