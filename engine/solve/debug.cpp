@@ -68,9 +68,10 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
     TVRTYPE& ctx = d.ctx;
     int32_t* wa = d.wa;
     pvModel m = mdl(ctx);
+    // a set may hold both bounds of one column: room for two per column
     if (setblk_whole(ELINT, std::max(nrows, 1), wa, ctx, d.hrows) != BLKOK ||
-        setblk_whole(ELINT, std::max(ncols, 1), wa, ctx, d.hcols) != BLKOK ||
-        setblk_whole(ELINT, std::max(ncols, 1), wa, ctx, d.hkinds) != BLKOK) {
+        setblk_whole(ELINT, std::max(2 * ncols, 1), wa, ctx, d.hcols) != BLKOK ||
+        setblk_whole(ELINT, std::max(2 * ncols, 1), wa, ctx, d.hkinds) != BLKOK) {
         errmsh(wa, ctx, 0);
         return;
     }
