@@ -9,5 +9,4 @@
 // Commands whose work lands with later parts of the engine.
 WEAK void DORANGE(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
 WEAK void DODEBUG(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
-WEAK void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t&) { errmsh(wa, ctx, 152); }
 
