@@ -3,7 +3,6 @@
 // model is hidden.
 #include <cstring>
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"

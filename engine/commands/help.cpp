@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "core/io.h"
 #include "core/numfmt.h"
 #include "core/params.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "compiler/lexical.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
