@@ -50,7 +50,7 @@ Text T_MODEL = {
     "    @FPA(I, N) present value of an annuity of 1 per period",
     "    @FPL(I, N) present value of a lump sum of 1 after N periods",
     "    @USER(X1,...,XN) a function of your own library libmyuser.so",
-    "    @WARN('TEXT', CONDITION) stops with the text when a condition on",
+    "    @WARN('TEXT', CONDITION) shows the text when a condition on",
     "    the data holds",
     "    @BIN(X)  X is 0 or 1        @GIN(X)  X is a whole number",
     "    @FREE(X) X may be negative  @BND(LOWER, X, UPPER)  bounds on X",
