@@ -237,6 +237,7 @@ void LOADMPS(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t& format, int32
     SETPANE0LOCK(pane, static_cast<int>(sizeof pane - 1));
     // The file is read into a library model of its own, so a failed import leaves the
     // generated model's library model as it was.
+    if (!name) name = "";
     int e = 0;
     pvModel m = PVcreateModel(reinterpret_cast<pvEnv>(ctx.SLVENV), &e);
     if (e != 0 || !m) {
