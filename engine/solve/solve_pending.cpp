@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "solve/solver.h"
+#include "solve/outops.h"
 
 #define WEAK __attribute__((weak))
 
@@ -22,4 +23,7 @@ WEAK void DBGSLV(int32_t* wa, TVRTYPE& ctx) {
     ctx.MREGEN = regen;
 }
 WEAK void GETRNG(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }
-WEAK void OUTOPS(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }
+// The spreadsheet and database writers of the output operations; the compiler refuses their
+// records until the link layers are built.
+WEAK void OLEOPS(int32_t*, TVRTYPE&, const OUTOP&) {}
+WEAK void ODBCOPS(int32_t*, TVRTYPE&, const OUTOP&) {}
