@@ -36,6 +36,7 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     ctx.NKXNAM = 0;
     ctx.NEXTDT = 0;
     ctx.NOUTRC = 0; ctx.LOUTRC = 0; ctx.NTXTLT = 0;
+    ctx.LTITLE = 0;   // a model without TITLE has no title, whatever the last model had
     ctx.KSHSIZ = 0; ctx.KAHSIZ = 0; ctx.KPHSIZ = 0; ctx.KRHSIZ = 0; ctx.KVHSIZ = 0;
     ctx.NUMCON = 0; ctx.NROWVR = 0; ctx.NXSLOT = 0;
     ctx.NINSTR = 0;
