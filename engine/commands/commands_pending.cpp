@@ -7,8 +7,6 @@
 #define WEAK __attribute__((weak))
 
 // Commands whose work lands with later parts of the engine.
-WEAK void DORANGE(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
-WEAK void DODEBUG(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
 WEAK void DOHELP(TVRTYPE& ctx, int32_t&, int32_t&) { errmsh(nullptr, ctx, 152); }
 WEAK void DOALT(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
 WEAK void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t&) { errmsh(wa, ctx, 152); }

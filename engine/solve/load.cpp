@@ -239,7 +239,7 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     for (int32_t r = 1; r <= rows; ++r) iput(wa, ctx, H(GMNLRW), r, 0);
     for (int32_t j = 0; j < vars; ++j) {
         double up = L.up[j];
-        if (std::fabs(up) < PV_INFINITY) up -= L.lo[j];
+        if (std::fabs(up) < PV_INFINITY && L.lo[j] > -PV_INFINITY) up -= L.lo[j];   // a range above a finite bound
         dput(wa, ctx, H(GMLOWB), j + 1, L.lo[j]);
         dput(wa, ctx, H(GMUPPB), j + 1, up);
         dput(wa, ctx, H(GMOBJC), j + 1, L.obj[j]);

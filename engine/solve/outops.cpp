@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include "perva.h"
 #include "compiler/filtab.h"
 #include "compiler/lexical.h"
 #include "compiler/names.h"
@@ -18,6 +17,7 @@
 #include "core/streams.h"
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
+#include "solve/reports.h"
 #include "solve/solver.h"
 
 namespace {
@@ -29,8 +29,22 @@ constexpr int32_t CELLW = 16;      // width of a number cell
 struct Run {
     int32_t* wa;
     TVRTYPE& ctx;
-    OUTRNG ranges;
 };
+
+// rngat - entry k of a range block that the solve keeps (RNGBLK); the blocks exist only after
+// an optimal solve with range analysis on, and any range without them is 0.
+double rngat(int32_t* wa, TVRTYPE& ctx, int32_t block, int32_t k, int32_t count) {
+    int32_t h = ctx.HRNGBK[block];
+    if (h <= 0 || k < 1 || k > count) return 0.0;
+    return dget(wa, ctx, h, k);
+}
+// rngcol - the range of solver column c; rngrow - of solver constraint row k.
+double rngcol(int32_t* wa, TVRTYPE& ctx, bool up, int32_t c) {
+    return rngat(wa, ctx, up ? RGOBJI : RGOBJD, c, std::max(ctx.NVARS, 1));
+}
+double rngrow(int32_t* wa, TVRTYPE& ctx, bool up, int32_t k) {
+    return rngat(wa, ctx, up ? RGRHSI : RGRHSD, k + 1, std::max(ctx.NROWS, 1) + 1);
+}
 
 // One item of an output record.
 struct Item {
@@ -91,8 +105,7 @@ bool varvalue(Run& run, int32_t v, int32_t sel, double& x) {
         x = NORANGE;
     } else {
         if (ctx.DUALCO < 2) { errmsh(wa, ctx, 184); return false; }
-        run.ranges.fetch(ctx);
-        x = run.ranges.col(sel == 2, colinv(wa, ctx, v) - ctx.NFIXVR);
+        x = rngcol(wa, ctx, sel == 2, colinv(wa, ctx, v) - ctx.NFIXVR);
     }
     ZEROTL(ctx, x);
     return true;
@@ -115,7 +128,7 @@ int32_t elements(Run& run, const Item& it, ROWFAMV* fam, int32_t& code) {
     if (it.kind >= 8) {
         ROWFAMV local;
         ROWFAMV& f = fam ? *fam : local;
-        ROWFAM(wa, ctx, it.number, f, code, run.ranges);
+        ROWFAM(wa, ctx, it.number, f, code);
         if (code == 1) errmsh(wa, ctx, 0);
         if (code == 2) errmsh(wa, ctx, 142);
         return f.count();
@@ -389,44 +402,6 @@ struct Record {
 
 }  // namespace
 
-// OUTRNG::fetch - the ranges from the solver library, once; none unless the solve was optimal,
-// the model has no integer variables and range analysis is on.
-void OUTRNG::fetch(TVRTYPE& ctx) {
-    if (asked) return;
-    asked = true;
-    if (ctx.NINTV != 0 || ctx.DUALCO < 2 || !(ctx.SOLSTS == 1 || ctx.SOLSTS == 7) || ctx.SLVMOD == 0) return;
-    pvModel m = reinterpret_cast<pvModel>(ctx.SLVMOD);
-    int nv = 0, nc = 0, d[6] = {};
-    if (PVgetDimensions(m, &nv, &nc, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]) != 0 || nv < 0 || nc < 0) return;
-    try {
-        cinc.assign(static_cast<size_t>(nv) + 1, 0.0);
-        cdec.assign(static_cast<size_t>(nv) + 1, 0.0);
-        rinc.assign(static_cast<size_t>(nc) + 1, 0.0);
-        rdec.assign(static_cast<size_t>(nc) + 1, 0.0);
-        int err = 0;
-        if (ctx.NNLROW > 0 || ctx.NQDNZ > 0) {
-            std::vector<double> vd(static_cast<size_t>(nv) + 1), vi(static_cast<size_t>(nv) + 1);
-            err = PVgetNLPRanges(m, vd.data(), vi.data(), rdec.data(), rinc.data(), cdec.data(), cinc.data());
-        } else {
-            err = PVgetObjectiveRanges(m, cdec.data(), cinc.data());
-            if (err == 0) err = PVgetConstraintRanges(m, rdec.data(), rinc.data());
-        }
-        have = err == 0;
-    } catch (const std::bad_alloc&) {
-        have = false;
-    }
-}
-
-// OUTRNG::col, row - the range of solver column c or constraint row k (from 1); 0 when none.
-double OUTRNG::col(bool up, int32_t c) const {
-    if (!have || c < 1 || c > static_cast<int32_t>(cinc.size()) - 1) return 0.0;
-    return (up ? cinc : cdec)[static_cast<size_t>(c - 1)];
-}
-double OUTRNG::row(bool up, int32_t k) const {
-    if (!have || k < 1 || k > static_cast<int32_t>(rinc.size()) - 1) return 0.0;
-    return (up ? rinc : rdec)[static_cast<size_t>(k - 1)];
-}
-
 // STATNO - the status number of SOLSTS; 4 is never produced.
 int32_t STATNO(const TVRTYPE& ctx) {
     switch (ctx.SOLSTS) {
@@ -443,7 +418,7 @@ int32_t STATNO(const TVRTYPE& ctx) {
 }
 
 // ROWFAM - the generated rows named f, ordered by the member numbers of their index tuples.
-void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code, OUTRNG& rng) {
+void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) {
     rows = ROWFAMV{};
     code = 0;
     if (f < 1 || f > ctx.NKRNAM) { code = 1; return; }
@@ -467,10 +442,9 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code, 
                 } else if (r == ctx.OBJROW) {
                     row.up = row.down = NORANGE;
                 } else {
-                    rng.fetch(ctx);
                     int32_t c = at - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
-                    row.up = rng.row(true, c);
-                    row.down = rng.row(false, c);
+                    row.up = rngrow(wa, ctx, true, c);
+                    row.down = rngrow(wa, ctx, false, c);
                 }
             } else {
                 substituted = true;
@@ -503,7 +477,7 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
     TSBPOST(&ctx, &nrec, caption, 31);
     if (ctx.TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
     INIFTB(ctx);
-    Run run{wa, ctx, {}};
+    Run run{wa, ctx};
     int32_t start = 0;
     for (int32_t k = 1; k <= nrec && error == 0; ++k) {
         TSBUPDT(&k);

@@ -24,17 +24,6 @@ void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
 // STATNO - the status number that @STATUS() writes for the solution status SOLSTS.
 int32_t STATNO(const TVRTYPE& ctx);
 
-// The right-hand-side and objective-coefficient ranges of the solve just made, asked of the
-// solver library when an output item first needs them. They exist only after an optimal solve
-// of a model without integer variables with range analysis on (DUALCO 2); any other range is 0.
-struct OUTRNG {
-    bool asked = false, have = false;
-    std::vector<double> cinc, cdec, rinc, rdec;   // by solver column, by solver constraint row
-    void fetch(TVRTYPE& ctx);
-    double col(bool up, int32_t c) const;   // solver column c, from 1
-    double row(bool up, int32_t k) const;   // solver constraint row k, from 1
-};
-
 // The rows of one row family, in the order of their index tuples, with what each yields.
 struct ROWFAMV {
     std::vector<double> slack, dual, rangeu, ranged;
@@ -43,4 +32,4 @@ struct ROWFAMV {
 // ROWFAM - gathers family f. Code 0; 1 f out of range; 2 no memory; 3 an index tuple of more
 // than 32 positions (the rows gathered so far are kept); 4 done, but some rows were solved by the
 // structural analyser, so that they have no ranges.
-void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code, OUTRNG& rng);
+void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code);

@@ -15,6 +15,7 @@
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
 #include "solve/outops.h"
+#include "solve/reports.h"
 #include "solve/solve_use.h"
 #include "solve/solver.h"
 #include "solve/status.h"
@@ -246,6 +247,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     S.outops = !(ctx.SLVRTY & 1);
     const int32_t yes = 1, no = 0;
     RSTSTS(ctx);
+    RNGCLR(ctx);
     pvModel m = mdl(ctx);
 
     if (noexplicit(ctx)) {   // the structural analyser solved everything
