@@ -43,6 +43,8 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     ctx.NROWS = 0; ctx.NVARS = 0; ctx.MODCLS = 0;
     if (ctx.HARGTX > 0) RLSBLK(ctx, ctx.HARGTX);
     ctx.HARGTX = 0; ctx.NARGTX = 0; ctx.ARGCAP = 0;
+    if (ctx.HARGEN > 0) RLSBLK(ctx, ctx.HARGEN);
+    ctx.HARGEN = 0; ctx.ARGECP = 0; ctx.NTXTLIT = 0;
     ctx.BUFFPTR = 1; ctx.CBFEND = 0; ctx.NPEND = 0; ctx.PNDNXT = 0;
     ctx.GENSET1 = -1; ctx.GENSET2 = -1;
     GROSET(wa, ctx, err);
