@@ -492,7 +492,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     case 6: errmsh(wa, ctx, 193); break;
     case 10: {
         int row = 0;
-        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? row + 1 : -1;
+        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? LIBROWNUM(wa, ctx, row) : -1;
         errmsh(wa, ctx, 69);
         break;
     }
