@@ -506,6 +506,14 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
   if (dir == 1) cbc.setPreferredWay(1);
   if (dir == 2) cbc.setPreferredWay(-1);
+  if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {  // binary columns first
+    cbc.findIntegers(false);
+    int ni = cbc.numberIntegers();
+    const int* which = cbc.integerVariable();
+    std::vector<int> prio(ni);
+    for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
+    cbc.passInPriorities(prio.data(), false);
+  }
   if (start) {
     std::vector<std::pair<std::string, double>> ms;
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
