@@ -124,8 +124,17 @@ void MODSTATS(int32_t* wa, TVRTYPE& ctx, int32_t print, int32_t hheap, int32_t h
             SKIPLN(ctx, ctx.OUTUNT, 1);
             line(ctx, " Rows=" + fmt_i(nr - (ctx.OBJROW <= 0 ? 1 : 0), 8) + " Vars=" + fmt_i(nv, 8) +
                           " No. integer vars=" + fmt_i(ctx.NINTV, 7) + "  ( all are linear)");
-            line(ctx, " Nonzeros=" + fmt_i(f.nonzeros, 9) + " Constraint nonz=" + fmt_i(f.connz, 9) + "(" +
-                          fmt_i(f.unit, 9) + " are +- 1)" + " Density=" + fmt_f(density, 6, 3));
+            // At widths under 80 the density would be cut to a misleading " Density= 0": it moves to
+            // a line of its own there.
+            std::string nz = " Nonzeros=" + fmt_i(f.nonzeros, 9) + " Constraint nonz=" + fmt_i(f.connz, 9) + "(" +
+                             fmt_i(f.unit, 9) + " are +- 1)";
+            std::string dens = " Density=" + fmt_f(density, 6, 3);
+            if (nz.size() + dens.size() <= static_cast<size_t>(ctx.LINLEN)) {
+                line(ctx, nz + dens);
+            } else {
+                line(ctx, nz);
+                line(ctx, dens);
+            }
             line(ctx, " Smallest and largest elements in abs value= " + fmt_g(f.smallest, 14, 6) + " " +
                           fmt_g(f.largest, 14, 6));
             line(ctx, " No. < :" + fmt_i(f.less, 8) + " No. =:" + fmt_i(f.equal, 8) + " No. > :" + fmt_i(f.greater, 8) +
