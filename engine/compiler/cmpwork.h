@@ -142,6 +142,10 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void oleout(int32_t* wa, TVRTYPE& ctx, bool status);
 void odbcout(int32_t* wa, TVRTYPE& ctx, bool status);
+// OPNDSN - connects the database link to a data source, keeping the one connected (status 0;
+// 1 no memory; 2 the link failed, its message in MSGNAM). SAMDSN - 1 when it is the one.
+void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status);
+void SAMDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& same);
 // Component k (of d) of a derived member of set s written in the text; tupst holds the NDRVEL
 // position of the tuple's first component. Errors 29 and 149.
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,

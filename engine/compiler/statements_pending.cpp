@@ -7,8 +7,5 @@
 #define WEAK __attribute__((weak))
 
 WEAK void oleinp(int32_t*, TVRTYPE&) { fail(138); }
-WEAK void odbcinp(int32_t*, TVRTYPE&) { fail(140); }
 WEAK void oleset(int32_t*, TVRTYPE&, int32_t&) { fail(138); }
-WEAK void odbcset(int32_t*, TVRTYPE&, int32_t&) { fail(140); }
 WEAK void oleout(int32_t*, TVRTYPE&, bool) { fail(138); }
-WEAK void odbcout(int32_t*, TVRTYPE&, bool) { fail(140); }

@@ -19,6 +19,7 @@
 #include "generator/scalar_model.h"
 #include "solve/reports.h"
 #include "solve/solver.h"
+#include "tavrdb2.h"
 
 namespace {
 
@@ -559,3 +560,177 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
     }
     TSBREMV();
 }
+
+// ---- @ODBC ----
+
+namespace {
+
+// wline - one line of a report on the output unit.
+void wline(TVRTYPE& ctx, const std::string& s) {
+    std::string t = s.empty() ? std::string(" ") : s;
+    WRTLIN(ctx, ctx.OUTUNT, t.data(), static_cast<int32_t>(t.size()));
+}
+
+// dbfail - message 38 with the link's text.
+void dbfail(int32_t* wa, TVRTYPE& ctx, const char* msg) {
+    setmsgnam(ctx, msg, DBMSGW);
+    errmsh(wa, ctx, 38);
+}
+
+// lenfail - message 143 listing the items' names.
+void lenfail(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    std::string s;
+    for (const std::string& nm : op.names) {
+        if (s.size() > 60) break;
+        s += nm + "   ";
+    }
+    setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
+    errmsh(wa, ctx, 143);
+}
+
+// ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
+// table's columns through the database link, then the export summary report.
+void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    Run run{wa, ctx};
+    size_t p = 0;
+    auto text = [&]() {
+        std::string s;
+        while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
+        ++p;
+        return s;
+    };
+    const std::string dsn = text(), table = text();
+    std::vector<std::string> cols;
+    while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
+    std::string uid(ctx.DBUID, static_cast<size_t>(std::max(0, ctx.DBULEN)));
+    std::string pwd(ctx.DBPWD, static_cast<size_t>(std::max(0, ctx.DBPLEN)));
+    char msg[DBMSGW];
+    intptr_t h = 0;
+    struct End {
+        intptr_t& h;
+        ~End() { ODBCEND(&h); }
+    } end{h};
+    ODBCINIT(&h);
+    if (h == 0) {
+        setmsgnam(ctx, "Could not create database object.");
+        errmsh(wa, ctx, 38);
+        return;
+    }
+    int32_t st = 0, reserved = 0, written = 0, total = 0;
+    ODBCDSRC(&h, dsn.c_str(), uid.c_str(), pwd.c_str(), &st, msg);
+    std::fill(pwd.begin(), pwd.end(), '\0');
+    if (st > 0) { dbfail(wa, ctx, msg); return; }
+    auto list = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& c : v) s += c + '\0';
+        return s + '\0';
+    };
+    int32_t ncols = 0, len = 1;
+    if (op.n <= 0) {
+        double v = STATNO(ctx);
+        int32_t one = 1;
+        std::vector<std::string> c{cols.empty() ? std::string() : cols[0]};
+        ODBCPUTD(&h, &v, &one, table.c_str(), list(c).c_str(), &reserved, &written, "", "", &st, msg);
+        if (st > 0) { dbfail(wa, ctx, msg); return; }
+        total = written;
+        ncols = 1;
+    } else {
+        // items and columns pair up: a set of dimension d takes d columns
+        std::vector<size_t> first(op.names.size());
+        size_t c = 0;
+        int32_t nsetcol = 0, nother = 0;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            first[j] = c;
+            if (op.kinds[j] == 12) {
+                int32_t d = std::max(1, setdim(wa, ctx, op.numbers[j]));
+                c += static_cast<size_t>(d);
+                nsetcol += d;
+            } else {
+                ++c;
+                ++nother;
+            }
+        }
+        auto colname = [&](size_t k) { return k < cols.size() ? cols[k] : std::string(); };
+        len = -1;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            if (op.kinds[j] != 12) continue;
+            int32_t n = NNTRYS(wa, ctx, op.numbers[j]);
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            len = n;
+        }
+        std::vector<double> vals;
+        std::vector<std::string> vcols;
+        int32_t k = 0;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            if (op.kinds[j] == 12) continue;
+            Item it{op.numbers[j], op.kinds[j], op.names[j]};
+            if (it.kind > 11) {
+                setmsgnam(ctx, it.name.data(), static_cast<int32_t>(it.name.size()));
+                errmsh(wa, ctx, 126);
+                return;
+            }
+            ItemValues v = values(run, it);
+            if (!v.ok) return;
+            int32_t n = static_cast<int32_t>(v.x.size());
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            if (len < 0) len = n;
+            if (k == 0) {
+                vals.assign(static_cast<size_t>(nother) * static_cast<size_t>(n), 0.0);
+            }
+            for (int32_t r = 0; r < n; ++r) vals[static_cast<size_t>(r) * nother + k] = v.x[static_cast<size_t>(r)];
+            vcols.push_back(colname(first[j]));
+            ++k;
+        }
+        if (nother > 0) {
+            int32_t count = static_cast<int32_t>(vals.size());
+            ODBCPUTD(&h, vals.data(), &count, table.c_str(), list(vcols).c_str(), &reserved, &written, "", "", &st, msg);
+            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            total += written;
+        }
+        if (nsetcol > 0) {
+            std::vector<std::string> scols;
+            std::vector<std::vector<std::vector<std::string>>> mem;
+            for (size_t j = 0; j < op.names.size(); ++j) {
+                if (op.kinds[j] != 12) continue;
+                int32_t d = std::max(1, setdim(wa, ctx, op.numbers[j]));
+                for (int32_t q = 0; q < d; ++q) scols.push_back(colname(first[j] + static_cast<size_t>(q)));
+                mem.push_back(members(wa, ctx, op.numbers[j]));
+            }
+            std::string texts;
+            for (int32_t r = 0; r < len; ++r)
+                for (const auto& m : mem)
+                    for (const std::string& s : m[static_cast<size_t>(r)]) {
+                        std::string f = s.substr(0, NAMWID);
+                        f.resize(NAMWID, ' ');
+                        texts += f;
+                    }
+            int32_t count = static_cast<int32_t>(texts.size() / NAMWID), w = NAMWID;
+            ODBCPUTS(&h, texts.data(), &count, &w, table.c_str(), list(scols).c_str(), &reserved, &written, "", "",
+                     &st, msg);
+            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            total += written;
+        }
+        ncols = std::max(1, nother + nsetcol);
+        len = std::max(1, len);
+    }
+    if (ctx.TERSEO == 1) return;
+    wline(ctx, "    Export Summary Report");
+    wline(ctx, "    ---------------------");
+    wline(ctx, "    Transfer Method:       ODBC BASED");
+    wline(ctx, "");
+    wline(ctx, "    ODBC Data Source:      " + dsn);
+    wline(ctx, "    Data Table Name:       " + table);
+    wline(ctx, "");
+    wline(ctx, "    Columns Specified:        " + fmt_i(ncols, 7));
+    for (const std::string& c : cols)
+        if (!c.empty()) wline(ctx, "        " + c);
+    wline(ctx, "");
+    wline(ctx, "    TAVRO Column Length:      " + fmt_i(len, 7));
+    wline(ctx, "    Database Column Length:   " + fmt_i(total / ncols, 7));
+    wline(ctx, "");
+}
+
+}  // namespace
+
+// ODBCOPS - the database writer of the output operations.
+void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) { ODBCEXP(wa, ctx, op); }
