@@ -15,8 +15,6 @@
 #include "compiler/txtlit.h"
 #include "tavrdb2.h"
 
-namespace {
-
 // argtexts - the argument texts as written.
 std::vector<std::string> argtexts(int32_t* wa, TVRTYPE& ctx) {
     std::vector<std::string> v;
@@ -30,6 +28,7 @@ std::vector<std::string> argtexts(int32_t* wa, TVRTYPE& ctx) {
     return v;
 }
 
+// tblname - entry n of a name table, blank-trimmed.
 std::string tblname(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t n) {
     char b[NAMWID];
     int32_t len = 0;
@@ -37,16 +36,23 @@ std::string tblname(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t n) {
     return std::string(b, static_cast<size_t>(len));
 }
 
+namespace {
+
+// title - the model's title (empty when there is none).
 std::string title(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.LTITLE <= 0 || ctx.HTITLE <= 0) return {};
     return std::string(reinterpret_cast<const char*>(blkbase(wa, ctx, ctx.HTITLE)), static_cast<size_t>(ctx.LTITLE));
 }
+
+}  // namespace
 
 // component - the name of the primitive set of component k (1-based) of set s.
 std::string component(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k) {
     if (setdim(wa, ctx, s) == 0) return tblname(wa, ctx, ksname(ctx), s);
     return tblname(wa, ctx, ksname(ctx), NDXSTB(wa, ctx, LXSTUB(wa, ctx, s) + k - 1));
 }
+
+namespace {
 
 // The normalised argument list: data source, table and one column per column.
 struct DBARGS {
@@ -127,6 +133,8 @@ std::vector<double> getvalues(TVRTYPE& ctx, const std::string& table, const std:
     return buf;
 }
 
+}  // namespace
+
 // okname - a loaded member name that scans as one name: a letter first, then letters, digits
 // and underscores, at most 32 characters.
 bool okname(const std::string& s) {
@@ -135,7 +143,11 @@ bool okname(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-}  // namespace
+// outtxt - a text of an output record, one character a word, and its 0 word.
+void outtxt(int32_t* wa, TVRTYPE& ctx, const std::string& s) {
+    for (unsigned char c : s) outword(wa, ctx, c);
+    outword(wa, ctx, 0);
+}
 
 // odbcinp - @ODBC on the right of a data statement: the member columns and the value columns
 // are read from one table in one order, and enter the statement record by record.
@@ -193,16 +205,11 @@ void odbcinp(int32_t* wa, TVRTYPE& ctx) {
         }
 }
 
-// odbcset - @ODBC as the member list of a set declaration.
-void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t&) {
+// setmembers - loaded names (upper-cased, trailing blanks gone) as the members of set s in
+// its declaration: d names a member for a derived set, each found among its parent's members.
+void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::string>& names) {
     CMPWRK& g = cmpwrk();
-    const int32_t s = g.curset, d = setdim(wa, ctx, s), dd = d < 1 ? 1 : d;
-    if (!(ctx.NTXTLIT < 3 || ctx.NTXTLIT == dd + 2)) fail(35);
-    std::vector<std::string> defs;
-    for (int32_t k = 1; k <= dd; ++k) defs.push_back(component(wa, ctx, s, k));
-    DBARGS a = normargs(wa, ctx, defs, tblname(wa, ctx, ksname(ctx), s));
-    connect(wa, ctx, a.dsn);
-    std::vector<std::string> names = getnames(ctx, a.table, a.list(0, a.cols.size()));
+    const int32_t d = setdim(wa, ctx, s);
     if (d == 0) {
         for (const std::string& nm : names) {
             if (nm.empty()) fail(22);
@@ -234,18 +241,27 @@ void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t&) {
     iput(wa, ctx, ctx.HKSMBL, s, 0);
 }
 
+// odbcset - @ODBC as the member list of a set declaration.
+void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t&) {
+    CMPWRK& g = cmpwrk();
+    const int32_t s = g.curset, d = setdim(wa, ctx, s), dd = d < 1 ? 1 : d;
+    if (!(ctx.NTXTLIT < 3 || ctx.NTXTLIT == dd + 2)) fail(35);
+    std::vector<std::string> defs;
+    for (int32_t k = 1; k <= dd; ++k) defs.push_back(component(wa, ctx, s, k));
+    DBARGS a = normargs(wa, ctx, defs, tblname(wa, ctx, ksname(ctx), s));
+    connect(wa, ctx, a.dsn);
+    std::vector<std::string> names = getnames(ctx, a.table, a.list(0, a.cols.size()));
+    setmembers(wa, ctx, s, names);
+}
+
 // odbcout - the by-kind rest of an @ODBC output record: data source, table, then the column
 // list (each text and the list ended by a 0 word).
 void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
     CMPWRK& g = cmpwrk();
-    auto outstr = [&](const std::string& s) {
-        for (unsigned char c : s) outword(wa, ctx, c);
-        outword(wa, ctx, 0);
-    };
     if (status) {
         if (ctx.NTXTLIT != 3) fail(35);
         std::vector<std::string> t = argtexts(wa, ctx);
-        for (const std::string& s : t) outstr(s);
+        for (const std::string& s : t) outtxt(wa, ctx, s);
         outword(wa, ctx, 0);
         return;
     }
@@ -285,9 +301,9 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
         if (len >= 0 && len != lens[k]) fail(133);
         len = lens[k];
     }
-    outstr(a.dsn);
-    outstr(a.table);
-    for (const std::string& c : a.cols) outstr(c);
+    outtxt(wa, ctx, a.dsn);
+    outtxt(wa, ctx, a.table);
+    for (const std::string& c : a.cols) outtxt(wa, ctx, c);
     outword(wa, ctx, 0);
 }
 
