@@ -270,6 +270,7 @@ void oleout(int32_t* wa, TVRTYPE& ctx, bool status) {
     };
     outtxt(wa, ctx, t[0]);
     if (t.size() == 2) {
+        setmsgnam(ctx, t[1].data(), static_cast<int32_t>(t[1].size()));
         if (m > 1) {
             bool sets = false, others = false;
             int32_t len = 0;
