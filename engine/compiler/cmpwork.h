@@ -153,6 +153,9 @@ std::string component(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k);
 void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::string>& names);
 bool okname(const std::string& s);
 void outtxt(int32_t* wa, TVRTYPE& ctx, const std::string& s);
+// DBUSER - mode 1 stores the database user id and password (each up to its NUL, at most 127
+// characters); any other mode copies them, NUL-terminated, into the two buffers.
+TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
 // OPNDSN - connects the database link to a data source, keeping the one connected (status 0;
 // 1 no memory; 2 the link failed, its message in MSGNAM). SAMDSN - 1 when it is the one.
 void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status);
