@@ -153,6 +153,8 @@ std::string component(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k);
 void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::string>& names);
 bool okname(const std::string& s);
 void outtxt(int32_t* wa, TVRTYPE& ctx, const std::string& s);
+// argtrace - the normalised argument texts of an interface function, at trace level 4 or more.
+void argtrace(TVRTYPE& ctx, const char* who, const std::vector<std::string>& texts);
 // DBUSER - mode 1 stores the database user id and password (each up to its NUL, at most 127
 // characters); any other mode copies them, NUL-terminated, into the two buffers.
 TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/workarray.h"
@@ -68,7 +69,8 @@ struct DBARGS {
 
 // normargs - fills the defaults: the title as data source when nothing is given, the given
 // table (or deftab), and the given column names (or their defaults). Error 35 on a wrong count.
-DBARGS normargs(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& defcols, const std::string& deftab) {
+DBARGS normargs(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& defcols, const std::string& deftab,
+                const char* who = "ODBCARGS") {
     std::vector<std::string> t = argtexts(wa, ctx);
     const size_t c = defcols.size();
     if (!(t.size() < 3 || t.size() == c + 2)) fail(35);
@@ -76,6 +78,9 @@ DBARGS normargs(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& defco
     a.dsn = t.empty() ? title(wa, ctx) : t[0];
     a.table = t.size() >= 2 && !t[1].empty() ? t[1] : deftab;
     for (size_t k = 0; k < c; ++k) a.cols.push_back(t.size() > k + 2 && !t[k + 2].empty() ? t[k + 2] : defcols[k]);
+    std::vector<std::string> all{a.dsn, a.table};
+    all.insert(all.end(), a.cols.begin(), a.cols.end());
+    argtrace(ctx, who, all);
     return a;
 }
 
@@ -141,6 +146,14 @@ bool okname(const std::string& s) {
     if (s.empty() || s.size() > static_cast<size_t>(NAMWID)) return false;
     if (!std::isalpha(static_cast<unsigned char>(s[0])) && !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// argtrace - at trace level 4 or more, the normalised argument texts of an interface function.
+void argtrace(TVRTYPE& ctx, const char* who, const std::vector<std::string>& texts) {
+    if (ctx.TRCLVL < 4) return;
+    std::string head = std::string(" LEAVING ") + who + ", NTXTLIT = " + std::to_string(texts.size());
+    WRTLIN(ctx, ctx.OUTUNT, head.c_str());
+    for (const std::string& t : texts) WRTLIN(ctx, ctx.OUTUNT, ("    STRING( I)=" + t).c_str());
 }
 
 // outtxt - a text of an output record, one character a word, and its 0 word.
@@ -293,7 +306,7 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
     }
     std::vector<std::string> t = argtexts(wa, ctx);
     if (t.empty() && title(wa, ctx).empty()) fail(35);
-    DBARGS a = normargs(wa, ctx, defs, deftab);
+    DBARGS a = normargs(wa, ctx, defs, deftab, "ODBCARG3");
     int32_t len = -1;
     for (size_t k = 0; k < defs.size(); ++k) {
         bool given = t.size() > k + 2 && !t[k + 2].empty();

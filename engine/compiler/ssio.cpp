@@ -150,6 +150,11 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
     std::vector<std::string> t = withbook(wa, ctx);
     const size_t m = items.size();
     if (!(t.size() == 1 || t.size() == 2 || t.size() == m + 1)) fail(23);
+    std::vector<std::string> norm{t[0]};
+    if (t.size() == 2) norm.push_back(t[1]);
+    else
+        for (size_t i = 0; i < m; ++i) norm.push_back(t.size() == m + 1 && !t[i + 1].empty() ? t[i + 1] : items[i].def);
+    argtrace(ctx, "SSARGS", norm);
     SSLINK l;
     openbook(ctx, l, t[0]);
     std::vector<std::vector<std::string>> names(m);
@@ -180,8 +185,7 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
         return;
     }
     for (size_t i = 0; i < m; ++i) {
-        std::string range = t.size() == m + 1 && !t[i + 1].empty() ? t[i + 1] : items[i].def;
-        if (t.size() == 2) range = t[1];
+        const std::string& range = norm[t.size() == 2 ? 1 : i + 1];
         size_t per = items[i].cols.size(), n = 0;
         if (items[i].names) n = (names[i] = readnames(ctx, l, range, false)).size();
         else n = (vals[i] = readvalues(ctx, l, range)).size();
@@ -214,15 +218,20 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     std::vector<std::string> t = withbook(wa, ctx);
     setmsgtxt(ctx, t[0].c_str());
     const std::string own = tblname(wa, ctx, ksname(ctx), s);
+    std::vector<std::string> norm{t[0]};
+    if (t.size() < 3) norm.push_back(t.size() == 2 && !t[1].empty() ? t[1] : own);
+    else
+        for (int32_t k = 1; k <= dd; ++k) norm.push_back(!t[static_cast<size_t>(k)].empty() ? t[static_cast<size_t>(k)] : own);
+    argtrace(ctx, "SSARGS", norm);
     SSLINK l;
     openbook(ctx, l, t[0]);
     std::vector<std::string> names;
     if (t.size() < 3) {
-        names = readnames(ctx, l, t.size() == 2 && !t[1].empty() ? t[1] : own, true);
+        names = readnames(ctx, l, norm[1], true);
     } else {
         std::vector<std::vector<std::string>> per;
         for (int32_t k = 1; k <= dd; ++k) {
-            per.push_back(readnames(ctx, l, !t[static_cast<size_t>(k)].empty() ? t[static_cast<size_t>(k)] : own, true));
+            per.push_back(readnames(ctx, l, norm[static_cast<size_t>(k)], true));
             if (per.back().size() != per.front().size()) fail(24);
         }
         for (size_t j = 0; j < per.front().size(); ++j)
@@ -268,22 +277,22 @@ void oleout(int32_t* wa, TVRTYPE& ctx, bool status) {
         if (k == 12) return NNTRYS(wa, ctx, num);
         return 0;
     };
-    outtxt(wa, ctx, t[0]);
+    std::vector<std::string> norm{t[0]};
     if (t.size() == 2) {
         setmsgnam(ctx, t[1].data(), static_cast<int32_t>(t[1].size()));
         if (m > 1) {
             bool sets = false, others = false;
+            for (size_t j = 0; j < m; ++j) (g.okind[j] == 12 ? sets : others) = true;
+            if (sets && others) fail(152);
             int32_t len = 0;
             for (size_t j = 0; j < m; ++j) {
-                (g.okind[j] == 12 ? sets : others) = true;
                 int32_t n = length(j);
                 if (n == 0) continue;
                 if (len != 0 && n != len) fail(133);
                 len = n;
             }
-            if (sets && others) fail(152);
         }
-        outtxt(wa, ctx, t[1]);
+        norm.push_back(t[1]);
     } else {
         for (size_t j = 0; j < m; ++j) {
             int32_t k = g.okind[j], num = g.oitem[j];
@@ -291,8 +300,10 @@ void oleout(int32_t* wa, TVRTYPE& ctx, bool status) {
                             : k >= 8 && k <= 11 ? tblname(wa, ctx, krname(ctx), num)
                             : k >= 4 && k <= 7 ? tblname(wa, ctx, kaname(ctx), num)
                             : k <= 3 ? tblname(wa, ctx, kvname(ctx), num) : std::string();
-            outtxt(wa, ctx, t.size() == m + 1 && !t[j + 1].empty() ? t[j + 1] : def);
+            norm.push_back(t.size() == m + 1 && !t[j + 1].empty() ? t[j + 1] : def);
         }
     }
+    argtrace(ctx, "SSARGS", norm);
+    for (const std::string& x : norm) outtxt(wa, ctx, x);
     outword(wa, ctx, 0);
 }

@@ -66,3 +66,12 @@ TEST(OutputRecords, RefusedStatements) {
     Compiled init(with({"INIT: @TEXT() = X; ENDINIT"}));
     EXPECT_EQ(init.msg, 11);
 }
+
+TEST(OutputRecords, SpreadsheetRangeChecks) {
+    struct Case { const char* stmt; int32_t msg; };
+    for (const Case& c : {Case{"@OLE('b', 'R') = X, S;", 162}, Case{"@OLE('b', 'R') = Z, X;", 143},
+                          Case{"@OLE('b', 'R') = X, X;", 0}}) {
+        Compiled m(with({"Z = 1;", std::string("DATA: ") + c.stmt + " ENDDATA"}));
+        EXPECT_EQ(m.msg, c.msg) << c.stmt;
+    }
+}
