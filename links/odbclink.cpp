@@ -350,6 +350,9 @@ void ODBCGETS(intptr_t* handle, char* out, const int32_t* cap, const int32_t* wi
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t c = 0; c < t.cols.size(); ++c, ++k) {
                 if (nulls[static_cast<size_t>(k)]) throw DBFAIL{"NULL name in table " + t.table + ", column " + t.cols[c]};
+                if (rows[r][c].size() > static_cast<size_t>(w))
+                    throw DBFAIL{"Name longer than " + std::to_string(w) + " characters in table " + t.table +
+                                 ", column " + t.cols[c] + ": " + rows[r][c].substr(0, 40)};
                 if (k >= *cap) continue;
                 char* p = out + static_cast<size_t>(k) * w;
                 std::memset(p, ' ', static_cast<size_t>(w));
