@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include "app.h"
 #include "commands/commands.h"
 #include "core/context.h"
@@ -114,11 +115,27 @@ void CTAVROApp::WaitForCommand(char* buffer, int32_t* length, int32_t* quit) {
     }
 }
 
-// EchoCommandLine - the line handed to the engine goes to the log file, unless it answers a
-// password prompt.
+// passwordCut - for a HIDE or DBPWD command line, the length up to the end of its command word
+// (the password that may follow stays out of the log); otherwise the whole length.
+static int32_t passwordCut(const char* line, int32_t length) {
+    std::string up(line, static_cast<size_t>(length));
+    for (char& ch : up) if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    int32_t p = 0;
+    while (p < length && up[p] == ' ') ++p;
+    if (p < length && up[p] == ':') ++p;   // the prompt typed over
+    while (p < length && up[p] == ' ') ++p;
+    if (p >= length) return length;
+    int32_t cmd = 0;
+    if (CMDMAT(up.c_str(), length, p + 1, cmd) > MATCH_PREFIX || (cmd != C_HIDE && cmd != C_DBPWD)) return length;
+    while (p < length && up[p] != ' ') ++p;
+    return p;
+}
+
+// EchoCommandLine - the line handed to the engine goes to the log file; an answer to a
+// password prompt does not, nor the password of a HIDE or DBPWD command line.
 void CTAVROApp::EchoCommandLine(const char* line, int32_t length) {
     if (!log_ || Link(kLinkSecret) == 1) return;
-    if (length > 0) WriteLog(line, static_cast<size_t>(length));
+    if (length > 0) WriteLog(line, static_cast<size_t>(passwordCut(line, length)));
     WriteLog("\r\n", 2);
 }
 
@@ -189,7 +206,12 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     doc->setBaseTitle(productName_ + QString::number(frame_->mdiArea()->subWindowList().size()));
     doc->UpdateTitle();
     docs_.append(doc);
-    child->resize(700, 450);
+    // Cascade: each new window a step right and down from the last, within the client area.
+    const QSize area = frame_->mdiArea()->viewport()->size();
+    const int n = static_cast<int>(frame_->mdiArea()->subWindowList().size()) - 1;
+    const int w = std::max(300, area.width() * 2 / 3), h = std::max(200, area.height() * 2 / 3);
+    const int step = 26, room = std::max(1, std::min(area.width() - w, area.height() - h) / step + 1);
+    child->setGeometry((n % room) * step, (n % room) * step, w, h);
     child->show();
     frame_->mdiArea()->setActiveSubWindow(child);
     return doc;

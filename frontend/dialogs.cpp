@@ -39,6 +39,7 @@ CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget*
     body->setObjectName(QStringLiteral("text"));
     body->setFont(fixed);
     body->setWordWrap(true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     (new QVBoxLayout(textBox))->addWidget(body);
     auto* buttons = new QDialogButtonBox;
@@ -70,7 +71,7 @@ void ShowErrorDialog(int32_t number, const QString& text) {
 }
 
 CLogFileDialog::CLogFileDialog(bool& echo, bool& append, QWidget* parent)
-    : QFileDialog(parent, QStringLiteral("Log Output..."), QString(), QStringLiteral("All Files (*.*) (*)")),
+    : QFileDialog(parent, QStringLiteral("Log Output..."), QString(), QStringLiteral("All Files (*)")),
       echo_(echo), append_(append) {
     setObjectName(QStringLiteral("LogFileDialog"));
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -101,6 +102,7 @@ CMessageDlg::CMessageDlg(const QString& caption, const QString& text, const QStr
                          bool withCancel, QWidget* parent)
     : QDialog(parent), text_(text) {
     setWindowTitle(caption);
+    setMinimumWidth(320);
     auto* lay = new QVBoxLayout(this);
     if (!text.isEmpty()) {
         auto* label = new QLabel(text);

@@ -5,14 +5,32 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
 #include "app.h"
 #include "textdoc.h"
 
+namespace {
+// appIcon - the program's icon: a "T" on a blue tile.
+QIcon appIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(QColor(0x1f, 0x4e, 0x8c));
+    QPainter p(&pm);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("T"));
+    return QIcon(pm);
+}
+}  // namespace
+
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("TAVRO"));
+    setWindowIcon(appIcon());
     mdi_ = new QMdiArea;
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -119,6 +119,7 @@ QString CTextView::LastLine() const { return document()->lastBlock().text(); }
 
 CChildFrame::CChildFrame(CTextDoc* doc) : doc_(doc) {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (theApp && theApp->mainFrame()) setWindowIcon(theApp->mainFrame()->windowIcon());
 }
 
 // closeEvent - a model window offers its changes for saving; the document goes with it.

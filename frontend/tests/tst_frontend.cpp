@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -62,7 +63,8 @@ class TestFrontend : public QObject {
         auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
         auto next = std::make_shared<std::function<void(size_t)>>();
         *next = [queue, next, &app](size_t i) {
-            if (!app.waitingForCommand() || !app.IsIdle()) {   // the engine is still at work
+            // A step waits until the engine asks for a line; Exit until no command runs.
+            if (!app.waitingForCommand() || (i == queue->size() && !app.IsIdle())) {
                 QTimer::singleShot(10, [next, i] { (*next)(i); });
                 return;
             }
@@ -74,7 +76,10 @@ class TestFrontend : public QObject {
             }
         };
         QTimer::singleShot(20, [next] { (*next)(0); });
-        QTimer::singleShot(30000, [] { qFatal("the program did not end"); });
+        QTimer::singleShot(20000, [&app] {
+            qFatal("the program did not end (waiting %d, idle %d); command window:\n%s", app.waitingForCommand(),
+                   app.IsIdle(), qPrintable(commandText()));
+        });
         QCOMPARE(app.Run(), 0);
     }
     // type - a line into the command window and Enter.
@@ -232,6 +237,31 @@ private slots:
         QVERIFY2(log.startsWith(": SET LINLEN 66\r\n"), log.constData());
         QVERIFY2(log.contains("   LINLEN            76            66\r\n"), log.constData());
         QCOMPARE(text, QStringLiteral(": SET LINLEN 66\n: "));   // only the prompt
+    }
+
+    // Passwords stay out of the log: answers to the password prompts, and what follows HIDE.
+    void passwordsNotLogged() {
+        spit(QStringLiteral("model.tvs"), "MODEL:\nMAX = X;\nX < 3;\nEND\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Lp.log"), QStringLiteral("-Tmodel.tvs")}, &ok);
+        QVERIFY(ok);
+        int asked = 0;
+        answer_ = [&](QDialog& d) {          // the engine asks for the password in a dialog
+            auto* r = qobject_cast<CResponseDlg*>(&d);
+            if (!r) return int(QDialog::Rejected);
+            ++asked;
+            r->edit()->setText(QStringLiteral("secret1"));
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[] { type(QStringLiteral("HIDE")); }, [] { type(QStringLiteral("hid secret2")); }});
+        QCOMPARE(asked, 2);
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 112);      // the wrong password given after HID
+        const QByteArray log = slurp(QStringLiteral("p.log"));
+        QVERIFY2(log.contains(": HIDE\r\n") && log.contains(": hid\r\n"),
+                 log.constData());
+        QVERIFY2(log.contains("Model is now hidden."), log.constData());
+        QVERIFY2(!log.contains("secret"), log.constData());
     }
 
     // Log Output: the dialog's boxes set echo and append; a second Log Output closes the log.
