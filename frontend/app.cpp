@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QSettings>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -35,6 +36,9 @@ constexpr int64_t kMinArray = 64000;  // the least work array worth having
 constexpr int64_t kLeaveFree = 512000;
 constexpr int32_t kParMxmemb = 12;   // parameter numbers of MXMEMB and FILFMT
 constexpr int32_t kParFilfmt = 30;
+constexpr int kRecentMax = 8;          // files in the recent-file list
+
+
 
 const char* const kKindNames[] = {
     "", "TAVRO Model", "TAVRO Report", "Command Window", "Solution Report", "Generated Model Report",
@@ -256,6 +260,14 @@ bool CTAVROApp::InitInstance() {
     lineBuffer_[0] = '\0';
     lineFill_ = 0;
 
+    {   // the recent-file list of the registry profile
+        QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+        p.beginGroup(QStringLiteral("Recent File List"));
+        for (int i = 1; i <= kRecentMax; ++i) {
+            const QString f = p.value(QStringLiteral("File%1").arg(i)).toString();
+            if (!f.isEmpty()) recentFiles_ << f;
+        }
+    }
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
 
@@ -316,15 +328,30 @@ void CTAVROApp::PostQuit() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 
+// AddToRecentFileList - the file goes to the top of the profile's list, which keeps 8.
+void CTAVROApp::AddToRecentFileList(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentMax) recentFiles_.removeLast();
+    QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+    p.beginGroup(QStringLiteral("Recent File List"));
+    for (int i = 1; i <= kRecentMax; ++i) {
+        if (i <= recentFiles_.size()) p.setValue(QStringLiteral("File%1").arg(i), recentFiles_[i - 1]);
+        else p.remove(QStringLiteral("File%1").arg(i));
+    }
+}
+
 // ~CTAVROApp - shut-down in its fixed order.
 CTAVROApp::~CTAVROApp() {
     std::free(lineBuffer_);
     lineBuffer_ = nullptr;
     for (CaptureBuffer& b : captures_) std::free(b.text);
     captures_.clear();
+    const QList<CTextDoc*> docs = docs_;
     docs_.clear();
-    delete frame_;           // the child windows and their documents go with it
+    delete frame_;           // the windows, then the documents behind them
     frame_ = nullptr;
+    qDeleteAll(docs);
     CloseLog();
     std::free(wa_);
     wa_ = nullptr;

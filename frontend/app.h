@@ -128,6 +128,8 @@ public:
     CTextView* activeTextView() const;
     void SetLastEdit(double t) { lastEdit_ = t; }
     bool SaveAllModified();
+    QStringList recentFiles() const { return recentFiles_; }
+    void AddToRecentFileList(const QString& path);
 
 public slots:
     void OnAppExit();
@@ -178,6 +180,7 @@ private:
     CMainFrame* frame_ = nullptr;
     QList<CTextDoc*> docs_;
     QString productName_ = QStringLiteral("TAVRO");
+    QStringList recentFiles_;                 // the profile's recent-file list, newest first
     QString lastPath_;
     friend class CMainFrame;
 };

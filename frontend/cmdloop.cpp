@@ -18,7 +18,6 @@
 #include "textdoc.h"
 
 namespace {
-constexpr int32_t kLinkSecret = 70;   // 1 while the line asked for answers a password prompt
 
 // The six file types of the engine's file dialogs.
 const QStringList& sixTypes() {
@@ -134,7 +133,7 @@ static int32_t passwordCut(const char* line, int32_t length) {
 // EchoCommandLine - the line handed to the engine goes to the log file; an answer to a
 // password prompt does not, nor the password of a HIDE or DBPWD command line.
 void CTAVROApp::EchoCommandLine(const char* line, int32_t length) {
-    if (!log_ || Link(kLinkSecret) == 1) return;
+    if (!log_ || SECRETRD() == 1) return;
     if (length > 0) WriteLog(line, static_cast<size_t>(passwordCut(line, length)));
     WriteLog("\r\n", 2);
 }
@@ -231,6 +230,7 @@ CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
     doc->view()->setPlainText(text);
     doc->SetModified(false);
     doc->UpdateTitle();
+    AddToRecentFileList(doc->path());
     return doc;
 }
 

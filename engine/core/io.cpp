@@ -117,7 +117,7 @@ bool blank_text(const char* s) {
 }  // namespace
 
 // SECRETRD - whether the line the host is asked for answers a password prompt.
-bool SECRETRD() { return secret_read; }
+int32_t SECRETRD() { return secret_read ? 1 : 0; }
 
 // GETLIN - read the next line into CMDLIN, or move to the next item of the line already read.
 // Lines come from the host (terminal or in-memory script), its response dialog, or a command

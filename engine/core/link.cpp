@@ -2,7 +2,6 @@
 #include "link.h"
 #include <cmath>
 #include "messages.h"
-#include "io.h"
 #include "params.h"
 #include "workarray.h"
 
@@ -58,8 +57,6 @@ int32_t txtchr(int32_t* wa, const TVRTYPE& c) {
     return iget(wa, c, c.HTXLIN, c.NLINES + 1) - 1;
 }
 int32_t nonlin(int32_t*, const TVRTYPE& c) { return c.NNLVAR >= 1 && c.GLOBAL >= 1 ? 1 : 0; }
-// secret - 1 while the host's line answers a password prompt: the host keeps it out of its log.
-int32_t secret(int32_t*, const TVRTYPE&) { return SECRETRD() ? 1 : 0; }
 
 // Parameter numbers of the codes that reach a parameter.
 enum : int32_t {
@@ -125,7 +122,6 @@ constexpr LINKDEF LNKTAB[] = {
     fld(67, &TVRTYPE::NVARS, false),
     fld(68, &TVRTYPE::NROWS, false),
     fun(69, nonlin, LKANY),
-    fun(70, secret),
 };
 
 constexpr int32_t LNKMAX = 71;   // highest code; codes above it and 9 are invalid

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,11 +77,16 @@ class TestFrontend : public QObject {
             }
         };
         QTimer::singleShot(20, [next] { (*next)(0); });
-        QTimer::singleShot(20000, [&app] {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.callOnTimeout([&app] {
             qFatal("the program did not end (waiting %d, idle %d); command window:\n%s", app.waitingForCommand(),
                    app.IsIdle(), qPrintable(commandText()));
         });
+        watchdog.start(20000);
         QCOMPARE(app.Run(), 0);
+        *next = nullptr;                                 // it holds itself
+        watchdog.stop();
     }
     // type - a line into the command window and Enter.
     static void type(const QString& line) {
@@ -105,6 +111,7 @@ private slots:
         dir_ = new QTemporaryDir;
         oldCwd_ = QDir::currentPath();
         QDir::setCurrent(dir_->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
         errors_.clear();
         answer_ = nullptr;
         caseName_ = QString::fromLatin1(QTest::currentTestFunction());
@@ -148,6 +155,25 @@ private slots:
         QStringList titles;
         run(*app, {[&] { titles = childTitles(*app); snap(app->mainFrame(), QStringLiteral("main")); }});
         QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - TAVRO1")});
+    }
+
+    // -O opens the file in a window of its kind and puts it on the profile's recent-file list.
+    void openFileAndRecentList() {
+        spit(QStringLiteral("plan.tvd"), "1 2 3\r\n4 5 6\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvd")}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString text;
+        run(*app, {[&] {
+            titles = childTitles(*app);
+            text = app->activeTextView()->toPlainText();
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Data - plan")});
+        QCOMPARE(text, QStringLiteral("1 2 3\n4 5 6\n"));
+        QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+        QCOMPARE(p.value(QStringLiteral("Recent File List/File1")).toString(), QDir::current().absoluteFilePath(QStringLiteral("plan.tvd")));
     }
 
     // -O naming a missing file: message 1006, the program runs on, and no empty window opens.
