@@ -107,12 +107,17 @@ int32_t host_line_length(const char* buf, int32_t count) {
     return count;
 }
 
+bool secret_read = false;   // the host's line being read answers a password prompt
+
 bool blank_text(const char* s) {
     for (; *s; ++s) if (*s != ' ') return false;
     return true;
 }
 
 }  // namespace
+
+// SECRETRD - whether the line the host is asked for answers a password prompt.
+int32_t SECRETRD() { return secret_read ? 1 : 0; }
 
 // GETLIN - read the next line into CMDLIN, or move to the next item of the line already read.
 // Lines come from the host (terminal or in-memory script), its response dialog, or a command
@@ -171,7 +176,10 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         } else if (c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT) {
             const int32_t before = c.INPUNT;
             int32_t quit = 0;
+            // A secret read at the command prompt is a command line; any other is an answer.
+            secret_read = secret && !(nunits == 1 && std::memcmp(ptext.data(), c.PRMCMD, 2) == 0);
             EVENTLOOP(buf, &count, &quit);
+            secret_read = false;
             if (quit & 1) {
                 std::memcpy(c.CMDLIN, "QUIT", 4);
                 std::memset(c.CMDRAW, ' ', CMDCAP);
