@@ -1,0 +1,331 @@
+// gop.cpp - the global search: spatial branch and bound over boxes of the variables, with
+// interval lower bounds (natural and mean-value forms, tightened by the rows) and local
+// interior-point solves for the incumbent.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <queue>
+
+#include "interval.h"
+#include "nlp.h"
+#include "nlprows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Box {
+  std::vector<Ival> b;
+  double bound;  // lower bound of the minimised objective (sense x objective)
+  int depth;
+};
+
+// Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
+class BoxPool {
+ public:
+  explicit BoxPool(bool depthFirst) : depthFirst_(depthFirst) {}
+  bool empty() const { return v_.empty(); }
+  size_t size() const { return v_.size(); }
+  void push(Box&& b) {
+    v_.push_back(std::move(b));
+    if (!depthFirst_) std::push_heap(v_.begin(), v_.end(), cmp);
+  }
+  Box pop() {
+    if (!depthFirst_) std::pop_heap(v_.begin(), v_.end(), cmp);
+    Box b = std::move(v_.back());
+    v_.pop_back();
+    return b;
+  }
+  // least - the smallest bound of the waiting boxes (infinity when none).
+  double least() const {
+    if (v_.empty()) return Ival::kInf;
+    if (!depthFirst_) return v_.front().bound;
+    double s = Ival::kInf;
+    for (const Box& b : v_) s = std::min(s, b.bound);
+    return s;
+  }
+
+ private:
+  static bool cmp(const Box& a, const Box& b) { return a.bound > b.bound; }
+  bool depthFirst_;
+  std::vector<Box> v_;
+};
+
+// Boxes narrower than this (relative to the variable's size) are not split again.
+constexpr double kMinWidth = 1e-9;
+// Boxes examined when the caller set no iteration limit.
+constexpr int kOwnBoxCap = 200000;
+
+// splittable - true when column j of the box can still be split.
+bool splittable(const pvModelRec& m, const Ival& v, int j) {
+  if (m.vartype[j] != 'C') return v.hi - v.lo >= 1;
+  return v.width() > kMinWidth * std::max(1.0, std::max(std::fabs(v.lo), std::fabs(v.hi)));
+}
+
+}  // namespace
+
+int solveGlobal(pvModelRec& m, int* status) {
+  const int n = m.n, M = m.m;
+  const double opt = std::max(douParam(m, 400, 1e-6), 1e-12);
+  const double delta = std::max(douParam(m, 404, 1e-7), 0.0);
+  const double vbd = douParam(m, 405, 1e10);
+  const int ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
+  const int ref = intParam(m, 414, 18);
+  const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  const int iterlim = intParam(m, 213, 0);
+  const bool ownCap = iterlim <= 0 || iterlim >= 2147483640;
+  const Clock::time_point deadline =
+      timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+  const int location = PVLOC_GOP;
+  m.lastcb = {};
+  m.gopBranches = m.gopIter = m.gopActive = 0;
+  m.gopRan = true;
+  m.gopBest = PV_INFINITY;
+  m.gopBound = -m.sense * PV_INFINITY;
+
+  IntervalModel im(m);
+  if (!im.ok()) return solveNonlinear(m, true, status);
+  if (linearInfeasible(m)) {
+    m.errorRow = -2;
+    return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
+  }
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  NlpRows rows(m);
+
+  // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
+  // or those the rows are nonlinear in)
+  Box root{std::vector<Ival>(n), 0, 0};
+  bool limited = false;
+  for (int j = 0; j < n; ++j) {
+    double lo = m.lb[j], hi = m.ub[j];
+    if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
+    bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
+    if (apply && vbd > 0) {
+      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi), limited = true;
+      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo), limited = true;
+    }
+    if (lo <= -PV_INFINITY) lo = -Ival::kInf;
+    if (hi >= PV_INFINITY) hi = Ival::kInf;
+    if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
+    root.b[j] = Ival(lo, hi);
+  }
+  const std::vector<Ival> rootBox = root.b;
+  const std::vector<double> saveLb = m.lb, saveUb = m.ub;
+  for (int j = 0; j < n; ++j) {
+    m.lb[j] = std::isfinite(rootBox[j].lo) ? rootBox[j].lo : -PV_INFINITY;
+    m.ub[j] = std::isfinite(rootBox[j].hi) ? rootBox[j].hi : PV_INFINITY;
+  }
+  bool integers = false;
+  for (char t : m.vartype) integers = integers || t != 'C';
+
+  // the incumbent, minimised: sense x objective
+  std::vector<double> best;
+  double fbest = Ival::kInf;
+  bool bestLocal = false;
+  auto tolOf = [&](double f) { return opt * std::max(1.0, std::isfinite(f) ? std::fabs(f) : 1.0); };
+  bool stop = false, timed = false, capped = false;
+  int localIter = 0, boxes = 0;
+
+  // local - a local solve from x0 with the integer columns fixed at their values in x0
+  auto local = [&](const std::vector<double>& x0) {
+    std::vector<double> lb = m.lb, ub = m.ub;
+    for (int j = 0; j < n; ++j)
+      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
+    LocalPoint p;
+    bool ok = localSolve(m, rows, x0, deadline, location, false, p);
+    m.lb = lb;
+    m.ub = ub;
+    localIter += p.iter;
+    stop = stop || p.stop;
+    timed = timed || p.timeHit;
+    if (ok && m.sense * p.f < fbest) {
+      fbest = m.sense * p.f;
+      best = p.x;
+      bestLocal = p.optimum;
+    }
+  };
+  // midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
+  auto midpoint = [&](const std::vector<Ival>& b, std::vector<double>& x) {
+    x.resize(n);
+    for (int j = 0; j < n; ++j) {
+      double lo = b[j].lo, hi = b[j].hi;
+      double c = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+                 : std::isfinite(lo) ? std::max(lo, std::min(0.0, hi))
+                 : std::isfinite(hi) ? std::min(hi, 0.0) : 0.0;
+      if (m.vartype[j] != 'C') c = std::min(std::max(std::round(c), lo), hi);
+      x[j] = c;
+    }
+  };
+
+  // the first incumbent: a local solve from the loaded start
+  {
+    std::vector<double> x0;
+    startPoint(m, x0);
+    for (int j = 0; j < n; ++j) {
+      x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
+      if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
+    }
+    local(x0);
+  }
+
+  BoxPool pool(bxs == 0);
+  root.bound = -Ival::kInf;
+  pool.push(std::move(root));
+  double unresolved = Ival::kInf;  // bounds of boxes too small to split
+  std::vector<Ival> grad;
+  std::vector<double> x;
+  const int passes = ref <= 0 ? 0 : ref <= 2 ? 1 : ref <= 6 ? 3 : 6;
+  auto report = [&](bool force) {
+    double lb = std::min(unresolved, pool.least());
+    m.gopBranches = boxes;
+    m.gopIter = boxes + localIter;
+    m.gopActive = (int)pool.size();
+    m.gopBest = std::isfinite(fbest) ? m.sense * fbest : PV_INFINITY;
+    double bound = std::isfinite(fbest) ? std::min(lb, fbest) : lb;
+    m.gopBound = std::isfinite(bound) ? m.sense * bound : -m.sense * PV_INFINITY;
+    if (callBack(m, location, force)) stop = true;
+  };
+
+  while (!pool.empty() && !stop && !timed) {
+    if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
+      break;
+    if (Clock::now() > deadline) {
+      timed = true;
+      break;
+    }
+    if ((ownCap && boxes >= kOwnBoxCap) || (!ownCap && boxes + localIter >= iterlim)) {
+      capped = true;
+      break;
+    }
+    Box box = pool.pop();
+    if (box.bound >= fbest - tolOf(fbest)) continue;
+    ++boxes;
+    report(false);
+    if (stop) {
+      pool.push(std::move(box));
+      break;
+    }
+    if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
+    bool smooth = true;
+    Ival f = im.range(M, box.b.data(), &grad, &smooth);
+    if (f.empty()) continue;
+    double lower = m.sense > 0 ? f.lo : -f.hi;
+    // rows that cannot be met anywhere in the box rule it out
+    bool out = false;
+    for (int i = 0; i < M && !out; ++i)
+      out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta)).empty();
+    if (out) continue;
+    box.bound = std::max(box.bound, lower);
+    if (box.bound >= fbest - tolOf(fbest)) continue;
+    // an upper bound: the box's midpoint when it meets the rows, a local solve from it in the
+    // first boxes and now and then later
+    midpoint(box.b, x);
+    double v = pointViolation(m, rows, x), fx;
+    if (v >= 0 && v <= std::max(delta, 1e-9) && rows.value(M, x.data(), &fx) == 0 &&
+        m.sense * fx < fbest) {
+      fbest = m.sense * fx;
+      best = x;
+      bestLocal = false;
+    }
+    if (boxes <= 16 || box.depth % 4 == 0 || (integers && box.depth < 64)) local(x);
+    if (box.bound >= fbest - tolOf(fbest)) continue;
+
+    // the branching column
+    int pick = -1;
+    double score = -1;
+    for (int j = 0; j < n; ++j) {
+      const Ival& b = box.b[j];
+      if (!splittable(m, b, j)) continue;
+      double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
+      double g = smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
+      if (!std::isfinite(g)) g = 1e300;
+      switch (brn) {
+        case 0: s = w; break;                                                 // absolute width
+        case 1: s = w / std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi))); break;
+        case 2: s = w / std::max(1e-300, rootBox[j].width()); break;          // share of the root
+        case 3:                                                               // off the incumbent
+          s = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
+          break;
+        case 4: s = g * w; break;                                             // absolute effect
+        default: s = g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0);
+      }
+      if (!std::isfinite(s)) s = 1e300;
+      if (s > score) score = s, pick = j;
+    }
+    if (pick < 0) {
+      unresolved = std::min(unresolved, box.bound);
+      continue;
+    }
+    const Ival c = box.b[pick];
+    double cut;
+    if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
+    else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
+    else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
+    else cut = 0;
+    Box left{box.b, box.bound, box.depth + 1}, right{std::move(box.b), box.bound, box.depth + 1};
+    if (m.vartype[pick] != 'C') {
+      double fl = std::floor(cut);
+      left.b[pick].hi = fl;
+      right.b[pick].lo = fl + 1;
+    } else {
+      left.b[pick].hi = cut;
+      right.b[pick].lo = cut;
+    }
+    // depth first explores the half holding the incumbent first
+    bool rightFirst = !best.empty() && best[pick] >= cut;
+    if (rightFirst) {
+      pool.push(std::move(left));
+      pool.push(std::move(right));
+    } else {
+      pool.push(std::move(right));
+      pool.push(std::move(left));
+    }
+  }
+  report(true);
+  m.lb = saveLb;
+  m.ub = saveUb;
+
+  const double lb = std::min(unresolved, pool.least());
+  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest) && !limited;
+  const bool provenAtBound = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
+  int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !ownCap ? PVERR_ITERATION_LIMIT : 0;
+  int st;
+  if (!best.empty()) {
+    // the incumbent polished by one more local solve, which also gives the duals
+    LocalPoint p;
+    std::vector<double> lbk = m.lb, ubk = m.ub;
+    for (int j = 0; j < n; ++j)
+      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = best[j];
+    bool kept = localSolve(m, rows, best, Clock::time_point::max(), location, false, p) &&
+                m.sense * p.f <= fbest + tolOf(fbest);
+    if (kept) localSolve(m, rows, best, Clock::time_point::max(), location, true, p);
+    m.lb = lbk;
+    m.ub = ubk;
+    if (!kept) {
+      m.x = best;
+      rows.slacks(m.x.data(), m.slack);
+      m.dual.assign(M, 0.0);
+      m.rc.assign(n, 0.0);
+      double fx;
+      m.objval = rows.value(M, m.x.data(), &fx) == 0 ? fx : m.sense * fbest;
+      m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
+      m.havePoint = true;
+      m.haveDual = false;
+    } else {
+      bestLocal = true;
+    }
+    // a bound limited by the variable bound proves the optimum within it only
+    st = (proven || (provenAtBound && ubd != 0)) && !code ? PVSTATUS_GLOBAL_OPTIMUM
+         : bestLocal ? PVSTATUS_LOCAL_OPTIMUM : PVSTATUS_FEASIBLE;
+    m.gopBest = m.objval;
+    if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
+  } else if (code || capped) {
+    st = PVSTATUS_UNFINISHED;
+  } else {
+    // no box holds a point that meets the rows
+    st = PVSTATUS_INFEASIBLE;
+  }
+  if (capped && ownCap && st != PVSTATUS_GLOBAL_OPTIMUM && !code) code = 0;
+  (void)ref;
+  return finishNonlinear(m, st, location, code, status);
+}
