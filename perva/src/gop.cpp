@@ -6,6 +6,9 @@
 #include <cmath>
 #include <queue>
 
+#include <coin/CoinPackedMatrix.hpp>
+
+#include "clpform.h"
 #include "interval.h"
 #include "nlp.h"
 #include "nlprows.h"
@@ -62,6 +65,76 @@ bool splittable(const pvModelRec& m, const Ival& v, int j) {
   return v.width() > kMinWidth * std::max(1.0, std::max(std::fabs(v.lo), std::fabs(v.hi)));
 }
 
+// Numbers beyond this are kept out of the relaxations.
+constexpr double kBig = 1e12;
+
+// Outcome of a box's linear relaxation.
+enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
+
+// relax - the linear relaxation of the box solved with Clp: each row and the objective lie
+// above (and below) their centre value plus the derivative enclosures times the step from the
+// centre, the step written as p - q with p, q >= 0. Its optimum bounds the minimised
+// objective from below (*bound); no point of it means none of the box meets the rows.
+Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
+              double* bound) {
+  const int n = m.n, M = m.m;
+  std::vector<double> c, collb(2 * n, 0.0), colub(2 * n), obj(2 * n, 0.0), rlb, rub, el;
+  std::vector<int> ri, ci;
+  std::vector<Ival> g;
+  Ival v;
+  auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
+    // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
+    bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
+    cp = flat ? 0 : upper ? gj.hi : gj.lo;
+    cq = flat ? 0 : upper ? -gj.lo : -gj.hi;
+  };
+  auto addRow = [&](bool upper, double lo, double hi) {
+    int r = (int)rlb.size();
+    for (int j = 0; j < n; ++j) {
+      double cp, cq;
+      coef(g[j], j, upper, cp, cq);
+      if (cp != 0) ri.push_back(r), ci.push_back(j), el.push_back(cp);
+      if (cq != 0) ri.push_back(r), ci.push_back(n + j), el.push_back(cq);
+    }
+    rlb.push_back(lo);
+    rub.push_back(hi);
+  };
+  // sane - true when the enclosures make numbers the simplex can take
+  auto sane = [&]() {
+    if (std::fabs(v.lo) > kBig || std::fabs(v.hi) > kBig) return false;
+    for (int j = 0; j < n; ++j)
+      if (box[j].width() > 0 && (std::fabs(g[j].lo) > kBig || std::fabs(g[j].hi) > kBig)) return false;
+    return true;
+  };
+  for (int i = 0; i < M; ++i) {
+    if (!im.linearise(i, box.data(), c, v, g) || !sane()) continue;
+    Ival t = im.rowTarget(i, delta);
+    if (std::isfinite(t.hi)) addRow(false, -COIN_DBL_MAX, t.hi - v.lo);  // lowest activity <= hi
+    if (std::isfinite(t.lo)) addRow(true, t.lo - v.hi, COIN_DBL_MAX);    // highest >= lo
+  }
+  if (!im.linearise(M, box.data(), c, v, g) || !sane()) return RELAX_NONE;
+  double base = m.sense > 0 ? v.lo : -v.hi;
+  for (int j = 0; j < n; ++j) {
+    double cp, cq;
+    coef(g[j], j, m.sense < 0, cp, cq);
+    obj[j] = m.sense * cp;
+    obj[n + j] = m.sense * cq;
+    colub[j] = std::isfinite(box[j].hi) && box[j].hi - c[j] < kBig ? box[j].hi - c[j] : COIN_DBL_MAX;
+    colub[n + j] = std::isfinite(box[j].lo) && c[j] - box[j].lo < kBig ? c[j] - box[j].lo : COIN_DBL_MAX;
+  }
+  CoinPackedMatrix mat(true, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
+  mat.setDimensions((int)rlb.size(), 2 * n);
+  ClpSimplex s;
+  s.setLogLevel(0);
+  s.loadProblem(mat, collb.data(), colub.data(), obj.data(), rlb.data(), rub.data());
+  s.dual();
+  if (s.status() == 1 && s.primalFeasible() == false) return RELAX_EMPTY;
+  if (s.status() != 0) return RELAX_NONE;
+  double val = base + s.objectiveValue();
+  *bound = val - 1e-9 * (1 + std::fabs(val));
+  return RELAX_BOUND;
+}
+
 }  // namespace
 
 int solveGlobal(pvModelRec& m, int* status) {
@@ -115,6 +188,12 @@ int solveGlobal(pvModelRec& m, int* status) {
     m.lb[j] = std::isfinite(rootBox[j].lo) ? rootBox[j].lo : -PV_INFINITY;
     m.ub[j] = std::isfinite(rootBox[j].hi) ? rootBox[j].hi : PV_INFINITY;
   }
+  // the columns the objective or a row holds: only these are worth splitting
+  std::vector<char> used(n, 0);
+  for (int j = 0; j < n; ++j)
+    used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
+              (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
+  for (int j : m.nlobj) used[j] = 1;
   bool integers = false;
   for (char t : m.vartype) integers = integers || t != 'C';
 
@@ -216,6 +295,12 @@ int solveGlobal(pvModelRec& m, int* status) {
       out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta)).empty();
     if (out) continue;
     box.bound = std::max(box.bound, lower);
+    if (ref >= 1 && M > 0 && box.bound < fbest - tolOf(fbest)) {
+      double lp;
+      Relaxed r = relax(m, im, box.b, delta, &lp);
+      if (r == RELAX_EMPTY) continue;
+      if (r == RELAX_BOUND) box.bound = std::max(box.bound, lp);
+    }
     if (box.bound >= fbest - tolOf(fbest)) continue;
     // an upper bound: the box's midpoint when it meets the rows, a local solve from it in the
     // first boxes and now and then later
@@ -227,7 +312,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       best = x;
       bestLocal = false;
     }
-    if (boxes <= 16 || box.depth % 4 == 0 || (integers && box.depth < 64)) local(x);
+    if (boxes <= 8 || boxes % 64 == 0) local(x);
     if (box.bound >= fbest - tolOf(fbest)) continue;
 
     // the branching column
@@ -235,7 +320,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     double score = -1;
     for (int j = 0; j < n; ++j) {
       const Ival& b = box.b[j];
-      if (!splittable(m, b, j)) continue;
+      if (!used[j] || !splittable(m, b, j)) continue;
       double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
       double g = smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
       if (!std::isfinite(g)) g = 1e300;
@@ -246,8 +331,10 @@ int solveGlobal(pvModelRec& m, int* status) {
         case 3:                                                               // off the incumbent
           s = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
           break;
-        case 4: s = g * w; break;                                             // absolute effect
-        default: s = g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0);
+        case 4: s = smooth ? g * w : w; break;                                // absolute effect
+        default:                                                              // relative effect
+          s = smooth ? g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0)
+                     : w / std::max(1e-300, rootBox[j].width());
       }
       if (!std::isfinite(s)) s = 1e300;
       if (s > score) score = s, pick = j;

@@ -291,7 +291,7 @@ Ival IntervalRow::eval(const Ival* box, Ival* grad, bool* smooth) {
         Ival b = A(1);
         if (b.lo == b.hi && std::isfinite(b.lo)) {
           int ok;
-          tmp_[0] = b.lo == 0 ? Ival(0) : b * powI(A(0), b - Ival(1), &ok);
+          tmp_[0] = b.lo == 0 ? Ival(0) : b * powI(A(0), Ival(b.lo - 1), &ok);
           if (!ok) sm = false;
         } else if (A(0).lo > 0) {
           int ok;
@@ -467,13 +467,12 @@ Ival IntervalModel::range(int row, const Ival* box, std::vector<Ival>* grad, boo
   if (smooth) *smooth = sm;
   if (v.empty() || !sm) return v;
   // the mean-value form about the box's centre
-  bool bounded = true;
-  for (int j = 0; j < n && bounded; ++j) {
-    double c = 0.5 * (box[j].lo + box[j].hi);
-    if (!std::isfinite(c)) bounded = false;
+  for (int j = 0; j < n; ++j) {
+    double lo = box[j].lo, hi = box[j].hi;
+    double c = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+               : std::isfinite(lo) ? lo : std::isfinite(hi) ? hi : 0.0;
     ptbox_[j] = Ival(c);
   }
-  if (!bounded) return v;
   Ival f = natural(row, ptbox_.data(), nullptr, nullptr);
   for (int j = 0; j < n; ++j)
     if (!point(g_[j], 0)) f = f + g_[j] * (box[j] - ptbox_[j]);
@@ -536,5 +535,27 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
       if (box[j].width() < 0.9 * before[j].width()) moved = true;
     if (!moved) break;
   }
+  return true;
+}
+
+bool IntervalModel::linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
+                              std::vector<Ival>& grad) {
+  const int n = m_.n;
+  c.resize(n);
+  for (int j = 0; j < n; ++j) {
+    double lo = box[j].lo, hi = box[j].hi;
+    c[j] = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+           : std::isfinite(lo) ? lo : std::isfinite(hi) ? hi : 0.0;
+    ptbox_[j] = Ival(c[j]);
+  }
+  grad.assign(n, Ival(0));
+  bool sm = true;
+  if (natural(row, box, grad.data(), &sm).empty() || !sm) return false;
+  value = natural(row, ptbox_.data(), nullptr, nullptr);
+  if (!std::isfinite(value.lo) || !std::isfinite(value.hi)) return false;
+  for (int j = 0; j < n; ++j)
+    if (!point(grad[j], 0) && (!std::isfinite(grad[j].lo) || !std::isfinite(grad[j].hi)) &&
+        box[j].width() > 0)
+      return false;
   return true;
 }

@@ -71,6 +71,11 @@ class IntervalModel {
   // grad is not null it receives the derivative enclosures (dense, n entries), *smooth
   // whether they are sound.
   Ival range(int row, const Ival* box, std::vector<Ival>* grad = nullptr, bool* smooth = nullptr);
+  // linearise - the value at the box's centre c and the derivative enclosures of row on the
+  // box: row(x) lies within value + sum grad_j (x_j - c_j) over the box. False when they are
+  // not sound or not finite.
+  bool linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
+                 std::vector<Ival>& grad);
   // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
   // false when the box holds no point meeting them.
   bool tighten(std::vector<Ival>& box, double delta, int passes);
