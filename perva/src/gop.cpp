@@ -168,14 +168,13 @@ int solveGlobal(pvModelRec& m, int* status) {
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
   // or those the rows are nonlinear in)
   Box root{std::vector<Ival>(n), 0, 0};
-  bool limited = false;
   for (int j = 0; j < n; ++j) {
     double lo = m.lb[j], hi = m.ub[j];
     if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
     bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
     if (apply && vbd > 0) {
-      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi), limited = true;
-      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo), limited = true;
+      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi);
+      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo);
     }
     if (lo <= -PV_INFINITY) lo = -Ival::kInf;
     if (hi >= PV_INFINITY) hi = Ival::kInf;
@@ -251,11 +250,18 @@ int solveGlobal(pvModelRec& m, int* status) {
   root.bound = -Ival::kInf;
   pool.push(std::move(root));
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
+  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
+  // pruned - true when a box of bound b cannot hold a better point than the incumbent
+  auto pruned = [&](double b) {
+    if (b < fbest - tolOf(fbest)) return false;
+    prunedMin = std::min(prunedMin, b);
+    return true;
+  };
   std::vector<Ival> grad;
   std::vector<double> x;
   const int passes = ref <= 0 ? 0 : ref <= 2 ? 1 : ref <= 6 ? 3 : 6;
   auto report = [&](bool force) {
-    double lb = std::min(unresolved, pool.least());
+    double lb = std::min(std::min(unresolved, prunedMin), pool.least());
     m.gopBranches = boxes;
     m.gopIter = boxes + localIter;
     m.gopActive = (int)pool.size();
@@ -277,7 +283,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       break;
     }
     Box box = pool.pop();
-    if (box.bound >= fbest - tolOf(fbest)) continue;
+    if (pruned(box.bound)) continue;
     ++boxes;
     report(false);
     if (stop) {
@@ -296,12 +302,12 @@ int solveGlobal(pvModelRec& m, int* status) {
     if (out) continue;
     box.bound = std::max(box.bound, lower);
     if (ref >= 1 && M > 0 && box.bound < fbest - tolOf(fbest)) {
-      double lp;
+      double lp = -Ival::kInf;
       Relaxed r = relax(m, im, box.b, delta, &lp);
       if (r == RELAX_EMPTY) continue;
       if (r == RELAX_BOUND) box.bound = std::max(box.bound, lp);
     }
-    if (box.bound >= fbest - tolOf(fbest)) continue;
+    if (pruned(box.bound)) continue;
     // an upper bound: the box's midpoint when it meets the rows, a local solve from it in the
     // first boxes and now and then later
     midpoint(box.b, x);
@@ -313,7 +319,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       bestLocal = false;
     }
     if (boxes <= 8 || boxes % 64 == 0) local(x);
-    if (box.bound >= fbest - tolOf(fbest)) continue;
+    if (pruned(box.bound)) continue;
 
     // the branching column
     int pick = -1;
@@ -372,9 +378,9 @@ int solveGlobal(pvModelRec& m, int* status) {
   m.lb = saveLb;
   m.ub = saveUb;
 
-  const double lb = std::min(unresolved, pool.least());
-  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest) && !limited;
-  const bool provenAtBound = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
+  const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+  // with unbounded columns limited to the variable bound the proof holds within that bound
+  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
   int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !ownCap ? PVERR_ITERATION_LIMIT : 0;
   int st;
   if (!best.empty()) {
@@ -401,8 +407,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     } else {
       bestLocal = true;
     }
-    // a bound limited by the variable bound proves the optimum within it only
-    st = (proven || (provenAtBound && ubd != 0)) && !code ? PVSTATUS_GLOBAL_OPTIMUM
+    st = proven && !code ? PVSTATUS_GLOBAL_OPTIMUM
          : bestLocal ? PVSTATUS_LOCAL_OPTIMUM : PVSTATUS_FEASIBLE;
     m.gopBest = m.objval;
     if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
@@ -412,7 +417,5 @@ int solveGlobal(pvModelRec& m, int* status) {
     // no box holds a point that meets the rows
     st = PVSTATUS_INFEASIBLE;
   }
-  if (capped && ownCap && st != PVSTATUS_GLOBAL_OPTIMUM && !code) code = 0;
-  (void)ref;
   return finishNonlinear(m, st, location, code, status);
 }
