@@ -417,5 +417,17 @@ int solveGlobal(pvModelRec& m, int* status) {
     // no box holds a point that meets the rows
     st = PVSTATUS_INFEASIBLE;
   }
+  if (integers) {
+    // the search's result is the model's integer solution too
+    m.mipSolved = true;
+    m.mipNodes = boxes;
+    m.mipNlpIter = localIter;
+    if (!best.empty()) {
+      keepIncumbent(m, m.x.data(), m.objval);
+      rows.slacks(m.x.data(), m.slack);
+    }
+    if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
+    m.mipstatus = st;
+  }
   return finishNonlinear(m, st, location, code, status);
 }

@@ -538,7 +538,8 @@ void fixedNlp(pvModelRec& m) {
 extern "C" {
 
 // PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a spatial branch and
-// bound (status 1 once its bound meets the incumbent within the optimality tolerance).
+// bound, integer columns branched as integers (status 1 once its bound meets the incumbent
+// within the optimality tolerance).
 int PVsolveGOP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
@@ -546,9 +547,9 @@ int PVsolveGOP(pvModel model, int* status) {
   bool integers = false;
   for (char t : m.vartype) integers = integers || t != 'C';
   bool linear = !m.nonlinear && m.quad.empty();
-  if (linear || integers) {
+  if (linear) {
     // the search's counts are the global search's own: iterations and branches
-    int code = linear && !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
+    int code = !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
     m.gopIter = m.mipSolved ? m.mipSimIter + m.mipNlpIter : m.simIter + m.barIter;
     m.gopBranches = m.mipSolved ? m.mipNodes : 0;
     return code;
