@@ -157,7 +157,11 @@ int solveGlobal(pvModelRec& m, int* status) {
   m.gopBound = -m.sense * PV_INFINITY;
 
   IntervalModel im(m);
-  if (!im.ok()) return solveNonlinear(m, true, status);
+  if (!im.ok()) {
+    // code the intervals cannot follow: the local searches alone
+    bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
+    return mixed ? solveMinlp(m, status) : solveNonlinear(m, true, status);
+  }
   if (linearInfeasible(m)) {
     m.errorRow = -2;
     return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
