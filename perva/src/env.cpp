@@ -114,7 +114,8 @@ void clearSolution(pvModelRec& m) {
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
   m.mipBest = m.mipBound = PV_INFINITY;
   m.errorRow = -2;
-  m.nlpIter = m.mipNlpIter = m.msStarts = m.gopBranches = m.gopIter = 0;
+  m.nlpIter = m.mipNlpIter = m.msStarts = m.gopBranches = m.gopIter = m.gopActive = 0;
+  m.gopRan = false;
   m.msBest = PV_INFINITY;
   m.convexProven = false;
   m.nlpLambda.clear();
@@ -325,12 +326,15 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_MIP_NLP_ITER: return putI(m.mipNlpIter);
     case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
     case PVINF_MIP_ACTIVE: return putI(m.mipActive);
-    case PVINF_MSW_BEST:
     case PVINF_GOP_BEST:
+      if (m.gopRan) return putD(m.gopBest);
+      [[fallthrough]];
+    case PVINF_MSW_BEST:
       // without a multistart the last point stands for the best one
       if (m.msStarts > 0) return putD(m.msBest);
       return putD(m.havePoint ? m.objval : PV_INFINITY);
     case PVINF_GOP_BOUND:
+      if (m.gopRan) return putD(m.gopBound);
       // a bound is known only when the optimum is proven global
       if (m.status == PVSTATUS_GLOBAL_OPTIMUM) return putD(m.objval);
       return putD(-m.sense * PV_INFINITY);
@@ -338,7 +342,7 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_GOP_BRANCHES: return putI(m.gopBranches);
     case PVINF_GOP_ITER:
     case PVINF_GOP_SUBITER: return putI(m.gopIter);
-    case PVINF_GOP_ACTIVE: return putI(0);
+    case PVINF_GOP_ACTIVE: return putI(m.gopActive);
     case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
     case PVINF_LOAD_NONZEROS: return putI(m.loadNz);
     case PVINF_LOAD_NLNONZ: return putI(m.loadNlNz);

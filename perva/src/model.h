@@ -107,7 +107,10 @@ struct pvModelRec {
   double msBest = PV_INFINITY;        // multistart: best objective, starts made
   int msStarts = 0;
   bool convexProven = false;          // the last nonlinear solve was of a convex model
-  int gopBranches = 0, gopIter = 0;   // global search counts
+  int gopBranches = 0, gopIter = 0;   // global search counts: boxes, iterations, waiting boxes
+  int gopActive = 0;
+  double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)
+  bool gopRan = false;                // the last global search was the branch and bound
   std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
   std::vector<int> hessPos;           // column positions, used by rowHessian
 
