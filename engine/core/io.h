@@ -15,6 +15,8 @@ void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
 // A failed write to a stream reports message 195.
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
+// Flush every diversion file; message 195 when a write failed.
+void FLSOUT(TVRTYPE& ctx);
 // n blank lines.
 void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
 void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
