@@ -6,6 +6,7 @@
 // inside an in-memory script resumes the script when it ends.
 #include "io.h"
 #include <algorithm>
+#include <stdio_ext.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -323,17 +324,26 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line) {
 // fails is reported (message 195, once) at the command that caused it.
 void FLSOUT(TVRTYPE& c) {
     bool failed = false;
-    auto flush = [&](int32_t unit) {
+    // What could not be written is dropped, so that it is reported once.
+    auto flush = [](std::FILE* f) {
+        const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+        if (!ok) __fpurge(f);
+        std::clearerr(f);
+        return ok;
+    };
+    auto check = [&](int32_t unit) {
         std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
         if (!f) return;
         const bool known = std::ferror(f);   // reported when the write failed
-        if ((std::fflush(f) != 0 || std::ferror(f)) && !known) failed = true;
-        std::clearerr(f);
+        if (!flush(f) && !known) failed = true;
     };
-    flush(c.OUTUNT);
-    flush(c.SCRUNT);
-    for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i) flush(c.DIVSTK[i]);
-    if (failed) raise(c, 195);
+    check(c.OUTUNT);
+    check(c.SCRUNT);
+    for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i) check(c.DIVSTK[i]);
+    if (!failed) return;
+    raise(c, 195);
+    for (int32_t unit : {c.OUTUNT, c.SCRUNT})   // the message went there too
+        if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flush(f);
 }
 
 // SKIPLN - n blank lines.

@@ -69,7 +69,7 @@ void RTVALU(int32_t* wa, TVRTYPE& ctx, int32_t& element, int32_t& kind, int32_t&
         if (q.size() % 2) q += ' ';
         ctx.CMDLEN = 0;
         PRMPT(ctx, q.c_str(), static_cast<int32_t>(q.size() / 2), 0);
-        if (ctx.CMDLEN <= 0) { err = 1; return; }
+        if (ctx.CMDLEN <= 0 || QUITLN(ctx)) { err = 1; return; }   // no answer, or the input ended
         int32_t pos = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         int32_t p = pos;
         while (p <= ctx.CMDLEN && ctx.CMDLIN[p - 1] == ' ') ++p;
