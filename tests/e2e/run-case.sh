@@ -13,7 +13,8 @@ done
 args=()
 [ -f "$dir/$name.args" ] && read -r -a args < "$dir/$name.args"
 actual="$work/.actual"
-( cd "$work" && "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+# A case that does not end within a minute hangs: it fails instead of blocking the suite.
+( cd "$work" && timeout 60 "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
 rc=$?
 if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
 if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
