@@ -62,7 +62,7 @@ bool secret_command(const std::string& l) {
     if (i == std::string::npos) return false;
     std::string w;
     for (; i < l.size() && l[i] != ' '; ++i) w += static_cast<char>(std::toupper(static_cast<unsigned char>(l[i])));
-    return w == "HIDE" || w == "DBPWD";
+    return (w == "HIDE" || w == "DBPWD") && l.find_first_not_of(' ', i) != std::string::npos;
 }
 
 // read_secret - a line typed with the terminal's echo off.
