@@ -26,7 +26,7 @@ Stream* slot(int32_t id) {
 }
 }  // namespace
 
-bool strm_binary_byte(int c) { return (c >= 0 && c < 9) || (c > 13 && c < 32 && c != 26); }
+bool strm_binary_byte(int c) { return (c >= 0 && c < 9) || (c > 13 && c < 30 && c != 26); }
 
 static int32_t add(std::FILE* f, const std::string& name) {
     auto& t = table();

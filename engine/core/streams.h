@@ -24,8 +24,8 @@ bool strm_close(int32_t id);
 // True when a read or write failed or a binary byte was read.
 bool strm_failed(int32_t id);
 
-// True for a control byte that no text file holds: all but TAB, LF, VT, FF, CR and the DOS
-// end-of-file mark.
+// True for a control byte that no text file holds: those below 30 but TAB, LF, VT, FF, CR and
+// the DOS end-of-file mark (30 and 31 occur in the scrambled lines of a hidden model's file).
 bool strm_binary_byte(int c);
 
 enum class StrmRead { Line, End, Error, Binary };
