@@ -152,7 +152,14 @@ TEST_F(Io, OverlongCommandFileLineIsSplitInTwo) {
 }
 
 // Bytes that no text file holds stop the file with message 49; an endless file of them too.
+// The bytes 30 and 31 of scrambled model lines, TAB, FF and the DOS end mark are text.
 TEST_F(Io, BinaryCommandFileIsAReadError) {
+    TAKE(e.wa, c, file("text.tvs", std::string("a\x1e\x1f\t\f\x1a\xe9z\n")).c_str());
+    c.LASTMSG = -1;
+    next_command(); read(GLTEXT);
+    EXPECT_EQ(c.CMDLEN, 8);
+    EXPECT_EQ(c.LASTMSG, -1);
+    next_command(); read();
     for (const std::string& name : {file("bin.tvs", std::string("look\n\x01\x02x\nnever\n")), std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
         TAKE(e.wa, c, file("outer.tvs", "after\n").c_str());
