@@ -203,7 +203,7 @@ void DOHIDE(int32_t* wa, TVRTYPE& ctx) {
     char again[8];
     {
         GETLIN(ctx, "Please reenter password to verify:", 17, 3);
-        if (ctx.CMDLEN == 0) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return; }
+        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return; }
         int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         tlen = ctx.CMDLEN - p + 1;
         std::memset(again, ' ', 8);
