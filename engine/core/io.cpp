@@ -64,6 +64,8 @@ enum class FileRead { Line, End, Error };
 // file's name.
 FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     const int32_t id = c.INPUNT;
+    count = 0;
+    if (!strm_file(id)) return FileRead::End;
     bool ended = false;
     const StrmRead r = strm_readline(id, buf, cap, count, ended);
     const bool rest = c.INSPLT == id;
