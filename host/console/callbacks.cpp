@@ -96,10 +96,15 @@ bool read_line(std::string& l, std::string prompt = lastline) {
     }
     if (password_prompt(prompt)) return read_secret(prompt, l);
     if (ended) return false;
-    char* r = readline(prompt.c_str());
+    char* r = nullptr;
+    for (;;) {
+        interrupted = 0;
+        r = readline(prompt.c_str());
+        std::fputs(r ? "" : "\n", stdout);
+        if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
+    }
     if (!r) {
         ended = true;
-        std::fputs("\n", stdout);
         return false;
     }
     l = r;

@@ -88,7 +88,7 @@ TEST(Terminal, PasswordsAreNeitherShownNorRecalled) {
     ASSERT_TRUE(t.expect("Model is now hidden."));
     ASSERT_TRUE(t.expect(": "));
     t.type("\x1b[A\r");                       // the line recalled is HIDE, not the password
-    ASSERT_TRUE(t.expect("Password?")) << t.output();
+    ASSERT_TRUE(t.expect("Password?"));
     t.type("sesame1\r");
     ASSERT_TRUE(t.expect("Model is no longer hidden."));
     EXPECT_EQ(t.output().find("sesame1"), std::string::npos);
@@ -97,5 +97,23 @@ TEST(Terminal, PasswordsAreNeitherShownNorRecalled) {
     EXPECT_TRUE(t.expect("1]MAX = x;"));
     ASSERT_TRUE(t.expect(": "));
     t.type("\x04");                            // end of input at the prompt ends the session
+    EXPECT_EQ(t.finish(), 0);
+}
+
+// Ctrl-C at the prompt drops the line being typed; the session goes on.
+TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
+    Terminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(": "));
+    t.type("MEM");
+    ASSERT_TRUE(t.expect("MEM"));
+    usleep(200000);                            // the line editor has the keys
+    t.type("\x03");
+    ASSERT_TRUE(t.expect(": "));
+    t.type("PAGE 0\r");
+    EXPECT_TRUE(t.expect("New value:"));
+    EXPECT_EQ(t.output().find("Total generator memory"), std::string::npos);
+    ASSERT_TRUE(t.expect(": "));
+    t.type("QUIT\r");
     EXPECT_EQ(t.finish(), 0);
 }
