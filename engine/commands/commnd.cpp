@@ -54,11 +54,8 @@ void help(TVRTYPE& ctx, int32_t topic) {
     DOHELP(ctx, topic, unit);
     if (ctx.OUTUNT != ctx.SCRUNT) { unit = ctx.OUTUNT; DOHELP(ctx, topic, unit); }
 }
-}  // namespace
-
-void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
-    ctx.HOSTWD = mode;
-    if (ctx.CMDT0 == 0) ctx.CMDT0 = monotonic_csec();
+// commands - reads and runs commands until QUIT or the batch give-up.
+void commands(int32_t* wa, TVRTYPE& ctx) {
     const int32_t zero = 0, minus1 = -1;
     int32_t nbad = 0;
     for (;;) {
@@ -111,95 +108,106 @@ void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
         DUINCM(&ctx.HOSTWD, &minus1);
         PRINTB();
         int32_t st = 0, zerolen = 0;
-        // Running out of memory is a message of the command that needed it, never the end.
+        switch (cmd) {
+        case C_MODEL: CLRHID(ctx); MODENT(0, wa, ctx, "", 0, 0); break;
+        case C_HMODEL:
+            ctx.HIDMOD = 1;
+            ctx.TRCLVL = 0;
+            std::memset(ctx.HIDPWD, ' ', sizeof ctx.HIDPWD);
+            MODENT(0, wa, ctx, "", 0, 1);
+            break;
+        case C_EXT: if (!nomodel(wa, ctx)) MODENT(1, wa, ctx, "", 0, 0); break;
+        case C_LOOK: {
+            if (nomodel(wa, ctx)) break;
+            SKIPWD(ctx, 1);
+            int32_t first = 0, last = 0;
+            RDRNG(wa, ctx, first, last);
+            ctx.PAGCNT = 0;
+            if (first == 0) break;
+            int32_t m0 = 0, fl = LFALSE;
+            SKIPLN(ctx, ctx.OUTUNT, 1);
+            LOOK2(wa, ctx, first, last, m0, ctx.HIDPWD, fl);
+            SKIPLN(ctx, ctx.OUTUNT, 1);
+            break;
+        }
+        case C_DEL: {
+            if (nomodel(wa, ctx)) break;
+            SKIPWD(ctx, 1);
+            int32_t first = 0, last = 0;
+            RDRNG(wa, ctx, first, last);
+            if (first == 0) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; break; }
+            DELLIN(wa, ctx, first, last);
+            break;
+        }
+        case C_ALT:
+            if (nomodel(wa, ctx)) break;
+            DOALT(wa, ctx);
+            if (ctx.NLINES >= 1) {   // the character store is cut to its use
+                int32_t cap = iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1);
+                if (setblk(ELCHR, cap, wa, ctx, ctx.HTXCHR) == BLKOK) ctx.TXCCAP = cap;
+            }
+            break;
+        case C_QUIT: DUINCM(&ctx.HOSTWD, &zero); PRINTB(); return;
+        case C_COM:
+        case C_CAT: {
+            int32_t mode1 = cmd == C_CAT ? 1 : 0;
+            DOCAT(ctx, ctx.SCRUNT, mode1);
+            if (ctx.OUTUNT != ctx.SCRUNT) DOCAT(ctx, ctx.OUTUNT, mode1);
+            break;
+        }
+        case C_TAKE: DOTAKE(wa, ctx); break;
+        case C_GO: solve(wa, ctx, 0); break;
+        case C_GENL: solve(wa, ctx, 2); break;
+        case C_GEN: solve(wa, ctx, 1); break;
+        case C_STATS: solve(wa, ctx, 4); break;
+        case C_PICTURE: solve(wa, ctx, 6); break;
+        case C_SMPS: solvefile(wa, ctx, 3); break;
+        case C_SMPI: solvefile(wa, ctx, 7); break;
+        case C_DIV: DODIVE(ctx, zerolen, ctx.CMDRAW, st); break;
+        case C_RVRT:
+        case C_REV: DORVRT(ctx); break;
+        case C_TRACE: DOTRAC(wa, ctx); break;
+        case C_EDIT: errmsh(wa, ctx, 152); ctx.CMDLEN = 0; break;
+        case C_SOLU: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 1); break;
+        case C_NONZ: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 0); break;
+        case C_SAVE: DOSAVE(wa, ctx); break;
+        case C_PAGE: DOPAGE(wa, ctx); break;
+        case C_IPTOL: DOIPTL(wa, ctx); break;
+        case C_RANGE: DORANGE(wa, ctx); break;
+        case C_TERS: ctx.TERSEO = 1; break;
+        case C_VERB: ctx.TERSEO = 0; break;
+        case C_BAT: ctx.BATFLG = ctx.BATFLG - 1 < 0 ? 1 - ctx.BATFLG : ctx.BATFLG - 1; break;   // |flag - 1|
+        case C_MEM: DOMEM(ctx); break;
+        case C_CLRMEM: INTMEM(wa, ctx); break;
+        case C_PAUS: DOPAUS(ctx); break;
+        case C_TIME: DOTIME(ctx); break;
+        case C_MIN:
+        case C_MAX: DOMNMX(wa, ctx); break;
+        case C_BIP: DOBIP(ctx); break;
+        case C_WIDTH: DOWIDT(wa, ctx); break;
+        case C_HIDE: DOHIDE(wa, ctx); break;
+        case C_SET: DOSET(wa, ctx); break;
+        case C_FREEZE: DOFRZE(wa, ctx); break;
+        case C_RMPS:
+        case C_FRMPS: { int32_t fixed = cmd == C_RMPS ? 1 : 0; RDMPS(ctx, wa, fixed); break; }
+        case C_DBUID: DODBID(ctx, 0); break;
+        case C_DBPWD: DODBID(ctx, 1); break;
+        case C_DEBUG: DODEBUG(wa, ctx); break;
+        default: break;
+        }
+        FLSOUT(ctx);
+    }
+}
+}  // namespace
+
+void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
+    ctx.HOSTWD = mode;
+    if (ctx.CMDT0 == 0) ctx.CMDT0 = monotonic_csec();
+    // Running out of memory is a message of the command that needed it, never the end.
+    for (;;) {
         try {
-            switch (cmd) {
-            case C_MODEL: CLRHID(ctx); MODENT(0, wa, ctx, "", 0, 0); break;
-            case C_HMODEL:
-                ctx.HIDMOD = 1;
-                ctx.TRCLVL = 0;
-                std::memset(ctx.HIDPWD, ' ', sizeof ctx.HIDPWD);
-                MODENT(0, wa, ctx, "", 0, 1);
-                break;
-            case C_EXT: if (!nomodel(wa, ctx)) MODENT(1, wa, ctx, "", 0, 0); break;
-            case C_LOOK: {
-                if (nomodel(wa, ctx)) break;
-                SKIPWD(ctx, 1);
-                int32_t first = 0, last = 0;
-                RDRNG(wa, ctx, first, last);
-                ctx.PAGCNT = 0;
-                if (first == 0) break;
-                int32_t m0 = 0, fl = LFALSE;
-                SKIPLN(ctx, ctx.OUTUNT, 1);
-                LOOK2(wa, ctx, first, last, m0, ctx.HIDPWD, fl);
-                SKIPLN(ctx, ctx.OUTUNT, 1);
-                break;
-            }
-            case C_DEL: {
-                if (nomodel(wa, ctx)) break;
-                SKIPWD(ctx, 1);
-                int32_t first = 0, last = 0;
-                RDRNG(wa, ctx, first, last);
-                if (first == 0) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; break; }
-                DELLIN(wa, ctx, first, last);
-                break;
-            }
-            case C_ALT:
-                if (nomodel(wa, ctx)) break;
-                DOALT(wa, ctx);
-                if (ctx.NLINES >= 1) {   // the character store is cut to its use
-                    int32_t cap = iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1);
-                    if (setblk(ELCHR, cap, wa, ctx, ctx.HTXCHR) == BLKOK) ctx.TXCCAP = cap;
-                }
-                break;
-            case C_QUIT: DUINCM(&ctx.HOSTWD, &zero); PRINTB(); return;
-            case C_COM:
-            case C_CAT: {
-                int32_t mode1 = cmd == C_CAT ? 1 : 0;
-                DOCAT(ctx, ctx.SCRUNT, mode1);
-                if (ctx.OUTUNT != ctx.SCRUNT) DOCAT(ctx, ctx.OUTUNT, mode1);
-                break;
-            }
-            case C_TAKE: DOTAKE(wa, ctx); break;
-            case C_GO: solve(wa, ctx, 0); break;
-            case C_GENL: solve(wa, ctx, 2); break;
-            case C_GEN: solve(wa, ctx, 1); break;
-            case C_STATS: solve(wa, ctx, 4); break;
-            case C_PICTURE: solve(wa, ctx, 6); break;
-            case C_SMPS: solvefile(wa, ctx, 3); break;
-            case C_SMPI: solvefile(wa, ctx, 7); break;
-            case C_DIV: DODIVE(ctx, zerolen, ctx.CMDRAW, st); break;
-            case C_RVRT:
-            case C_REV: DORVRT(ctx); break;
-            case C_TRACE: DOTRAC(wa, ctx); break;
-            case C_EDIT: errmsh(wa, ctx, 152); ctx.CMDLEN = 0; break;
-            case C_SOLU: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 1); break;
-            case C_NONZ: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 0); break;
-            case C_SAVE: DOSAVE(wa, ctx); break;
-            case C_PAGE: DOPAGE(wa, ctx); break;
-            case C_IPTOL: DOIPTL(wa, ctx); break;
-            case C_RANGE: DORANGE(wa, ctx); break;
-            case C_TERS: ctx.TERSEO = 1; break;
-            case C_VERB: ctx.TERSEO = 0; break;
-            case C_BAT: ctx.BATFLG = ctx.BATFLG - 1 < 0 ? 1 - ctx.BATFLG : ctx.BATFLG - 1; break;   // |flag - 1|
-            case C_MEM: DOMEM(ctx); break;
-            case C_CLRMEM: INTMEM(wa, ctx); break;
-            case C_PAUS: DOPAUS(ctx); break;
-            case C_TIME: DOTIME(ctx); break;
-            case C_MIN:
-            case C_MAX: DOMNMX(wa, ctx); break;
-            case C_BIP: DOBIP(ctx); break;
-            case C_WIDTH: DOWIDT(wa, ctx); break;
-            case C_HIDE: DOHIDE(wa, ctx); break;
-            case C_SET: DOSET(wa, ctx); break;
-            case C_FREEZE: DOFRZE(wa, ctx); break;
-            case C_RMPS:
-            case C_FRMPS: { int32_t fixed = cmd == C_RMPS ? 1 : 0; RDMPS(ctx, wa, fixed); break; }
-            case C_DBUID: DODBID(ctx, 0); break;
-            case C_DBPWD: DODBID(ctx, 1); break;
-            case C_DEBUG: DODEBUG(wa, ctx); break;
-            default: break;
-            }
+            commands(wa, ctx);
+            return;
         } catch (const std::bad_alloc&) {
             errmsh(wa, ctx, 0);
         } catch (const std::length_error&) {
