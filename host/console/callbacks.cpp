@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include "console.h"
+#include "ptrtab.h"
 #include "core/hostcb.h"
 
 namespace console {
@@ -120,6 +121,19 @@ int32_t hand_over(const std::string& l, char* line, size_t max) {
     std::memcpy(line, l.data(), n);
     return static_cast<int32_t>(n);
 }
+// The @POINTER table: the file that TAVRO_POINTERS names, read at its first use and written
+// back after every output to it. Without the variable there is no table.
+hostptr::Table& pointers() {
+    static hostptr::Table t;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const char* file = std::getenv("TAVRO_POINTERS");
+        if (file && *file && !hostptr::load(t, file))
+            std::fprintf(stderr, "tavro: cannot read the pointer table %s\n", file);
+    }
+    return t;
+}
 }  // namespace
 }  // namespace console
 
@@ -204,11 +218,15 @@ int WARN(const char* text, int, int32_t* cancel) {
     return 1;
 }
 int WINDOZ() { return 1; }
-int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
-    for (int i = 0; i < *count; ++i) dest[i] = 0;
+int GETPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, double* dest) {
+    return hostptr::get(pointers(), *ptrno, *count, dest);
+}
+int PUTPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, const double* src) {
+    hostptr::Table& t = pointers();
+    if (hostptr::put(t, *ptrno, *count, src) != 0) return 1;
+    if (t.active && !hostptr::save(t, std::getenv("TAVRO_POINTERS"))) return 1;
     return 0;
 }
-int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
 // A result of 0 tells the engine that the user's function ran.
 int CALLUSER(const int32_t* argc, const double* args, double* result) {
     return call_user(argc, args, result) ? 0 : 1;
