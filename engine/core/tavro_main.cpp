@@ -81,6 +81,7 @@ void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
 // solver environment or the work array is not available.
 int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     ctx.CMDT0 = monotonic_csec();
+    ctx.TRMHST = 1;
     std::string l = std::string("  TAVRO ") + VERSION + " (" + RELEASED + ")";
     WRTLIN(ctx, ctx.OUTUNT, l.c_str());
     SKIPLN(ctx, ctx.OUTUNT, 1);

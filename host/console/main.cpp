@@ -34,7 +34,6 @@ int main(int argc, char** argv) {
     std::vector<char> record(static_cast<size_t>(SIZEOFTVRTYPE()), 0);
     TVRTYPE& ctx = *reinterpret_cast<TVRTYPE*>(record.data());
     INIT(ctx);
-    ctx.HOSTKD = 12;   // not the windowed host: the engine asks run-time values itself
     std::snprintf(ctx.STRTAK, sizeof ctx.STRTAK, "%s", take.c_str());
     std::snprintf(ctx.STRMOD, sizeof ctx.STRMOD, "%s", model.c_str());
     ctx.USRLIB = console::load_user_library() ? 1 : 0;
