@@ -18,6 +18,8 @@ TAVRO_EXPORT int32_t SECRETRD();
 // A failed write to a stream reports message 195.
 TAVRO_HOSTLAYER void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
+// Flush every diversion file; message 195 when a write failed.
+void FLSOUT(TVRTYPE& ctx);
 // n blank lines.
 void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
 TAVRO_HOSTLAYER void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
