@@ -325,6 +325,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         case 5: return fail(77);
         case 6: return fail(175);
         case 7: return Step::Fail;   // a row fault, already reported as message 9999
+        case 8: fail(-1); interrupt(wa, ctx, ctx.GENHLT); return Step::Fail;
         default: break;
         }
         trace(ctx, "BACK FROM SCALARIZEMODEL, NERR=", {serr});

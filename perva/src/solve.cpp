@@ -77,12 +77,12 @@ enum : int {
 class LpHandler : public ClpEventHandler {
  public:
   explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
-  // event - after each iteration: progress, and a stop when asked.
+  // event - progress after each iteration; at every event of every phase (presolve, crash,
+  // factorization, iterations) a stop when asked.
   int event(Event e) override {
     if (*stop_) return 0;
-    if (e != endOfIteration) return -1;
     pvModelRec& m = *pm_;
-    if (!m.inMip && model_) {  // the barrier calls in without a simplex model
+    if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
       m.objval = m.sense * model_->objectiveValue() + m.objconst;
       m.infeas = model_->sumPrimalInfeasibilities();
@@ -286,8 +286,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       default: st = PVSTATUS_UNKNOWN; break;
     }
-    setStatus(m, st);
-    callBack(m, PVLOC_LP, true);
+    code = endSolve(m, PVLOC_LP, st, code);
     if (status) *status = st;
     return code;
   } catch (const std::bad_alloc&) {
@@ -420,8 +419,7 @@ int PVsolveMIP(pvModel model, int* status) {
                        cbc.isNodeLimitReached());
     }
     m.mipstatus = st;
-    setStatus(m, st);
-    callBack(m, PVLOC_MIP, true);
+    code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
     return code;
   } catch (const std::bad_alloc&) {
