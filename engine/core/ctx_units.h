@@ -22,6 +22,7 @@ struct CtxUnits {
     int32_t HOSTKD;          // host kind (13 windowed)
     int32_t RSPFLG;          // response-dialog flag of GETLIN
     int32_t HOSTWD;          // host word: mode the command interpreter was started with
+    int32_t LNKSCR;          // a word kept for the host (link code 26); nothing else reads it
     char CMDLIN[CMDCAP];     // current command line, upper case
     char CMDRAW[CMDCAP];     // the same line as typed
     char SCRLIN[202];        // scratch output line
