@@ -77,10 +77,12 @@ enum : int {
 class LpHandler : public ClpEventHandler {
  public:
   explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
-  // event - progress after each iteration; at every event of every phase (presolve, crash,
-  // factorization, iterations) a stop when asked.
+  // event - progress after each iteration; at every event of the crash, the factorizations and
+  // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
+  // so a request made then is seen at the first event after it.
   int event(Event e) override {
     if (*stop_) return 0;
+    if (e >= presolveStart && e <= presolveEnd) return -1;
     pvModelRec& m = *pm_;
     if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
