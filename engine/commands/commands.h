@@ -82,7 +82,7 @@ void OPNAUT(TVRTYPE& ctx);
 void CLSTAK(TVRTYPE& ctx);
 // Opens a file named on the command line (as typed; the up-cased name when no such file
 // exists); mode 1 reads, else writes. stream 0 when nothing was opened.
-void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode);
+TAVRO_HOSTLAYER void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode);
 
 // SET, BIP and the small commands of the interpreter's dispatch.
 void DOSET(int32_t* wa, TVRTYPE& ctx);
@@ -96,6 +96,13 @@ void DOMNMX(int32_t* wa, TVRTYPE& ctx);
 void DOFRZE(int32_t* wa, TVRTYPE& ctx);
 void DODBID(TVRTYPE& ctx, int32_t pwd);
 void DOSOLU(int32_t* wa, TVRTYPE& ctx, int32_t full);
+
+// HELP texts (topic: a command number, 0 the general text), ALT, the row-syntax translator
+// and the MPS commands (fixed 1: RMPS, 0: FRMPS; the import itself is in mpsimp.h).
+void DOHELP(TVRTYPE& ctx, int32_t& topic, int32_t& unit);
+void DOALT(int32_t* wa, TVRTYPE& ctx);
+void ROWTRN(int32_t* wa, TVRTYPE& ctx, int32_t& status);
+void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t& fixed);
 
 // Model text hand-over.
 TAVRO_EXPORT void GETMODELSIZE(int32_t* wa, TVRTYPE& ctx, int32_t& size);
