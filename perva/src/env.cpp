@@ -107,6 +107,7 @@ void keepIncumbent(pvModelRec& m, const double* x, double obj) {
 // clearSolution - forgets every result; the loaded data stays.
 void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
+  m.stopAsked = false;
   m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
   m.x.clear(); m.slack.clear(); m.dual.clear(); m.rc.clear();
   m.mipx.clear(); m.mipdual.clear(); m.miprc.clear();
@@ -141,14 +142,35 @@ void clearModel(pvModelRec& m) {
   m.rownames.clear(); m.colnames.clear();
 }
 
-// callBack - calls the progress call-back, at most every 50 ms unless forced;
-// true when it asks to stop.
+// callBack - calls the progress call-back, at most every 50 ms unless forced; true when it
+// asks to stop. A stop once asked holds for the rest of the solve, so that a request made in a
+// phase that cannot be cut short is acted on at the next chance and never lost.
 bool callBack(pvModelRec& m, int location, bool force) {
-  if (!m.cb) return false;
+  if (!m.cb) return m.stopAsked;
   auto now = std::chrono::steady_clock::now();
-  if (!force && now - m.lastcb < std::chrono::milliseconds(50)) return false;
+  if (!force && (m.stopAsked || now - m.lastcb < std::chrono::milliseconds(50))) return m.stopAsked;
   m.lastcb = now;
-  return m.cb(&m, location, m.cbdata) != 0;
+  if (m.cb(&m, location, m.cbdata) != 0) m.stopAsked = true;
+  return m.stopAsked;
+}
+
+// endSolve - the last progress report of a solve. When a stop was asked at any time of the
+// solve, the outcome is an interrupted one even if the solver finished: an optimum becomes a
+// feasible point, a proof of infeasibility or unboundedness an unfinished search.
+int endSolve(pvModelRec& m, int location, int& st, int code) {
+  setStatus(m, st);
+  if (!callBack(m, location, true) || code != 0) return code;
+  switch (st) {
+    case PVSTATUS_GLOBAL_OPTIMUM:
+    case PVSTATUS_OPTIMAL:
+    case PVSTATUS_LOCAL_OPTIMUM:
+    case PVSTATUS_FEASIBLE: st = PVSTATUS_FEASIBLE; break;
+    case PVSTATUS_NUMERICAL_ERROR: return code;
+    default: st = PVSTATUS_UNFINISHED; break;
+  }
+  if (m.mipSolved) m.mipstatus = st;
+  setStatus(m, st);
+  return PVERR_INTERRUPTED;
 }
 
 // objectiveAt - objective value at x, quadratic part included.

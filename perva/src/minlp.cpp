@@ -6,6 +6,7 @@
 #include <coin/BonBonminSetup.hpp>
 #include <coin/BonCbc.hpp>
 #include <coin/BonTMINLP.hpp>
+#include <coin/BonTNLPSolver.hpp>
 
 #include "nlp.h"
 #include "nlprows.h"
@@ -168,6 +169,13 @@ int searchMinlp(pvModelRec& m, int* status) {
   auto t0 = std::chrono::steady_clock::now();
   try {
     bb(setup);
+  } catch (Bonmin::TNLPSolver::UnsolvedError* e) {
+    // the search throws this error as a pointer to a new object: freeing it is ours
+    delete e;
+    if (!stop) {
+      m.inMip = false;
+      return PVERR_SOLVER_FAILED;
+    }
   } catch (...) {
     // the search gives up once the evaluations fail after a stop; anything else is a failure
     if (!stop) {

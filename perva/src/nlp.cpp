@@ -389,8 +389,7 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
   // evaluations that failed along the way (and were stepped back from) name no row
   if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
-  setStatus(m, st);
-  callBack(m, location, true);
+  code = endSolve(m, location, st, code);
   if (status) *status = st;
   return code;
 }
