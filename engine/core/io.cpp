@@ -235,20 +235,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         // A secret read is never echoed, except a comment line at the command prompt (the first
         // read of a command): that is no answer to a question.
         if ((c.BATFLG > 0 || c.ECHOIN > 0) && (!secret || (comment && saved == 0))) {
-            int32_t pos = 1;
-            char first = ' ';
-            NXTNBK(c.CMDLIN, pos, count, first);
-            int32_t n = 0;
-            if (nunits == 1 && !(ptext[0] == first && ptext[1] == ' ')) {
-                std::memcpy(c.SCRLIN, ptext.data(), 2);
-                const int32_t k = std::min(count, 198);
-                std::memcpy(c.SCRLIN + 2, c.CMDLIN, static_cast<size_t>(k));
-                n = 2 + k;
-            } else {
-                std::memcpy(c.SCRLIN, c.CMDLIN, static_cast<size_t>(count));
-                n = count;
-            }
-            WRTLIN(c, c.SCRUNT, c.SCRLIN, n);
+            ECHOLN(c, ptext.data(), nunits, count, 1);
         }
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
@@ -277,6 +264,25 @@ void UPLINE(char* line, int32_t n, char* copy) {
         copy[i] = line[i];
         if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
     }
+}
+
+// ECHOLN - echoes the command line just read (count characters) on SCRUNT: after a one-unit
+// prompt, unless the line's first non-blank found from position from + 1 and a blank repeat it.
+void ECHOLN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t count, int32_t from) {
+    int32_t pos = from;
+    char first = ' ';
+    NXTNBK(c.CMDLIN, pos, count, first);
+    int32_t n = 0;
+    if (nunits == 1 && !(prompt[0] == first && prompt[1] == ' ')) {
+        std::memcpy(c.SCRLIN, prompt, 2);
+        const int32_t k = std::min(count, 198);
+        std::memcpy(c.SCRLIN + 2, c.CMDLIN, static_cast<size_t>(k));
+        n = 2 + k;
+    } else {
+        std::memcpy(c.SCRLIN, c.CMDLIN, static_cast<size_t>(count));
+        n = count;
+    }
+    WRTLIN(c, c.SCRUNT, c.SCRLIN, n);
 }
 
 // NXTNBK - step one position on, then past blanks up to end (1-based); a blank and end + 1

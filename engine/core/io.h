@@ -26,6 +26,8 @@ TAVRO_HOSTLAYER void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
 void UPLINE(char* line, int32_t n, char* copy);
 void SKPLBL(char* line, const char* prompt, int32_t& n);
 void NXTNBK(const char* text, int32_t& pos, int32_t end, char& ch);
+// Echo of a command line read (the batch flag or ECHOIN): see io.cpp.
+void ECHOLN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t count, int32_t from);
 void FSTNBK(const char* text, char& ch);
 
 TAVRO_EXPORT void TAKE(int32_t* wa, TVRTYPE& ctx, const char* name);

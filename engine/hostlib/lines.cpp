@@ -209,20 +209,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         if (len == 0) return;
 
         if ((c.BATFLG > 0 || c.ECHOIN > 0) && !secret) {
-            int32_t pos = 0;
-            char first = ' ';
-            NXTNBK(c.CMDLIN, pos, len, first);
-            int32_t n = 0;
-            if (nunits == 1 && !(ptext[0] == first && ptext[1] == ' ')) {
-                std::memcpy(c.SCRLIN, ptext.data(), 2);
-                const int32_t k = std::min(len, 198);
-                std::memcpy(c.SCRLIN + 2, c.CMDLIN, static_cast<size_t>(k));
-                n = 2 + k;
-            } else {
-                std::memcpy(c.SCRLIN, c.CMDLIN, static_cast<size_t>(len));
-                n = len;
-            }
-            WRTLIN(c, c.SCRUNT, c.SCRLIN, n);
+            ECHOLN(c, ptext.data(), nunits, len, 0);   // this build looks from the first character
         }
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
