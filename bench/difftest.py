@@ -320,7 +320,7 @@ def reference_qp(m):
 def run_tavro(tavro, m, work):
     script = "MODEL:\n%s\nEND\nGO\nQUIT\n" % to_tavro(m)
     try:
-        p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=60)
+        p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=20)
     except subprocess.TimeoutExpired:
         return {"status": "timeout", "text": ""}
     text = p.stdout + p.stderr
