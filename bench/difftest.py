@@ -137,7 +137,8 @@ def name(i):
 def term(a, text, first):
     s = "-" if a < 0 else ("" if first else "+")
     mag = abs(a)
-    body = text if mag == 1 else "%d*%s" % (mag, text)
+    # a leading unary minus binds to the base of a power (-X^2 is (-X)^2): write -1*X^2
+    body = text if mag == 1 and not (first and a < 0 and "^" in text) else "%d*%s" % (mag, text)
     return ("%s%s" if first else " %s %s") % (s, body)
 
 
@@ -200,8 +201,11 @@ def glpsol(m, work, extra, zero_objective=False):
         f.write(to_mathprog(m, zero_objective))
     if os.path.exists(sol):
         os.remove(sol)
-    subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "60", "-w", sol] + extra,
-                   capture_output=True, text=True, timeout=120)
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol] + extra,
+                       capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return ("none", "u", "u", 0.0)
     if not os.path.exists(sol):
         return ("none", "u", "u", 0.0)
     with open(sol) as f:
@@ -322,7 +326,7 @@ def run_tavro(tavro, m, work):
     try:
         p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=20)
     except subprocess.TimeoutExpired:
-        return {"status": "timeout", "text": ""}
+        return {"status": "timeout", "text": "", "objective": None, "values": {}}
     text = p.stdout + p.stderr
     res = {"text": text, "status": None, "objective": None, "values": {}}
     if p.returncode != 0:
