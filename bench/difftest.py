@@ -321,20 +321,11 @@ def reference_qp(m):
 
 # ---- our answer ------------------------------------------------------------------------------
 
-def run_tavro(tavro, m, work):
-    script = "MODEL:\n%s\nEND\nGO\nQUIT\n" % to_tavro(m)
-    try:
-        p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=20)
-    except subprocess.TimeoutExpired:
-        return {"status": "timeout", "text": "", "objective": None, "values": {}}
-    text = p.stdout + p.stderr
+def parse(text):
+    """parse - status, objective and printed values of one solve's output."""
     res = {"text": text, "status": None, "objective": None, "values": {}}
-    if p.returncode != 0:
-        res["status"] = "crash (exit %d)" % p.returncode
-        return res
-    lines = text.splitlines()
     section = None
-    for line in lines:
+    for line in text.splitlines():
         s = line.strip()
         if re.search(r"(Global|Local) optimal solution found", line):
             res["status"] = "optimal"
@@ -348,18 +339,47 @@ def run_tavro(tavro, m, work):
             res["status"] = "locally infeasible"
         elif s == "Unable to solve for fixed variable:":
             res["status"] = "no root"
-        elif s.startswith("[Error Code:") and res["status"] is None:
-            res["status"] = "message %d" % int(s.split(":")[1].rstrip("]"))
-        elif s.startswith("Variable") and s.endswith("Reduced Cost"):
+        elif s.startswith("[Error Code:"):
+            code = int(s.split(":")[1].rstrip("]"))
+            if res["status"] is None and code not in (81, 82, 72, 201):
+                res["status"] = "message %d" % code
+        elif s.startswith("Variable") and " Value" in s:
             section = "vars"
         elif section == "vars" and s:
             w = s.split()
-            if len(w) == 3:
+            if len(w) in (2, 3):
                 res["values"][w[0]] = float(w[1])
         elif not s:
             section = None
     if res["status"] is None:
         res["status"] = "no outcome"
+    return res
+
+
+def run_tavro(tavro, models, work):
+    """run_tavro - solves the models in one run of the console host, each solve diverted to a
+    file of its own; when the run fails, each model again in a run of its own."""
+    script = []
+    for k, m in enumerate(models):
+        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", "GO", "RVRT"]
+    script.append("QUIT")
+    try:
+        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
+                           cwd=work, timeout=20 * len(models))
+        failed = p.returncode != 0
+    except subprocess.TimeoutExpired:
+        p, failed = None, True
+    if failed and len(models) > 1:
+        return [run_tavro(tavro, [m], work)[0] for m in models]
+    if failed:
+        if p is None:
+            return [{"status": "timeout", "text": "", "objective": None, "values": {}}]
+        return [{"status": "crash (exit %d)" % p.returncode, "text": p.stdout + p.stderr,
+                 "objective": None, "values": {}}]
+    res = []
+    for k in range(len(models)):
+        with open(os.path.join(work, "out%d.txt" % k)) as f:
+            res.append(parse(f.read()))
     return res
 
 
@@ -402,6 +422,12 @@ def compare(m, ours, ref):
         st = "infeasible"                          # both diagnose an infeasible model
     if st != rst:
         return "status %s, reference %s" % (st, rst)
+    if st == "unbounded":                          # a point printed for it keeps the bounds
+        for i, (vk, lo, hi) in enumerate(m.vars):
+            v = ours["values"].get(name(i))
+            if v is not None and ((lo is not INF and v < lo - 1e-5 * max(1, abs(lo))) or
+                                  (hi is not INF and v > hi + 1e-5 * max(1, abs(hi)))):
+                return "unbounded point: %s = %g outside its bounds" % (name(i), v)
     if st != "optimal":
         return None
     obj = ours["objective"]
@@ -414,21 +440,28 @@ def compare(m, ours, ref):
 
 
 def trial(args):
-    tavro, seed, index, size = args
-    m = generate(seed, index, size)
+    """trial - a batch of models: their references, our answers and the verdicts."""
+    tavro, seed, indices, size = args
+    models = [generate(seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-diff-")
     try:
-        ref = reference_qp(m) if m.kind == "qp" else reference_linear(m, work)
-        ours = run_tavro(tavro, m, work)
+        refs = [reference_qp(m) if m.kind == "qp" else reference_linear(m, work) for m in models]
+        answers = run_tavro(tavro, models, work)
+        verdicts = [compare(m, o, r) for m, o, r in zip(models, answers, refs)]
+        for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
+            if why and len(models) > 1 and why != "reference failed":
+                alone = run_tavro(tavro, [models[k]], work)[0]
+                if not compare(models[k], alone, refs[k]):
+                    verdicts[k] = "only after other models: " + why
     finally:
         for f in os.listdir(work):
             os.remove(os.path.join(work, f))
         os.rmdir(work)
-    return index, m.kind, compare(m, ours, ref), ours, ref
+    return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
 
 
 def kind_of(why):
-    return why.split(":")[0] if why.startswith("point") else why
+    return why.split(":")[0] if why.startswith(("point", "unbounded point")) else why
 
 
 def main():
@@ -438,13 +471,14 @@ def main():
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--size", choices=["small", "large"], default="small")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--batch", type=int, default=10, help="models solved in one run of the host")
     ap.add_argument("--show", type=int, help="print one model, our answer and the reference")
     ap.add_argument("--quiet", action="store_true", help="the summary line only")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
         m = generate(a.seed, a.show, a.size)
-        idx, kind, why, ours, ref = trial((tavro, a.seed, a.show, a.size))
+        idx, kind, why, ours, ref = trial((tavro, a.seed, [a.show], a.size))[0]
         print("model %d (%s%s):\n%s\n" % (idx, kind, "; " + ", ".join(m.tags) if m.tags else "", to_tavro(m)))
         if kind != "qp":
             print("MathProg:\n" + to_mathprog(m))
@@ -453,15 +487,17 @@ def main():
         print("output:\n" + "\n".join(ours["text"].splitlines()[5:]))
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, i, a.size) for i in range(a.count)]
+    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
+             for i in range(0, a.count, a.batch)]
     kinds, tried, found = {}, {}, []
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for idx, kind, why, ours, ref in pool.map(trial, tasks, chunksize=4):
-            tried[kind] = tried.get(kind, 0) + 1
-            if why:
-                k = kind_of(why)
-                kinds[k] = kinds.get(k, 0) + 1
-                found.append((idx, kind, why, ours, ref))
+        for batch in pool.map(trial, tasks):
+            for idx, kind, why, ours, ref in batch:
+                tried[kind] = tried.get(kind, 0) + 1
+                if why:
+                    k = kind_of(why)
+                    kinds[k] = kinds.get(k, 0) + 1
+                    found.append((idx, kind, why, ours, ref))
     failed_ref = kinds.pop("reference failed", 0)
     if not a.quiet:
         for idx, kind, why, ours, ref in found:
