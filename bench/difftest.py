@@ -242,9 +242,28 @@ def reference_linear(m, work):
     relax = lp_status(glpsol(m, work, ["--nomip"]))
     if relax[0] != "unbounded":
         return relax if relax[0] == "infeasible" else ("reference failed", None)
-    feas = glpsol(m, work, [], zero_objective=True)      # no integer column left: an LP
+    feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
+    if feas == "u":
+        feas = cbc_feasible(m, work)
     return {"o": ("unbounded", None), "f": ("unbounded", None),
-            "n": ("infeasible", None)}.get(feas[1], ("reference failed", None))
+            "n": ("infeasible", None)}.get(feas, ("reference failed", None))
+
+
+def cbc_feasible(m, work):
+    """cbc_feasible - the integer feasibility problem by cbc, for those glpsol does not settle in
+    its time (free integers without an objective): 'f' feasible, 'n' infeasible, 'u' unknown."""
+    mod, lp = os.path.join(work, "feas.mod"), os.path.join(work, "feas.lp")
+    with open(mod, "w") as f:
+        f.write(to_mathprog(m, zero_objective=True))
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
+        out = subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
+                             timeout=60, cwd=work).stdout
+    except subprocess.TimeoutExpired:
+        return "u"
+    if "Result - Optimal solution found" in out:
+        return "f"
+    return "n" if "Result - Problem proven infeasible" in out else "u"
 
 
 def solve_exact(a, b):
@@ -484,7 +503,7 @@ def main():
             print("MathProg:\n" + to_mathprog(m))
         print("ours: %s %s\nreference: %s %s\nverdict: %s" %
               (ours["status"], ours["objective"], ref[0], ref[1], why or "agree"))
-        print("output:\n" + "\n".join(ours["text"].splitlines()[5:]))
+        print("output:\n" + ours["text"])
         return 0
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
