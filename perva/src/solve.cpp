@@ -1,21 +1,14 @@
 // solve.cpp - linear models on Clp, mixed-integer linear models on Cbc, and the result getters.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <coin/CbcEventHandler.hpp>
-#include <coin/CbcHeuristic.hpp>
-#include <coin/CbcHeuristicFPump.hpp>
-#include <coin/CbcHeuristicLocal.hpp>
 #include <coin/CbcModel.hpp>
+#include <coin/CbcSolver.hpp>
 #include <coin/CbcTree.hpp>
-#include <coin/CglClique.hpp>
-#include <coin/CglFlowCover.hpp>
-#include <coin/CglGomory.hpp>
-#include <coin/CglKnapsackCover.hpp>
-#include <coin/CglMixedIntegerRounding2.hpp>
-#include <coin/CglProbing.hpp>
-#include <coin/CglTwomir.hpp>
 #include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 #include <coin/ClpSolve.hpp>
@@ -123,9 +116,11 @@ class MipHandler : public CbcEventHandler {
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
     if (model_->bestSolution()) {
       double best = m.sense * model_->getObjValue() + m.objconst;
-      if (best != m.mipBest || m.mipx.empty()) {
+      // the preprocessed model has columns of its own: its point is not the model's
+      bool own = model_->getNumCols() == m.n;
+      if (best != m.mipBest || (own && m.mipx.empty())) {
         m.mipBest = best;
-        m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
+        if (own) m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
       }
     }
     if (*stop_ || callBack(m, PVLOC_MIP, false)) {
@@ -219,12 +214,247 @@ void fixedLp(pvModelRec& m) {
   m.mipDualDone = true;
 }
 
-// relaxationFeasible - true when the continuous relaxation has a feasible point.
-bool relaxationFeasible(pvModelRec& m, const CoinForm& f) {
+// fits - true when x lies within the bounds and satisfies every row within the feasibility
+// tolerance (relative to the size of the row's terms), and, with integers, when every integer
+// column is integral within the absolute or the relative integrality tolerance.
+bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
+  double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  double absInt = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
+  double relInt = douParam(m, PVPAR_MIP_RELINT, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    double scale = std::max(1.0, std::fabs(x[j]));
+    if (!std::isfinite(x[j]) || x[j] < f.collb[j] - tol * scale || x[j] > f.colub[j] + tol * scale)
+      return false;
+    if (integers && m.vartype[j] != 'C' &&
+        std::fabs(x[j] - std::round(x[j])) > std::max(absInt, relInt * std::fabs(x[j])))
+      return false;
+  }
+  std::vector<double> act(m.m, 0.0), size(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += m.val[k] * x[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+    }
+  for (int i = 0; i < m.m; ++i) {
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    if (act[i] < f.rowlb[i] - t || act[i] > f.rowub[i] + t) return false;
+  }
+  return true;
+}
+
+// LpOutcome - what a settled LP solve found.
+struct LpOutcome {
+  int status = 0;  // Clp's: 0 optimal, 1 infeasible, 2 unbounded, 3 and 5 stopped
+  int iterations = 0;
+};
+
+// settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way: a
+// solve without objective finds a feasible point or proves that there is none, and the primal
+// simplex from that point finds the optimum or an unbounded direction while every point it
+// passes stays feasible. s takes the solve whose point is kept.
+LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
+  LpOutcome r;
+  CoinForm z = f;
+  std::fill(z.obj.begin(), z.obj.end(), 0.0);
+  ClpSimplex t;
+  loadClp(t, m, z);
+  t.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  LpHandler h(&m, stop);
+  t.passInEventHandler(&h);
+  t.dual();
+  r.iterations = t.numberIterations();
+  if (*stop || t.status() != 0) {
+    r.status = *stop ? 5 : t.status() == 2 ? 1 : t.status();  // no objective: never unbounded
+    s = t;
+    return r;
+  }
+  std::vector<double> feasible(t.primalColumnSolution(), t.primalColumnSolution() + m.n);
+  for (int j = 0; j < m.n; ++j) t.setObjectiveCoefficient(j, f.obj[j]);
+  t.primal(0);
+  r.iterations += t.numberIterations();
+  r.status = *stop ? 5 : t.status();
+  if (r.status != 0 && !fits(m, f, t.primalColumnSolution(), false))
+    t.setColSolution(feasible.data());  // keep a point that satisfies the model
+  s = t;
+  return r;
+}
+
+// Heuristic levels: 0 none, 1 and 2 the cheap ones, 3 to 49 the solver's usual set, 50 and
+// more also the costly neighbourhood searches.
+void heuristicArgs(int level, std::vector<std::string>& a) {
+  if (level <= 0) {
+    a.insert(a.end(), {"-heuristicsOnOff", "off"});
+  } else if (level <= 2) {
+    a.insert(a.end(), {"-heuristicsOnOff", "off", "-roundingHeuristic", "on", "-greedyHeuristic", "on"});
+  } else if (level >= 50) {
+    a.insert(a.end(), {"-rens", "on", "-proximitySearch", "on", "-DivingSome", "on", "-pivotAndFix", "on"});
+  }
+}
+
+// probingMode - the probing setting of a probing level (id 303): 0 none, 510 the solver's
+// choice, 638 the highest; v*v + 62 levels 2 to 6.
+const char* probingMode(int v) {
+  if (v == 0) return "off";
+  if (v == 510) return "ifmove";
+  if (v == 638) return "forceOnStrong";
+  int level = (int)std::lround(std::sqrt(std::max(0, v - 62)));
+  static const char* modes[] = {"root", "root", "root", "ifmove", "on", "forceOn", "forceOnBut"};
+  return modes[std::min(std::max(level, 0), 6)];
+}
+
+// searchArgs - the command words of the branch and cut for the model's parameters.
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool feasibilityOnly) {
+  std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
+  auto num = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return std::string(b);
+  };
+  auto set = [&](const char* word, const std::string& value) {
+    a.push_back(word);
+    a.push_back(value);
+  };
+  set("-integerTolerance", num(douParam(m, PVPAR_MIP_INTTOL, 1e-6)));
+  set("-primalTolerance", num(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7)));
+  set("-allowableGap", num(douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
+  set("-ratioGap", num(relGap));
+  set("-strongBranching", std::to_string(std::max(0, intParam(m, PVPAR_MIP_STRONG, 5))));
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim > 0) set("-seconds", std::to_string(timlim));
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) {
+    set("-presolve", "off");
+    set("-preprocess", "off");
+  }
+  if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
+  if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
+  if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
+    set("-primalPivot", "steepest");
+    set("-dualPivot", "steepest");
+  }
+  // cuts: which classes, and where they apply
+  int apply = intParam(m, PVPAR_MIP_CUTAPPLY, 10);
+  const char* where = apply == 0 ? "root" : apply == 1 ? "on" : "ifmove";
+  int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
+  auto cut = [&](const char* word, bool on) { set(word, on ? where : "off"); };
+  cut("-gomoryCuts", mask & CUT_GOMORY);
+  cut("-knapsackCuts", mask & (CUT_KNAPSACK | CUT_LIFT));
+  cut("-cliqueCuts", mask & CUT_GUB);
+  cut("-mixedIntegerRoundingCuts", mask & CUT_COEF);
+  cut("-flowCoverCuts", mask & CUT_FLOW);
+  cut("-twoMirCuts", mask & CUT_BASIS);
+  int probe = intParam(m, PVPAR_MIP_PROBING, 510);
+  set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
+  int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
+  if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
+  int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
+  if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
+  heuristicArgs(feasibilityOnly ? 3 : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  if (feasibilityOnly) set("-maxSolutions", "1");
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  if (cutoff && !feasibilityOnly)
+    set("-cutoff", num(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst)));
+  switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
+    case 1: a.push_back("-primalSimplex"); break;
+    case 2: a.push_back("-dualSimplex"); break;
+    case 3: a.push_back("-barrier"); break;
+    default: break;
+  }
+  a.insert(a.end(), {"-solve", "-quit"});
+  return a;
+}
+
+// noCallBack - Cbc's driver call-back: nothing to do, progress comes through the event handler.
+int noCallBack(CbcModel*, int) { return 0; }
+
+// Search - what one branch and cut found.
+struct Search {
+  bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
+  std::vector<double> x;
+  double bound = COIN_DBL_MAX;
+};
+
+// completeStart - a starting point from the values given: each integer column given a value is
+// fixed at it and the LP over the others gives the rest; false when a column lacks a value or no
+// feasible point comes of it. Continuous columns take the LP's values, never the given ones.
+bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
+  if ((int)m.start.size() != m.n || m.n == 0) return false;
+  CoinForm g = f;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    double v = m.start[j];
+    if (v == PV_NO_VALUE || !std::isfinite(v)) return false;
+    v = std::round(v);
+    if (v < g.collb[j] || v > g.colub[j]) return false;
+    g.collb[j] = g.colub[j] = v;
+  }
   ClpSimplex s;
-  loadClp(s, m, f);
+  loadClp(s, m, g);
+  s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.dual();
-  return s.status() != 1;
+  if (s.status() != 0) return false;
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  return fits(m, f, x.data(), true);
+}
+
+// branchAndCut - Cbc's search over the model with objective obj, from a start when one is given.
+void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>& obj,
+                  const std::vector<double>* start, bool feasibilityOnly, bool* stop, Search& r) {
+  OsiClpSolverInterface si;
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
+                 f.colub.data(), obj.data(), f.rowlb.data(), f.rowub.data());
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') si.setInteger(j);
+  si.messageHandler()->setLogLevel(0);
+  si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  int warm = intParam(m, PVPAR_MIP_REOPT_WARM, 0);
+  if (warm == 1 || warm == 2) si.setHintParam(OsiDoDualInResolve, warm == 2, OsiHintDo);
+  LpHandler lh(&m, stop);
+  si.getModelPtr()->passInEventHandler(&lh);
+
+  CbcModel cbc(si);
+  CbcSolverUsefulData data;
+  data.noPrinting_ = true;
+  data.useSignalHandler_ = false;
+  CbcMain0(cbc, data);
+  cbc.setLogLevel(0);
+  cbc.messageHandler()->setLogLevel(0);
+  double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
+  MipHandler mh(&m, stop, relGap, relAfter);
+  cbc.passInEventHandler(&mh);
+  int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
+  if (dir == 1) cbc.setPreferredWay(1);
+  if (dir == 2) cbc.setPreferredWay(-1);
+  if (start) {
+    std::vector<std::pair<std::string, double>> ms;
+    for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
+    cbc.setMIPStart(ms);
+  }
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, feasibilityOnly);
+  std::vector<const char*> argv;
+  for (const std::string& w : args) argv.push_back(w.c_str());
+  CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
+
+  r.stopped = *stop || cbc.secondaryStatus() == 5;
+  r.timeLimit = cbc.isSecondsLimitReached();
+  r.nodeLimit = cbc.isNodeLimitReached();
+  r.proven = !r.stopped && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
+             !cbc.isContinuousUnbounded();
+  r.bound = cbc.getBestPossibleObjValue();
+  m.mipNodes += cbc.getNodeCount();
+  m.mipSimIter += cbc.getIterationCount();
+  if (cbc.bestSolution() && cbc.getNumCols() == m.n) {
+    r.x.assign(cbc.bestSolution(), cbc.bestSolution() + m.n);
+    // integer columns at their integers when the point still fits so
+    std::vector<double> rounded = r.x;
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
+    if (fits(m, f, rounded.data(), true)) r.x = rounded;
+    r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
+    if (!r.found) r.proven = false;
+  }
 }
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
@@ -257,14 +487,14 @@ int PVoptimize(pvModel model, int method, int* status) {
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
-    if ((cs == 1 || cs == 2) && presolve && !stop) {
-      // presolve cannot always tell infeasible from unbounded: settle it without presolve
-      ClpSimplex t;
-      loadClp(t, m, f);
-      cs = runClp(m, t, method == 3 ? 0 : method, false, &stop);
-      s = t;
+    int iterations = s.numberIterations();
+    if ((cs == 1 || cs == 2) && !stop) {
+      // neither presolve nor the simplex always tells infeasible from unbounded
+      LpOutcome o = settleLp(m, f, s, &stop);
+      cs = o.status;
+      iterations += o.iterations;
     }
-    m.simIter = s.numberIterations();
+    m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc);
     m.havePoint = true;
     m.haveDual = cs == 0;
@@ -297,7 +527,8 @@ int PVoptimize(pvModel model, int method, int* status) {
   }
 }
 
-// PVsolveMIP - solves a mixed-integer linear model by branch and cut.
+// PVsolveMIP - solves a mixed-integer linear model: the continuous relaxation first decides
+// whether the model is infeasible or unbounded, then branch and cut finds the optimum.
 int PVsolveMIP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
@@ -307,118 +538,56 @@ int PVsolveMIP(pvModel model, int* status) {
     if (!isLinear(m)) return solveMinlp(m, status);
     CoinForm f;
     coinForm(m, f);
-    OsiClpSolverInterface si;
-    si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                   f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
-    for (int j = 0; j < m.n; ++j)
-      if (m.vartype[j] != 'C') si.setInteger(j);
-    si.messageHandler()->setLogLevel(0);
-    si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
     bool stop = false;
-    LpHandler lh(&m, &stop);
-    si.getModelPtr()->passInEventHandler(&lh);
-
-    CbcModel cbc(si);
-    cbc.setLogLevel(0);
-    cbc.messageHandler()->setLogLevel(0);
-    double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
-    int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
-    MipHandler mh(&m, &stop, relGap, relAfter);
-    cbc.passInEventHandler(&mh);
-
-    int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
-    int treePasses = intParam(m, PVPAR_MIP_CUTPASS_TREE, 10);
-    int often = treePasses > 0 ? -1 : -99;
-    CglProbing probing;
-    probing.setUsingObjective(1);
-    probing.setMaxPass(3);
-    probing.setMaxProbe(100);
-    probing.setMaxLook(50);
-    probing.setRowCuts(3);
-    CglGomory gomory;
-    gomory.setLimit(300);
-    CglKnapsackCover knapsack;
-    CglClique clique;
-    clique.setStarCliqueReport(false);
-    clique.setRowCliqueReport(false);
-    CglMixedIntegerRounding2 mir;
-    CglFlowCover flow;
-    CglTwomir twomir;
-    if (intParam(m, PVPAR_MIP_PROBING, 1) != 0 || (mask & CUT_DISAGG))
-      cbc.addCutGenerator(&probing, often, "Probing");
-    if (mask & CUT_GOMORY) cbc.addCutGenerator(&gomory, often, "Gomory");
-    if (mask & (CUT_KNAPSACK | CUT_LIFT)) cbc.addCutGenerator(&knapsack, often, "Knapsack");
-    if (mask & CUT_GUB) cbc.addCutGenerator(&clique, often, "Clique");
-    if (mask & CUT_COEF) cbc.addCutGenerator(&mir, often, "MIR");
-    if (mask & CUT_FLOW) cbc.addCutGenerator(&flow, often, "FlowCover");
-    if (mask & CUT_BASIS) cbc.addCutGenerator(&twomir, often, "Twomir");
-    cbc.setMaximumCutPassesAtRoot(intParam(m, PVPAR_MIP_CUTPASS_ROOT, 20));
-    if (treePasses > 0) cbc.setMaximumCutPasses(treePasses);
-
-    if (intParam(m, PVPAR_MIP_HEURISTICS, 3) > 0) {
-      CbcRounding rounding(cbc);
-      cbc.addHeuristic(&rounding);
-      CbcHeuristicLocal local(cbc);
-      cbc.addHeuristic(&local);
-      CbcHeuristicFPump pump(cbc);
-      cbc.addHeuristic(&pump);
-    }
-    cbc.setNumberStrong(intParam(m, PVPAR_MIP_STRONG, 5));
-    int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
-    if (dir == 1) cbc.setPreferredWay(1);
-    if (dir == 2) cbc.setPreferredWay(-1);
-    if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {
-      cbc.findIntegers(false);
-      int ni = cbc.numberIntegers();
-      const int* which = cbc.integerVariable();
-      std::vector<int> prio(ni);
-      for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
-      cbc.passInPriorities(prio.data(), false);
-    }
-    cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
-    cbc.setAllowableGap(douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
-    cbc.setAllowableFractionGap(relAfter > 0 ? 0.0 : relGap);
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-    if (cutoff) cbc.setCutoff(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst));
-    int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
-    if (timlim > 0) cbc.setMaximumSeconds(timlim);
-    int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
-    if (nodelim > 0) cbc.setMaximumNodes(nodelim);
-
-    if ((int)m.start.size() == m.n && m.n > 0) {
-      // a feasible starting point is the first incumbent; Cbc checks it
-      double internal = 0;
-      for (int j = 0; j < m.n; ++j) internal += f.obj[j] * m.start[j];
-      cbc.setBestSolution(m.start.data(), m.n, internal, true);
-    }
     m.inMip = true;
     m.lastcb = {};
-    cbc.branchAndBound();
+    int st, code = 0;
+    bool interrupted = false;
+
+    // the relaxation: its verdict is settled before any integer search starts
+    ClpSimplex rel;
+    loadClp(rel, m, f);
+    int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop);
+    m.mipSimIter = rel.numberIterations();
+    if ((cs == 1 || cs == 2) && !stop) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status;
+      m.mipSimIter += o.iterations;
+    }
+    Search r;
+    if (stop || (cs != 0 && cs != 1 && cs != 2)) {
+      interrupted = true;
+      st = PVSTATUS_UNFINISHED;
+    } else if (cs == 1) {
+      st = PVSTATUS_INFEASIBLE;
+    } else if (cs == 2) {
+      // an unbounded relaxation: the model is unbounded when it has an integer point at all
+      std::vector<double> zero(m.n, 0.0);
+      branchAndCut(m, f, zero, nullptr, true, &stop, r);
+      if (r.found) st = PVSTATUS_UNBOUNDED;
+      else if (r.proven) st = PVSTATUS_INFEASIBLE;
+      else st = PVSTATUS_UNFINISHED;
+    } else {
+      std::vector<double> x0;
+      bool haveStart = completeStart(m, f, x0);
+      branchAndCut(m, f, f.obj, haveStart ? &x0 : nullptr, false, &stop, r);
+      if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+      else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+      else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+      if (std::fabs(r.bound) < 1e29) m.mipBound = m.sense * r.bound + m.objconst;
+    }
     m.inMip = false;
     m.mipSolved = true;
-    m.mipNodes = cbc.getNodeCount();
-    m.mipSimIter = cbc.getIterationCount();
     m.mipActive = 0;
-    double bound = cbc.getBestPossibleObjValue();
-    if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
-    int st, code = 0;
-    bool interrupted = stop;
-    if (cbc.bestSolution()) {
-      const double* bx = cbc.bestSolution();
-      keepIncumbent(m, bx, objectiveAt(m, bx));
+    if (r.found) {
+      keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
       activities(m, m.x.data(), m.slack);
       for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
     }
-    if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
-      if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
-      else st = cutoff && relaxationFeasible(m, f) ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-    } else if (cbc.isContinuousUnbounded()) {
-      st = PVSTATUS_UNBOUNDED;
-    } else {
-      st = m.haveMip ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      code = limitCode(interrupted || cbc.secondaryStatus() == 5, cbc.isSecondsLimitReached(),
-                       cbc.isNodeLimitReached());
-    }
+    if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
+      code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
+    if (st == PVSTATUS_UNFINISHED && code == 0) code = PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     setStatus(m, st);
     callBack(m, PVLOC_MIP, true);
@@ -432,7 +601,6 @@ int PVsolveMIP(pvModel model, int* status) {
     return PVERR_SOLVER_FAILED;
   }
 }
-
 // PVgetSolutionStatus - the status of the last solve.
 int PVgetSolutionStatus(pvModel model, int* status) {
   if (!validModel(model) || !status) return PVERR_BAD_ARGUMENT;
