@@ -1,4 +1,5 @@
 // The one-variable solver: the root of one equality in one variable, within its bounds.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include "core/hostcb.h"
@@ -246,6 +247,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         f[1] = t.f; g[1] = t.g; c[1] = t.c;
     }
 
+    const double f0first = std::fabs(f[0]);
     int32_t isfz = 0;
     for (int32_t i = 1; i <= MAXIT && !root; ++i) {
         ROOTER(x, f, g, c, isfz);
@@ -262,6 +264,9 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         }
         if (isfz == 0) root = true;
     }
+    // a bracket that closed on a point whose residual is not near zero (a jump, or the
+    // fractional root of an integer variable left behind) holds no root
+    if (root && (c[0] == 0 || std::fabs(f[0]) > 1e-6 * std::max(1.0, f0first))) root = false;
 
     if (!root) {
         status = 1;
