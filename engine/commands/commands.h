@@ -97,6 +97,13 @@ void DOFRZE(int32_t* wa, TVRTYPE& ctx);
 void DODBID(TVRTYPE& ctx, int32_t pwd);
 void DOSOLU(int32_t* wa, TVRTYPE& ctx, int32_t full);
 
+// HELP texts (topic: a command number, 0 the general text), ALT, the row-syntax translator
+// and the MPS commands (fixed 1: RMPS, 0: FRMPS; the import itself is in mpsimp.h).
+void DOHELP(TVRTYPE& ctx, int32_t& topic, int32_t& unit);
+void DOALT(int32_t* wa, TVRTYPE& ctx);
+void ROWTRN(int32_t* wa, TVRTYPE& ctx, int32_t& status);
+void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t& fixed);
+
 // Model text hand-over.
 TAVRO_EXPORT void GETMODELSIZE(int32_t* wa, TVRTYPE& ctx, int32_t& size);
 TAVRO_EXPORT void GETMODEL(int32_t* wa, TVRTYPE& ctx, char* buffer);

@@ -16,9 +16,3 @@ TAVRO_EXPORT void DODEBUG(int32_t* wa, TVRTYPE& ctx);
 TAVRO_EXPORT void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_t hdrdecl,
                          int32_t& hdrlen, const char* pattern, int32_t patdecl, int32_t& patlen);
 
-// Later commands of this room: help texts, line editing, MPS import, row-syntax translation.
-void DOHELP(TVRTYPE& ctx, int32_t& topic, int32_t& unit);
-void DOALT(int32_t* wa, TVRTYPE& ctx);
-void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t& fixed);
-void ROWTRN(int32_t* wa, TVRTYPE& ctx, int32_t& status);
-

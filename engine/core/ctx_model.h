@@ -13,7 +13,7 @@ enum : int32_t {
     GMRHS,        // right-hand sides; element 1 the objective's constant
     GMRTYP,       // row types; element 1 the objective sense
     GMLOWB,       // lower bounds
-    GMUPPB,       // upper bounds (stored as upper minus lower when finite)
+    GMUPPB,       // upper bounds (stored as upper minus lower when both are finite)
     GMNLRW,       // nonlinear-row flags
     GMVTYP,       // variable types (bytes "C", "B", "I")
     GMNLVR,       // nonlinear-variable flags

@@ -107,19 +107,8 @@ int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, d
     }
 }
 
-// RANDU - two Lehmer steps modulo 2^31 - 1 (Schrage's method) from the seed's fraction.
+// RANDU - the operations library's @RAND of the seed; the seed becomes its fractional part.
 void RANDU(double& seed, double& result) {
-    if (seed < 0) seed = -seed;
-    double fr = std::fmod(seed, 1.0);
-    seed = fr;
-    constexpr int64_t M = 2147483647;
-    int64_t k = static_cast<int64_t>(fr * 2147483648.0);
-    if (k < 1 || k > M - 1) k = 1;
-    auto step = [](int64_t s, int64_t a, int64_t q, int64_t rr) {
-        int64_t t = a * (s % q) - rr * (s / q);
-        return t < 0 ? t + M : t;
-    };
-    k = step(k, 21309, 100778, 5245);
-    k = step(k, 34865, 61594, 8837);
-    result = static_cast<double>(k) / 2147483648.0;
+    result = tavops::randUniform(seed);
+    seed = std::fmod(std::fabs(seed), 1.0);
 }

@@ -127,6 +127,12 @@ int32_t PVsetUserInstructCallbackF(intptr_t model, TVRTYPE& ctx) {
     return PVsetUserInstructCallback(reinterpret_cast<pvModel>(model), USRINSCB, &ctx);
 }
 
+// LIBROWNUM - the model's row number of the library's row (-1: the objective).
+int32_t LIBROWNUM(int32_t* wa, TVRTYPE& ctx, int32_t row) {
+    if (row < 0) return ctx.OBJROW;
+    return ROWORD(wa, ctx, ctx.NFIXVR + 1 + row + (ctx.OBJROW > 0 ? 1 : 0));
+}
+
 // LDSCLR - hands the instruction list to the library and reads the loaded model back into the
 // generated matrix and the model statistics. err 0 loaded, 1 no room in the work array, 2
 // library error (routine and code stored), 3 no room on the heap, 4 arithmetic error in the
@@ -171,8 +177,7 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     if (code != 0) {
         int row = 0;
         if (code == PVERR_NUMERIC && PVgetErrorRowIndex(m, &row) == 0) {
-            int32_t pos = ctx.NFIXVR + 1 + row + (ctx.OBJROW > 0 ? 1 : 0);
-            ctx.MSGINT[0] = row < 0 ? ctx.OBJROW : ROWORD(wa, ctx, pos);
+            ctx.MSGINT[0] = LIBROWNUM(wa, ctx, row);
             err = 4;
         } else {
             failed(ctx, "PVLoadNLPCode", code);
@@ -239,7 +244,7 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     for (int32_t r = 1; r <= rows; ++r) iput(wa, ctx, H(GMNLRW), r, 0);
     for (int32_t j = 0; j < vars; ++j) {
         double up = L.up[j];
-        if (std::fabs(up) < PV_INFINITY) up -= L.lo[j];
+        if (std::fabs(up) < PV_INFINITY && L.lo[j] > -PV_INFINITY) up -= L.lo[j];   // a range above a finite bound
         dput(wa, ctx, H(GMLOWB), j + 1, L.lo[j]);
         dput(wa, ctx, H(GMUPPB), j + 1, up);
         dput(wa, ctx, H(GMOBJC), j + 1, L.obj[j]);

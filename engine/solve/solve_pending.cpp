@@ -7,19 +7,4 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK void GENREP(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t, int32_t, int32_t) { errmsh(wa, ctx, 152); }
-WEAK void DOSTATS(int32_t* wa, TVRTYPE& ctx, int32_t, int32_t& result) { result = 0; errmsh(wa, ctx, 152); }
-WEAK void DOPICT(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 152); }
-// DBGSLV - stand-in: the model solved once more with presolve off and terse output.
-WEAK void DBGSLV(int32_t* wa, TVRTYPE& ctx) {
-    int32_t reduce = ctx.REDUCE, terse = ctx.TERSEO, regen = ctx.MREGEN, mode = 0;
-    ctx.REDUCE = 0;
-    ctx.TERSEO = 1;
-    ctx.MREGEN = 0;
-    SOLVER(wa, ctx, mode, " ", 1);
-    ctx.REDUCE = reduce;
-    ctx.TERSEO = terse;
-    ctx.MREGEN = regen;
-}
-WEAK void GETRNG(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }
 WEAK void OUTOPS(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }

@@ -14,6 +14,7 @@
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
+#include "solve/reports.h"
 #include "solve/solve_use.h"
 #include "solve/solver.h"
 #include "solve/status.h"
@@ -245,6 +246,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     S.outops = !(ctx.SLVRTY & 1);
     const int32_t yes = 1, no = 0;
     RSTSTS(ctx);
+    RNGCLR(ctx);
     pvModel m = mdl(ctx);
 
     if (noexplicit(ctx)) {   // the structural analyser solved everything
@@ -489,7 +491,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     case 6: errmsh(wa, ctx, 193); break;
     case 10: {
         int row = 0;
-        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? row + 1 : -1;
+        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? LIBROWNUM(wa, ctx, row) : -1;
         errmsh(wa, ctx, 69);
         break;
     }

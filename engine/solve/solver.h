@@ -24,6 +24,7 @@ int32_t NEWSMD(TVRTYPE& ctx);
 void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err);
 void LDNAMS(int32_t* wa, TVRTYPE& ctx, int32_t mode, int32_t& result);
 int32_t PVsetUserInstructCallbackF(intptr_t model, TVRTYPE& ctx);
+int32_t LIBROWNUM(int32_t* wa, TVRTYPE& ctx, int32_t row);
 
 // Progress and status.
 void GETSTS(TVRTYPE& ctx);

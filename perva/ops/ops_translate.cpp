@@ -113,7 +113,6 @@ Status translate(int32_t code, const double* v, int32_t n, double* r) {
       *r = f;
       return Ok;
     }
-    case RAND:
     case USER:
     case PUSHNUM:
     case PUSHVAR:

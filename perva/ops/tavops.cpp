@@ -122,6 +122,21 @@ bool opHasInline(int32_t code) {
   return s >= 0 && OPS[s].inlineOperand;
 }
 
+// randUniform - see tavops.h (Schrage's method keeps the products within 64 bits).
+double randUniform(double seed) {
+  double fr = std::fmod(std::fabs(seed), 1.0);
+  constexpr int64_t M = 2147483647;
+  int64_t k = static_cast<int64_t>(fr * 2147483648.0);
+  if (k < 1 || k > M - 1) k = 1;
+  auto step = [](int64_t s, int64_t a, int64_t q, int64_t rr) {
+    int64_t t = a * (s % q) - rr * (s / q);
+    return t < 0 ? t + M : t;
+  };
+  k = step(k, 21309, 100778, 5245);
+  k = step(k, 34865, 61594, 8837);
+  return static_cast<double>(k) / 2147483648.0;
+}
+
 // apply - see tavops.h; folds exactly as the row evaluator does.
 Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
   const double lninf = std::log(INFVAL);
@@ -180,6 +195,7 @@ Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
       *r = t < 1 ? t + v[1] : t;
       return Ok;
     }
+    case RAND: *r = randUniform(v[0]); return Ok;
     case MIN:
     case MAX: {
       if (n < 1) return Unavailable;

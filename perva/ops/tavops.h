@@ -43,6 +43,10 @@ bool opHasInline(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
 
+// randUniform - the @RAND value of a seed: two Lehmer steps modulo 2^31 - 1 from the seed's
+// fractional part, a number in (0, 1). Piecewise constant in the seed.
+double randUniform(double seed);
+
 // opPartial - exact derivative of r = op(a[0..k-1]) with respect to operand i (0 for the
 // piecewise-constant codes; not for USER).
 double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i);

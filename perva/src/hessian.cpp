@@ -225,7 +225,7 @@ int curvedOp(int32_t op) {
   switch (op) {
     case PLUS: case MINUS: case NEGATE: case IF: case MIN: case MAX: case ABS: case EQUAL:
     case NOTEQUAL: case LTOREQ: case GTOREQ: case LTHAN: case GTHAN: case AND: case OR:
-    case NOT: case SIGN: case FLOOR: case WRAP: case PUSHNUM: case PUSHVAR: case NOOP:
+    case NOT: case SIGN: case FLOOR: case WRAP: case RAND: case PUSHNUM: case PUSHVAR: case NOOP:
       return 0;
     case MULTIPLY: return 1;
     case DIVIDE: return 2;

@@ -138,6 +138,10 @@ int solveMinlp(pvModelRec& m, int* status) {
   opts->SetIntegerValue("bonmin.nlp_log_level", 0);
   opts->SetIntegerValue("bonmin.lp_log_level", 0);
   quietNlpOptions(*opts);
+  nlpTolerances(m, *opts);
+  // an iteration limit set by the caller holds for every subproblem of the search
+  int iterlim = intParam(m, 213, 0);
+  if (iterlim > 0 && iterlim < 2147483640) opts->SetIntegerValue("max_iter", iterlim);
   // points exactly within the bounds: a relaxed bound makes a fixed integer look fractional
   opts->SetNumericValue("bound_relax_factor", 0.0);
   // the most fractional column: the default selection branches on fixed columns, and Cbc's

@@ -1,5 +1,7 @@
 // nlp.cpp - quadratic and nonlinear models on Ipopt (a TNLP over the loaded rows with exact
 // first and second derivatives), multistart, and the global search as a multistart.
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -7,6 +9,7 @@
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
 
+#include "clpform.h"
 #include "nlp.h"
 #include "nlprows.h"
 
@@ -25,6 +28,7 @@ struct LocalResult {
   int iter = 0;
   bool stop = false, timeHit = false, havePoint = false;
   bool ownCap = false;  // the iteration cap was this library's, the caller set no limit
+  bool stuck = false;   // ended by this library: every recent step met an undefined row
   int evalErr = 0, errRow = -2;
 };
 
@@ -112,6 +116,14 @@ class Problem : public Ipopt::TNLP {
                              const Ipopt::IpoptData*, Ipopt::IpoptCalculatedQuantities*) override {
     r_.iter = iter;
     m_.nlpIter = iterBase_ + iter;
+    // a solve whose every step runs into rows undefined at the trial points is held at the
+    // edge of their domain and gets no further
+    failRun_ = failed_ ? failRun_ + 1 : 0;
+    failed_ = false;
+    if (failRun_ >= kStuckIterations) {
+      r_.stuck = true;
+      return false;
+    }
     if (mode == Ipopt::RegularMode) {
       m_.objval = m_.sense * f;
       m_.infeas = inf_pr;
@@ -132,6 +144,7 @@ class Problem : public Ipopt::TNLP {
   // fail - notes an evaluation failure; true when code is one.
   bool fail(int code) {
     if (!code) return false;
+    failed_ = true;
     r_.evalErr = code;
     r_.errRow = rows_.errorRow();
     return true;
@@ -142,23 +155,29 @@ class Problem : public Ipopt::TNLP {
   LocalResult& r_;
   Clock::time_point deadline_;
   int iterBase_, location_;
+  bool failed_ = false;  // an evaluation failed since the last iteration
+  int failRun_ = 0;      // iterations in a row that met a failed evaluation
+  static constexpr int kStuckIterations = 50;
 };
 
-// runLocal - one Ipopt solve from x0.
+// Iteration caps of a local solve when the caller set no limit: without one a solve still
+// ends, since on a kink (@ABS, @SMAX, ...) the interior-point method can creep on without ever
+// meeting its tolerance. The sampled starts of a multistart explore and get a smaller cap.
+constexpr int kOwnIterCap = 1000;
+constexpr int kSampleIterCap = 200;
+
+// runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
-              Clock::time_point deadline, int location) {
+              Clock::time_point deadline, int location, int ownCap = kOwnIterCap) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
-  double opt = douParam(m, 207, 1e-8);
-  if (opt > 0) app->Options()->SetNumericValue("tol", opt);
-  double feas = douParam(m, 206, 1e-6);
-  if (feas > 0) app->Options()->SetNumericValue("constr_viol_tol", feas);
-  // without a limit from the caller a local solve still ends: on a kink (@ABS, @SMAX, ...)
-  // the interior-point method can creep on without ever meeting its tolerance
-  constexpr int kOwnIterCap = 3000;
+  nlpTolerances(m, *app->Options());
+  // a point is taken as acceptable only where it is nearly stationary: the solver's own
+  // default lets a point on a kink far from any optimum pass
+  app->Options()->SetNumericValue("acceptable_dual_inf_tol", 1e-4);
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
-  app->Options()->SetIntegerValue("max_iter", r.ownCap ? kOwnIterCap : iterlim);
+  app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
@@ -225,10 +244,86 @@ bool runaway(const LocalResult& r) {
   return false;
 }
 
+// How one local solve ended, best first: the order in which a multistart prefers its starts.
+enum Outcome { UNBOUNDED, OPTIMUM, FEASIBLE, INFEASIBLE, UNDEFINED, NOPOINT };
+
+// Outcome of one start with what decides between two starts of the same outcome.
+struct Graded {
+  Outcome outcome = NOPOINT;
+  double f = 0;          // objective (feasible outcomes)
+  double violation = 0;  // infeasibility (infeasible outcomes)
+  int errRow = -2;        // the undefined row (undefined outcomes)
+};
+
+// grade - the outcome of r, judged by the point it ended at: a point within the rows and
+// bounds is feasible whatever the solver said about it.
+Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
+  Graded g;
+  g.errRow = r.errRow;
+  if (!r.havePoint) {
+    g.outcome = r.evalErr == PVERR_NUMERIC ? UNDEFINED : NOPOINT;
+    return g;
+  }
+  g.f = r.f;
+  if (isOptimum(r)) {
+    g.outcome = OPTIMUM;
+    return g;
+  }
+  double v = violation(m, rows, r.x);
+  double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
+  if (v < 0) {
+    g.outcome = UNDEFINED;
+    g.errRow = rows.errorRow();
+  } else if (v <= tol) {
+    g.outcome = r.ret == Ipopt::DIVERGING_ITERATES || runaway(r) ? UNBOUNDED : FEASIBLE;
+  } else {
+    // an end outside the rows after evaluations that failed: the rows are undefined where
+    // the solver looked for a feasible point
+    g.outcome = r.evalErr == PVERR_NUMERIC || r.ret == Ipopt::INVALID_NUMBER_DETECTED
+                    ? UNDEFINED : INFEASIBLE;
+    g.violation = v;
+  }
+  return g;
+}
+
+// better - true when start a is to be preferred to start b.
+bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
+  if (a.outcome != b.outcome) return a.outcome < b.outcome;
+  if (a.outcome == INFEASIBLE) return a.violation < b.violation;
+  return m.sense * a.f < m.sense * b.f;
+}
+
+// linearInfeasible - true when the linear rows and the bounds alone admit no point: then no
+// point of the whole model exists.
+bool linearInfeasible(const pvModelRec& m) {
+  CoinForm f;
+  coinForm(m, f);
+  bool any = false;
+  for (int i = 0; i < m.m; ++i) {
+    if (m.nlconflag[i]) {
+      f.rowlb[i] = -COIN_DBL_MAX;
+      f.rowub[i] = COIN_DBL_MAX;
+    } else {
+      any = true;
+    }
+  }
+  for (int j = 0; j < m.n && !any; ++j) any = f.collb[j] > f.colub[j];
+  if (!any) return false;
+  std::fill(f.obj.begin(), f.obj.end(), 0.0);
+  ClpSimplex s;
+  loadClp(s, m, f);
+  s.dual();
+  return s.status() == 1;
+}
+
 }  // namespace
 
 std::mutex& nlpMutex() {
   static std::mutex mu;
+  // the interior-point iterations allocate and free their work arrays on every step: a heap
+  // that keeps some room at its top spares a kernel call for each of them
+  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  (void)padded;
   return mu;
 }
 
@@ -259,6 +354,13 @@ void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetStringValue("sb", "yes");
   opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
   opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+}
+
+void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
+  double opt = douParam(m, 207, 1e-8);
+  if (opt > 0) opts.SetNumericValue("tol", opt);
+  double feas = douParam(m, 206, 1e-6);
+  if (feas > 0) opts.SetNumericValue("constr_viol_tol", feas);
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
@@ -299,6 +401,11 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     if (lo > -PV_INFINITY) x0[j] = std::max(x0[j], lo + std::min(1e-2 * std::max(1.0, std::fabs(lo)), gap));
     if (up < PV_INFINITY) x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
   }
+  if (linearInfeasible(m)) {
+    // the linear rows and bounds alone contradict each other: infeasible for every solver
+    m.errorRow = -2;
+    return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
+  }
   double v;
   for (int i = 0; i <= m.m; ++i) {
     int err = rows.value(i, x0.data(), &v);
@@ -321,64 +428,61 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
   }
   std::mt19937_64 rng(20180219);
-  LocalResult best, first;
-  bool haveBest = false, stopped = false, timed = false;
+  // every start is judged by the point it ended at; the best start makes the result
+  LocalResult best;
+  Graded top;
+  bool stopped = false, timed = false, limited = false;
   int made = 0;
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, rng, x0);
     LocalResult r;
-    runLocal(m, rows, x0, r, deadline, location);
+    runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
     ++made;
-    if (isOptimum(r) && (!haveBest || m.sense * r.f < m.sense * best.f)) {
-      best = r;
-      haveBest = true;
+    Graded g = grade(m, rows, r);
+    stopped = r.stop;
+    timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
+    limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
+    if (made == 1 || better(m, g, top)) {
+      best = std::move(r);
+      top = g;
     }
-    if (s == 0) first = r;
-    if (starts > 1 && haveBest) {
-      m.msBest = best.f;
+    if (starts > 1) {
       m.msStarts = made;
+      if (top.outcome == OPTIMUM || top.outcome == FEASIBLE) m.msBest = top.f;
     }
-    if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED) {
-      if (!haveBest) first = r;
-      stopped = r.stop;
-      timed = r.timeHit;
-      break;
-    }
+    if (stopped || timed || limited) break;
   }
-  if (starts > 1) m.msStarts = made;
   if (global) {
     m.gopBranches = made;
     m.gopIter = m.nlpIter;
   }
-  const LocalResult& r = haveBest ? best : first;
-  int code = 0, st;
-  if (r.havePoint) store(m, rows, r, isOptimum(r));
-  double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
-  bool feasible = r.havePoint && m.infeas <= tol;
-  if (haveBest) {
+  const LocalResult& r = best;
+  int code = 0, st = PVSTATUS_UNKNOWN;
+  if (r.havePoint) store(m, rows, r, top.outcome == OPTIMUM);
+  if (top.outcome == OPTIMUM) {
     st = convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
     if (starts > 1) m.msBest = m.objval;
     // a multistart stopped after a local optimum keeps it and says why it stopped
     if (stopped) code = PVERR_INTERRUPTED;
     else if (timed) code = PVERR_TIME_LIMIT;
-  } else if (r.ret == Ipopt::MAXITER_EXCEEDED && r.ownCap && !r.stop && !r.timeHit) {
-    // no limit was set: the point reached is reported for what it is, without a limit error
-    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-  } else if (r.stop || r.timeHit || r.ret == Ipopt::MAXITER_EXCEEDED ||
-             r.ret == Ipopt::CPUTIME_EXCEEDED) {
-    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-    code = r.stop ? PVERR_INTERRUPTED
-                  : (r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED) ? PVERR_TIME_LIMIT
-                                                                    : PVERR_ITERATION_LIMIT;
-  } else if (r.ret == Ipopt::LOCAL_INFEASIBILITY) {
-    st = convex ? PVSTATUS_INFEASIBLE : PVSTATUS_LOCAL_INFEASIBLE;
-  } else if (r.ret == Ipopt::DIVERGING_ITERATES || runaway(r)) {
-    st = PVSTATUS_UNBOUNDED;
-  } else if (r.ret == Ipopt::INVALID_NUMBER_DETECTED || r.evalErr == PVERR_NUMERIC) {
-    st = PVSTATUS_NUMERICAL_ERROR;
-    m.errorRow = r.errRow;
+  } else if (stopped || timed || limited) {
+    st = top.outcome == FEASIBLE || top.outcome == UNBOUNDED ? PVSTATUS_FEASIBLE
+                                                              : PVSTATUS_UNFINISHED;
+    code = stopped ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
   } else {
-    st = feasible ? PVSTATUS_FEASIBLE : PVSTATUS_UNKNOWN;
+    switch (top.outcome) {
+      case UNBOUNDED: st = PVSTATUS_UNBOUNDED; break;
+      case FEASIBLE: st = PVSTATUS_FEASIBLE; break;
+      case INFEASIBLE:
+        st = convex && r.ret == Ipopt::LOCAL_INFEASIBILITY ? PVSTATUS_INFEASIBLE
+                                                          : PVSTATUS_LOCAL_INFEASIBLE;
+        break;
+      case UNDEFINED:
+        st = PVSTATUS_NUMERICAL_ERROR;
+        m.errorRow = top.errRow;
+        break;
+      default: st = PVSTATUS_UNKNOWN; break;
+    }
   }
   return finishNonlinear(m, st, location, code, status);
 }
@@ -420,8 +524,11 @@ int PVsolveGOP(pvModel model, int* status) {
   for (char t : m.vartype) integers = integers || t != 'C';
   bool linear = !m.nonlinear && m.quad.empty();
   if (linear || integers) {
-    if (linear && !integers) return PVoptimize(model, 0, status);
-    return PVsolveMIP(model, status);
+    // the search's counts are the global search's own: iterations and branches
+    int code = linear && !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
+    m.gopIter = m.mipSolved ? m.mipSimIter + m.mipNlpIter : m.simIter + m.barIter;
+    m.gopBranches = m.mipSolved ? m.mipNodes : 0;
+    return code;
   }
   try {
     clearSolution(m);

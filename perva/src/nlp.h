@@ -60,6 +60,10 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
 // beyond as unbounded.
 void quietNlpOptions(Ipopt::OptionsList& opts);
 
+// nlpTolerances - the optimality (id 207) and feasibility (id 206) tolerances of the
+// interior-point solves.
+void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
+
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status);
