@@ -69,6 +69,7 @@ struct CMPWRK {
     std::vector<std::string> lnames;
     std::vector<DATCOL> cols;
     int32_t ncolsl = 0;        // columns counted at the left side
+    int32_t nsetl = 0;         // sets named at the left side
     int32_t owner = -1;        // common owning set (-1 none)
     bool mixed = false;
     int32_t defset = 0, impset = 0;
@@ -77,6 +78,12 @@ struct CMPWRK {
     int32_t lastsy = 0;        // 1 "=", 2 ",", 3 a value
     bool negate = false, range = false, eqseen = false;
     int32_t tupst = 0;         // NDRVEL position of the tuple being written
+    // input functions and output statements
+    int32_t iofn = 0;          // function token
+    bool outsec = false;       // the section has written output records
+    std::vector<int32_t> oitem, okind, oown, oempty;   // output items: number, NAMKND, owning set, 4/5
+    int32_t omod = 0;          // open modifier: 1 @DUAL, 2 @RANGEU, 3 @RANGED
+    int32_t qseed = 0;         // @QRAND seed
     // the symbol just read
     SYMOUT sym;
     int32_t tok = 0;
@@ -117,10 +124,24 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // expressions, rows,
 void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // SETS section
 void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state);    // DATA and INIT sections
 void rstdat(CMPWRK& g);
+// The next value or member name of a data statement, as if written in the text.
+void datval(int32_t* wa, TVRTYPE& ctx, double v);
+void datnam(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len);
 // Input functions and output statements of the data sections (states 54, 62-75, 78, 79, 86,
 // 89-92, 98), and the close of a section's output list.
 void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void endout(int32_t* wa, TVRTYPE& ctx);
+// Appends one word to OUTREC (error 41 when it cannot grow).
+void outword(int32_t* wa, TVRTYPE& ctx, int32_t w);
+// The spreadsheet and database forms, served by their link layers: the input of a data
+// statement (at its ")"), the member list of a set declaration (at its ")"; may move the state
+// on), and the by-kind rest of an output record (status: the statement is @STATUS()).
+void oleinp(int32_t* wa, TVRTYPE& ctx);
+void odbcinp(int32_t* wa, TVRTYPE& ctx);
+void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
+void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
+void oleout(int32_t* wa, TVRTYPE& ctx, bool status);
+void odbcout(int32_t* wa, TVRTYPE& ctx, bool status);
 // Component k (of d) of a derived member of set s written in the text; tupst holds the NDRVEL
 // position of the tuple's first component. Errors 29 and 149.
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,

@@ -71,6 +71,7 @@ void leftname(int32_t* wa, TVRTYPE& ctx) {
         if (!g.isdata) fail(143);
         if (NNTRYS(wa, ctx, num) > 0) fail(144);
         if (g.defset != 0) g.mixed = true;
+        ++g.nsetl;
         g.defset = num;
         int32_t d = setdim(wa, ctx, num);
         g.ncolsl += d < 1 ? 1 : d;
@@ -178,11 +179,12 @@ void mbrname(int32_t* wa, TVRTYPE& ctx, DATCOL& c, const char* name, int32_t len
     dermbr(wa, ctx, s, c.comp, d, name, len, g.tupst);
 }
 
-// number - a number: a member name, a value kept for a set being defined, or a stored value.
-void number(int32_t* wa, TVRTYPE& ctx) {
+}  // namespace
+
+// datval - the next value of a data statement: a member name, a value kept for a set being
+// defined, or a stored value.
+void datval(int32_t* wa, TVRTYPE& ctx, double v) {
     CMPWRK& g = cmpwrk();
-    double v = g.negate ? -g.sym.VAL : g.sym.VAL;
-    g.negate = false;
     valchk(ctx);
     DATCOL& c = column(wa, ctx);
     if (mbrcol(c)) {
@@ -206,15 +208,30 @@ void number(int32_t* wa, TVRTYPE& ctx) {
     g.lastsy = 3;
 }
 
-// namval - a name among the values: a member of a member column.
-void namval(int32_t* wa, TVRTYPE& ctx) {
+// datnam - the next name of a data statement: a member of a member column.
+void datnam(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len) {
     CMPWRK& g = cmpwrk();
     valchk(ctx);
     DATCOL& c = column(wa, ctx);
     if (!mbrcol(c)) fail(1);
-    mbrname(wa, ctx, c, g.sym.KNAME, g.sym.NBYTES);
+    mbrname(wa, ctx, c, name, len);
     ++g.nvals;
     g.lastsy = 3;
+}
+
+namespace {
+// number - a number written in the text.
+void number(int32_t* wa, TVRTYPE& ctx) {
+    CMPWRK& g = cmpwrk();
+    double v = g.negate ? -g.sym.VAL : g.sym.VAL;
+    g.negate = false;
+    datval(wa, ctx, v);
+}
+
+// namval - a name written among the values.
+void namval(int32_t* wa, TVRTYPE& ctx) {
+    CMPWRK& g = cmpwrk();
+    datnam(wa, ctx, g.sym.KNAME, g.sym.NBYTES);
 }
 
 // question - "?": the element is asked for at run time.
@@ -349,6 +366,7 @@ void rstdat(CMPWRK& g) {
     g.lnames.clear();
     g.cols.clear();
     g.ncolsl = 0;
+    g.nsetl = 0;
     g.owner = -1;
     g.mixed = false;
     g.defset = 0;
@@ -370,6 +388,7 @@ void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 25:
         if (g.itop != 0) fail(1);
         g.isdata = g.tok == TKDATA;
+        g.outsec = false;
         rstdat(g);
         return;
     case 26: leftname(wa, ctx); return;

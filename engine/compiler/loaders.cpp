@@ -1,7 +1,9 @@
 // Data-section loaders: set members from name lists, values into VARTAB, @POINTER and @TEXT.
 #include "compiler/loaders.h"
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "core/hostcb.h"
 #include "core/memory.h"
@@ -205,6 +207,22 @@ bool growto(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t& cap, i
     cap = n;
     return true;
 }
+// wholeline - the next line of any length, its line end (CR LF, LF or CR) and control
+// characters turned into blanks; false at the end of the file.
+bool wholeline(int32_t id, std::string& line) {
+    line.clear();
+    char piece[CMDCAP + 1];
+    bool any = false;
+    while (strm_getline(id, piece, CMDCAP + 1)) {
+        any = true;
+        size_t n = std::strlen(piece);
+        bool end = n > 0 && piece[n - 1] == '\n';
+        line.append(piece, n);
+        if (end) break;
+    }
+    for (char& c : line) if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return any;
+}
 }  // namespace
 
 // RDDATF - the numbers and member names of an @TEXT file, record by record.
@@ -222,23 +240,24 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
     if (!id) { status = 1; finish(); return; }
     int32_t keep = ctx.CMPSTA;
     ctx.CMPSTA = 1;
-    char buf[CMDCAP + 1];
-    while (strm_getline(id, buf, CMDCAP)) {
-        int32_t len = static_cast<int32_t>(std::strlen(buf));
-        for (int32_t i = 0; i < len; ++i) if (buf[i] == '\n' || buf[i] == '\r') buf[i] = ' ';
+    std::string line;
+    while (wholeline(id, line)) {
+        const int32_t len = static_cast<int32_t>(line.size());
+        const char* text = line.data();
+        // the line as the message of a bad token shows it
         std::memset(ctx.CMDLIN, ' ', CMDCAP);
-        std::memcpy(ctx.CMDLIN, buf, len);
-        ctx.CMDLEN = len;
+        std::memcpy(ctx.CMDLIN, text, std::min(len, CMDCAP));
+        ctx.CMDLEN = std::min(len, CMDCAP);
         int32_t pos = 0;
         for (;;) {
-            while (pos < len && (ctx.CMDLIN[pos] == ' ' || ctx.CMDLIN[pos] == ',' || ctx.CMDLIN[pos] == '\t')) ++pos;
+            while (pos < len && (text[pos] == ' ' || text[pos] == ',' || text[pos] == '\t')) ++pos;
             if (pos >= len) break;
             int32_t col = ntok % n + 1;
             int32_t kind = hcolk > 0 ? iget(wa, ctx, hcolk, col) : 0;
             if (kind == 4 || kind == 5) {
                 char nm[NAMWID];
                 int32_t nl = 0;
-                ENKODE(wa, ctx, ctx.CMDLIN, pos, len, -1, nm, nl);
+                ENKODE(wa, ctx, text, pos, len, -1, nm, nl);
                 if (nl <= 0) { status = 3; break; }
                 if (!growto(wa, ctx, ELNAM, hnam, ncap, nnam + 1, ctx.NAMUNT)) { status = 6; break; }
                 char* dst = reinterpret_cast<char*>(blkbase(wa, ctx, hnam)) + static_cast<size_t>(nnam) * 32;
@@ -247,14 +266,14 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
                 ++nnam;
             } else {
                 double sign = 1.0;
-                if (ctx.CMDLIN[pos] == '+' || ctx.CMDLIN[pos] == '-') {
-                    if (ctx.CMDLIN[pos] == '-') sign = -1.0;
+                if (text[pos] == '+' || text[pos] == '-') {
+                    if (text[pos] == '-') sign = -1.0;
                     ++pos;
-                    while (pos < len && ctx.CMDLIN[pos] == ' ') ++pos;
+                    while (pos < len && text[pos] == ' ') ++pos;
                 }
                 int32_t noluck = 0;
                 double x = 0.0;
-                TXT2NM(ctx, ctx.CMDLIN, pos, len, noluck, x);
+                TXT2NM(ctx, text, pos, len, noluck, x);
                 if (noluck > 0) { status = 3; break; }
                 if (!growto(wa, ctx, ELDBL, hval, vcap, nval + 1, 1)) { status = 6; break; }
                 dput(wa, ctx, hval, ++nval, sign * x);

@@ -36,12 +36,15 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     ctx.NKXNAM = 0;
     ctx.NEXTDT = 0;
     ctx.NOUTRC = 0; ctx.LOUTRC = 0; ctx.NTXTLT = 0;
+    ctx.LTITLE = 0;   // a model without TITLE has no title, whatever the last model had
     ctx.KSHSIZ = 0; ctx.KAHSIZ = 0; ctx.KPHSIZ = 0; ctx.KRHSIZ = 0; ctx.KVHSIZ = 0;
     ctx.NUMCON = 0; ctx.NROWVR = 0; ctx.NXSLOT = 0;
     ctx.NINSTR = 0;
     ctx.NROWS = 0; ctx.NVARS = 0; ctx.MODCLS = 0;
     if (ctx.HARGTX > 0) RLSBLK(ctx, ctx.HARGTX);
     ctx.HARGTX = 0; ctx.NARGTX = 0; ctx.ARGCAP = 0;
+    if (ctx.HARGEN > 0) RLSBLK(ctx, ctx.HARGEN);
+    ctx.HARGEN = 0; ctx.ARGECP = 0; ctx.NTXTLIT = 0;
     ctx.BUFFPTR = 1; ctx.CBFEND = 0; ctx.NPEND = 0; ctx.PNDNXT = 0;
     ctx.GENSET1 = -1; ctx.GENSET2 = -1;
     GROSET(wa, ctx, err);

@@ -1,5 +1,4 @@
 // The one-variable solver: the root of one equality in one variable, within its bounds.
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include "core/hostcb.h"
@@ -14,6 +13,7 @@
 namespace {
 
 constexpr double ROOTTL = 9.999999960041972e-13;    // root test and distance test
+constexpr double INTRES = 1e-9;                      // residual allowed at a whole-number root, relative
 constexpr double MINSEP = 1e-11;                    // least distance of the first two points
 constexpr double SHIFT2 = 0.009999999776482582;     // shift of a second point too close
 constexpr double RESTRT = 0.625;                    // second point after a failed first one
@@ -227,47 +227,68 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
 
-    x[0] = 0 < lo ? lo : (0 > up ? up : 0);
-    Trial t = eval(x[0]);
-    f[0] = t.f; g[0] = t.g; c[0] = t.c;
-    x[1] = t.err ? RESTRT : t.f;
-    if (integer) x[1] = INEARB(x[1]);
-    x[1] = std::min(std::max(x[1], lo), up);
-    if (std::fabs(x[1] - x[0]) <= MINSEP) x[1] += SHIFT2;
-    t = eval(x[1]);
-    bool root = false;
-    if (t.err) {
-        f[1] = g[1] = t.f; c[1] = 0;
-    } else if (std::fabs(t.f) <= ROOTTL) {
-        x[0] = x[1]; f[0] = t.f; g[0] = t.g; c[0] = t.c;
-        root = true;
-    } else if (x[1] < lo || x[1] > up) {
-        f[1] = g[1] = t.f; c[1] = 0;
-    } else {
-        f[1] = t.f; g[1] = t.g; c[1] = t.c;
-    }
-
-    const double f0first = std::fabs(f[0]);
-    int32_t isfz = 0;
-    for (int32_t i = 1; i <= MAXIT && !root; ++i) {
-        ROOTER(x, f, g, c, isfz);
-        t = eval(x[0]);
-        f[0] = t.f;
-        if (t.err) { g[0] = t.f; c[0] = 0; }
-        else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
-        else if (x[0] > up) { g[0] = x[0] - up; c[0] = 0; }
-        else if (integer && std::fabs(x[0] - INEARB(x[0])) > ROOTTL) { g[0] = INEARB(x[0]) - x[0]; c[0] = 0; }
-        else { g[0] = t.g; c[0] = t.c; }
-        if (ctx.TRCLVL >= 3) {
-            traceline(ctx, " AFTER ROOTER, I, X, F( X), ISFZ:");
-            traceline(ctx, fmt_i(i, 4) + dform(x[0]) + dform(f[0]) + fmt_i(isfz, 4));
+    // search - the safeguarded root search; whole: trial points off the whole numbers are
+    // invalid. True when point 0 is a root.
+    auto search = [&](bool whole) {
+        x[0] = 0 < lo ? lo : (0 > up ? up : 0);
+        Trial t = eval(x[0]);
+        f[0] = t.f; g[0] = t.g; c[0] = t.c;
+        x[1] = t.err ? RESTRT : t.f;
+        if (whole) x[1] = INEARB(x[1]);
+        x[1] = std::min(std::max(x[1], lo), up);
+        if (std::fabs(x[1] - x[0]) <= MINSEP) x[1] += SHIFT2;
+        t = eval(x[1]);
+        if (t.err) {
+            f[1] = g[1] = t.f; c[1] = 0;
+        } else if (std::fabs(t.f) <= ROOTTL) {
+            x[0] = x[1]; f[0] = t.f; g[0] = t.g; c[0] = t.c;
+            return true;
+        } else if (x[1] < lo || x[1] > up) {
+            f[1] = g[1] = t.f; c[1] = 0;
+        } else {
+            f[1] = t.f; g[1] = t.g; c[1] = t.c;
         }
-        if (isfz == 0) root = true;
-    }
-    // a bracket that closed on a point whose residual is not near zero (a jump, or the
-    // fractional root of an integer variable left behind) holds no root
-    if (root && (c[0] == 0 || std::fabs(f[0]) > 1e-6 * std::max(1.0, f0first))) root = false;
 
+        int32_t isfz = 0;
+        for (int32_t i = 1; i <= MAXIT; ++i) {
+            ROOTER(x, f, g, c, isfz);
+            t = eval(x[0]);
+            f[0] = t.f;
+            if (t.err) { g[0] = t.f; c[0] = 0; }
+            else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
+            else if (x[0] > up) { g[0] = x[0] - up; c[0] = 0; }
+            else if (whole && std::fabs(x[0] - INEARB(x[0])) > ROOTTL) { g[0] = INEARB(x[0]) - x[0]; c[0] = 0; }
+            else { g[0] = t.g; c[0] = t.c; }
+            if (ctx.TRCLVL >= 3) {
+                traceline(ctx, " AFTER ROOTER, I, X, F( X), ISFZ:");
+                traceline(ctx, fmt_i(i, 4) + dform(x[0]) + dform(f[0]) + fmt_i(isfz, 4));
+            }
+            // A bracket can shrink onto a point that is no root: the last trial fell outside
+            // the bounds, off the whole numbers, or failed to evaluate.
+            if (isfz == 0) return c[0] != 0;
+        }
+        return false;
+    };
+    // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
+    auto whole_root = [&]() {
+        return c[0] != 0 && x[0] == INEARB(x[0]) && x[0] >= lo && x[0] <= up &&
+               std::fabs(f[0]) <= INTRES * (1 + std::fabs(x[0]));
+    };
+    bool root = search(integer);
+    if (integer && !(root && whole_root())) {
+        // The whole-number search can miss a root its steps never land on: search the
+        // continuous root and try the whole numbers beside it.
+        root = false;
+        if (search(false)) {
+            const double near = x[0];
+            for (double r : {INEARB(near), IFLORB(near), ICEILB(near)}) {
+                Trial q = eval(r);
+                x[0] = r; f[0] = q.f; g[0] = q.g; c[0] = q.err ? 0 : q.c;
+                if ((root = whole_root())) break;
+            }
+            if (!root) { x[0] = near; f[0] = eval(near).f; }
+        }
+    }
     if (!root) {
         status = 1;
     } else {

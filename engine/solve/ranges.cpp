@@ -21,10 +21,6 @@
 
 namespace {
 
-// The range blocks: objective increase and decrease per column, right-hand-side increase and
-// decrease per row (entry 1 the objective, unused).
-enum : int32_t { RGOBJI = 0, RGOBJD, RGRHSI, RGRHSD };
-
 double* rblock(int32_t* wa, TVRTYPE& ctx, int32_t k) {
     return reinterpret_cast<double*>(blkbase(wa, ctx, ctx.HRNGBK[k]));
 }

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include "core/context.h"
 
-// Ranges (GETRNG, declared with the solve side's uses, fills them after a solve).
+// Ranges (GETRNG, declared with the solve side's uses, fills them after a solve). The range
+// blocks HRNGBK: objective increase and decrease per solver column, right-hand-side increase
+// and decrease per solver row (entry 1 the objective, unused).
+enum : int32_t { RGOBJI = 0, RGOBJD, RGRHSI, RGRHSD };
 void RNGCLR(TVRTYPE& ctx);
 void RNGRPT(int32_t* wa, TVRTYPE& ctx);
 void RNGLIN(int32_t* wa, TVRTYPE& ctx, int32_t w, int32_t item, const double* values, bool nonlinear);

@@ -3,8 +3,12 @@
 #include "solve/solve_use.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "solve/outops.h"
 #include "solve/solver.h"
 
 #define WEAK __attribute__((weak))
 
-WEAK void OUTOPS(int32_t*, TVRTYPE&, int32_t& error) { error = 0; }
+// The spreadsheet and database writers of the output operations; the compiler refuses their
+// records until the link layers are built.
+WEAK void OLEOPS(int32_t*, TVRTYPE&, const OUTOP&) {}
+WEAK void ODBCOPS(int32_t*, TVRTYPE&, const OUTOP&) {}

@@ -15,5 +15,3 @@ void DOSTATS(int32_t* wa, TVRTYPE& ctx, int32_t print, int32_t& result);
 void DOPICT(int32_t* wa, TVRTYPE& ctx);
 void DBGSLV(int32_t* wa, TVRTYPE& ctx);
 void GETRNG(int32_t* wa, TVRTYPE& ctx, int32_t& error);
-// The output operations of the data section; error 1 when the run was abandoned.
-void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error);

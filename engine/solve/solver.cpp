@@ -14,6 +14,7 @@
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "generator/scalar_model.h"
+#include "solve/outops.h"
 #include "solve/reports.h"
 #include "solve/solve_use.h"
 #include "solve/solver.h"

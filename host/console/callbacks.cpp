@@ -2,10 +2,12 @@
 // Dialogs become prompts on the terminal; status call-backs are quiet.
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include "console.h"
+#include "ptrtab.h"
 #include "core/hostcb.h"
 
 namespace console {
@@ -24,6 +26,19 @@ bool read_line(std::string& l) {
 void echo_after_prompt(const std::string& l) {
     if (!interactive && !lastline.empty()) std::fputs((l + "\n").c_str(), stdout);
     lastline.clear();
+}
+// The @POINTER table: the file that TAVRO_POINTERS names, read at its first use and written
+// back after every output to it. Without the variable there is no table.
+hostptr::Table& pointers() {
+    static hostptr::Table t;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const char* file = std::getenv("TAVRO_POINTERS");
+        if (file && *file && !hostptr::load(t, file))
+            std::fprintf(stderr, "tavro: cannot read the pointer table %s\n", file);
+    }
+    return t;
 }
 }  // namespace
 }  // namespace console
@@ -118,11 +133,15 @@ int WARN(const char* text, int, int32_t* cancel) {
     return 1;
 }
 int WINDOZ() { return 1; }
-int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
-    for (int i = 0; i < *count; ++i) dest[i] = 0;
+int GETPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, double* dest) {
+    return hostptr::get(pointers(), *ptrno, *count, dest);
+}
+int PUTPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, const double* src) {
+    hostptr::Table& t = pointers();
+    if (hostptr::put(t, *ptrno, *count, src) != 0) return 1;
+    if (t.active && !hostptr::save(t, std::getenv("TAVRO_POINTERS"))) return 1;
     return 0;
 }
-int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
 // A result of 0 tells the engine that the user's function ran.
 int CALLUSER(const int32_t* argc, const double* args, double* result) {
     return call_user(argc, args, result) ? 0 : 1;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include <coin/CbcEventHandler.hpp>
+#include <coin/CbcHeuristic.hpp>
+#include <coin/CbcHeuristicFPump.hpp>
 #include <coin/CbcModel.hpp>
 #include <coin/CbcSolver.hpp>
 #include <coin/CbcTree.hpp>
@@ -100,7 +102,7 @@ class MipHandler : public CbcEventHandler {
  public:
   MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
       : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
-        start_(std::chrono::steady_clock::now()) {}
+        iterBase_(m->mipSimIter), nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
   // event - at each search event: progress, the incumbent, and a stop when asked.
   CbcAction event(CbcEvent e) override {
     (void)e;
@@ -109,8 +111,8 @@ class MipHandler : public CbcEventHandler {
       model_->setAllowableFractionGap(relGap_);  // the relative gap applies from now on
       relAfter_ = 0;
     }
-    m.mipNodes = model_->getNodeCount();
-    m.mipSimIter = model_->getIterationCount();
+    m.mipNodes = nodeBase_ + model_->getNodeCount();
+    m.mipSimIter = iterBase_ + model_->getIterationCount();
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
     double bound = model_->getBestPossibleObjValue();
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
@@ -137,6 +139,7 @@ class MipHandler : public CbcEventHandler {
   bool* stop_;
   double relGap_;
   int relAfter_;
+  int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -169,11 +172,13 @@ bool primalFeasible(ClpSimplex& s) {
   return s.sumPrimalInfeasibilities() <= s.primalTolerance() * std::max(1, s.numberRows());
 }
 
-// runClp - one simplex or barrier solve with the model's parameters; returns Clp's status.
-int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop) {
-  int iterlim = intParam(m, PVPAR_LP_ITERLIM, -1);
+// runClp - one simplex or barrier solve with the model's parameters (the limits of a linear
+// solve, or of an integer search when it solves that search's relaxation); returns Clp's status.
+int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
+           bool relaxation = false) {
+  int iterlim = relaxation ? -1 : intParam(m, PVPAR_LP_ITERLIM, -1);
   if (iterlim > 0) s.setMaximumIterations(iterlim);
-  int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  int timlim = intParam(m, relaxation ? PVPAR_MIP_TIMLIM : PVPAR_LP_TIMLIM, -1);
   if (timlim > 0) s.setMaximumSeconds(timlim);
   s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.scaling(intParam(m, PVPAR_SCALING, 1) ? 3 : 0);
@@ -254,6 +259,16 @@ struct LpOutcome {
 // passes stays feasible. s takes the solve whose point is kept.
 LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
   LpOutcome r;
+  // a row without entries holds or fails by its bounds alone (the simplex fails on such rows)
+  std::vector<char> used(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  for (int i = 0; i < m.m; ++i)
+    if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) {
+      r.status = 1;
+      return r;
+    }
   CoinForm z = f;
   std::fill(z.obj.begin(), z.obj.end(), 0.0);
   ClpSimplex t;
@@ -263,8 +278,13 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   t.passInEventHandler(&h);
   t.dual();
   r.iterations = t.numberIterations();
+  if (!*stop && t.status() != 0) {
+    // the dual simplex, too, can fail on free columns: the primal's first phase decides
+    t.primal();
+    r.iterations += t.numberIterations();
+  }
   if (*stop || t.status() != 0) {
-    r.status = *stop ? 5 : t.status() == 2 ? 1 : t.status();  // no objective: never unbounded
+    r.status = *stop ? 5 : t.status() == 1 ? 1 : 4;  // no objective: never unbounded
     s = t;
     return r;
   }
@@ -278,6 +298,9 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   s = t;
   return r;
 }
+
+// Nodes that the search for an integer point of an unbounded relaxation may take.
+constexpr int FEASIBILITY_NODES = 1000;
 
 // Heuristic levels: 0 none, 1 and 2 the cheap ones, 3 to 49 the solver's usual set, 50 and
 // more also the costly neighbourhood searches.
@@ -303,7 +326,7 @@ const char* probingMode(int v) {
 }
 
 // searchArgs - the command words of the branch and cut for the model's parameters.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool feasibilityOnly) {
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -323,10 +346,8 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool fea
   if (timlim > 0) set("-seconds", std::to_string(timlim));
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
-  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) {
-    set("-presolve", "off");
-    set("-preprocess", "off");
-  }
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -350,10 +371,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool fea
   if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
   int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
   if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
-  heuristicArgs(feasibilityOnly ? 3 : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
-  if (feasibilityOnly) set("-maxSolutions", "1");
+  heuristicArgs(intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
   bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-  if (cutoff && !feasibilityOnly)
+  if (cutoff)
     set("-cutoff", num(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst)));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
     case 1: a.push_back("-primalSimplex"); break;
@@ -374,6 +394,60 @@ struct Search {
   std::vector<double> x;
   double bound = COIN_DBL_MAX;
 };
+
+// takeBest - the search's best point when it satisfies the model (integer columns made integral
+// when the point still fits so).
+void takeBest(const pvModelRec& m, const CoinForm& f, CbcModel& cbc, Search& r) {
+  if (!cbc.bestSolution() || cbc.getNumCols() != m.n) return;
+  r.x.assign(cbc.bestSolution(), cbc.bestSolution() + m.n);
+  std::vector<double> rounded = r.x;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
+  if (fits(m, f, rounded.data(), true)) r.x = rounded;
+  r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
+  if (!r.found) r.proven = false;
+}
+
+// integerPoint - any point of the model with integral integer columns, by a plain search
+// without objective, cuts or preprocessing (none of which helps, and probing on unbounded
+// integer columns is not safe) and with a node limit: with an unbounded relaxation the search
+// may otherwise never end.
+void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
+  OsiClpSolverInterface si;
+  std::vector<double> zero(m.n, 0.0);
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
+                 f.colub.data(), zero.data(), f.rowlb.data(), f.rowub.data());
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') si.setInteger(j);
+  si.messageHandler()->setLogLevel(0);
+  si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  CbcModel cbc(si);
+  cbc.setLogLevel(0);
+  cbc.messageHandler()->setLogLevel(0);
+  MipHandler mh(&m, stop, 0.0, 0);
+  cbc.passInEventHandler(&mh);
+  CbcRounding rounding(cbc);
+  cbc.addHeuristic(&rounding);
+  CbcHeuristicFPump pump(cbc);
+  cbc.addHeuristic(&pump);
+  cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
+  cbc.setNumberStrong(0);  // strong branching's hot starts fail on unbounded columns
+  cbc.setNumberBeforeTrust(0);
+  cbc.setMaximumSolutions(1);
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  cbc.setMaximumNodes(nodelim > 0 ? std::min(nodelim, FEASIBILITY_NODES) : FEASIBILITY_NODES);
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim > 0) cbc.setMaximumSeconds(timlim);
+  int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
+  cbc.branchAndBound();
+  m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
+  m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
+  r.stopped = *stop || cbc.secondaryStatus() == 5;
+  r.timeLimit = cbc.isSecondsLimitReached();
+  r.nodeLimit = cbc.isNodeLimitReached();
+  r.proven = !r.stopped && cbc.isProvenInfeasible();
+  takeBest(m, f, cbc, r);
+}
 
 // completeStart - a starting point from the values given: each integer column given a value is
 // fixed at it and the LP over the others gives the rest; false when a column lacks a value or no
@@ -399,11 +473,16 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
 }
 
 // branchAndCut - Cbc's search over the model with objective obj, from a start when one is given.
-void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>& obj,
-                  const std::vector<double>* start, bool feasibilityOnly, bool* stop, Search& r) {
+void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
+                  Search& r, bool preprocess = true) {
+  int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
+  if (m.n == 0) {  // nothing to search: the empty point
+    r.found = r.proven = fits(m, f, nullptr, true);
+    return;
+  }
   OsiClpSolverInterface si;
   si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                 f.colub.data(), obj.data(), f.rowlb.data(), f.rowub.data());
+                 f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') si.setInteger(j);
   si.messageHandler()->setLogLevel(0);
@@ -432,7 +511,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>& o
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, feasibilityOnly);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -443,17 +522,23 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>& o
   r.proven = !r.stopped && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
-  m.mipNodes += cbc.getNodeCount();
-  m.mipSimIter += cbc.getIterationCount();
-  if (cbc.bestSolution() && cbc.getNumCols() == m.n) {
-    r.x.assign(cbc.bestSolution(), cbc.bestSolution() + m.n);
-    // integer columns at their integers when the point still fits so
-    std::vector<double> rounded = r.x;
-    for (int j = 0; j < m.n; ++j)
-      if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
-    if (fits(m, f, rounded.data(), true)) r.x = rounded;
-    r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
-    if (!r.found) r.proven = false;
+  m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
+  m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
+  takeBest(m, f, cbc, r);
+  if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
+    // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
+    // whose point does not have the objective that the search reports: the search runs again on
+    // the model as it stands
+    bool again = !r.found;
+    if (r.found) {
+      double at = 0;
+      for (int j = 0; j < m.n; ++j) at += f.obj[j] * r.x[j];
+      again = std::fabs(at - cbc.getObjValue()) > 1e-6 * std::max(1.0, std::fabs(at));
+    }
+    if (again) {
+      r = Search();
+      branchAndCut(m, f, start, stop, r, false);
+    }
   }
 }
 
@@ -488,7 +573,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
     int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2) && !stop) {
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
       // neither presolve nor the simplex always tells infeasible from unbounded
       LpOutcome o = settleLp(m, f, s, &stop);
       cs = o.status;
@@ -548,9 +633,9 @@ int PVsolveMIP(pvModel model, int* status) {
     // the relaxation: its verdict is settled before any integer search starts
     ClpSimplex rel;
     loadClp(rel, m, f);
-    int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop);
+    int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
     m.mipSimIter = rel.numberIterations();
-    if ((cs == 1 || cs == 2) && !stop) {
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
       LpOutcome o = settleLp(m, f, rel, &stop);
       cs = o.status;
       m.mipSimIter += o.iterations;
@@ -563,15 +648,16 @@ int PVsolveMIP(pvModel model, int* status) {
       st = PVSTATUS_INFEASIBLE;
     } else if (cs == 2) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      std::vector<double> zero(m.n, 0.0);
-      branchAndCut(m, f, zero, nullptr, true, &stop, r);
+      integerPoint(m, f, &stop, r);
+      // without a point, and with the search given up, the model is infeasible or unbounded
       if (r.found) st = PVSTATUS_UNBOUNDED;
       else if (r.proven) st = PVSTATUS_INFEASIBLE;
+      else if (r.nodeLimit && !r.stopped && !r.timeLimit) st = PVSTATUS_INFORUNB;
       else st = PVSTATUS_UNFINISHED;
     } else {
       std::vector<double> x0;
       bool haveStart = completeStart(m, f, x0);
-      branchAndCut(m, f, f.obj, haveStart ? &x0 : nullptr, false, &stop, r);
+      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r);
       if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;

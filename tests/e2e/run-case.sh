@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs one end-to-end case in a scratch directory: the console host reads CASE.tvs on standard
 # input; its standard output must equal CASE.out. Files named CASE.*.in are copied into the
-# scratch directory without the CASE. prefix and .in suffix. UPDATE=1 rewrites CASE.out.
+# scratch directory without the CASE. prefix and .in suffix. CASE.env (optional) holds lines
+# NAME=VALUE exported for the run; CASE.show (optional) names files of the scratch directory
+# whose contents are appended to the output after the run, each after a line "==== NAME".
+# UPDATE=1 rewrites CASE.out.
 set -u
 tavro=$(realpath "$1"); case=$(realpath "$2")
 dir=$(dirname "$case"); name=$(basename "$case" .tvs)
@@ -13,8 +16,17 @@ done
 args=()
 [ -f "$dir/$name.args" ] && read -r -a args < "$dir/$name.args"
 actual="$work/.actual"
-( cd "$work" && "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+envs=()
+[ -f "$dir/$name.env" ] && mapfile -t envs < "$dir/$name.env"
+( cd "$work" && env "${envs[@]}" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
 rc=$?
+if [ -f "$dir/$name.show" ]; then
+  while read -r f; do
+    [ -n "$f" ] || continue
+    echo "==== $f" >> "$actual"
+    if [ -f "$work/$f" ]; then cat "$work/$f" >> "$actual"; else echo "(no such file)" >> "$actual"; fi
+  done < "$dir/$name.show"
+fi
 if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
 if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
 [ $rc -eq 0 ] || { echo "e2e $name: exit code $rc"; exit 1; }

@@ -95,11 +95,12 @@ int WARN(const char* text, int, int32_t* cancel) {
     state().warn_texts.emplace_back(text); *cancel = state().warn_cancel; return 1;
 }
 int WINDOZ() { state().windoz_calls++; return 1; }
-int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
-    for (int i = 0; i < *count; ++i) dest[i] = 0;
-    return 0;
+int GETPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, double* dest) {
+    return hostptr::get(state().pointers, *ptrno, *count, dest);
 }
-int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
+int PUTPTRVALS(const int32_t*, const int32_t* ptrno, const int32_t* count, const double* src) {
+    return hostptr::put(state().pointers, *ptrno, *count, src);
+}
 int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; return 0; }
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }

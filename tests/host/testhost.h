@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "core/context.h"
+#include "ptrtab.h"
 
 namespace testhost {
 
@@ -24,6 +25,7 @@ struct State {
     std::vector<std::pair<int, int>> stsgnc_calls;   // (item, value)
     int32_t stsmem_free = 0, stsmem_size = 0;
     int warn_cancel = 0; std::vector<std::string> warn_texts;
+    hostptr::Table pointers;            // GETPTRVALS / PUTPTRVALS arrays (inactive: zeros)
 };
 
 State& state();

@@ -107,7 +107,8 @@ TEST(Loaders, ValuesFixedAndStartValues) {
 TEST(Loaders, PointerArguments) {
     Compiled m({"SETS: S /A B C/: X, Y; ENDSETS", "MAX = Z;"});
     ASSERT_EQ(m.msg, 0);
-    auto run = [&](std::vector<std::string> args, std::vector<int32_t> items, std::vector<int32_t> kinds) {
+    auto run = [&](std::vector<std::string> args, std::vector<int32_t> items, std::vector<int32_t> kinds,
+                   std::vector<double>* out = nullptr) {
         int32_t hen = 0, htx = 0, hit = 0, hkd = 0, hv = 0;
         std::string all;
         setblk(ELINT, static_cast<int32_t>(args.size()), m.wa, m.c, hen);
@@ -125,6 +126,7 @@ TEST(Loaders, PointerArguments) {
         setblk(ELDBL, 16, m.wa, m.c, hv);
         int32_t st = -1;
         PTRINP(m.wa, m.c, n, hen, htx, static_cast<int32_t>(args.size()), hit, hkd, hv, st);
+        if (out) for (int32_t k = 1; k <= 6; ++k) out->push_back(dget(m.wa, m.c, hv, k));
         return st;
     };
     int32_t x = m.att("X"), y = m.att("Y"), z = m.scl("Z");
@@ -134,4 +136,16 @@ TEST(Loaders, PointerArguments) {
     EXPECT_EQ(run({"1", "2"}, {x, y, z}, {4, 4, 0}), 1);
     EXPECT_EQ(run({"1"}, {z, x}, {0, 4}), 3);
     EXPECT_EQ(run({"1", "2"}, {z, x}, {0, 4}), 0);
+    // With the host's table: one pointer for two attributes holds their values member by member
+    // and is stored attribute by attribute; a pointer the host does not have, or an array too
+    // short for the items, is refused.
+    auto& ptr = testhost::state().pointers;
+    ptr.active = true;
+    ptr.arrays = {{1, 2, 3, 4, 5, 6}, {7, 8}};
+    std::vector<double> got;
+    EXPECT_EQ(run({"1"}, {x, y}, {4, 4}, &got), 0);
+    EXPECT_EQ(got, (std::vector<double>{1, 3, 5, 2, 4, 6}));
+    EXPECT_EQ(run({"2"}, {x}, {4}), 1);
+    EXPECT_EQ(run({"3"}, {z}, {0}), 1);
+    testhost::reset();
 }

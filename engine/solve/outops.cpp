@@ -1,0 +1,561 @@
+// Output operations of the data section: the OUTREC records run after a solve, the values each
+// output item yields, @TEXT tables written to files or the output unit, and @POINTER values
+// handed to the calling program.
+#include "solve/outops.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include "compiler/filtab.h"
+#include "compiler/lexical.h"
+#include "compiler/names.h"
+#include "compiler/settab.h"
+#include "compiler/txtlit.h"
+#include "core/hostcb.h"
+#include "core/io.h"
+#include "core/messages.h"
+#include "core/numfmt.h"
+#include "core/streams.h"
+#include "core/workarray.h"
+#include "generator/scalar_model.h"
+#include "solve/reports.h"
+#include "solve/solver.h"
+
+namespace {
+
+constexpr double NORANGE = 1e20;   // the range of a fixed variable or of the objective row
+constexpr int32_t CELLW = 16;      // width of a number cell
+
+// The state of one run of the output operations.
+struct Run {
+    int32_t* wa;
+    TVRTYPE& ctx;
+};
+
+// rngat - entry k of a range block that the solve keeps (RNGBLK); the blocks exist only after
+// an optimal solve with range analysis on, and any range without them is 0.
+double rngat(int32_t* wa, TVRTYPE& ctx, int32_t block, int32_t k, int32_t count) {
+    int32_t h = ctx.HRNGBK[block];
+    if (h <= 0 || k < 1 || k > count) return 0.0;
+    return dget(wa, ctx, h, k);
+}
+// rngcol - the range of solver column c; rngrow - of solver constraint row k.
+double rngcol(int32_t* wa, TVRTYPE& ctx, bool up, int32_t c) {
+    return rngat(wa, ctx, up ? RGOBJI : RGOBJD, c, std::max(ctx.NVARS, 1));
+}
+double rngrow(int32_t* wa, TVRTYPE& ctx, bool up, int32_t k) {
+    return rngat(wa, ctx, up ? RGRHSI : RGRHSD, k + 1, std::max(ctx.NROWS, 1) + 1);
+}
+
+// One item of an output record.
+struct Item {
+    int32_t number = 0, kind = 0;
+    std::string name;
+};
+
+// name - the item's name: from its name table, or the quoted text itself.
+std::string itemname(int32_t* wa, TVRTYPE& ctx, int32_t number, int32_t kind) {
+    if (kind == 13) {
+        char buf[256];
+        int32_t len = 0;
+        GETTXT(wa, ctx, ctx.HTXTLT, number, buf, sizeof buf, len);
+        return std::string(buf, len);
+    }
+    NAMREF t = kind < 4 ? kvname(ctx) : kind < 8 ? kaname(ctx) : kind < 12 ? krname(ctx) : ksname(ctx);
+    char b[NAMWID];
+    int32_t len = 0;
+    getnam(wa, ctx, t, number, b, len);
+    return std::string(b, len);
+}
+
+// validitem - a name kind the writer knows, and a name number inside its table.
+bool validitem(const TVRTYPE& ctx, int32_t number, int32_t kind, int32_t maxkind) {
+    if (kind < 0 || kind > maxkind) return false;
+    int32_t top = kind < 4 ? ctx.SC : kind < 8 ? ctx.NATTR : kind < 12 ? ctx.NKRNAM : kind == 12 ? ctx.NSETS : ctx.NTXTLT;
+    return number >= 1 && number <= top;
+}
+
+// cmdname - the item's name on the command line, from which message 102 shows it.
+void cmdname(TVRTYPE& ctx, const std::string& name) {
+    std::memset(ctx.CMDLIN, ' ', CMDCAP);
+    std::memcpy(ctx.CMDLIN, name.data(), std::min<size_t>(name.size(), CMDCAP));
+    ctx.CMDLEN = static_cast<int32_t>(std::min<size_t>(name.size() + 1, CMDCAP));
+}
+
+// attelems - the VARTAB entries of attribute a, member by member.
+std::vector<int32_t> attelems(int32_t* wa, TVRTYPE& ctx, int32_t a) {
+    int32_t s = IDOWNR(wa, ctx, a), na = setnat(wa, ctx, s), n = NNTRYS(wa, ctx, s);
+    std::vector<int32_t> v;
+    int32_t first = INANTR(wa, ctx, s) + a - LASTUB(wa, ctx, s);
+    for (int32_t r = 0; r < n && first > 0; ++r) v.push_back(first + r * na);
+    return v;
+}
+
+// varvalue - what VARTAB entry v yields for the selector; false after message 140 or 184.
+bool varvalue(Run& run, int32_t v, int32_t sel, double& x) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    double value = 0, reduced = 0;
+    GETVVL(wa, ctx, v, value, reduced);
+    if (sel == 0) {
+        x = value;
+    } else if (sel == 1) {
+        if (ctx.DUALCO < 1) { errmsh(wa, ctx, 140); return false; }
+        x = reduced;
+    } else if (vstat(wa, ctx, v) >= VSFIXD) {
+        x = NORANGE;
+    } else {
+        if (ctx.DUALCO < 2) { errmsh(wa, ctx, 184); return false; }
+        x = rngcol(wa, ctx, sel == 2, colinv(wa, ctx, v) - ctx.NFIXVR);
+    }
+    ZEROTL(ctx, x);
+    return true;
+}
+
+// Values of one item of kind 0 to 11. code: the row family's 1 or 2 after message 0 or 142
+// (the run must stop); ok false after a message that ends the item.
+struct ItemValues {
+    std::vector<double> x;
+    int32_t code = 0;
+    bool ok = true;
+};
+
+// count - the element count of an item of kind 0 to 12 (a row family is gathered for it).
+int32_t elements(Run& run, const Item& it, ROWFAMV* fam, int32_t& code) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    code = 0;
+    if (it.kind == 12) return NNTRYS(wa, ctx, it.number);
+    if (it.kind >= 8) {
+        ROWFAMV local;
+        ROWFAMV& f = fam ? *fam : local;
+        ROWFAM(wa, ctx, it.number, f, code);
+        if (code == 1) errmsh(wa, ctx, 0);
+        if (code == 2) errmsh(wa, ctx, 142);
+        return f.count();
+    }
+    if (it.kind >= 4) return NNTRYS(wa, ctx, IDOWNR(wa, ctx, it.number));
+    return 1;
+}
+
+// values - every value of an item of kind 0 to 11, chosen by its selector.
+ItemValues values(Run& run, const Item& it) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    ItemValues r;
+    int32_t sel = it.kind % 4;
+    if (it.kind >= 8) {
+        ROWFAMV f;
+        int32_t code = 0;
+        elements(run, it, &f, code);
+        if (code == 1 || code == 2) { r.code = code; r.ok = false; return r; }
+        if (sel == 1 && ctx.DUALCO < 1) { errmsh(wa, ctx, 140); r.ok = false; return r; }
+        if (sel >= 2) {
+            if (code == 4) { errmsh(wa, ctx, 141); r.ok = false; return r; }
+            if (ctx.DUALCO < 2) { errmsh(wa, ctx, 184); r.ok = false; return r; }
+        }
+        const std::vector<double>& src = sel == 0 ? f.slack : sel == 1 ? f.dual : sel == 2 ? f.rangeu : f.ranged;
+        for (double v : src) {
+            ZEROTL(ctx, v);
+            r.x.push_back(v);
+        }
+        return r;
+    }
+    std::vector<int32_t> elems = it.kind >= 4 ? attelems(wa, ctx, it.number) : std::vector<int32_t>{it.number};
+    for (int32_t v : elems) {
+        double x = 0;
+        if (!varvalue(run, v, sel, x)) { r.ok = false; return r; }
+        r.x.push_back(x);
+    }
+    return r;
+}
+
+// members - the member texts of set s: per member max(dimension, 1) component names.
+std::vector<std::vector<std::string>> members(int32_t* wa, TVRTYPE& ctx, int32_t s) {
+    std::vector<std::vector<std::string>> out;
+    int32_t d = setdim(wa, ctx, s), n = NNTRYS(wa, ctx, s);
+    auto pname = [&](int32_t k) {
+        char b[NAMWID];
+        int32_t len = 0;
+        getnam(wa, ctx, kpname(ctx), k, b, len);
+        return std::string(b, len);
+    };
+    for (int32_t r = 1; r <= n; ++r) {
+        std::vector<std::string> m;
+        if (d == 0) {
+            m.push_back(pname(INXNTR(wa, ctx, s) + r - 1));
+        } else {
+            for (int32_t p = 1; p <= d; ++p) {
+                int32_t q = NDXSTB(wa, ctx, LXSTUB(wa, ctx, s) + p - 1);
+                int32_t mem = NDRVEL(wa, ctx, INXNTR(wa, ctx, s) + (r - 1) * d + p - 1);
+                m.push_back(pname(INXNTR(wa, ctx, q) + mem - 1));
+            }
+        }
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+// ---- @TEXT ----
+
+// A cell of the table: a number or a text.
+struct Cell {
+    bool text = false;
+    double x = 0;
+    int32_t ref = 0;   // the text's index
+};
+
+// numcell - a number in its 16-character field: eight significant digits, fixed point from 0.1
+// up to 10**8, else exponent form.
+std::string numcell(double x) { return fmt_g(x, CELLW, 8); }
+
+// opentext - the unit of an @TEXT operation: the output unit, a file of the table, or a file
+// opened now (appending for the mode A) and entered in the table; false after message 47 or 48.
+bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, int32_t& unit) {
+    unit = ctx.OUTUNT;
+    if (file.empty()) return true;
+    std::string name = file.substr(0, 200);
+    if (int32_t slot = FNDFIL(ctx, name.c_str(), static_cast<int32_t>(name.size())); slot > 0) {
+        unit = ctx.FTSTRM[slot];
+        return true;
+    }
+    setmsgtxt(ctx, name.c_str());
+    if (ctx.FTFREE <= 0) {
+        errmsh(wa, ctx, 47);
+        return false;
+    }
+    unit = strm_open(name.c_str(), mode == 'A' || mode == 'a' ? "at" : "wt");
+    if (unit == 0) {
+        errmsh(wa, ctx, 48);
+        return false;
+    }
+    NEWFIL(ctx, name.c_str(), static_cast<int32_t>(name.size()), unit);
+    return true;
+}
+
+// TXTOUT - one @TEXT operation: the items as a table, one line per element. Returns 0 when the
+// operation ended (written, or abandoned after a message), else the row family's code 1 or 2.
+int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<Item>& items, int32_t mode) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    std::vector<std::string> texts;
+    std::vector<Cell> cells;
+    std::vector<int32_t> widths;
+    int32_t lines = 1, cols = 0;
+    if (n < 0) {
+        Cell c;
+        c.x = STATNO(ctx);
+        cells.push_back(c);
+        widths.push_back(CELLW);
+        cols = 1;
+    } else {
+        // first pass: columns and the common element count
+        int32_t common = -1;
+        const Item* prev = nullptr;
+        for (const Item& it : items) {
+            cmdname(ctx, it.name);
+            if (it.kind == 13) { ++cols; continue; }
+            int32_t code = 0, count = elements(run, it, nullptr, code);
+            if (code == 1 || code == 2) return code;
+            cols += it.kind == 12 ? std::max(setdim(wa, ctx, it.number), 1) : 1;
+            if (common >= 0 && count != common) {
+                std::string both = (prev->name + "   " + it.name).substr(0, 60);
+                setmsgnam(ctx, both.c_str());
+                errmsh(wa, ctx, 143);
+                return 0;
+            }
+            common = count;
+            prev = &it;
+        }
+        lines = common < 0 ? 1 : common;
+        cells.assign(static_cast<size_t>(lines) * cols, Cell{});
+        // second pass: column by column
+        int32_t c0 = 0;
+        for (const Item& it : items) {
+            auto at = [&](int32_t r, int32_t c) -> Cell& { return cells[static_cast<size_t>(r) * cols + c]; };
+            if (it.kind == 13) {
+                texts.push_back(it.name);
+                for (int32_t r = 0; r < lines; ++r) at(r, c0) = Cell{true, 0, static_cast<int32_t>(texts.size()) - 1};
+                widths.push_back(static_cast<int32_t>(it.name.size()));
+                ++c0;
+            } else if (it.kind == 12) {
+                auto mem = members(wa, ctx, it.number);
+                int32_t k = std::max(setdim(wa, ctx, it.number), 1);
+                for (int32_t p = 0; p < k; ++p) {
+                    int32_t w = 0;
+                    for (int32_t r = 0; r < lines && r < static_cast<int32_t>(mem.size()); ++r) {
+                        texts.push_back(mem[static_cast<size_t>(r)][static_cast<size_t>(p)]);
+                        at(r, c0 + p) = Cell{true, 0, static_cast<int32_t>(texts.size()) - 1};
+                        w = std::max(w, static_cast<int32_t>(texts.back().size()));
+                    }
+                    widths.push_back(w);
+                }
+                c0 += k;
+            } else {
+                ItemValues v = values(run, it);
+                if (!v.ok) return v.code;
+                for (int32_t r = 0; r < lines && r < static_cast<int32_t>(v.x.size()); ++r) at(r, c0).x = v.x[static_cast<size_t>(r)];
+                widths.push_back(CELLW);
+                ++c0;
+            }
+        }
+    }
+    int32_t unit = 0;
+    if (!opentext(wa, ctx, file, mode, unit)) return 0;
+    int32_t width = ctx.LINLEN < 1 ? CMDCAP : ctx.LINLEN;
+    for (int32_t r = 0; r < lines; ++r) {
+        char buf[CMDCAP];
+        std::memset(buf, ' ', CMDCAP);
+        int32_t pos = 0;
+        auto flush = [&]() {
+            NOEXP0(buf, CMDCAP);
+            WRTLIN(ctx, unit, buf, CMDCAP);
+            std::memset(buf, ' ', CMDCAP);
+            pos = 0;
+        };
+        for (int32_t c = 0; c < cols; ++c) {
+            const Cell& cell = cells[static_cast<size_t>(r) * cols + c];
+            int32_t w = cell.text ? widths[static_cast<size_t>(c)] : CELLW;
+            if (1 + pos + w > width) flush();
+            ++pos;
+            std::string s;
+            if (cell.text) {
+                s = texts[static_cast<size_t>(cell.ref)];
+                s.resize(static_cast<size_t>(w), ' ');
+            } else {
+                s = n < 0 ? fmt_i(static_cast<int64_t>(cell.x), CELLW) : numcell(cell.x);
+            }
+            for (size_t i = 0; i < s.size() && pos < CMDCAP; ++i) buf[pos++] = s[i];
+            pos = std::min(pos, CMDCAP);
+        }
+        flush();
+    }
+    return 0;
+}
+
+// ---- @POINTER ----
+
+// pointerno - the pointer number of an @POINTER text: a whole number up to 2147483640.
+bool pointerno(TVRTYPE& ctx, const std::string& text, int32_t& p) {
+    char buf[CMDCAP + 1];
+    std::memset(buf, ' ', CMDCAP);
+    int32_t len = static_cast<int32_t>(std::min<size_t>(text.size(), CMDCAP));
+    std::memcpy(buf, text.data(), static_cast<size_t>(len));
+    int32_t pos = 0, noluck = 0;
+    while (pos < len && buf[pos] == ' ') ++pos;
+    double x = 0;
+    TXT2NM(ctx, buf, pos, len, noluck, x);
+    if (noluck > 0 || x > 2147483640.0 || x < -2147483640.0 || x != static_cast<double>(static_cast<int64_t>(x)))
+        return false;
+    p = static_cast<int32_t>(x);
+    return true;
+}
+
+// BLKOUT - the values of item j (of n) into the pointer values, value r at (r - 1) x n + j;
+// last: the last place written. Returns 0, or the row family's code 1 or 2.
+int32_t BLKOUT(Run& run, std::vector<double>& vals, const Item& it, int32_t j, int32_t n, int32_t& last) {
+    cmdname(run.ctx, it.name);
+    if (it.kind > 11) {
+        errmsh(run.wa, run.ctx, 102);
+        return 0;
+    }
+    ItemValues v = values(run, it);
+    for (size_t r = 0; r < v.x.size(); ++r) {
+        size_t at = r * static_cast<size_t>(n) + static_cast<size_t>(j);
+        if (at > vals.size()) vals.resize(at + 256, 0.0);
+        vals[at - 1] = v.x[r];
+        last = static_cast<int32_t>(at);
+    }
+    return v.code;
+}
+
+// PTROUT - @POINTER(p) = @STATUS(): the status number to the calling program. 0, or 2 when the
+// program refused the pointer.
+int32_t PTROUT(Run& run, int32_t p) {
+    cmdname(run.ctx, "");
+    double x = STATNO(run.ctx);
+    const int32_t one = 1;
+    if (PUTPTRVALS(&run.ctx.HOSTWD, &p, &one, &x) > 0) {
+        run.ctx.MSGINT[0] = p;
+        errmsh(run.wa, run.ctx, 107);
+        return 2;
+    }
+    return 0;
+}
+
+// Reader of one record of OUTREC: words from the place after the previous index entry up to
+// the record's own.
+struct Record {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    int32_t pos, end;
+    bool bad = false;
+    int32_t next() {
+        if (pos >= end) { bad = true; return 0; }
+        return iget(wa, ctx, ctx.HOUTRC, ++pos);
+    }
+    std::string text() {
+        std::string s;
+        for (int32_t w = next(); w != 0 && !bad; w = next()) s += static_cast<char>(w);
+        return s;
+    }
+};
+
+}  // namespace
+
+// STATNO - the status number of SOLSTS; 4 is never produced.
+int32_t STATNO(const TVRTYPE& ctx) {
+    switch (ctx.SOLSTS) {
+    case 1: return 0;
+    case 3: return 1;
+    case 4: return 2;
+    case 6: return 5;
+    case 7: return 6;
+    case 8: return 7;
+    case 9: return 8;
+    case 10: return 9;
+    default: return 3;
+    }
+}
+
+// ROWFAM - the generated rows named f, ordered by the member numbers of their index tuples.
+void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) {
+    rows = ROWFAMV{};
+    code = 0;
+    if (f < 1 || f > ctx.NKRNAM) { code = 1; return; }
+    bool substituted = false;
+    int32_t k = -1;
+    struct Row { std::vector<int32_t> key; double slack, dual, up, down; };
+    std::vector<Row> found;
+        try {
+        for (int32_t r = 1; r <= ctx.NUMCON; ++r) {
+            if (rname(wa, ctx, r) != f) continue;
+            int32_t t0 = rtupst(wa, ctx, r), len = (rtupst(wa, ctx, r + 1) - t0) / 2;
+            if (k < 0) k = len;
+            if (k > 32) { code = 3; break; }
+            Row row{{}, 0, 0, 0, 0};
+            for (int32_t p = 0; p < k && p < len; ++p) row.key.push_back(ROWTUP(wa, ctx, t0 + k + p));
+            GETRVL(wa, ctx, r, row.slack, row.dual);
+            int32_t at = ctx.HROWIV > 0 ? rowinv(wa, ctx, r) : 0;
+            if (at > ctx.NFIXVR) {
+                if (ctx.DUALCO < 1) {
+                    row.dual = 0;
+                } else if (r == ctx.OBJROW) {
+                    row.up = row.down = NORANGE;
+                } else {
+                    int32_t c = at - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
+                    row.up = rngrow(wa, ctx, true, c);
+                    row.down = rngrow(wa, ctx, false, c);
+                }
+            } else {
+                substituted = true;
+            }
+            found.push_back(std::move(row));
+        }
+        std::stable_sort(found.begin(), found.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+        for (const Row& row : found) {
+            rows.slack.push_back(row.slack);
+            rows.dual.push_back(row.dual);
+            rows.rangeu.push_back(row.up);
+            rows.ranged.push_back(row.down);
+        }
+    } catch (const std::bad_alloc&) {
+        rows = ROWFAMV{};
+        code = 2;
+        return;
+    }
+    if (code == 0 && substituted) code = 4;
+}
+
+// OUTOPS - runs the records in order: @TEXT tables, @POINTER values, and the spreadsheet and
+// database records through their writers. Files opened stay in the file table for the solve
+// driver to close.
+void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
+    error = 0;
+    if (ctx.NOUTRC <= 0 || ctx.HOUTRC <= 0 || ctx.HOUTLS <= 0) return;
+    const int32_t nrec = ctx.NOUTRC;
+    static const char caption[] = " Running output operations ...";
+    TSBPOST(&ctx, &nrec, caption, 31);
+    if (ctx.TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
+    INIFTB(ctx);
+    Run run{wa, ctx};
+    int32_t start = 0;
+    for (int32_t k = 1; k <= nrec && error == 0; ++k) {
+        TSBUPDT(&k);
+        int32_t end = std::min(iget(wa, ctx, ctx.HOUTLS, k), ctx.LOUTRC);
+        Record rec{wa, ctx, start, end};
+        start = end;
+        int32_t kind = rec.next();
+        if (kind != 1 && kind != 2 && kind != 3 && kind != 5) continue;   // a section end, or unknown
+        int32_t n = rec.next();
+        std::vector<Item> items;
+        bool valid = n >= -1 && n <= end - rec.pos;
+        if (valid && n > 0) {
+            items.resize(static_cast<size_t>(n));
+            for (Item& it : items) it.number = rec.next();
+            for (Item& it : items) it.kind = rec.next();
+            for (Item& it : items) {
+                valid = valid && validitem(ctx, it.number, it.kind, kind == 5 ? 11 : 13);
+                if (valid) it.name = itemname(wa, ctx, it.number, it.kind);
+            }
+        }
+        if (!valid || rec.bad) {
+            setmsgtxt(ctx, "BAD NAME TYPE");
+            errmsh(wa, ctx, 9999);
+            error = 1;
+            break;
+        }
+        if (kind == 2 || kind == 3) {
+            OUTOP op;
+            op.kind = kind;
+            op.n = n;
+            for (const Item& it : items) {
+                op.numbers.push_back(it.number);
+                op.kinds.push_back(it.kind);
+                op.names.push_back(it.name);
+            }
+            while (rec.pos < end) op.rest.push_back(rec.next());
+            if (kind == 2) OLEOPS(wa, ctx, op);
+            else ODBCOPS(wa, ctx, op);
+            continue;
+        }
+        if (kind == 1) {
+            std::string file = rec.text();
+            int32_t mode = rec.next();
+            int32_t code = TXTOUT(run, file, n, items, mode);
+            if (code != 0) {
+                ctx.MSGINT[0] = code;
+                errmsh(wa, ctx, 136);
+                error = 1;
+            }
+            continue;
+        }
+        int32_t p = 0;
+        if (n < 0) {
+            if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, 144); continue; }
+            if (int32_t code = PTROUT(run, p); code != 0) {
+                ctx.MSGINT[0] = code;
+                errmsh(wa, ctx, 145);
+                error = 1;
+            }
+            continue;
+        }
+        std::vector<double> vals;
+        int32_t last = 0;
+        for (int32_t j = 1; j <= n && error == 0; ++j) {
+            int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
+            if (code != 0) {
+                ctx.MSGINT[0] = code;
+                errmsh(wa, ctx, 145);
+                error = 1;
+            }
+        }
+        if (error != 0) break;
+        if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, 144); continue; }
+        if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
+        if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
+            ctx.MSGINT[0] = p;
+            errmsh(wa, ctx, 107);
+        }
+    }
+    TSBREMV();
+}

@@ -1,0 +1,35 @@
+// Output operations of the data section and the values that output items yield.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "core/context.h"
+
+// One decoded output-operation record for the spreadsheet (kind 2) and database (kind 3)
+// writers: n items (-1 for @STATUS()), their name numbers, name kinds and names, and the
+// record's by-kind words as the compiler wrote them (texts one character a word, each ended by
+// a 0 word).
+struct OUTOP {
+    int32_t kind = 0, n = 0;
+    std::vector<int32_t> numbers, kinds;
+    std::vector<std::string> names;
+    std::vector<int32_t> rest;
+};
+
+// OUTOPS - runs every output record after a solve; error 1 when the run was abandoned.
+void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error);
+// The writers of the spreadsheet and database records, served by their link layers.
+void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+// STATNO - the status number that @STATUS() writes for the solution status SOLSTS.
+int32_t STATNO(const TVRTYPE& ctx);
+
+// The rows of one row family, in the order of their index tuples, with what each yields.
+struct ROWFAMV {
+    std::vector<double> slack, dual, rangeu, ranged;
+    int32_t count() const { return static_cast<int32_t>(slack.size()); }
+};
+// ROWFAM - gathers family f. Code 0; 1 f out of range; 2 no memory; 3 an index tuple of more
+// than 32 positions (the rows gathered so far are kept); 4 done, but some rows were solved by the
+// structural analyser, so that they have no ranges.
+void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code);
