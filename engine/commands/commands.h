@@ -82,7 +82,7 @@ void OPNAUT(TVRTYPE& ctx);
 void CLSTAK(TVRTYPE& ctx);
 // Opens a file named on the command line (as typed; the up-cased name when no such file
 // exists); mode 1 reads, else writes. stream 0 when nothing was opened.
-void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode);
+TAVRO_HOSTLAYER void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode);
 
 // SET, BIP and the small commands of the interpreter's dispatch.
 void DOSET(int32_t* wa, TVRTYPE& ctx);

@@ -10,6 +10,6 @@ inline double csec_to_sec(int32_t cs) { return static_cast<double>(cs) * static_
 void GETDAY(int32_t& day);           // today's day number
 void DAYNUM(int32_t day, int32_t month, int32_t year, int32_t& daynum, int32_t& weekday);
 // Progress report to the host and interrupt poll; result 1 when the time limit has passed.
-int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt);
+TAVRO_HOSTLAYER int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt);
 // Monotonic elapsed time in hundredths of a second, for time limits and timing.
 int64_t monotonic_csec();

@@ -19,9 +19,10 @@
 #include "ctx_statements.h"
 #include "ctx_scalar.h"
 #include "ctx_solve.h"
+#include "ctx_host.h"
 
 struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
-                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar, CtxSolve {
+                 CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar, CtxSolve, CtxHost {
 };
 
 // Logical values of the engine: true is all bits set, false is 0; tests look at bit 0.
@@ -30,6 +31,11 @@ constexpr int32_t LFALSE = 0;
 constexpr int32_t OPENMX = 2147483640;   // the largest integer the engine uses: open count, no limit
 
 #define TAVRO_EXPORT extern "C" __attribute__((visibility("default")))
+// A routine through which the engine meets its host; the callable-library build links its own
+// routine of the same name in its place (engine/hostlib, which defines TAVRO_HOSTLAYER empty).
+#ifndef TAVRO_HOSTLAYER
+#define TAVRO_HOSTLAYER __attribute__((weak))
+#endif
 
 TAVRO_EXPORT int32_t SIZEOFTVRTYPE();
 TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);

@@ -21,6 +21,7 @@ int32_t INIT(TVRTYPE& ctx) {
     ctx.CBFCAP = 800;
     ctx.TAKLIM = 10; ctx.DIVLIM = 10;
     ctx.DBLIM = 127;
+    ctx.RECCAP = RECSIZ;
     // clocks
     GETSEC(ctx.STRTIM);
     GETDAY(ctx.STRDAY);

@@ -9,15 +9,15 @@ enum : int32_t { GLTEXT = 0, GLCMD = 1, GLSECTXT = 2, GLSECCMD = 3 };
 // Read the next command (mode 1) or text (mode 0) line into CMDLIN; prompt is nunits
 // two-character units. Secret mode (mode 2 for text, 3 for commands) never echoes the line.
 // Messages raised here (3, 195, 9999) are reported with no work array.
-void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
+TAVRO_HOSTLAYER void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
 // Write one line, cut to LINLEN, to a unit: SCRUNT (the host's output with paging, or the
 // host-level diversion file while one is open), TRMUNT (the command window), or a stream.
 // A failed write to a stream reports message 195.
-void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
+TAVRO_HOSTLAYER void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
 // n blank lines.
 void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
-void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
+TAVRO_HOSTLAYER void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);
 void UPLINE(char* line, int32_t n, char* copy);
 void SKPLBL(char* line, const char* prompt, int32_t& n);
 void NXTNBK(const char* text, int32_t& pos, int32_t end, char& ch);

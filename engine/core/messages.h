@@ -8,9 +8,9 @@ TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n);
 inline void errmsh(int32_t* wa, TVRTYPE& ctx, int32_t n) { ERRMSH(wa, ctx, n); }
 // Called at the start of every message that is written (empty).
 void ERRHOOK();
-void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n);
+TAVRO_HOSTLAYER void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n);
 void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos);
-void WARNBOX(TVRTYPE& ctx, const unsigned char* bytes, int32_t start, int32_t len, int32_t& cancel);
+TAVRO_HOSTLAYER void WARNBOX(TVRTYPE& ctx, const unsigned char* bytes, int32_t start, int32_t len, int32_t& cancel);
 // Helpers for callers: store a text argument blank-padded into MSGTXT or MSGNAM.
 void setmsgtxt(TVRTYPE& ctx, const char* text, int32_t len = -1);
 void setmsgnam(TVRTYPE& ctx, const char* text, int32_t len = -1);
