@@ -6,14 +6,15 @@ independent reference, compared on status and objective.
     bench/difftest.py build/bin/tavro --seed S --show I      one model: both texts, both answers
 
 Each model is written in the modelling language (scalar form: MIN = 3*X1 - 2*X2; @GIN(X1); ...)
-and solved by the console host (TERSE off: the outcome lines and the solution report). The
-reference:
+and solved by the console host (TERSE off: the outcome lines and the solution report), ten models
+to a run of the host, each solve diverted to a file of its own; a disagreement is confirmed in a
+run of its own (one seen only after other models is reported as such). The reference:
   - linear and mixed-integer models: the same model in GNU MathProg, solved by glpsol. An LP is
     decided by the primal simplex without presolve (no primal feasible solution = infeasible,
     primal feasible but no dual feasible = unbounded). When glpsol cannot settle a mixed-integer
     model (its relaxation is unbounded), the relaxation and then the integer feasibility problem
     (zero objective) decide it: a feasible integer model with rational data whose relaxation is
-    unbounded is unbounded itself.
+    unbounded is unbounded itself. cbc settles the feasibility problems glpsol leaves open.
   - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
     rational arithmetic. The optimum is the least objective over the feasible points among the
     minimisers of the objective on each linearly independent set of rows and bounds held at
