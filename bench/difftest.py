@@ -14,7 +14,7 @@ run of its own (one seen only after other models is reported as such). The refer
     primal feasible but no dual feasible = unbounded). When glpsol cannot settle a mixed-integer
     model (its relaxation is unbounded), the relaxation and then the integer feasibility problem
     (zero objective) decide it: a feasible integer model with rational data whose relaxation is
-    unbounded is unbounded itself. cbc settles the feasibility problems glpsol leaves open.
+    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time.
   - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
     rational arithmetic. The optimum is the least objective over the feasible points among the
     minimisers of the objective on each linearly independent set of rows and bounds held at
@@ -241,30 +241,34 @@ def reference_linear(m, work):
     if r[1] == "n":
         return ("infeasible", None)
     relax = lp_status(glpsol(m, work, ["--nomip"]))
-    if relax[0] != "unbounded":
-        return relax if relax[0] == "infeasible" else ("reference failed", None)
+    if relax[0] == "infeasible":
+        return relax
+    if relax[0] != "unbounded":                    # glpsol ran out of time: cbc decides
+        st, obj = cbc(m, work, False)
+        return {"o": ("optimal", obj), "n": ("infeasible", None)}.get(st, ("reference failed", None))
     feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
     if feas == "u":
-        feas = cbc_feasible(m, work)
+        feas = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u")
     return {"o": ("unbounded", None), "f": ("unbounded", None),
             "n": ("infeasible", None)}.get(feas, ("reference failed", None))
 
 
-def cbc_feasible(m, work):
-    """cbc_feasible - the integer feasibility problem by cbc, for those glpsol does not settle in
-    its time (free integers without an objective): 'f' feasible, 'n' infeasible, 'u' unknown."""
-    mod, lp = os.path.join(work, "feas.mod"), os.path.join(work, "feas.lp")
+def cbc(m, work, zero_objective):
+    """cbc - the integer model (or its feasibility problem) by cbc, for those glpsol does not
+    settle in its time: ('o', objective) optimal, ('n', None) infeasible, ('u', None) unknown."""
+    mod, lp = os.path.join(work, "cbc.mod"), os.path.join(work, "cbc.lp")
     with open(mod, "w") as f:
-        f.write(to_mathprog(m, zero_objective=True))
+        f.write(to_mathprog(m, zero_objective))
     try:
         subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
         out = subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
                              timeout=60, cwd=work).stdout
     except subprocess.TimeoutExpired:
-        return "u"
-    if "Result - Optimal solution found" in out:
-        return "f"
-    return "n" if "Result - Problem proven infeasible" in out else "u"
+        return ("u", None)
+    found = re.search(r"Objective value:\s*(\S+)", out)
+    if "Result - Optimal solution found" in out and found:
+        return ("o", float(found.group(1)))
+    return ("n", None) if "Result - Problem proven infeasible" in out else ("u", None)
 
 
 def solve_exact(a, b):
