@@ -196,6 +196,32 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
   return s.status();
 }
 
+// Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
+constexpr double HUGE_COEFFICIENT = 1e25;
+
+// hugeRow - the first row (-1: the objective) with a coefficient or right-hand side that the
+// simplex cannot take (too large, or not a number), else -2.
+int hugeRow(const pvModelRec& m) {
+  auto bad = [](double v) { return !(std::fabs(v) < HUGE_COEFFICIENT); };
+  for (int j = 0; j < m.n; ++j)
+    if (bad(m.obj[j])) return -1;
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (bad(m.val[k])) return m.rowind[k];
+  for (int i = 0; i < m.m; ++i)
+    if (bad(m.rhs[i])) return i;
+  return -2;
+}
+
+// numericStop - a model with a coefficient the simplex cannot take: status 10, the row named.
+int numericStop(pvModelRec& m, int row, int* status) {
+  m.errorRow = row;
+  setStatus(m, PVSTATUS_NUMERICAL_ERROR);
+  m.mipstatus = PVSTATUS_NUMERICAL_ERROR;
+  if (status) *status = PVSTATUS_NUMERICAL_ERROR;
+  return 0;
+}
+
 // limitCode - the error code of a solve that stopped early, or 0.
 int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
   if (interrupted) return PVERR_INTERRUPTED;
@@ -506,6 +532,14 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
   if (dir == 1) cbc.setPreferredWay(1);
   if (dir == 2) cbc.setPreferredWay(-1);
+  if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {  // binary columns first
+    cbc.findIntegers(false);
+    int ni = cbc.numberIntegers();
+    const int* which = cbc.integerVariable();
+    std::vector<int> prio(ni);
+    for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
+    cbc.passInPriorities(prio.data(), false);
+  }
   if (start) {
     std::vector<std::pair<std::string, double>> ms;
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
@@ -563,6 +597,7 @@ int PVoptimize(pvModel model, int method, int* status) {
   try {
     clearSolution(m);
     if (!isLinear(m)) return solveNonlinear(m, false, status);
+    if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     CoinForm f;
     coinForm(m, f);
     ClpSimplex s;
@@ -621,6 +656,10 @@ int PVsolveMIP(pvModel model, int* status) {
   try {
     clearSolution(m);
     if (!isLinear(m)) return solveMinlp(m, status);
+    if (int row = hugeRow(m); row != -2) {
+      m.mipSolved = true;
+      return numericStop(m, row, status);
+    }
     CoinForm f;
     coinForm(m, f);
     bool stop = false;
@@ -642,7 +681,7 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     Search r;
     if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-      interrupted = true;
+      interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
       st = PVSTATUS_INFEASIBLE;
