@@ -23,7 +23,9 @@ run of its own (one seen only after other models is reported as such). The refer
 Answers agree when the statuses match (a "locally infeasible" answer counts as infeasible for a
 convex model) and the objectives differ by at most 1e-6 relative (plus the rounding of the 7
 printed digits). An optimal answer is also checked: the printed point must satisfy bounds,
-integrality and rows, and give the printed objective. The exit code is 1 on any disagreement.
+integrality and rows, and give the printed objective; a point printed for an unbounded answer must
+keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
+diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
 import argparse, concurrent.futures, itertools, os, random, re, subprocess, sys, tempfile, time
 from fractions import Fraction
@@ -44,6 +46,7 @@ class Model:
 
 
 def pick_bounds(rng, vkind):
+    """pick_bounds - the bounds of a new variable: default, free, boxed, or one-sided."""
     if vkind == "B":
         return 0, 1
     r = rng.random()
@@ -60,6 +63,7 @@ def pick_bounds(rng, vkind):
 
 
 def point_in(rng, lo, hi):
+    """point_in - a whole number within the bounds: the point the rows are built around."""
     a = lo if lo is not INF else (hi - 6 if hi is not INF else -5)
     b = hi if hi is not INF else a + 6
     return rng.randint(a, b)
@@ -132,10 +136,12 @@ def generate(seed, index, size):
 
 
 def name(i):
+    """name - the variable's name in both languages."""
     return "X%d" % (i + 1)
 
 
 def term(a, text, first):
+    """term - one signed term of a sum."""
     s = "-" if a < 0 else ("" if first else "+")
     mag = abs(a)
     # a leading unary minus binds to the base of a power (-X^2 is (-X)^2): write -1*X^2
@@ -144,6 +150,7 @@ def term(a, text, first):
 
 
 def expr(lin, quad=None):
+    """expr - the sum of the quadratic and linear terms."""
     parts = []
     for (i, j), q in sorted((quad or {}).items()):
         parts.append((q, name(i) + "^2" if i == j else name(i) + "*" + name(j)))
@@ -176,6 +183,7 @@ def to_tavro(m):
 
 
 def to_mathprog(m, zero_objective=False):
+    """to_mathprog - the model in GNU MathProg (with a zero objective: its feasibility problem)."""
     out = []
     for i, (vk, lo, hi) in enumerate(m.vars):
         attrs = ["binary"] if vk == "B" else (["integer"] if vk == "I" else [])
@@ -220,6 +228,7 @@ def glpsol(m, work, extra, zero_objective=False):
 
 
 def lp_status(r):
+    """lp_status - the verdict of glpsol's primal simplex without presolve."""
     _, p, d, obj = r
     if p == "n":
         return ("infeasible", None)
@@ -231,6 +240,7 @@ def lp_status(r):
 
 
 def reference_linear(m, work):
+    """reference_linear - status and optimum of a linear or mixed-integer model."""
     if m.kind == "lp":
         return lp_status(glpsol(m, work, []))
     r = glpsol(m, work, [])
@@ -290,6 +300,7 @@ def solve_exact(a, b):
 
 
 def reference_qp(m):
+    """reference_qp - status and optimum of a strictly convex quadratic model, exactly."""
     n = len(m.vars)
     sign = 1 if m.sense == "MIN" else -1          # minimise sign * objective
     hess = [[Fraction(0)] * n for _ in range(n)]
@@ -485,10 +496,12 @@ def trial(args):
 
 
 def kind_of(why):
+    """kind_of - the kind a disagreement is counted under."""
     return why.split(":")[0] if why.startswith(("point", "unbounded point")) else why
 
 
 def main():
+    """main - the run of a seed and its summary line, or one model shown."""
     ap = argparse.ArgumentParser(description="differential test of the solve path")
     ap.add_argument("tavro")
     ap.add_argument("--seed", type=int, default=1)
