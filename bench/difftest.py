@@ -1,0 +1,551 @@
+#!/usr/bin/env python3
+"""Differential test of the solve path: seeded random models solved by the console host and by an
+independent reference, compared on status and objective.
+
+    bench/difftest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
+    bench/difftest.py build/bin/tavro --seed S --show I      one model: both texts, both answers
+
+Each model is written in the modelling language (scalar form: MIN = 3*X1 - 2*X2; @GIN(X1); ...)
+and solved by the console host (TERSE off: the outcome lines and the solution report), ten models
+to a run of the host, each solve diverted to a file of its own; a disagreement is confirmed in a
+run of its own (one seen only after other models is reported as such). The reference:
+  - linear and mixed-integer models: the same model in GNU MathProg, solved by glpsol. An LP is
+    decided by the primal simplex without presolve (no primal feasible solution = infeasible,
+    primal feasible but no dual feasible = unbounded). When glpsol cannot settle a mixed-integer
+    model (its relaxation is unbounded), the relaxation and then the integer feasibility problem
+    (zero objective) decide it: a feasible integer model with rational data whose relaxation is
+    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time.
+  - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
+    rational arithmetic. The optimum is the least objective over the feasible points among the
+    minimisers of the objective on each linearly independent set of rows and bounds held at
+    equality; no feasible candidate means infeasible (a strictly convex objective always has a
+    minimiser on a nonempty polyhedron). No solver library takes part.
+Answers agree when the statuses match (a "locally infeasible" answer counts as infeasible for a
+convex model) and the objectives differ by at most 1e-6 relative (plus the rounding of the 7
+printed digits). An optimal answer is also checked: the printed point must satisfy bounds,
+integrality and rows, and give the printed objective; a point printed for an unbounded answer must
+keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
+diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
+"""
+import argparse, concurrent.futures, itertools, os, random, re, subprocess, sys, tempfile, time
+from fractions import Fraction
+
+INF = None   # an absent bound
+
+
+# ---- generator -------------------------------------------------------------------------------
+
+class Model:
+    """A scalar model: variables with kind ('C', 'I' general integer, 'B' binary) and bounds,
+    rows (coefficients by variable index, sense, right-hand side), objective sense, linear
+    coefficients and quadratic terms {(i, j): q} (i <= j)."""
+
+    def __init__(self):
+        self.kind, self.vars, self.rows = "lp", [], []
+        self.sense, self.obj, self.quad, self.tags = "MIN", {}, {}, []
+
+
+def pick_bounds(rng, vkind):
+    """pick_bounds - the bounds of a new variable: default, free, boxed, or one-sided."""
+    if vkind == "B":
+        return 0, 1
+    r = rng.random()
+    if r < 0.40:
+        return 0, INF
+    if r < 0.60:
+        return INF, INF                       # free
+    if r < 0.85:
+        lo = rng.randint(-5, 3)
+        return lo, lo + rng.randint(0, 8)
+    if r < 0.92:
+        return INF, rng.randint(-3, 6)
+    return rng.randint(-4, 4) or 1, INF
+
+
+def point_in(rng, lo, hi):
+    """point_in - a whole number within the bounds: the point the rows are built around."""
+    a = lo if lo is not INF else (hi - 6 if hi is not INF else -5)
+    b = hi if hi is not INF else a + 6
+    return rng.randint(a, b)
+
+
+def generate(seed, index, size):
+    """generate - the model number index of a seed; the same pair always gives the same model."""
+    rng = random.Random(seed * 1000003 + index)
+    m = Model()
+    r = rng.random()
+    m.kind = "lp" if r < 0.35 else "mip" if r < 0.80 else "qp"
+    nmax, rmax = (4, 4) if size == "small" else (8, 8)
+    if m.kind == "qp":
+        nmax, rmax = 3, 3
+    n = rng.randint(1, nmax)
+    for i in range(n):
+        vk = "C"
+        if m.kind == "mip":
+            vk = rng.choice("CCIIIB")
+        m.vars.append([vk] + list(pick_bounds(rng, vk)))
+    if m.kind == "mip" and all(v[0] == "C" for v in m.vars):
+        m.vars[rng.randrange(n)] = ["I"] + list(pick_bounds(rng, "I"))
+    x0 = [point_in(rng, v[1], v[2]) for v in m.vars]
+    infeasible = rng.random() < 0.12
+    degenerate = rng.random() < 0.15
+    objonly = set()
+    if n > 1 and rng.random() < 0.2:
+        objonly.add(rng.randrange(n))
+        m.tags.append("objective-only variable")
+    inrows = [i for i in range(n) if i not in objonly]
+    for _ in range(rng.randint(0, rmax)):
+        k = rng.randint(1, len(inrows))
+        coef = {i: rng.choice([-1, 1]) * rng.randint(1, 9) for i in sorted(rng.sample(inrows, k))}
+        sense = rng.choice(["<=", "<=", ">=", ">=", "="])
+        act = sum(a * x0[i] for i, a in coef.items())
+        slack = 0 if degenerate else rng.randint(0, 6)
+        rhs = act + slack if sense == "<=" else act - slack if sense == ">=" else act
+        if infeasible:
+            rhs += rng.randint(-12, 12)
+        m.rows.append([coef, sense, rhs])
+    if degenerate and m.rows:
+        c, s, b = rng.choice(m.rows)
+        f = rng.choice([1, 2, -1])
+        m.rows.append([{i: f * a for i, a in c.items()}, s if f > 0 else {"<=": ">=", ">=": "<=", "=": "="}[s], f * b])
+        m.tags.append("degenerate")
+    if infeasible and m.rows and rng.random() < 0.5:
+        c, _, b = m.rows[0]
+        m.rows.append([dict(c), "<=", b - 1])
+        m.rows.append([dict(c), ">=", b])
+    if infeasible:
+        m.tags.append("infeasible-prone")
+    m.sense = rng.choice(["MIN", "MAX"])
+    for i in range(n):
+        if i in objonly or rng.random() < 0.75:
+            m.obj[i] = rng.choice([-1, 1]) * rng.randint(1, 9)
+    if not m.obj:
+        m.obj[rng.randrange(n)] = rng.randint(1, 9)
+    if m.kind == "qp":
+        # strictly convex: Hessian diagonal 2*a_i larger than the sum of |b_ij| in its row
+        diag = [rng.randint(1, 4) for _ in range(n)]
+        for i, j in itertools.combinations(range(n), 2):
+            b = rng.randint(-1, 1) * rng.randint(0, min(diag[i], diag[j]) // max(1, n - 1))
+            if b:
+                m.quad[(i, j)] = b
+        for i in range(n):
+            m.quad[(i, i)] = diag[i]
+        if m.sense == "MAX":
+            m.quad = {k: -q for k, q in m.quad.items()}
+    return m
+
+
+def name(i):
+    """name - the variable's name in both languages."""
+    return "X%d" % (i + 1)
+
+
+def term(a, text, first):
+    """term - one signed term of a sum."""
+    s = "-" if a < 0 else ("" if first else "+")
+    mag = abs(a)
+    # a leading unary minus binds to the base of a power (-X^2 is (-X)^2): write -1*X^2
+    body = text if mag == 1 and not (first and a < 0 and "^" in text) else "%d*%s" % (mag, text)
+    return ("%s%s" if first else " %s %s") % (s, body)
+
+
+def expr(lin, quad=None):
+    """expr - the sum of the quadratic and linear terms."""
+    parts = []
+    for (i, j), q in sorted((quad or {}).items()):
+        parts.append((q, name(i) + "^2" if i == j else name(i) + "*" + name(j)))
+    parts += [(a, name(i)) for i, a in sorted(lin.items())]
+    return "".join(term(a, t, k == 0) for k, (a, t) in enumerate(parts))
+
+
+def to_tavro(m):
+    """to_tavro - the model in the modelling language, one statement a line."""
+    out = ["%s = %s;" % (m.sense, expr(m.obj, m.quad))]
+    for coef, sense, rhs in m.rows:
+        out.append("%s %s %d;" % (expr(coef), sense, rhs))
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        x = name(i)
+        if vk == "B":
+            out.append("@BIN(%s);" % x)
+            continue
+        if vk == "I":
+            out.append("@GIN(%s);" % x)
+        if lo is not INF and hi is not INF:
+            out.append("@BND(%d, %s, %d);" % (lo, x, hi))
+        elif lo is INF:
+            out.append("@FREE(%s);" % x)
+            if hi is not INF:
+                out.append("%s <= %d;" % (x, hi))
+        elif lo != 0:
+            out.append("@FREE(%s);" % x)
+            out.append("%s >= %d;" % (x, lo))
+    return "\n".join(out)
+
+
+def to_mathprog(m, zero_objective=False):
+    """to_mathprog - the model in GNU MathProg (with a zero objective: its feasibility problem)."""
+    out = []
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        attrs = ["binary"] if vk == "B" else (["integer"] if vk == "I" else [])
+        if vk != "B":
+            if lo is not INF:
+                attrs.append(">= %d" % lo)
+            if hi is not INF:
+                attrs.append("<= %d" % hi)
+        out.append("var %s%s;" % (name(i), (" " + ", ".join(attrs)) if attrs else ""))
+    objective = "0 * X1" if zero_objective else expr(m.obj)
+    out.append("%s obj: %s;" % ("minimize" if m.sense == "MIN" else "maximize", objective))
+    for k, (coef, sense, rhs) in enumerate(m.rows):
+        out.append("s.t. r%d: %s %s %d;" % (k + 1, expr(coef), sense, rhs))
+    out.append("end;")
+    return "\n".join(out) + "\n"
+
+
+# ---- reference -------------------------------------------------------------------------------
+
+def glpsol(m, work, extra, zero_objective=False):
+    """glpsol - solves the MathProg text; returns (kind, primal, dual, objective) of its -w line."""
+    mod, sol = os.path.join(work, "ref.mod"), os.path.join(work, "ref.sol")
+    with open(mod, "w") as f:
+        f.write(to_mathprog(m, zero_objective))
+    if os.path.exists(sol):
+        os.remove(sol)
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol] + extra,
+                       capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return ("none", "u", "u", 0.0)
+    if not os.path.exists(sol):
+        return ("none", "u", "u", 0.0)
+    with open(sol) as f:
+        for line in f:
+            w = line.split()
+            if w and w[0] == "s" and w[1] == "bas":
+                return ("bas", w[4], w[5], float(w[6]))
+            if w and w[0] == "s" and w[1] == "mip":
+                return ("mip", w[4], w[4], float(w[5]))
+    return ("none", "u", "u", 0.0)
+
+
+def lp_status(r):
+    """lp_status - the verdict of glpsol's primal simplex without presolve."""
+    _, p, d, obj = r
+    if p == "n":
+        return ("infeasible", None)
+    if p == "f" and d == "f":
+        return ("optimal", obj)
+    if p == "f" and d == "n":
+        return ("unbounded", None)
+    return ("reference failed", None)
+
+
+def reference_linear(m, work):
+    """reference_linear - status and optimum of a linear or mixed-integer model."""
+    if m.kind == "lp":
+        return lp_status(glpsol(m, work, []))
+    r = glpsol(m, work, [])
+    if r[0] == "bas":                              # MathProg dropped the unused integer columns
+        return lp_status(r)
+    if r[1] == "o":
+        return ("optimal", r[3])
+    if r[1] == "n":
+        return ("infeasible", None)
+    relax = lp_status(glpsol(m, work, ["--nomip"]))
+    if relax[0] == "infeasible":
+        return relax
+    if relax[0] != "unbounded":                    # glpsol ran out of time: cbc decides
+        st, obj = cbc(m, work, False)
+        return {"o": ("optimal", obj), "n": ("infeasible", None)}.get(st, ("reference failed", None))
+    feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
+    if feas == "u":
+        feas = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u")
+    return {"o": ("unbounded", None), "f": ("unbounded", None),
+            "n": ("infeasible", None)}.get(feas, ("reference failed", None))
+
+
+def cbc(m, work, zero_objective):
+    """cbc - the integer model (or its feasibility problem) by cbc, for those glpsol does not
+    settle in its time: ('o', objective) optimal, ('n', None) infeasible, ('u', None) unknown."""
+    mod, lp = os.path.join(work, "cbc.mod"), os.path.join(work, "cbc.lp")
+    with open(mod, "w") as f:
+        f.write(to_mathprog(m, zero_objective))
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
+        out = subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
+                             timeout=60, cwd=work).stdout
+    except subprocess.TimeoutExpired:
+        return ("u", None)
+    found = re.search(r"Objective value:\s*(\S+)", out)
+    if "Result - Optimal solution found" in out and found:
+        return ("o", float(found.group(1)))
+    return ("n", None) if "Result - Problem proven infeasible" in out else ("u", None)
+
+
+def solve_exact(a, b):
+    """solve_exact - Gauss-Jordan elimination in fractions; None when the matrix is singular."""
+    n = len(a)
+    a = [row[:] + [b[k]] for k, row in enumerate(a)]
+    for c in range(n):
+        p = next((r for r in range(c, n) if a[r][c] != 0), None)
+        if p is None:
+            return None
+        a[c], a[p] = a[p], a[c]
+        piv = a[c][c]
+        a[c] = [v / piv for v in a[c]]
+        for r in range(n):
+            if r != c and a[r][c] != 0:
+                f = a[r][c]
+                a[r] = [v - f * w for v, w in zip(a[r], a[c])]
+    return [a[r][n] for r in range(n)]
+
+
+def reference_qp(m):
+    """reference_qp - status and optimum of a strictly convex quadratic model, exactly."""
+    n = len(m.vars)
+    sign = 1 if m.sense == "MIN" else -1          # minimise sign * objective
+    hess = [[Fraction(0)] * n for _ in range(n)]
+    for (i, j), q in m.quad.items():
+        if i == j:
+            hess[i][i] += 2 * sign * q
+        else:
+            hess[i][j] += sign * q
+            hess[j][i] += sign * q
+    c = [Fraction(sign * m.obj.get(i, 0)) for i in range(n)]
+    pool = []                                      # rows and bounds that may hold at equality
+    for coef, _, rhs in m.rows:
+        pool.append(([Fraction(coef.get(i, 0)) for i in range(n)], Fraction(rhs)))
+    for i, (_, lo, hi) in enumerate(m.vars):
+        unit = [Fraction(int(k == i)) for k in range(n)]
+        for bnd in (lo, hi):
+            if bnd is not INF:
+                pool.append((unit, Fraction(bnd)))
+
+    def feasible(x):
+        for coef, sense, rhs in m.rows:
+            act = sum(coef.get(i, 0) * x[i] for i in range(n))
+            if (sense == "<=" and act > rhs) or (sense == ">=" and act < rhs) or (sense == "=" and act != rhs):
+                return False
+        return all((lo is INF or x[i] >= lo) and (hi is INF or x[i] <= hi) for i, (_, lo, hi) in enumerate(m.vars))
+
+    def value(x):
+        v = sum(Fraction(m.obj.get(i, 0)) * x[i] for i in range(n))
+        return v + sum(Fraction(q) * x[i] * x[j] for (i, j), q in m.quad.items())
+
+    best = None
+    for k in range(0, n + 1):
+        for rows in itertools.combinations(pool, k):
+            size = n + len(rows)
+            kkt = [[Fraction(0)] * size for _ in range(size)]
+            rhs = [Fraction(0)] * size
+            for i in range(n):
+                kkt[i][:n] = hess[i]
+                rhs[i] = -c[i]
+            for r, (a, b) in enumerate(rows):
+                for i in range(n):
+                    kkt[i][n + r] = -a[i]
+                    kkt[n + r][i] = a[i]
+                rhs[n + r] = b
+            sol = solve_exact(kkt, rhs)
+            if sol is None or not feasible(sol[:n]):
+                continue
+            v = value(sol[:n])
+            if best is None or sign * v < sign * best:
+                best = v
+    return ("infeasible", None) if best is None else ("optimal", float(best))
+
+
+# ---- our answer ------------------------------------------------------------------------------
+
+def parse(text):
+    """parse - status, objective and printed values of one solve's output."""
+    res = {"text": text, "status": None, "objective": None, "values": {}}
+    section = None
+    for line in text.splitlines():
+        s = line.strip()
+        if re.search(r"(Global|Local) optimal solution found", line):
+            res["status"] = "optimal"
+        elif s.startswith("Objective value:"):
+            res["objective"] = float(s.split(":")[1])
+        elif s == "No feasible solution found.":
+            res["status"] = "infeasible"
+        elif s == "Unbounded solution.":
+            res["status"] = "unbounded"
+        elif s.startswith("The model is locally infeasible"):
+            res["status"] = "locally infeasible"
+        elif s == "Unable to solve for fixed variable:":
+            res["status"] = "no root"
+        elif s.startswith("[Error Code:"):
+            code = int(s.split(":")[1].rstrip("]"))
+            if res["status"] is None and code not in (81, 82, 72, 201):
+                res["status"] = "message %d" % code
+        elif s.startswith("Variable") and " Value" in s:
+            section = "vars"
+        elif section == "vars" and s:
+            w = s.split()
+            if len(w) in (2, 3):
+                res["values"][w[0]] = float(w[1])
+        elif not s:
+            section = None
+    if res["status"] is None:
+        res["status"] = "no outcome"
+    return res
+
+
+def run_tavro(tavro, models, work):
+    """run_tavro - solves the models in one run of the console host, each solve diverted to a
+    file of its own; when the run fails, each model again in a run of its own."""
+    script = []
+    for k, m in enumerate(models):
+        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", "GO", "RVRT"]
+    script.append("QUIT")
+    try:
+        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
+                           cwd=work, timeout=20 * len(models))
+        failed = p.returncode != 0
+    except subprocess.TimeoutExpired:
+        p, failed = None, True
+    if failed and len(models) > 1:
+        return [run_tavro(tavro, [m], work)[0] for m in models]
+    if failed:
+        if p is None:
+            return [{"status": "timeout", "text": "", "objective": None, "values": {}}]
+        return [{"status": "crash (exit %d)" % p.returncode, "text": p.stdout + p.stderr,
+                 "objective": None, "values": {}}]
+    res = []
+    for k in range(len(models)):
+        with open(os.path.join(work, "out%d.txt" % k)) as f:
+            res.append(parse(f.read()))
+    return res
+
+
+def check_point(m, ours):
+    """check_point - the printed point against bounds, integrality and rows, and the printed
+    objective against the one it gives; the reason it fails, or None."""
+    vals, text = ours["values"], to_tavro(m)
+    x = []
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        v = vals.get(name(i))
+        if v is None and re.search(r"\b%s\b" % name(i), text):
+            return "%s missing from the report" % name(i)
+        v = v or 0.0
+        x.append(v)
+        tol = 1e-5 * max(1.0, abs(v))
+        if (lo is not INF and v < lo - tol) or (hi is not INF and v > hi + tol):
+            return "%s = %g outside its bounds" % (name(i), v)
+        if vk in "IB" and abs(v - round(v)) > tol:
+            return "%s = %g not integer" % (name(i), v)
+    for k, (coef, sense, rhs) in enumerate(m.rows):
+        act = sum(a * x[i] for i, a in coef.items())
+        tol = 1e-5 * (1.0 + sum(abs(a * x[i]) for i, a in coef.items()) + abs(rhs))
+        if (sense == "<=" and act > rhs + tol) or (sense == ">=" and act < rhs - tol) or \
+           (sense == "=" and abs(act - rhs) > tol):
+            return "row %d violated (%g %s %d)" % (k + 1, act, sense, rhs)
+    obj = sum(a * x[i] for i, a in m.obj.items()) + sum(q * x[i] * x[j] for (i, j), q in m.quad.items())
+    scale = 1.0 + sum(abs(a * x[i]) for i, a in m.obj.items()) + \
+        sum(abs(q * x[i] * x[j]) for (i, j), q in m.quad.items())
+    if ours["objective"] is not None and abs(obj - ours["objective"]) > 1e-5 * scale:
+        return "the point gives objective %.7g" % obj
+    return None
+
+
+def compare(m, ours, ref):
+    """compare - the kind of disagreement, or None when the answers agree."""
+    st, rst = ours["status"], ref[0]
+    if rst == "reference failed":
+        return "reference failed"
+    if (st == "locally infeasible" and m.kind == "qp") or st == "no root":
+        st = "infeasible"                          # both diagnose an infeasible model
+    if st != rst:
+        return "status %s, reference %s" % (st, rst)
+    if st == "unbounded":                          # a point printed for it keeps the bounds
+        for i, (vk, lo, hi) in enumerate(m.vars):
+            v = ours["values"].get(name(i))
+            if v is not None and ((lo is not INF and v < lo - 1e-5 * max(1, abs(lo))) or
+                                  (hi is not INF and v > hi + 1e-5 * max(1, abs(hi)))):
+                return "unbounded point: %s = %g outside its bounds" % (name(i), v)
+    if st != "optimal":
+        return None
+    obj = ours["objective"]
+    if obj is None:
+        return "no objective printed"
+    if abs(obj - ref[1]) > 1e-6 * max(1.0, abs(ref[1])) + 5e-7 * abs(obj):
+        return "objective"
+    why = check_point(m, ours)
+    return "point: " + why if why else None
+
+
+def trial(args):
+    """trial - a batch of models: their references, our answers and the verdicts."""
+    tavro, seed, indices, size = args
+    models = [generate(seed, i, size) for i in indices]
+    work = tempfile.mkdtemp(prefix="tavro-diff-")
+    try:
+        refs = [reference_qp(m) if m.kind == "qp" else reference_linear(m, work) for m in models]
+        answers = run_tavro(tavro, models, work)
+        verdicts = [compare(m, o, r) for m, o, r in zip(models, answers, refs)]
+        for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
+            if why and len(models) > 1 and why != "reference failed":
+                alone = run_tavro(tavro, [models[k]], work)[0]
+                if not compare(models[k], alone, refs[k]):
+                    verdicts[k] = "only after other models: " + why
+    finally:
+        for f in os.listdir(work):
+            os.remove(os.path.join(work, f))
+        os.rmdir(work)
+    return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
+
+
+def kind_of(why):
+    """kind_of - the kind a disagreement is counted under."""
+    return why.split(":")[0] if why.startswith(("point", "unbounded point")) else why
+
+
+def main():
+    """main - the run of a seed and its summary line, or one model shown."""
+    ap = argparse.ArgumentParser(description="differential test of the solve path")
+    ap.add_argument("tavro")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=300)
+    ap.add_argument("--size", choices=["small", "large"], default="small")
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--batch", type=int, default=10, help="models solved in one run of the host")
+    ap.add_argument("--show", type=int, help="print one model, our answer and the reference")
+    ap.add_argument("--quiet", action="store_true", help="the summary line only")
+    a = ap.parse_args()
+    tavro = os.path.abspath(a.tavro)
+    if a.show is not None:
+        m = generate(a.seed, a.show, a.size)
+        idx, kind, why, ours, ref = trial((tavro, a.seed, [a.show], a.size))[0]
+        print("model %d (%s%s):\n%s\n" % (idx, kind, "; " + ", ".join(m.tags) if m.tags else "", to_tavro(m)))
+        if kind != "qp":
+            print("MathProg:\n" + to_mathprog(m))
+        print("ours: %s %s\nreference: %s %s\nverdict: %s" %
+              (ours["status"], ours["objective"], ref[0], ref[1], why or "agree"))
+        print("output:\n" + ours["text"])
+        return 0
+    t0 = time.monotonic()
+    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
+             for i in range(0, a.count, a.batch)]
+    kinds, tried, found = {}, {}, []
+    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
+        for batch in pool.map(trial, tasks):
+            for idx, kind, why, ours, ref in batch:
+                tried[kind] = tried.get(kind, 0) + 1
+                if why:
+                    k = kind_of(why)
+                    kinds[k] = kinds.get(k, 0) + 1
+                    found.append((idx, kind, why, ours, ref))
+    failed_ref = kinds.pop("reference failed", 0)
+    if not a.quiet:
+        for idx, kind, why, ours, ref in found:
+            print("model %d (%s): %s; ours %s %s, reference %s %s" %
+                  (idx, kind, why, ours["status"], ours["objective"], ref[0], ref[1]))
+    bykind = ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"
+    print("difftest seed %d size %s: models tried %d (%s); disagreements %d (%s); reference failures %d; %.1f s"
+          % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(tried.items())),
+             sum(kinds.values()), bykind, failed_ref, time.monotonic() - t0))
+    return 1 if kinds or failed_ref else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
