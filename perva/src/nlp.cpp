@@ -312,8 +312,14 @@ bool linearInfeasible(const pvModelRec& m) {
   std::fill(f.obj.begin(), f.obj.end(), 0.0);
   ClpSimplex s;
   loadClp(s, m, f);
-  s.dual();
-  return s.status() == 1;
+  // the dual simplex alone calls some models with free columns infeasible: the library's own
+  // choice of method, and a second opinion from the primal simplex before the verdict
+  s.initialSolve();
+  if (s.status() != 1) return false;
+  ClpSimplex again;
+  loadClp(again, m, f);
+  again.primal();
+  return again.status() == 1;
 }
 
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
