@@ -275,6 +275,15 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
   return true;
 }
 
+// hugePoint - true when a column of the simplex's point lies at 1e20 or beyond, where the
+// simplex counts bounds as infinite: such a point is a direction walked along, no optimum.
+bool hugePoint(const ClpSimplex& s) {
+  const double* x = s.getColSolution();
+  for (int j = 0; j < s.getNumCols(); ++j)
+    if (std::fabs(x[j]) >= 1e20) return true;
+  return false;
+}
+
 // LpOutcome - what a settled LP solve found.
 struct LpOutcome {
   int status = 0;  // Clp's: 0 optimal, 1 infeasible, 2 unbounded, 3 and 5 stopped
@@ -610,10 +619,11 @@ int PVoptimize(pvModel model, int method, int* status) {
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
     int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-      // neither presolve nor the simplex always tells infeasible from unbounded
+    if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && hugePoint(s))) && !stop) {
+      // neither presolve nor the simplex always tells infeasible from unbounded, and an
+      // "optimum" out at 1e20 is an unbounded direction the simplex walked along
       LpOutcome o = settleLp(m, f, s, &stop);
-      cs = o.status;
+      cs = o.status == 0 && hugePoint(s) ? 2 : o.status;
       iterations += o.iterations;
     }
     m.simIter = iterations;
