@@ -299,8 +299,12 @@ bool linearInfeasible(const pvModelRec& m) {
   CoinForm f;
   coinForm(m, f);
   bool any = false;
+  std::vector<char> used = rowsWithEntries(m);
+  double tol = douParam(m, 206, 1e-6);
   for (int i = 0; i < m.m; ++i) {
-    if (m.nlconflag[i]) {
+    if (m.nlconflag[i] || !used[i]) {
+      // a row without entries fails by its bounds alone; the simplex is not asked about it
+      if (!m.nlconflag[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) return true;
       f.rowlb[i] = -COIN_DBL_MAX;
       f.rowub[i] = COIN_DBL_MAX;
     } else {
@@ -372,10 +376,21 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
       xu[j] = std::min(xu[j], 1.0);
     }
   }
+  // A row without entries holds or fails by its bounds alone (the linear check decides that);
+  // kept as an equality it would take a degree of freedom the interior-point method counts.
+  std::vector<char> used = rowsWithEntries(m);
   for (int i = 0; i < m.m; ++i) {
-    gl[i] = m.contype[i] == 'L' ? -PV_INFINITY : m.rhs[i];
-    gu[i] = m.contype[i] == 'G' ? PV_INFINITY : m.rhs[i];
+    bool empty = !used[i] && !m.nlconflag[i];
+    gl[i] = m.contype[i] == 'L' || empty ? -PV_INFINITY : m.rhs[i];
+    gu[i] = m.contype[i] == 'G' || empty ? PV_INFINITY : m.rhs[i];
   }
+}
+
+std::vector<char> rowsWithEntries(const pvModelRec& m) {
+  std::vector<char> used(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  return used;
 }
 
 void quietNlpOptions(Ipopt::OptionsList& opts) {

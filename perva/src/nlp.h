@@ -57,6 +57,9 @@ bool refuseNonconvex(pvModelRec& m, int* status);
 // against right-hand sides) as the interior-point solvers take them.
 void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu);
 
+// rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
+std::vector<char> rowsWithEntries(const pvModelRec& m);
+
 // quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
 // beyond as unbounded.
 void quietNlpOptions(Ipopt::OptionsList& opts);

@@ -297,9 +297,7 @@ struct LpOutcome {
 LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
   LpOutcome r;
   // a row without entries holds or fails by its bounds alone (the simplex fails on such rows)
-  std::vector<char> used(m.m, 0);
-  for (int k = 0; k < m.colbeg[m.n]; ++k)
-    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  std::vector<char> used = rowsWithEntries(m);
   double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
   for (int i = 0; i < m.m; ++i)
     if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) {
