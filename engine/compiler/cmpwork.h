@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "compiler/scanner.h"
 #include "core/messages.h"
+#include "compiler/names.h"
 
 constexpr int32_t OPSCPC = 40;    // operator stack entries
 constexpr int32_t SETSCP = 12;    // set stack levels
@@ -142,6 +143,25 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void oleout(int32_t* wa, TVRTYPE& ctx, bool status);
 void odbcout(int32_t* wa, TVRTYPE& ctx, bool status);
+// Shared by the spreadsheet and database forms: the argument texts as written; entry n of a
+// name table, trimmed; the primitive set of component k of set s (the set itself when
+// primitive); loaded names as the members of a set in its declaration; whether a loaded name
+// scans as a member name; a text of an output record with its 0 word.
+std::vector<std::string> argtexts(int32_t* wa, TVRTYPE& ctx);
+std::string tblname(int32_t* wa, TVRTYPE& ctx, NAMREF t, int32_t n);
+std::string component(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k);
+void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::string>& names);
+bool okname(const std::string& s);
+void outtxt(int32_t* wa, TVRTYPE& ctx, const std::string& s);
+// argtrace - the normalised argument texts of an interface function, at trace level 4 or more.
+void argtrace(TVRTYPE& ctx, const char* who, const std::vector<std::string>& texts);
+// DBUSER - mode 1 stores the database user id and password (each up to its NUL, at most 127
+// characters); any other mode copies them, NUL-terminated, into the two buffers.
+TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
+// OPNDSN - connects the database link to a data source, keeping the one connected (status 0;
+// 1 no memory; 2 the link failed, its message in MSGNAM). SAMDSN - 1 when it is the one.
+void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status);
+void SAMDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& same);
 // Component k (of d) of a derived member of set s written in the text; tupst holds the NDRVEL
 // position of the tuple's first component. Errors 29 and 149.
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,

@@ -1,5 +1,4 @@
 // Routines of other parts of the engine (and of outside libraries) that the generator calls.
-// Where a routine is not yet in the tree, generator_pending.cpp holds a weak stand-in.
 #pragma once
 #include <cstdint>
 #include "core/context.h"
@@ -27,5 +26,5 @@ void COLNAM(int32_t* wa, TVRTYPE& ctx, int32_t element, char* text, int32_t& len
 void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
 void RDSIGN(TVRTYPE& ctx, double& sign);
 void RDREAL(TVRTYPE& ctx, int32_t& status, double& value);
-// Database link library.
+// Database link library (links/tavrdb2.h).
 extern "C" void ODBCEND(intptr_t* handle);

@@ -19,6 +19,9 @@
 #include "generator/scalar_model.h"
 #include "solve/reports.h"
 #include "solve/solver.h"
+#include "tavrdb2.h"
+#include "tavrxl2.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -558,4 +561,420 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
         }
     }
     TSBREMV();
+}
+
+// ---- @ODBC ----
+
+namespace {
+
+// wline - one line of a report on the output unit.
+void wline(TVRTYPE& ctx, const std::string& s) {
+    std::string t = s.empty() ? std::string(" ") : s;
+    WRTLIN(ctx, ctx.OUTUNT, t.data(), static_cast<int32_t>(t.size()));
+}
+
+// dbfail - message 38 with the link's text.
+void dbfail(int32_t* wa, TVRTYPE& ctx, const char* msg) {
+    setmsgnam(ctx, msg, DBMSGW);
+    errmsh(wa, ctx, 38);
+}
+
+// lenfail - message 143 listing the items' names.
+void lenfail(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    std::string s;
+    for (const std::string& nm : op.names) {
+        if (s.size() > 60) break;
+        s += nm + "   ";
+    }
+    setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
+    errmsh(wa, ctx, 143);
+}
+
+// ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
+// table's columns through the database link, then the export summary report.
+void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    Run run{wa, ctx};
+    size_t p = 0;
+    auto text = [&]() {
+        std::string s;
+        while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
+        ++p;
+        return s;
+    };
+    const std::string dsn = text(), table = text();
+    std::vector<std::string> cols;
+    while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
+    std::string uid(ctx.DBUID, static_cast<size_t>(std::max(0, ctx.DBULEN)));
+    std::string pwd(ctx.DBPWD, static_cast<size_t>(std::max(0, ctx.DBPLEN)));
+    char msg[DBMSGW];
+    intptr_t h = 0;
+    struct End {
+        intptr_t& h;
+        ~End() { ODBCEND(&h); }
+    } end{h};
+    ODBCINIT(&h);
+    if (h == 0) {
+        setmsgnam(ctx, "Could not create database object.");
+        errmsh(wa, ctx, 38);
+        return;
+    }
+    int32_t st = 0, reserved = 0, written = 0, total = 0;
+    ODBCDSRC(&h, dsn.c_str(), uid.c_str(), pwd.c_str(), &st, msg);
+    std::fill(pwd.begin(), pwd.end(), '\0');
+    if (st > 0) { dbfail(wa, ctx, msg); return; }
+    auto list = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& c : v) s += c + '\0';
+        return s + '\0';
+    };
+    int32_t ncols = 0, len = 1;
+    if (op.n <= 0) {
+        double v = STATNO(ctx);
+        int32_t one = 1;
+        std::vector<std::string> c{cols.empty() ? std::string() : cols[0]};
+        ODBCPUTD(&h, &v, &one, table.c_str(), list(c).c_str(), &reserved, &written, "", "", &st, msg);
+        if (st > 0) { dbfail(wa, ctx, msg); return; }
+        total = written;
+        ncols = 1;
+    } else {
+        // items and columns pair up: a set of dimension d takes d columns
+        std::vector<size_t> first(op.names.size());
+        size_t c = 0;
+        int32_t nsetcol = 0, nother = 0;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            first[j] = c;
+            if (op.kinds[j] == 12) {
+                int32_t d = std::max(1, setdim(wa, ctx, op.numbers[j]));
+                c += static_cast<size_t>(d);
+                nsetcol += d;
+            } else {
+                ++c;
+                ++nother;
+            }
+        }
+        auto colname = [&](size_t k) { return k < cols.size() ? cols[k] : std::string(); };
+        len = -1;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            if (op.kinds[j] != 12) continue;
+            int32_t n = NNTRYS(wa, ctx, op.numbers[j]);
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            len = n;
+        }
+        std::vector<double> vals;
+        std::vector<std::string> vcols;
+        int32_t k = 0;
+        for (size_t j = 0; j < op.names.size(); ++j) {
+            if (op.kinds[j] == 12) continue;
+            Item it{op.numbers[j], op.kinds[j], op.names[j]};
+            if (it.kind > 11) {
+                setmsgnam(ctx, it.name.data(), static_cast<int32_t>(it.name.size()));
+                errmsh(wa, ctx, 126);
+                return;
+            }
+            ItemValues v = values(run, it);
+            if (!v.ok) return;
+            int32_t n = static_cast<int32_t>(v.x.size());
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            if (len < 0) len = n;
+            if (k == 0) {
+                vals.assign(static_cast<size_t>(nother) * static_cast<size_t>(n), 0.0);
+            }
+            for (int32_t r = 0; r < n; ++r) vals[static_cast<size_t>(r) * nother + k] = v.x[static_cast<size_t>(r)];
+            vcols.push_back(colname(first[j]));
+            ++k;
+        }
+        if (nother > 0) {
+            int32_t count = static_cast<int32_t>(vals.size());
+            ODBCPUTD(&h, vals.data(), &count, table.c_str(), list(vcols).c_str(), &reserved, &written, "", "", &st, msg);
+            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            total += written;
+        }
+        if (nsetcol > 0) {
+            std::vector<std::string> scols;
+            std::vector<std::vector<std::vector<std::string>>> mem;
+            for (size_t j = 0; j < op.names.size(); ++j) {
+                if (op.kinds[j] != 12) continue;
+                int32_t d = std::max(1, setdim(wa, ctx, op.numbers[j]));
+                for (int32_t q = 0; q < d; ++q) scols.push_back(colname(first[j] + static_cast<size_t>(q)));
+                mem.push_back(members(wa, ctx, op.numbers[j]));
+            }
+            std::string texts;
+            for (int32_t r = 0; r < len; ++r)
+                for (const auto& m : mem)
+                    for (const std::string& s : m[static_cast<size_t>(r)]) {
+                        std::string f = s.substr(0, NAMWID);
+                        f.resize(NAMWID, ' ');
+                        texts += f;
+                    }
+            int32_t count = static_cast<int32_t>(texts.size() / NAMWID), w = NAMWID;
+            ODBCPUTS(&h, texts.data(), &count, &w, table.c_str(), list(scols).c_str(), &reserved, &written, "", "",
+                     &st, msg);
+            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            total += written;
+        }
+        ncols = std::max(1, nother + nsetcol);
+        len = std::max(1, len);
+    }
+    if (ctx.TERSEO == 1) return;
+    wline(ctx, "    Export Summary Report");
+    wline(ctx, "    ---------------------");
+    wline(ctx, "    Transfer Method:       ODBC BASED");
+    wline(ctx, "");
+    wline(ctx, "    ODBC Data Source:      " + dsn);
+    wline(ctx, "    Data Table Name:       " + table);
+    wline(ctx, "");
+    wline(ctx, "    Columns Specified:        " + fmt_i(ncols, 7));
+    for (const std::string& c : cols)
+        if (!c.empty()) wline(ctx, "        " + c);
+    wline(ctx, "");
+    wline(ctx, "    TAVRO Column Length:      " + fmt_i(len, 7));
+    wline(ctx, "    Database Column Length:   " + fmt_i(total / ncols, 7));
+    wline(ctx, "");
+}
+
+}  // namespace
+
+// ODBCOPS - the database writer of the output operations.
+void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) { ODBCEXP(wa, ctx, op); }
+
+// ---- @OLE ----
+
+namespace {
+
+// PAKSTR - name i (1-based) of a packed list, upper-cased.
+std::string PAKSTR(int32_t i, const char* list, const int32_t* ends) {
+    int32_t b = i == 1 ? 0 : ends[i - 2];
+    std::string s(list + b, static_cast<size_t>(std::max(0, ends[i - 1] - b)));
+    for (char& c : s) c = UPCASE(c);
+    return s;
+}
+
+// ssreport - the export summary report of a spreadsheet transfer.
+void ssreport(TVRTYPE& ctx, const std::string& book, const std::vector<std::string>& ranges, int32_t found,
+              int32_t mismatches, int32_t transferred) {
+    if (ctx.TERSEO == 1) return;
+    wline(ctx, "");
+    wline(ctx, "    Export Summary Report");
+    wline(ctx, "    ---------------------");
+    wline(ctx, "    Transfer Method:       OLE BASED");
+    wline(ctx, "    Spreadsheet:           " + book.substr(0, 64));
+    wline(ctx, "");
+    wline(ctx, "    Ranges Specified:         " + fmt_i(std::max<int64_t>(1, static_cast<int64_t>(ranges.size())), 7));
+    for (const std::string& r : ranges) wline(ctx, "        " + r);
+    wline(ctx, "    Ranges Found:             " + fmt_i(found, 7));
+    wline(ctx, "    Range Size Mismatches:    " + fmt_i(mismatches, 7));
+    wline(ctx, "");
+    wline(ctx, "    Values Transferred:       " + fmt_i(transferred, 7));
+    wline(ctx, "");
+}
+
+// The spreadsheet link of one export, released however it ends.
+struct XLEND {
+    intptr_t h = 0;
+    ~XLEND() { XLXEXIT(&h); }
+};
+
+}  // namespace
+
+// EXPORTX - writes the values of model objects and the members of sets into named ranges of a
+// workbook, and prints the export summary report. Every problem is a message.
+void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* outbook, int32_t&, int32_t& n,
+             const char* names, int32_t&, int32_t& nranges, const char* rnames, int32_t&, const int32_t* nends,
+             const int32_t* rends, const int32_t* kinds) {
+    Run run{wa, ctx};
+    if (outbook && std::any_of(outbook, outbook + 200, [](char c) { return c != ' ' && c != '\0'; })) {
+        setmsgtxt(ctx, "@WKX() NO LONGER SUPPORTED");
+        errmsh(wa, ctx, 9999);
+        return;
+    }
+    XLEND l;
+    if (!XLXINIT(&l.h)) { errmsh(wa, ctx, 133); return; }
+    if (!XLXOPENFILE(&l.h, book)) {
+        setmsgtxt(ctx, book);
+        errmsh(wa, ctx, 48);
+        return;
+    }
+    std::vector<std::string> ranges;
+    for (int32_t i = 1; i <= std::max(0, nranges); ++i) {
+        int32_t b = i == 1 ? 0 : rends[i - 2];
+        ranges.emplace_back(rnames + b, static_cast<size_t>(std::max(0, rends[i - 1] - b)));
+    }
+    int32_t found = 0, mism = 0, moved = 0;
+    auto export2 = [&](const std::vector<std::string>& rs, const std::vector<double>& v, const std::vector<int32_t>& st) {
+        std::string packed;
+        std::vector<int32_t> ends;
+        for (const std::string& r : rs) {
+            for (char c : r) packed += UPCASE(c);
+            ends.push_back(static_cast<int32_t>(packed.size()));
+        }
+        int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
+        XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t);
+        found += f;
+        mism += m - (nr - f);
+        moved += t;
+    };
+    if (n < 0) {
+        nranges = 1;
+        if (ranges.empty()) ranges.push_back("");
+        double v = STATNO(ctx);
+        ZEROTL(ctx, v);
+        export2({ranges[0]}, {v}, {1, 2});
+        ssreport(ctx, book, ranges, found, mism, moved);
+        return;
+    }
+    int32_t nsets = 0, nother = 0;
+    for (int32_t j = 0; j < n; ++j) (kinds[j] == 12 ? nsets : nother)++;
+    const bool single = nranges <= 1;
+    if (single && nsets > 0 && nother > 0) {
+        std::string r = ranges.empty() ? std::string() : ranges[0];
+        for (char& c : r) c = UPCASE(c);
+        setmsgnam(ctx, r.data(), static_cast<int32_t>(r.size()));
+        errmsh(wa, ctx, 162);
+        return;
+    }
+    if (!single && nranges != n) {
+        ctx.MSGINT[0] = nranges;
+        ctx.MSGINT[1] = n;
+        errmsh(wa, ctx, 167);
+        return;
+    }
+    std::vector<double> vals;
+    std::vector<int32_t> starts;
+    std::vector<std::string> vranges;
+    int32_t len = -1;
+    for (int32_t j = 0; j < n; ++j) {
+        if (kinds[j] == 12) continue;
+        std::string nm = PAKSTR(j + 1, names, nends);
+        int32_t ok = 0, num = 0;
+        FNDOBJ(wa, ctx, nm.data(), ok, num);
+        int32_t sel = kinds[j] % 4;
+        Item it{num, 0, nm};
+        if (ok == OBJATT) it.kind = 4 + sel;
+        else if (ok == OBJVAR) it.kind = sel;
+        else if (ok == OBJROW) it.kind = 8 + sel;
+        else {
+            setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
+            errmsh(wa, ctx, 102);
+            return;
+        }
+        ItemValues v = values(run, it);
+        if (!v.ok) return;
+        int32_t cnt = static_cast<int32_t>(v.x.size());
+        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, 166); return; }
+        len = cnt;
+        starts.push_back(static_cast<int32_t>(vals.size()) + 1);
+        vals.insert(vals.end(), v.x.begin(), v.x.end());
+        vranges.push_back(single ? (ranges.empty() ? std::string() : ranges[0]) : ranges[static_cast<size_t>(j)]);
+    }
+    if (nother > 0) {
+        starts.push_back(static_cast<int32_t>(vals.size()) + 1);
+        if (single && nother > 1) {
+            std::vector<double> t(vals.size());
+            for (int32_t k = 0; k < nother; ++k)
+                for (int32_t r = 0; r < len; ++r) t[static_cast<size_t>(r) * nother + k] = vals[static_cast<size_t>(k) * len + r];
+            export2({vranges[0]}, t, {1, static_cast<int32_t>(t.size()) + 1});
+        } else {
+            export2(vranges, vals, starts);
+        }
+    }
+    if (nsets > 0) {
+        std::vector<std::vector<std::vector<std::string>>> mem;
+        std::vector<int32_t> at;
+        int32_t slen = -1;
+        for (int32_t j = 0; j < n; ++j) {
+            if (kinds[j] != 12) continue;
+            std::string nm = PAKSTR(j + 1, names, nends);
+            int32_t ok = 0, num = 0;
+            FNDOBJ(wa, ctx, nm.data(), ok, num);
+            if (ok != OBJSET) {
+                setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
+                errmsh(wa, ctx, 102);
+                return;
+            }
+            mem.push_back(members(wa, ctx, num));
+            int32_t cnt = static_cast<int32_t>(mem.back().size());
+            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, 166); return; }
+            slen = cnt;
+            at.push_back(j);
+        }
+        auto field = [](const std::string& s) {
+            std::string f = s.substr(0, NAMWID);
+            f.resize(NAMWID, ' ');
+            return f;
+        };
+        std::vector<std::pair<std::string, std::string>> jobs;   // range, texts
+        if (single) {
+            std::string texts;
+            for (int32_t r = 0; r < slen; ++r)
+                for (const auto& m : mem)
+                    for (const std::string& s : m[static_cast<size_t>(r)]) texts += field(s);
+            jobs.emplace_back(ranges.empty() ? std::string() : ranges[0], texts);
+        } else {
+            for (size_t i = 0; i < mem.size(); ++i) {
+                std::string texts;
+                for (const auto& m : mem[i])
+                    for (const std::string& s : m) texts += field(s);
+                jobs.emplace_back(ranges[static_cast<size_t>(at[i])], texts);
+            }
+        }
+        for (const auto& job : jobs) {
+            std::string r = job.first;
+            for (char& c : r) c = UPCASE(c);
+            setmsgnam(ctx, r.data(), static_cast<int32_t>(r.size()));
+            int32_t cnt = static_cast<int32_t>(job.second.size() / NAMWID), w = NAMWID, size = 0, st = 0;
+            XLXPUTSETMEMBERS(&l.h, r.c_str(), job.second.data(), &cnt, &w, &size, &st);
+            if (st == 0) {
+                ++found;
+                moved += cnt;
+                if (size != cnt) ++mism;
+            } else if (st == 1) {
+                errmsh(wa, ctx, 13);
+            } else if (st == 4) {
+                errmsh(wa, ctx, 133);
+                return;
+            } else if (st == 6) {
+                errmsh(wa, ctx, 27);
+            } else {
+                errmsh(wa, ctx, 30);
+            }
+        }
+    }
+    ssreport(ctx, book, ranges, found, mism, moved);
+}
+
+// OLEOPS - the spreadsheet writer of the output operations: the record's workbook and range
+// names handed to EXPORTX.
+void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    size_t p = 0;
+    auto text = [&]() {
+        std::string s;
+        while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
+        ++p;
+        return s;
+    };
+    std::string book = text(), rnames, names;
+    std::vector<int32_t> rends, nends;
+    if (op.n < 0) {
+        rnames = text();
+        rends.push_back(static_cast<int32_t>(rnames.size()));
+    } else {
+        while (p < op.rest.size() && op.rest[p] != 0) {
+            rnames += text();
+            rends.push_back(static_cast<int32_t>(rnames.size()));
+        }
+    }
+    for (const std::string& nm : op.names) {
+        names += nm;
+        nends.push_back(static_cast<int32_t>(names.size()));
+    }
+    std::string out(200, ' ');
+    int32_t blen = static_cast<int32_t>(book.size()), olen = 200, n = op.n, res = 0,
+            nr = static_cast<int32_t>(rends.size());
+    std::vector<int32_t> kinds = op.kinds;
+    if (kinds.empty()) kinds.push_back(0);
+    if (nends.empty()) nends.push_back(0);
+    if (rends.empty()) rends.push_back(0);
+    PACKMEM(wa, ctx);
+    EXPORTX(wa, ctx, book.c_str(), blen, out.data(), olen, n, names.data(), res, nr, rnames.data(), res,
+            nends.data(), rends.data(), kinds.data());
 }

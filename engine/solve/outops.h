@@ -21,6 +21,12 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error);
 // The writers of the spreadsheet and database records, served by their link layers.
 void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
 void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+// EXPORTX - the spreadsheet export: n items (-1 for @STATUS()) with their packed names, end
+// positions and name kinds, into the packed ranges of the workbook (outbook all blank).
+TAVRO_EXPORT void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t& booklen, const char* outbook,
+                          int32_t& outlen, int32_t& n, const char* names, int32_t& res1, int32_t& nranges,
+                          const char* rnames, int32_t& res2, const int32_t* nends, const int32_t* rends,
+                          const int32_t* kinds);
 // STATNO - the status number that @STATUS() writes for the solution status SOLSTS.
 int32_t STATNO(const TVRTYPE& ctx);
 

@@ -8,7 +8,3 @@
 
 #define WEAK __attribute__((weak))
 
-// The spreadsheet and database writers of the output operations; the compiler refuses their
-// records until the link layers are built.
-WEAK void OLEOPS(int32_t*, TVRTYPE&, const OUTOP&) {}
-WEAK void ODBCOPS(int32_t*, TVRTYPE&, const OUTOP&) {}

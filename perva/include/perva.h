@@ -76,13 +76,19 @@ enum {
   PVPAR_QUADRATIC_RECOG = 219,  /* 1: products of linear forms load as quadratic terms */
   PVPAR_MIP_TIMLIM = 300,       /* MIP time limit in seconds, -1 none */
   PVPAR_MIP_RELGAP_AFTER = 301, /* seconds before the relative gap applies (0: at once) */
-  PVPAR_MIP_PROBING = 303,      /* 0 no probing, else probing */
+  PVPAR_NLP_CRASH = 208,        /* 1: crash a starting basis (Clp) */
+  PVPAR_NLP_STEEPEST = 209,     /* 1: steepest-edge pricing (Clp) */
+  PVPAR_MIP_PROBING = 303,      /* 0 no probing, 510 automatic, 638 high, 66..98 levels 2..6 */
+  PVPAR_MIP_RELINT = 306,       /* relative integrality tolerance */
+  PVPAR_MIP_CUTAPPLY = 318,     /* 0 cuts at the root only, 1 at every node, else the solver chooses */
+  PVPAR_MIP_TREECUTS = 310,     /* cut passes in the tree */
+  PVPAR_MIP_REOPT_WARM = 328,   /* LP at the nodes: 0 automatic, 1 primal, 2 dual, 3 barrier */
+  PVPAR_MIP_REOPT_COLD = 327,   /* LP at the root: 0 automatic, 1 primal, 2 dual, 3 barrier */
   PVPAR_MIP_INTTOL = 305,       /* integrality tolerance */
   PVPAR_MIP_ABSGAP = 307,       /* absolute optimality gap */
   PVPAR_MIP_RELGAP = 308,       /* relative optimality gap */
   PVPAR_MIP_CUTPASS_ROOT = 309, /* cut passes at the root */
-  PVPAR_MIP_CUTPASS_TREE = 318, /* cut passes in the tree (0: cuts at the root only) */
-  PVPAR_MIP_HEURISTICS = 319,   /* 0 no heuristics, else rounding, local search, pump */
+  PVPAR_MIP_HEURISTICS = 319,   /* heuristic level 0 (none) to 100 */
   PVPAR_MIP_CUTMASK = 314,      /* cut classes (bit mask) */
   PVPAR_MIP_CUTOFF = 322,       /* objective cutoff (hurdle) */
   PVPAR_MIP_USECUTOFF = 323,    /* 0: no cutoff */
@@ -134,6 +140,8 @@ enum {
 };
 
 #define PV_INFINITY 1e30
+/* A starting value that stands for "no value": such a column is given no start. */
+#define PV_NO_VALUE 1.2345678806304932
 #define PV_MAX_ERROR_MESSAGE_LENGTH 256
 #define PV_MAX_NAME_LENGTH 256
 

@@ -115,6 +115,7 @@ struct MpsModel {
   std::vector<char> ctype;
   std::vector<double> obj, lb, ub;
   std::vector<char> loSeen;
+  std::vector<char> bndSeen;  // a bound card named the column
   double objconst = 0;
   std::vector<int> trow, tcol;  // triplets
   std::vector<double> tval;
@@ -304,6 +305,7 @@ struct MpsReader {
           if (c < 0) return fail(ln, raw);
           double v = 0;
           if (needsValue && !parseNum(f[p + 1], v)) return fail(ln, raw);
+          d.bndSeen[c] = 1;
           if (bt == "UP") {
             d.ub[c] = v;
             if (v < 0 && d.lb[c] == 0 && !d.loSeen[c]) d.lb[c] = -PV_INFINITY;
@@ -355,6 +357,7 @@ struct MpsReader {
         d.lb.resize(d.cols.size(), 0.0);
         d.ub.resize(d.cols.size(), PV_INFINITY);
         d.loSeen.resize(d.cols.size(), 0);
+        d.bndSeen.resize(d.cols.size(), 0);
       }
     }
     if (sec != END) return fail((int)lines.size(), lines.empty() ? std::string() : lines.back());
@@ -386,6 +389,8 @@ struct MpsReader {
     m.ub = d.ub;
     m.vartype = d.ctype;
     for (int j = 0; j < m.n; ++j) {
+      // an integer column of a marker section without any bound card is binary, as is usual
+      if (m.vartype[j] == 'I' && !d.bndSeen[j]) m.ub[j] = 1;
       if (m.vartype[j] == 'I' && m.lb[j] == 0 && m.ub[j] == 1) m.vartype[j] = 'B';
       m.lb[j] = std::max(m.lb[j], -PV_INFINITY);
       m.ub[j] = std::min(m.ub[j], PV_INFINITY);

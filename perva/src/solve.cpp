@@ -1,21 +1,16 @@
 // solve.cpp - linear models on Clp, mixed-integer linear models on Cbc, and the result getters.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <coin/CbcEventHandler.hpp>
 #include <coin/CbcHeuristic.hpp>
 #include <coin/CbcHeuristicFPump.hpp>
-#include <coin/CbcHeuristicLocal.hpp>
 #include <coin/CbcModel.hpp>
+#include <coin/CbcSolver.hpp>
 #include <coin/CbcTree.hpp>
-#include <coin/CglClique.hpp>
-#include <coin/CglFlowCover.hpp>
-#include <coin/CglGomory.hpp>
-#include <coin/CglKnapsackCover.hpp>
-#include <coin/CglMixedIntegerRounding2.hpp>
-#include <coin/CglProbing.hpp>
-#include <coin/CglTwomir.hpp>
 #include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 #include <coin/ClpSolve.hpp>
@@ -107,7 +102,7 @@ class MipHandler : public CbcEventHandler {
  public:
   MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
       : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
-        start_(std::chrono::steady_clock::now()) {}
+        iterBase_(m->mipSimIter), nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
   // event - at each search event: progress, the incumbent, and a stop when asked.
   CbcAction event(CbcEvent e) override {
     (void)e;
@@ -116,16 +111,18 @@ class MipHandler : public CbcEventHandler {
       model_->setAllowableFractionGap(relGap_);  // the relative gap applies from now on
       relAfter_ = 0;
     }
-    m.mipNodes = model_->getNodeCount();
-    m.mipSimIter = model_->getIterationCount();
+    m.mipNodes = nodeBase_ + model_->getNodeCount();
+    m.mipSimIter = iterBase_ + model_->getIterationCount();
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
     double bound = model_->getBestPossibleObjValue();
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
     if (model_->bestSolution()) {
       double best = m.sense * model_->getObjValue() + m.objconst;
-      if (best != m.mipBest || m.mipx.empty()) {
+      // the preprocessed model has columns of its own: its point is not the model's
+      bool own = model_->getNumCols() == m.n;
+      if (best != m.mipBest || (own && m.mipx.empty())) {
         m.mipBest = best;
-        m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
+        if (own) m.mipx.assign(model_->bestSolution(), model_->bestSolution() + m.n);
       }
     }
     if (*stop_ || callBack(m, PVLOC_MIP, false)) {
@@ -142,6 +139,7 @@ class MipHandler : public CbcEventHandler {
   bool* stop_;
   double relGap_;
   int relAfter_;
+  int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -174,11 +172,13 @@ bool primalFeasible(ClpSimplex& s) {
   return s.sumPrimalInfeasibilities() <= s.primalTolerance() * std::max(1, s.numberRows());
 }
 
-// runClp - one simplex or barrier solve with the model's parameters; returns Clp's status.
-int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop) {
-  int iterlim = intParam(m, PVPAR_LP_ITERLIM, -1);
+// runClp - one simplex or barrier solve with the model's parameters (the limits of a linear
+// solve, or of an integer search when it solves that search's relaxation); returns Clp's status.
+int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
+           bool relaxation = false) {
+  int iterlim = relaxation ? -1 : intParam(m, PVPAR_LP_ITERLIM, -1);
   if (iterlim > 0) s.setMaximumIterations(iterlim);
-  int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  int timlim = intParam(m, relaxation ? PVPAR_MIP_TIMLIM : PVPAR_LP_TIMLIM, -1);
   if (timlim > 0) s.setMaximumSeconds(timlim);
   s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.scaling(intParam(m, PVPAR_SCALING, 1) ? 3 : 0);
@@ -194,6 +194,32 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop) 
   }
   s.initialSolve(opts);
   return s.status();
+}
+
+// Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
+constexpr double HUGE_COEFFICIENT = 1e25;
+
+// hugeRow - the first row (-1: the objective) with a coefficient or right-hand side that the
+// simplex cannot take (too large, or not a number), else -2.
+int hugeRow(const pvModelRec& m) {
+  auto bad = [](double v) { return !(std::fabs(v) < HUGE_COEFFICIENT); };
+  for (int j = 0; j < m.n; ++j)
+    if (bad(m.obj[j])) return -1;
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (bad(m.val[k])) return m.rowind[k];
+  for (int i = 0; i < m.m; ++i)
+    if (bad(m.rhs[i])) return i;
+  return -2;
+}
+
+// numericStop - a model with a coefficient the simplex cannot take: status 10, the row named.
+int numericStop(pvModelRec& m, int row, int* status) {
+  m.errorRow = row;
+  setStatus(m, PVSTATUS_NUMERICAL_ERROR);
+  m.mipstatus = PVSTATUS_NUMERICAL_ERROR;
+  if (status) *status = PVSTATUS_NUMERICAL_ERROR;
+  return 0;
 }
 
 // limitCode - the error code of a solve that stopped early, or 0.
@@ -219,12 +245,335 @@ void fixedLp(pvModelRec& m) {
   m.mipDualDone = true;
 }
 
-// relaxationFeasible - true when the continuous relaxation has a feasible point.
-bool relaxationFeasible(pvModelRec& m, const CoinForm& f) {
+// fits - true when x lies within the bounds and satisfies every row within the feasibility
+// tolerance (relative to the size of the row's terms), and, with integers, when every integer
+// column is integral within the absolute or the relative integrality tolerance.
+bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
+  double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  double absInt = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
+  double relInt = douParam(m, PVPAR_MIP_RELINT, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    double scale = std::max(1.0, std::fabs(x[j]));
+    if (!std::isfinite(x[j]) || x[j] < f.collb[j] - tol * scale || x[j] > f.colub[j] + tol * scale)
+      return false;
+    if (integers && m.vartype[j] != 'C' &&
+        std::fabs(x[j] - std::round(x[j])) > std::max(absInt, relInt * std::fabs(x[j])))
+      return false;
+  }
+  std::vector<double> act(m.m, 0.0), size(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += m.val[k] * x[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+    }
+  for (int i = 0; i < m.m; ++i) {
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    if (act[i] < f.rowlb[i] - t || act[i] > f.rowub[i] + t) return false;
+  }
+  return true;
+}
+
+// LpOutcome - what a settled LP solve found.
+struct LpOutcome {
+  int status = 0;  // Clp's: 0 optimal, 1 infeasible, 2 unbounded, 3 and 5 stopped
+  int iterations = 0;
+};
+
+// settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way: a
+// solve without objective finds a feasible point or proves that there is none, and the primal
+// simplex from that point finds the optimum or an unbounded direction while every point it
+// passes stays feasible. s takes the solve whose point is kept.
+LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
+  LpOutcome r;
+  // a row without entries holds or fails by its bounds alone (the simplex fails on such rows)
+  std::vector<char> used(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  for (int i = 0; i < m.m; ++i)
+    if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) {
+      r.status = 1;
+      return r;
+    }
+  CoinForm z = f;
+  std::fill(z.obj.begin(), z.obj.end(), 0.0);
+  ClpSimplex t;
+  loadClp(t, m, z);
+  t.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  LpHandler h(&m, stop);
+  t.passInEventHandler(&h);
+  t.dual();
+  r.iterations = t.numberIterations();
+  if (!*stop && t.status() != 0) {
+    // the dual simplex, too, can fail on free columns: the primal's first phase decides
+    t.primal();
+    r.iterations += t.numberIterations();
+  }
+  if (*stop || t.status() != 0) {
+    r.status = *stop ? 5 : t.status() == 1 ? 1 : 4;  // no objective: never unbounded
+    s = t;
+    return r;
+  }
+  std::vector<double> feasible(t.primalColumnSolution(), t.primalColumnSolution() + m.n);
+  for (int j = 0; j < m.n; ++j) t.setObjectiveCoefficient(j, f.obj[j]);
+  t.primal(0);
+  r.iterations += t.numberIterations();
+  r.status = *stop ? 5 : t.status();
+  if (r.status != 0 && !fits(m, f, t.primalColumnSolution(), false))
+    t.setColSolution(feasible.data());  // keep a point that satisfies the model
+  s = t;
+  return r;
+}
+
+// Nodes that the search for an integer point of an unbounded relaxation may take.
+constexpr int FEASIBILITY_NODES = 1000;
+
+// Heuristic levels: 0 none, 1 and 2 the cheap ones, 3 to 49 the solver's usual set, 50 and
+// more also the costly neighbourhood searches.
+void heuristicArgs(int level, std::vector<std::string>& a) {
+  if (level <= 0) {
+    a.insert(a.end(), {"-heuristicsOnOff", "off"});
+  } else if (level <= 2) {
+    a.insert(a.end(), {"-heuristicsOnOff", "off", "-roundingHeuristic", "on", "-greedyHeuristic", "on"});
+  } else if (level >= 50) {
+    a.insert(a.end(), {"-rens", "on", "-proximitySearch", "on", "-DivingSome", "on", "-pivotAndFix", "on"});
+  }
+}
+
+// probingMode - the probing setting of a probing level (id 303): 0 none, 510 the solver's
+// choice, 638 the highest; v*v + 62 levels 2 to 6.
+const char* probingMode(int v) {
+  if (v == 0) return "off";
+  if (v == 510) return "ifmove";
+  if (v == 638) return "forceOnStrong";
+  int level = (int)std::lround(std::sqrt(std::max(0, v - 62)));
+  static const char* modes[] = {"root", "root", "root", "ifmove", "on", "forceOn", "forceOnBut"};
+  return modes[std::min(std::max(level, 0), 6)];
+}
+
+// searchArgs - the command words of the branch and cut for the model's parameters.
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess) {
+  std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
+  auto num = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return std::string(b);
+  };
+  auto set = [&](const char* word, const std::string& value) {
+    a.push_back(word);
+    a.push_back(value);
+  };
+  set("-integerTolerance", num(douParam(m, PVPAR_MIP_INTTOL, 1e-6)));
+  set("-primalTolerance", num(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7)));
+  set("-allowableGap", num(douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
+  set("-ratioGap", num(relGap));
+  set("-strongBranching", std::to_string(std::max(0, intParam(m, PVPAR_MIP_STRONG, 5))));
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim > 0) set("-seconds", std::to_string(timlim));
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
+  if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
+  if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
+  if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
+    set("-primalPivot", "steepest");
+    set("-dualPivot", "steepest");
+  }
+  // cuts: which classes, and where they apply
+  int apply = intParam(m, PVPAR_MIP_CUTAPPLY, 10);
+  const char* where = apply == 0 ? "root" : apply == 1 ? "on" : "ifmove";
+  int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
+  auto cut = [&](const char* word, bool on) { set(word, on ? where : "off"); };
+  cut("-gomoryCuts", mask & CUT_GOMORY);
+  cut("-knapsackCuts", mask & (CUT_KNAPSACK | CUT_LIFT));
+  cut("-cliqueCuts", mask & CUT_GUB);
+  cut("-mixedIntegerRoundingCuts", mask & CUT_COEF);
+  cut("-flowCoverCuts", mask & CUT_FLOW);
+  cut("-twoMirCuts", mask & CUT_BASIS);
+  int probe = intParam(m, PVPAR_MIP_PROBING, 510);
+  set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
+  int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
+  if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
+  int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
+  if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
+  heuristicArgs(intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  if (cutoff)
+    set("-cutoff", num(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst)));
+  switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
+    case 1: a.push_back("-primalSimplex"); break;
+    case 2: a.push_back("-dualSimplex"); break;
+    case 3: a.push_back("-barrier"); break;
+    default: break;
+  }
+  a.insert(a.end(), {"-solve", "-quit"});
+  return a;
+}
+
+// noCallBack - Cbc's driver call-back: nothing to do, progress comes through the event handler.
+int noCallBack(CbcModel*, int) { return 0; }
+
+// Search - what one branch and cut found.
+struct Search {
+  bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
+  std::vector<double> x;
+  double bound = COIN_DBL_MAX;
+};
+
+// takeBest - the search's best point when it satisfies the model (integer columns made integral
+// when the point still fits so).
+void takeBest(const pvModelRec& m, const CoinForm& f, CbcModel& cbc, Search& r) {
+  if (!cbc.bestSolution() || cbc.getNumCols() != m.n) return;
+  r.x.assign(cbc.bestSolution(), cbc.bestSolution() + m.n);
+  std::vector<double> rounded = r.x;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
+  if (fits(m, f, rounded.data(), true)) r.x = rounded;
+  r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
+  if (!r.found) r.proven = false;
+}
+
+// integerPoint - any point of the model with integral integer columns, by a plain search
+// without objective, cuts or preprocessing (none of which helps, and probing on unbounded
+// integer columns is not safe) and with a node limit: with an unbounded relaxation the search
+// may otherwise never end.
+void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
+  OsiClpSolverInterface si;
+  std::vector<double> zero(m.n, 0.0);
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
+                 f.colub.data(), zero.data(), f.rowlb.data(), f.rowub.data());
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') si.setInteger(j);
+  si.messageHandler()->setLogLevel(0);
+  si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  CbcModel cbc(si);
+  cbc.setLogLevel(0);
+  cbc.messageHandler()->setLogLevel(0);
+  MipHandler mh(&m, stop, 0.0, 0);
+  cbc.passInEventHandler(&mh);
+  CbcRounding rounding(cbc);
+  cbc.addHeuristic(&rounding);
+  CbcHeuristicFPump pump(cbc);
+  cbc.addHeuristic(&pump);
+  cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
+  cbc.setNumberStrong(0);  // strong branching's hot starts fail on unbounded columns
+  cbc.setNumberBeforeTrust(0);
+  cbc.setMaximumSolutions(1);
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  cbc.setMaximumNodes(nodelim > 0 ? std::min(nodelim, FEASIBILITY_NODES) : FEASIBILITY_NODES);
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim > 0) cbc.setMaximumSeconds(timlim);
+  int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
+  cbc.branchAndBound();
+  m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
+  m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
+  r.stopped = *stop || cbc.secondaryStatus() == 5;
+  r.timeLimit = cbc.isSecondsLimitReached();
+  r.nodeLimit = cbc.isNodeLimitReached();
+  r.proven = !r.stopped && cbc.isProvenInfeasible();
+  takeBest(m, f, cbc, r);
+}
+
+// completeStart - a starting point from the values given: each integer column given a value is
+// fixed at it and the LP over the others gives the rest; false when a column lacks a value or no
+// feasible point comes of it. Continuous columns take the LP's values, never the given ones.
+bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
+  if ((int)m.start.size() != m.n || m.n == 0) return false;
+  CoinForm g = f;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    double v = m.start[j];
+    if (v == PV_NO_VALUE || !std::isfinite(v)) return false;
+    v = std::round(v);
+    if (v < g.collb[j] || v > g.colub[j]) return false;
+    g.collb[j] = g.colub[j] = v;
+  }
   ClpSimplex s;
-  loadClp(s, m, f);
+  loadClp(s, m, g);
+  s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.dual();
-  return s.status() != 1;
+  if (s.status() != 0) return false;
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  return fits(m, f, x.data(), true);
+}
+
+// branchAndCut - Cbc's search over the model with objective obj, from a start when one is given.
+void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
+                  Search& r, bool preprocess = true) {
+  int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
+  if (m.n == 0) {  // nothing to search: the empty point
+    r.found = r.proven = fits(m, f, nullptr, true);
+    return;
+  }
+  OsiClpSolverInterface si;
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
+                 f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') si.setInteger(j);
+  si.messageHandler()->setLogLevel(0);
+  si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  int warm = intParam(m, PVPAR_MIP_REOPT_WARM, 0);
+  if (warm == 1 || warm == 2) si.setHintParam(OsiDoDualInResolve, warm == 2, OsiHintDo);
+  LpHandler lh(&m, stop);
+  si.getModelPtr()->passInEventHandler(&lh);
+
+  CbcModel cbc(si);
+  CbcSolverUsefulData data;
+  data.noPrinting_ = true;
+  data.useSignalHandler_ = false;
+  CbcMain0(cbc, data);
+  cbc.setLogLevel(0);
+  cbc.messageHandler()->setLogLevel(0);
+  double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
+  MipHandler mh(&m, stop, relGap, relAfter);
+  cbc.passInEventHandler(&mh);
+  int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
+  if (dir == 1) cbc.setPreferredWay(1);
+  if (dir == 2) cbc.setPreferredWay(-1);
+  if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {  // binary columns first
+    cbc.findIntegers(false);
+    int ni = cbc.numberIntegers();
+    const int* which = cbc.integerVariable();
+    std::vector<int> prio(ni);
+    for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
+    cbc.passInPriorities(prio.data(), false);
+  }
+  if (start) {
+    std::vector<std::pair<std::string, double>> ms;
+    for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
+    cbc.setMIPStart(ms);
+  }
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess);
+  std::vector<const char*> argv;
+  for (const std::string& w : args) argv.push_back(w.c_str());
+  CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
+
+  r.stopped = *stop || cbc.secondaryStatus() == 5;
+  r.timeLimit = cbc.isSecondsLimitReached();
+  r.nodeLimit = cbc.isNodeLimitReached();
+  r.proven = !r.stopped && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
+             !cbc.isContinuousUnbounded();
+  r.bound = cbc.getBestPossibleObjValue();
+  m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
+  m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
+  takeBest(m, f, cbc, r);
+  if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
+    // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
+    // whose point does not have the objective that the search reports: the search runs again on
+    // the model as it stands
+    bool again = !r.found;
+    if (r.found) {
+      double at = 0;
+      for (int j = 0; j < m.n; ++j) at += f.obj[j] * r.x[j];
+      again = std::fabs(at - cbc.getObjValue()) > 1e-6 * std::max(1.0, std::fabs(at));
+    }
+    if (again) {
+      r = Search();
+      branchAndCut(m, f, start, stop, r, false);
+    }
+  }
 }
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
@@ -248,6 +597,7 @@ int PVoptimize(pvModel model, int method, int* status) {
   try {
     clearSolution(m);
     if (!isLinear(m)) return solveNonlinear(m, false, status);
+    if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     CoinForm f;
     coinForm(m, f);
     ClpSimplex s;
@@ -257,14 +607,14 @@ int PVoptimize(pvModel model, int method, int* status) {
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
-    if ((cs == 1 || cs == 2) && presolve && !stop) {
-      // presolve cannot always tell infeasible from unbounded: settle it without presolve
-      ClpSimplex t;
-      loadClp(t, m, f);
-      cs = runClp(m, t, method == 3 ? 0 : method, false, &stop);
-      s = t;
+    int iterations = s.numberIterations();
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+      // neither presolve nor the simplex always tells infeasible from unbounded
+      LpOutcome o = settleLp(m, f, s, &stop);
+      cs = o.status;
+      iterations += o.iterations;
     }
-    m.simIter = s.numberIterations();
+    m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc);
     m.havePoint = true;
     m.haveDual = cs == 0;
@@ -297,7 +647,8 @@ int PVoptimize(pvModel model, int method, int* status) {
   }
 }
 
-// PVsolveMIP - solves a mixed-integer linear model by branch and cut.
+// PVsolveMIP - solves a mixed-integer linear model: the continuous relaxation first decides
+// whether the model is infeasible or unbounded, then branch and cut finds the optimum.
 int PVsolveMIP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
@@ -305,120 +656,63 @@ int PVsolveMIP(pvModel model, int* status) {
   try {
     clearSolution(m);
     if (!isLinear(m)) return solveMinlp(m, status);
+    if (int row = hugeRow(m); row != -2) {
+      m.mipSolved = true;
+      return numericStop(m, row, status);
+    }
     CoinForm f;
     coinForm(m, f);
-    OsiClpSolverInterface si;
-    si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                   f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
-    for (int j = 0; j < m.n; ++j)
-      if (m.vartype[j] != 'C') si.setInteger(j);
-    si.messageHandler()->setLogLevel(0);
-    si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
     bool stop = false;
-    LpHandler lh(&m, &stop);
-    si.getModelPtr()->passInEventHandler(&lh);
-
-    CbcModel cbc(si);
-    cbc.setLogLevel(0);
-    cbc.messageHandler()->setLogLevel(0);
-    double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
-    int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
-    MipHandler mh(&m, &stop, relGap, relAfter);
-    cbc.passInEventHandler(&mh);
-
-    int mask = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE);
-    int treePasses = intParam(m, PVPAR_MIP_CUTPASS_TREE, 10);
-    int often = treePasses > 0 ? -1 : -99;
-    CglProbing probing;
-    probing.setUsingObjective(1);
-    probing.setMaxPass(3);
-    probing.setMaxProbe(100);
-    probing.setMaxLook(50);
-    probing.setRowCuts(3);
-    CglGomory gomory;
-    gomory.setLimit(300);
-    CglKnapsackCover knapsack;
-    CglClique clique;
-    clique.setStarCliqueReport(false);
-    clique.setRowCliqueReport(false);
-    CglMixedIntegerRounding2 mir;
-    CglFlowCover flow;
-    CglTwomir twomir;
-    if (intParam(m, PVPAR_MIP_PROBING, 1) != 0 || (mask & CUT_DISAGG))
-      cbc.addCutGenerator(&probing, often, "Probing");
-    if (mask & CUT_GOMORY) cbc.addCutGenerator(&gomory, often, "Gomory");
-    if (mask & (CUT_KNAPSACK | CUT_LIFT)) cbc.addCutGenerator(&knapsack, often, "Knapsack");
-    if (mask & CUT_GUB) cbc.addCutGenerator(&clique, often, "Clique");
-    if (mask & CUT_COEF) cbc.addCutGenerator(&mir, often, "MIR");
-    if (mask & CUT_FLOW) cbc.addCutGenerator(&flow, often, "FlowCover");
-    if (mask & CUT_BASIS) cbc.addCutGenerator(&twomir, often, "Twomir");
-    cbc.setMaximumCutPassesAtRoot(intParam(m, PVPAR_MIP_CUTPASS_ROOT, 20));
-    if (treePasses > 0) cbc.setMaximumCutPasses(treePasses);
-
-    if (intParam(m, PVPAR_MIP_HEURISTICS, 3) > 0) {
-      CbcRounding rounding(cbc);
-      cbc.addHeuristic(&rounding);
-      CbcHeuristicLocal local(cbc);
-      cbc.addHeuristic(&local);
-      CbcHeuristicFPump pump(cbc);
-      cbc.addHeuristic(&pump);
-    }
-    cbc.setNumberStrong(intParam(m, PVPAR_MIP_STRONG, 5));
-    int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
-    if (dir == 1) cbc.setPreferredWay(1);
-    if (dir == 2) cbc.setPreferredWay(-1);
-    if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {
-      cbc.findIntegers(false);
-      int ni = cbc.numberIntegers();
-      const int* which = cbc.integerVariable();
-      std::vector<int> prio(ni);
-      for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
-      cbc.passInPriorities(prio.data(), false);
-    }
-    cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
-    cbc.setAllowableGap(douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
-    cbc.setAllowableFractionGap(relAfter > 0 ? 0.0 : relGap);
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-    if (cutoff) cbc.setCutoff(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst));
-    int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
-    if (timlim > 0) cbc.setMaximumSeconds(timlim);
-    int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
-    if (nodelim > 0) cbc.setMaximumNodes(nodelim);
-
-    if ((int)m.start.size() == m.n && m.n > 0) {
-      // a feasible starting point is the first incumbent; Cbc checks it
-      double internal = 0;
-      for (int j = 0; j < m.n; ++j) internal += f.obj[j] * m.start[j];
-      cbc.setBestSolution(m.start.data(), m.n, internal, true);
-    }
     m.inMip = true;
     m.lastcb = {};
-    cbc.branchAndBound();
+    int st, code = 0;
+    bool interrupted = false;
+
+    // the relaxation: its verdict is settled before any integer search starts
+    ClpSimplex rel;
+    loadClp(rel, m, f);
+    int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
+    m.mipSimIter = rel.numberIterations();
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status;
+      m.mipSimIter += o.iterations;
+    }
+    Search r;
+    if (stop || (cs != 0 && cs != 1 && cs != 2)) {
+      interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+      st = PVSTATUS_UNFINISHED;
+    } else if (cs == 1) {
+      st = PVSTATUS_INFEASIBLE;
+    } else if (cs == 2) {
+      // an unbounded relaxation: the model is unbounded when it has an integer point at all
+      integerPoint(m, f, &stop, r);
+      // without a point, and with the search given up, the model is infeasible or unbounded
+      if (r.found) st = PVSTATUS_UNBOUNDED;
+      else if (r.proven) st = PVSTATUS_INFEASIBLE;
+      else if (r.nodeLimit && !r.stopped && !r.timeLimit) st = PVSTATUS_INFORUNB;
+      else st = PVSTATUS_UNFINISHED;
+    } else {
+      std::vector<double> x0;
+      bool haveStart = completeStart(m, f, x0);
+      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r);
+      if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+      else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+      else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+      if (std::fabs(r.bound) < 1e29) m.mipBound = m.sense * r.bound + m.objconst;
+    }
     m.inMip = false;
     m.mipSolved = true;
-    m.mipNodes = cbc.getNodeCount();
-    m.mipSimIter = cbc.getIterationCount();
     m.mipActive = 0;
-    double bound = cbc.getBestPossibleObjValue();
-    if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
-    int st, code = 0;
-    bool interrupted = stop;
-    if (cbc.bestSolution()) {
-      const double* bx = cbc.bestSolution();
-      keepIncumbent(m, bx, objectiveAt(m, bx));
+    if (r.found) {
+      keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
       activities(m, m.x.data(), m.slack);
       for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
     }
-    if ((cbc.isProvenOptimal() || cbc.isProvenInfeasible()) && !interrupted) {
-      if (m.haveMip) st = PVSTATUS_GLOBAL_OPTIMUM;
-      else st = cutoff && relaxationFeasible(m, f) ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-    } else if (cbc.isContinuousUnbounded()) {
-      st = PVSTATUS_UNBOUNDED;
-    } else {
-      st = m.haveMip ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      code = limitCode(interrupted || cbc.secondaryStatus() == 5, cbc.isSecondsLimitReached(),
-                       cbc.isNodeLimitReached());
-    }
+    if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
+      code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
+    if (st == PVSTATUS_UNFINISHED && code == 0) code = PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     setStatus(m, st);
     callBack(m, PVLOC_MIP, true);
@@ -432,7 +726,6 @@ int PVsolveMIP(pvModel model, int* status) {
     return PVERR_SOLVER_FAILED;
   }
 }
-
 // PVgetSolutionStatus - the status of the last solve.
 int PVgetSolutionStatus(pvModel model, int* status) {
   if (!validModel(model) || !status) return PVERR_BAD_ARGUMENT;

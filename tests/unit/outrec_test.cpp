@@ -40,6 +40,16 @@ TEST(OutputRecords, LayoutOfRecordsAndSectionEnds) {
     EXPECT_EQ(std::string(text, len), "Cost");
 }
 
+TEST(OutputRecords, LinkRecordsFillDefaults) {
+    Compiled m(with({"DATA: @ODBC('src') = S, X; @OLE('b', '', 'R') = S, X; ENDDATA"}));
+    ASSERT_EQ(m.msg, 0);
+    int32_t x = m.att("X"), s = m.set("S");
+    std::vector<int32_t> expect = {3, 2, s, x, 12, 4, 's', 'r', 'c', 0, 'S', 0, 'S', 0, 'X', 0, 0,
+                                   2, 2, s, x, 12, 4, 'b', 0, 'S', 0, 'R', 0, 0, 0};
+    ASSERT_EQ(m.c.LOUTRC, static_cast<int32_t>(expect.size()));
+    EXPECT_EQ(words(m, m.c.HOUTRC, m.c.LOUTRC), expect);
+}
+
 TEST(OutputRecords, RefusedStatements) {
     struct Case { const char* stmt; int32_t msg; };
     for (const Case& c : {Case{"@TEXT('a', 'bc') = X;", 31}, Case{"@TEXT('a', 'b', 'c') = X;", 31},
@@ -47,11 +57,21 @@ TEST(OutputRecords, RefusedStatements) {
                           Case{"@TEXT() = @DUAL(S);", 168}, Case{"@POINTER(1) = S;", 165},
                           Case{"@TEXT() = @DUAL(X @RANGEU(X));", 11}, Case{"@TEXT() = X);", 12},
                           Case{"@TEXT() = @DUAL(X;", 12}, Case{"@WKX('a') = X;", 192},
-                          Case{"@OLE('b') = X;", 148}, Case{"@ODBC('d') = X;", 150}}) {
+                          Case{"@OLE('b', 'R1', 'R2') = X;", 33}, Case{"@ODBC('d', 'T', 'A', 'B') = X;", 45},
+                          Case{"@ODBC() = X;", 45}}) {
         Compiled m(with({std::string("DATA: ") + c.stmt + " ENDDATA"}));
         EXPECT_EQ(m.msg, c.msg) << c.stmt;
         EXPECT_EQ(m.c.NOUTRC, 0) << c.stmt;
     }
     Compiled init(with({"INIT: @TEXT() = X; ENDINIT"}));
     EXPECT_EQ(init.msg, 11);
+}
+
+TEST(OutputRecords, SpreadsheetRangeChecks) {
+    struct Case { const char* stmt; int32_t msg; };
+    for (const Case& c : {Case{"@OLE('b', 'R') = X, S;", 162}, Case{"@OLE('b', 'R') = Z, X;", 143},
+                          Case{"@OLE('b', 'R') = X, X;", 0}}) {
+        Compiled m(with({"Z = 1;", std::string("DATA: ") + c.stmt + " ENDDATA"}));
+        EXPECT_EQ(m.msg, c.msg) << c.stmt;
+    }
 }

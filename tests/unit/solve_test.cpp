@@ -234,7 +234,7 @@ TEST(SolveDriver, OutcomesByModel) {
         const char* first;   // the outcome line
     };
     const Case cases[] = {
-        {"mip", {"X", "Y"}, {{2, {5, 4}, 0}, {1, {6, 4}, 24}, {1, {1, 2}, 6}}, {'I', 'I'}, 1, "  Global optimal solution found at iteration:             1"},
+        {"mip", {"X", "Y"}, {{2, {5, 4}, 0}, {1, {6, 4}, 24}, {1, {1, 2}, 6}}, {'I', 'I'}, 1, "  Global optimal solution found at iteration:             3"},
         {"no objective", {"X", "Y"}, {{-1, {1, 1}, 2}, {1, {1, 0}, 5}}, {}, 5, "   Feasible solution found at iteration:                   0"},
         {"infeasible", {"X"}, {{-2, {1}, 0}, {-1, {1}, 5}, {1, {1}, 3}}, {}, 3, " No feasible solution found."},
         {"unbounded", {"X", "Y"}, {{2, {1, 1}, 0}, {1, {1, -1}, 1}}, {}, 4, " Unbounded solution."},

@@ -1,0 +1,38 @@
+// Spreadsheet link: the engine's access to .xlsx workbooks for @OLE input and output. A link
+// object holds one open workbook; ranges are workbook-level defined names or A1 references
+// (Sheet1!A1:B3). Writes rewrite the workbook through a temporary file, so a failure never
+// loses the original. Texts are NUL-terminated; names are fixed-width blank-padded fields.
+// Statuses of the member calls: 0 done, 1 range not found, 2 buffer too small, 4 link failure,
+// 6 range not contiguous.
+#pragma once
+#include <cstdint>
+
+extern "C" {
+// XLXINIT - a new link object in *link; 0 on failure.
+int32_t XLXINIT(intptr_t* link);
+// XLXOPENFILE - opens the workbook; it becomes the active workbook. Non-zero when open.
+int32_t XLXOPENFILE(intptr_t* link, const char* name);
+// XLXGETNAMEOFACTIVEWORKBOOK - the workbook opened last in this process, else 0.
+int32_t XLXGETNAMEOFACTIVEWORKBOOK(intptr_t* link, char* buffer);
+// XLXGETNAMES2 - the open workbook's range names back to back, each with its NUL; *size is the
+// room needed (the caller retries with a larger buffer when it exceeds the buffer's).
+int32_t XLXGETNAMES2(intptr_t* link, char* buffer, int32_t* size, int32_t* count);
+// XLXREADTEXTRANGE - the text of a range's cells, one line per row; owned by the link.
+int32_t XLXREADTEXTRANGE(intptr_t* link, const char* range, int32_t* zero, const char** text);
+// XLXGETSETMEMBERS - the range's cells as texts, row by row (numbers as their shortest text).
+void XLXGETSETMEMBERS(intptr_t* link, const char* range, char* texts, const int32_t* cap, const int32_t* width,
+                      int32_t* count, int32_t* status);
+// XLXPUTSETMEMBERS - writes texts into the range, row by row; *size returns the range's cells.
+void XLXPUTSETMEMBERS(intptr_t* link, const char* range, const char* texts, const int32_t* count,
+                      const int32_t* width, int32_t* size, int32_t* status);
+// XLXRANGEREAD - the range's numbers, row by row (empty cells 0). found 1 when the range exists;
+// more 1 when values remain beyond the capacity.
+int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const int32_t* cap, int32_t* count,
+                     int32_t* found, int32_t* more);
+// XLXEXPORT2 - writes values starts[i]..starts[i+1]-1 (1-based) into range i of the packed list.
+int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, const int32_t* ends,
+                   const double* values, const int32_t* starts, int32_t* found, int32_t* mismatches,
+                   int32_t* transferred);
+// XLXEXIT - releases the link object; nothing when there is none.
+void XLXEXIT(intptr_t* link);
+}
