@@ -165,6 +165,8 @@ class Problem : public Ipopt::TNLP {
 // meeting its tolerance. The sampled starts of a multistart explore and get a smaller cap.
 constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
+// Columns from which a model counts as large for the factor's ordering.
+constexpr int kLargeNlp = 20000;
 
 // runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
@@ -178,9 +180,10 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
-  // the sparse solver's ordering: quasi-dense row detection keeps a dense coupling row from
-  // filling the factor (the automatic choice asks for gigabytes at 70,000 variables)
-  app->Options()->SetIntegerValue("mumps_pivot_order", 6);
+  // the sparse solver's ordering on large models: quasi-dense row detection keeps a dense
+  // coupling row from filling the factor (the automatic choice asks for gigabytes at 70,000
+  // variables); smaller models keep the automatic choice and its pivots
+  if (m.n >= kLargeNlp) app->Options()->SetIntegerValue("mumps_pivot_order", 6);
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
