@@ -1,6 +1,8 @@
 // COMMND - the command interpreter: reads command lines, matches their words against CMDTAB,
 // applies the hidden-model rule and the count of consecutive bad commands, and dispatches.
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include "commands/commands.h"
 #include "commands/core_use.h"
@@ -52,11 +54,8 @@ void help(TVRTYPE& ctx, int32_t topic) {
     DOHELP(ctx, topic, unit);
     if (ctx.OUTUNT != ctx.SCRUNT) { unit = ctx.OUTUNT; DOHELP(ctx, topic, unit); }
 }
-}  // namespace
-
-void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
-    ctx.HOSTWD = mode;
-    if (ctx.CMDT0 == 0) ctx.CMDT0 = monotonic_csec();
+// commands - reads and runs commands until QUIT or the batch give-up.
+void commands(int32_t* wa, TVRTYPE& ctx) {
     const int32_t zero = 0, minus1 = -1;
     int32_t nbad = 0;
     for (;;) {
@@ -196,5 +195,24 @@ void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
         case C_DEBUG: DODEBUG(wa, ctx); break;
         default: break;
         }
+        FLSOUT(ctx);
+    }
+}
+}  // namespace
+
+void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
+    ctx.HOSTWD = mode;
+    if (ctx.CMDT0 == 0) ctx.CMDT0 = monotonic_csec();
+    // Running out of memory is a message of the command that needed it, never the end.
+    for (;;) {
+        try {
+            commands(wa, ctx);
+            return;
+        } catch (const std::bad_alloc&) {
+            errmsh(wa, ctx, 0);
+        } catch (const std::length_error&) {
+            errmsh(wa, ctx, 0);
+        }
+        FLSOUT(ctx);
     }
 }

@@ -140,27 +140,27 @@ void UNSCRM(char* line, int32_t& len, int32_t& state, int32_t& keych, int32_t in
 }
 
 // DOSAVE - SAVE: the whole model listed into a file, scrambled while the model is hidden. The
-// listing is written at the full width of 200; a file that could not be completed is removed.
+// listing is written at the full width of 200 into a new file that replaces the old one only
+// when the whole listing was written: a SAVE that fails leaves the earlier file as it was.
 void DOSAVE(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.NLINES < 1) { errmsh(wa, ctx, 5); ctx.CMDLEN = 0; return; }
     int32_t stream = 0;
-    CMDOPN(ctx, stream, 2);
+    CMDOPN(ctx, stream, 3);
     if (stream == 0) return;
-    std::string name(ctx.CMDRAW);
     const int32_t keepout = ctx.OUTUNT, keepwidth = ctx.LINLEN;
     ctx.OUTUNT = stream;
     ctx.LINLEN = CMDCAP;
     int32_t bad = list(wa, ctx, 1, ctx.NLINES, ctx.HIDMOD == 1 ? 1 : 0, ctx.HIDPWD, LTRUE);
     ctx.LINLEN = keepwidth;
     ctx.OUTUNT = keepout;
-    std::FILE* f = strm_file(stream);
-    bool failed = !f || std::fflush(f) != 0 || std::ferror(f);
-    strm_close(stream);
-    if (bad || failed) {
-        struct stat st;   // only a plain file of our own is removed, never a device or a link
-        if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(name.c_str());
-        if (bad) { ctx.MSGINT[0] = bad; errmsh(wa, ctx, 113); }
-        else errmsh(wa, ctx, 195);
+    if (bad) {
+        strm_close(stream);
+        ctx.MSGINT[0] = bad;
+        errmsh(wa, ctx, 113);
+    } else if (strm_failed(stream)) {
+        strm_close(stream);                  // the failed write reported message 195
+    } else if (!strm_commit(stream)) {
+        errmsh(wa, ctx, 195);
     }
 }
 
@@ -203,7 +203,7 @@ void DOHIDE(int32_t* wa, TVRTYPE& ctx) {
     char again[8];
     {
         GETLIN(ctx, "Please reenter password to verify:", 17, 3);
-        if (ctx.CMDLEN == 0) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return; }
+        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return; }
         int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         tlen = ctx.CMDLEN - p + 1;
         std::memset(again, ' ', 8);

@@ -27,6 +27,7 @@ std::string MPSFNM(TVRTYPE& ctx) {
     if (p > ctx.CMDLEN) {
         ctx.CMDPOS = ctx.CMDLEN + 1;
         PRMPT(ctx, "File name?", 5, 0);
+        if (QUITLN(ctx)) return std::string();   // the input ended
         p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         while (p <= ctx.CMDLEN && (ctx.CMDRAW[p - 1] == ' ' || ctx.CMDRAW[p - 1] == '\t')) ++p;
     }

@@ -17,8 +17,7 @@ char at(const TVRTYPE& ctx, int32_t p) { return ctx.CMDLIN[p - 1]; }
 char UPCHAR(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool QUITLN(const TVRTYPE& ctx) {
-    return (ctx.INPUNT == ctx.TRMUNT || ctx.INPUNT == MEMSRC) && ctx.CMDLEN == 4 && ctx.CMDPOS == 1 &&
-           std::memcmp(ctx.CMDLIN, "QUIT", 4) == 0;
+    return ctx.HSTQIT == 1 && ctx.CMDLEN == 4 && ctx.CMDPOS == 1 && std::memcmp(ctx.CMDLIN, "QUIT", 4) == 0;
 }
 
 // NXTWRD - the next word of the command line; reads a new line with the current prompt when

@@ -25,7 +25,8 @@ int32_t openread(const std::string& name) { return isdir(name) ? 0 : strm_open(n
 // typed; for reading, the upper-cased name is tried when no file of the typed name exists.
 // With nothing after the word the host is asked for a name. A file that cannot be opened
 // reports message 7. The name opened is left NUL-terminated at the start of the as-typed copy
-// of the command line; the line is used up.
+// of the command line; the line is used up. Mode 1 reads; mode 3 writes a file that replaces
+// the named one only when it is complete (strm_commit); other modes write.
 void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
     stream = 0;
     SKIPWD(ctx, 1);
@@ -55,6 +56,8 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
                 stream = openread(upper);
                 if (stream) name = upper;
             }
+        } else if (mode == 3) {
+            stream = strm_open_replace(name.c_str());
         } else {
             stream = strm_open(name.c_str(), "wt");
         }
@@ -90,9 +93,10 @@ void DODIVE(TVRTYPE& ctx, int32_t& namelen, char* name, int32_t& status) {
 // DORVRT - closes the newest diversion; nothing when none is open.
 void DORVRT(TVRTYPE& ctx) {
     if (ctx.DIVDEP < 1) return;
-    if (ctx.OUTUNT != ctx.SCRUNT) strm_close(ctx.OUTUNT);
+    const bool ok = ctx.OUTUNT == ctx.SCRUNT || strm_close(ctx.OUTUNT);
     ctx.OUTUNT = ctx.DIVSTK[ctx.DIVDEP - 1];
     ctx.DIVDEP -= 1;
+    if (!ok) errmsh(nullptr, ctx, 195);
 }
 
 // DOTAKE - TAKE: the named command file becomes the command source; the rest of the line is

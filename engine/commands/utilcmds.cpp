@@ -145,7 +145,7 @@ void DODBID(TVRTYPE& ctx, int32_t pwd) {
     char* text = pwd ? ctx.DBPWD : ctx.DBUID;
     int32_t& len = pwd ? ctx.DBPLEN : ctx.DBULEN;
     int32_t n = 0;
-    if (ctx.CMDLEN > 0) {
+    if (ctx.CMDLEN > 0 && !QUITLN(ctx)) {   // the end of input gives no answer
         int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         n = ctx.CMDLEN - p + 1;
         if (n > ctx.DBLIM) n = ctx.DBLIM;

@@ -11,6 +11,7 @@
 #include "compiler/modcod.h"
 #include "compiler/names.h"
 #include "compiler/source.h"
+#include "compiler/source.h"
 #include "compiler/statab.h"
 #include "compiler/tables_use.h"
 #include "generator/scalar_model.h"
@@ -245,6 +246,10 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 1: {
         if (g.title && !g.rowst) {   // the ";" of a TITLE statement ends no row
             g.title = false;
+            int32_t se = SRCOK;
+            // ... unless the title is the model's last statement: then the text ends here.
+            if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, g.modlen, se) && se == SRCOK) return true;
+            if (se != SRCOK) fail(se + 35);
             return false;
         }
         g.title = false;

@@ -43,8 +43,10 @@ void fixval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i, double v) {
     }
 }
 
-// askval - element i on the "?" list of the section, valued INFVAL until asked.
+// askval - element i on the "?" list of the section, valued INFVAL until asked. A starting
+// value is never asked for an element that DATA fixed (it would keep INFVAL): error 1.
 void askval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i) {
+    if (!data && vstat(wa, ctx, i) >= VSFIXD) fail(1);
     rtlist(wa, ctx, data, i);
     if (data) {
         setvstat(wa, ctx, i, VSRUNT);

@@ -417,10 +417,12 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 3: g.attpnd = false; operand(wa, ctx); return;
     case 4: binop(wa, ctx); return;
     case 5:
+        if (g.setsec && g.incond) fail(1);   // a membership condition holds no row
         if (g.rowknd != RKNONE) fail(12);
         g.rowknd = g.tok == TKMAXE ? RKMX : RKMN;
         return;
     case 6:
+        if (g.setsec && g.incond) fail(1);
         relchk(wa, ctx);
         if (g.rowknd != RKNONE) fail(12);
         g.rowknd = (g.tok == TKLE || g.tok == TKLT) ? RKLT : g.tok == TKEQL ? RKEQ : RKGT;

@@ -284,7 +284,7 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
         if (status != 0) break;
     }
     ctx.CMPSTA = keep;
-    if (status == 0 && std::ferror(strm_file(id))) status = 2;
+    if (status == 0 && strm_failed(id)) status = 2;
     if (status == 0) {
         bool ok = e == OPENMX ? (n > 0 && ntok % n == 0) : ntok == e;
         if (!ok) {

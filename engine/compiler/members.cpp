@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "core/clock.h"
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -58,7 +59,8 @@ bool buildindex(int32_t* wa, TVRTYPE& c, int32_t s) {
 }
 
 // Generates the members of one set whose parents are generated. 0 done, 1 error,
-// 2 the condition needs set *need first, 3 a primitive set without members.
+// 2 the condition needs set *need first, 3 a primitive set without members, 4 interrupted
+// (the CHKINT flag in GENHLT).
 int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
     if (NNTRYS(wa, c, s) <= 0) {
         WINDOZ();
@@ -85,7 +87,13 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         bool cond = c.HCNDCD > 0 && ce >= cs && cs > 0;
         int32_t first = c.NNDRVL + 1, count = 0, saved = c.NNDRVL;
         int32_t tup[MXTUPL];
+        int32_t steps = 0;
         while (!empty && np > 0) {
+            if (int32_t f = LOOPCK(c, steps, 1, c.SC + c.VC)) {
+                c.NNDRVL = saved;
+                c.GENHLT = f;
+                return 4;
+            }
             int32_t t = 0;
             for (int32_t j = 0; j < np; ++j) {
                 if (dim[j] <= 0) { tup[t++] = cur[j]; continue; }
@@ -158,7 +166,8 @@ bool takeatt(int32_t* wa, TVRTYPE& c, int32_t s, int32_t n) {
     return true;
 }
 
-// GENSET - generate set s and, before it, every set it depends on.
+// GENSET - generate set s and, before it, every set it depends on. On failure MSGINT 2 names
+// the set that failed; an interrupt leaves its CHKINT flag in GENHLT.
 void GENSET(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& err) {
     err = 0;
     if (s < 1 || s > c.NSETS || KSGENF(wa, c, s) == 1) return;
@@ -190,9 +199,10 @@ void GENSET(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& err) {
         int32_t need = 0;
         int32_t r = genone(wa, c, t, need);
         if (r == 3) return;
-        if (r == 1) { err = 1; return; }
+        if (r == 1 || r == 4) { c.MSGINT[1] = t; err = 1; return; }
         if (r == 2) {
-            if (need < 1 || need > c.NSETS || !push(t, t) || !push(need, t)) { err = 1; return; }
+            if (need < 1 || need > c.NSETS) { c.MSGINT[1] = t; err = 1; return; }
+            if (!push(t, t) || !push(need, t)) { err = 1; return; }
             continue;
         }
         putset(wa, c, c.HKSGEN, t, 1);

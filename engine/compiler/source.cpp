@@ -48,25 +48,26 @@ void setpend(TVRTYPE& ctx, const char* p, int32_t n, int32_t src) {
     ctx.PNDSRC = src;
 }
 
+// The longest line an included file may have: longer ones (a file without line ends) are read
+// errors, as are bytes that no text file holds.
+constexpr size_t MAXFILELINE = size_t{1} << 20;
+
 // Reads one whole line of an included file into the slot's line block; control characters
 // become blanks and the line end a blank. 1 read, 0 end of file, -1 read error, -2 no memory.
 int32_t readline(int32_t* wa, TVRTYPE& ctx, int32_t s) {
-    std::FILE* f = strm_file(ctx.FTSTRM[s]);
-    if (!f) return -1;
+    const int32_t id = ctx.FTSTRM[s];
     std::string line;
-    bool any = false;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (c == '\r') {
-            int d = std::fgetc(f);
-            if (d != '\n' && d != EOF) std::ungetc(d, f);
-            break;
-        }
-        line += clean(static_cast<unsigned char>(c));
+    char chunk[4096];
+    for (;;) {
+        int32_t count = 0;
+        bool ended = false;
+        const StrmRead r = strm_readline(id, chunk, static_cast<int32_t>(sizeof chunk), count, ended);
+        if (r == StrmRead::End) { if (line.empty()) return 0; break; }
+        if (r != StrmRead::Line) return -1;
+        for (int32_t i = 0; i < count; ++i) line += clean(static_cast<unsigned char>(chunk[i]));
+        if (ended) break;
+        if (line.size() > MAXFILELINE) return -1;
     }
-    if (!any) return std::ferror(f) ? -1 : 0;
     line += ' ';
     int32_t n = static_cast<int32_t>(line.size());
     int32_t h = ctx.FTSAVH[s];

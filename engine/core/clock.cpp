@@ -73,6 +73,16 @@ int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt) {
     return 0;
 }
 
+// LOOPCK - the poll of a long loop: CHKINT once every LOOPSTEP steps, so that a loop of cheap
+// steps pays next to nothing for staying interruptible.
+int32_t LOOPCK(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value) {
+    if (++steps < LOOPSTEP) return 0;
+    steps = 0;
+    int32_t interrupt = 0;
+    CHKINT(ctx, item, value, interrupt);
+    return interrupt > 0 ? interrupt : 0;
+}
+
 // monotonic_csec - hundredths of a second on a clock that never steps back.
 int64_t monotonic_csec() {
     auto d = std::chrono::steady_clock::now().time_since_epoch();

@@ -11,5 +11,9 @@ void GETDAY(int32_t& day);           // today's day number
 void DAYNUM(int32_t day, int32_t month, int32_t year, int32_t& daynum, int32_t& weekday);
 // Progress report to the host and interrupt poll; result 1 when the time limit has passed.
 TAVRO_HOSTLAYER int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt);
+// The interrupt poll of a long loop: CHKINT at every LOOPSTEP-th step counted in steps; the
+// CHKINT flag (1 the user, 2 the time limit), or 0 between polls.
+constexpr int32_t LOOPSTEP = 4096;
+int32_t LOOPCK(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value);
 // Monotonic elapsed time in hundredths of a second, for time limits and timing.
 int64_t monotonic_csec();

@@ -102,7 +102,7 @@ void RDCNF(TVRTYPE& ctx, const std::string& path, int32_t& found, int32_t& error
         SETPAR(ctx, d.key, iv, rv, status);
         if (status != 0) error = 1;
     }
-    if (stopped || std::ferror(strm_file(id))) error = 1;
+    if (stopped || strm_failed(id)) error = 1;
     strm_close(id);
     LODPAR(ctx);
 }

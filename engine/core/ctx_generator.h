@@ -15,7 +15,7 @@ struct CtxGenerator {
     double USRANS;               // that value
     int32_t USRNAR;              // argument count it was given for
     double USRARG[USRMXA];       // and the arguments
-    int32_t GENHLT;              // interrupt flag that halted the executor (2: the time limit)
+    int32_t GENHLT;              // interrupt flag that halted generation (1 the user, 2 the time limit)
     int32_t HBNDST, NBNDST;      // bound-state marks per variable (none, declared, free)
     int32_t GMATH[NGMATH];       // GENMAT: coefficient, row index, column start, rhs, row type,
                                  // lower, upper, variable type, further row and column arrays

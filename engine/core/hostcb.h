@@ -14,7 +14,8 @@ extern "C" {
 int EVENTLOOP(char* line, int32_t* count, int32_t* quit);
 // Last line of the host's command window (at most 200 characters, no NUL); line[0] = NUL if none.
 int READCL(char* line);
-// Modal prompt: the answer (NUL-terminated) and its length; count 0 on cancel.
+// Modal prompt: the answer (NUL-terminated) and its length; count 0 on cancel, -1 when the
+// host asks to quit (a console host at the end of its input): the engine reads that as QUIT.
 int GETRSPC(const char* prompt, int plen, char* line, int llen, int32_t* count);
 // flag non-zero: one complete line; 0: a piece without line end (a prompt).
 int TEXTOUTF(const char* text, int tlen, const int32_t* flag);

@@ -6,6 +6,7 @@
 // inside an in-memory script resumes the script when it ends.
 #include "io.h"
 #include <algorithm>
+#include <stdio_ext.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,41 +59,39 @@ int32_t skpwrd(TVRTYPE& c, bool update) {
 enum class FileRead { Line, End, Error };
 
 // read_command_line - one line of the command file INPUNT, at most cap - 1 characters, into
-// buf; the rest of a longer line is read and dropped, and overlong is set.
-FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count, bool& overlong) {
+// buf. A longer line arrives as two lines: the first cap - 1 characters, then the rest. A
+// line too long for that, or a byte no text file holds, is a read error: message 49 with the
+// file's name.
+FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     const int32_t id = c.INPUNT;
-    std::FILE* f = strm_file(id);
     count = 0;
-    overlong = false;
-    if (!f) return FileRead::End;
-    char chunk[CMDCAP + 2];
-    if (!strm_getline(id, chunk, cap + 1)) return std::ferror(f) ? FileRead::Error : FileRead::End;
-    int32_t n = static_cast<int32_t>(std::strlen(chunk));
-    const bool ended = n > 0 && chunk[n - 1] == '\n';
-    if (ended) --n;
-    if (!ended && n == cap) {                      // the buffer filled before the line end
-        char rest[CMDCAP + 2];
-        while (strm_getline(id, rest, static_cast<int32_t>(sizeof rest))) {
-            const size_t k = std::strlen(rest);
-            if (k > 0 && rest[k - 1] == '\n') break;
-        }
-        if (std::ferror(f)) return FileRead::Error;
+    if (!strm_file(id)) return FileRead::End;
+    bool ended = false;
+    const StrmRead r = strm_readline(id, buf, cap, count, ended);
+    const bool rest = c.INSPLT == id;
+    c.INSPLT = 0;
+    if (r == StrmRead::End) return FileRead::End;
+    if (r == StrmRead::Line && !ended && count == cap - 1) {
+        if (!rest) { c.INSPLT = id; return FileRead::Line; }
+    } else if (r == StrmRead::Line) {
+        return FileRead::Line;
     }
-    if (n > cap - 1) { overlong = true; n = cap - 1; }
-    std::memcpy(buf, chunk, static_cast<size_t>(n));
-    count = n;
-    return FileRead::Line;
+    const char* name = strm_name(id);
+    setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
+    raise(c, 49);
+    return FileRead::Error;
 }
 
+// write_stream - one line and its end to a file; the first failed write reports message 195
+// (the stream keeps its error state, so that the command writing the file can tell).
 void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
     std::FILE* f = strm_file(unit);
+    const bool known = f && std::ferror(f);
     bool ok = f != nullptr;
-    if (ok) {
+    if (ok)
         ok = std::fwrite(text, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n) &&
              std::fputc('\n', f) != EOF && !std::ferror(f);
-        if (!ok) std::clearerr(f);
-    }
-    if (ok) return;
+    if (ok || known) return;
     static bool reporting = false;   // a failure while message 195 itself is written
     if (reporting) return;
     reporting = true;
@@ -107,12 +106,17 @@ int32_t host_line_length(const char* buf, int32_t count) {
     return count;
 }
 
+bool secret_read = false;   // the host's line being read answers a password prompt
+
 bool blank_text(const char* s) {
     for (; *s; ++s) if (*s != ' ') return false;
     return true;
 }
 
 }  // namespace
+
+// SECRETRD - whether the line the host is asked for answers a password prompt.
+int32_t SECRETRD() { return secret_read ? 1 : 0; }
 
 // GETLIN - read the next line into CMDLIN, or move to the next item of the line already read.
 // Lines come from the host (terminal or in-memory script), its response dialog, or a command
@@ -165,31 +169,27 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         char buf[CMDCAP + 56];
         int32_t count = 0;
 
+        int32_t quit = 0;
+        c.HSTQIT = 0;
         if (dialog) {
             GETRSPC(ptext.c_str(), plen, buf, static_cast<int>(sizeof buf), &count);
-            count = host_line_length(buf, std::clamp(count, 0, cap));
+            if (count < 0) quit = 1;   // the host's quit (its input ended)
+            else count = host_line_length(buf, std::min(count, CMDCAP));
         } else if (c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT) {
             const int32_t before = c.INPUNT;
-            int32_t quit = 0;
+            // A secret read at the command prompt is a command line; any other is an answer.
+            secret_read = secret && !(nunits == 1 && std::memcmp(ptext.data(), c.PRMCMD, 2) == 0);
             EVENTLOOP(buf, &count, &quit);
-            if (quit & 1) {
-                std::memcpy(c.CMDLIN, "QUIT", 4);
-                std::memset(c.CMDRAW, ' ', CMDCAP);
-                std::memcpy(c.CMDRAW, "QUIT", 4);
-                c.CMDLEN = 4;
-                c.CMDPOS = 1;
-                return;
+            secret_read = false;
+            if (!(quit & 1)) {
+                count = std::clamp(count, 0, CMDCAP);
+                if (count == 0 && c.INPUNT != before) continue;   // the host changed the source
+                count = host_line_length(buf, count);
+                if (nunits == 1) SKPLBL(buf, ptext.c_str(), count);
             }
-            count = std::clamp(count, 0, cap);
-            if (count == 0 && c.INPUNT != before) continue;   // the host changed the source
-            count = host_line_length(buf, count);
-            if (nunits == 1) SKPLBL(buf, ptext.c_str(), count);
         } else {
-            bool overlong = false;
-            const FileRead r = read_command_line(c, buf, cap, count, overlong);
+            const FileRead r = read_command_line(c, buf, cap, count);
             if (r == FileRead::Error) {
-                setmsgtxt(c, "I/O ERROR");
-                raise(c, 9999);
                 pop_source(c);
                 c.CMDLEN = 0;
                 return;
@@ -201,7 +201,19 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
                 c.CMDLEN = 0;
                 return;
             }
-            if (overlong) raise(c, 3);
+        }
+        if (quit & 1) {
+            c.HSTQIT = 1;
+            std::memcpy(c.CMDLIN, "QUIT", 4);
+            std::memset(c.CMDRAW, ' ', CMDCAP);
+            std::memcpy(c.CMDRAW, "QUIT", 4);
+            c.CMDLEN = 4;
+            c.CMDPOS = 1;
+            return;
+        }
+        if (count > cap - 1) {                    // typed: the rest of the line is lost
+            raise(c, 3);
+            count = cap - 1;
         }
 
         std::memset(c.CMDRAW, ' ', CMDCAP);
@@ -217,7 +229,12 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         c.CMDPOS = 0;
         if (len == 0) return;
 
-        if ((c.BATFLG > 0 || c.ECHOIN > 0) && !secret) {
+        int32_t p = 1;
+        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
+        const bool comment = kind == GLCMD && c.CMDLIN[p - 1] == '!';
+        // A secret read is never echoed, except a comment line at the command prompt (the first
+        // read of a command): that is no answer to a question.
+        if ((c.BATFLG > 0 || c.ECHOIN > 0) && (!secret || (comment && saved == 0))) {
             int32_t pos = 1;
             char first = ' ';
             NXTNBK(c.CMDLIN, pos, count, first);
@@ -235,10 +252,8 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         }
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
-        int32_t p = 1;
-        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
         c.CMDPOS = p;
-        if (kind == GLCMD && c.CMDLIN[p - 1] == '!') continue;   // a comment line
+        if (comment) continue;
         return;
     }
 }
@@ -313,6 +328,32 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
 
 void WRTLIN(TVRTYPE& c, int32_t unit, const char* line) {
     WRTLIN(c, unit, line, line ? static_cast<int32_t>(std::strlen(line)) : 0);
+}
+
+// FLSOUT - write out what the diversion files hold in their buffers, so that a write that
+// fails is reported (message 195, once) at the command that caused it.
+void FLSOUT(TVRTYPE& c) {
+    bool failed = false;
+    // What could not be written is dropped, so that it is reported once.
+    auto flush = [](std::FILE* f) {
+        const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+        if (!ok) __fpurge(f);
+        std::clearerr(f);
+        return ok;
+    };
+    auto check = [&](int32_t unit) {
+        std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
+        if (!f) return;
+        const bool known = std::ferror(f);   // reported when the write failed
+        if (!flush(f) && !known) failed = true;
+    };
+    check(c.OUTUNT);
+    check(c.SCRUNT);
+    for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i) check(c.DIVSTK[i]);
+    if (!failed) return;
+    raise(c, 195);
+    for (int32_t unit : {c.OUTUNT, c.SCRUNT})   // the message went there too
+        if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flush(f);
 }
 
 // SKIPLN - n blank lines.
@@ -427,6 +468,6 @@ void RVRTOUT(TVRTYPE& c) {
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)
         if (c.DIVSTK[i] == s) c.DIVSTK[i] = 0;
     if (c.OUTUNT == s) c.OUTUNT = 0;
-    strm_close(s);
+    if (!strm_close(s)) raise(c, 195);
     c.SCRUNT = 0;
 }

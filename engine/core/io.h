@@ -10,11 +10,16 @@ enum : int32_t { GLTEXT = 0, GLCMD = 1, GLSECTXT = 2, GLSECCMD = 3 };
 // two-character units. Secret mode (mode 2 for text, 3 for commands) never echoes the line.
 // Messages raised here (3, 195, 9999) are reported with no work array.
 TAVRO_HOSTLAYER void GETLIN(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
+// 1 while GETLIN waits for the host's answer to a password prompt, else 0; the windowed host
+// keeps such a line out of its log file.
+TAVRO_EXPORT int32_t SECRETRD();
 // Write one line, cut to LINLEN, to a unit: SCRUNT (the host's output with paging, or the
 // host-level diversion file while one is open), TRMUNT (the command window), or a stream.
 // A failed write to a stream reports message 195.
 TAVRO_HOSTLAYER void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_t len);
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
+// Flush every diversion file; message 195 when a write failed.
+void FLSOUT(TVRTYPE& ctx);
 // n blank lines.
 void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
 TAVRO_HOSTLAYER void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);

@@ -12,7 +12,6 @@ enum LKKIND : int32_t {
     LKPREA,   // real working field of parameter `par`; a set is kept within its bounds
     LKFLD,    // another integer field of the context record
     LKFUN,    // a value computed from the state; never set
-    LKNONE,   // no such field in this engine: reads 0, never set
 };
 // When a code that cannot be set answers.
 enum LKANS : int32_t {
@@ -37,7 +36,6 @@ constexpr LINKDEF pint(int32_t c, int32_t par) { return {c, LKPINT, par, nullptr
 constexpr LINKDEF prea(int32_t c, int32_t par) { return {c, LKPREA, par, nullptr, true, nullptr, LKREAD}; }
 constexpr LINKDEF fld(int32_t c, int32_t TVRTYPE::*f, bool set) { return {c, LKFLD, 0, f, set, nullptr, LKREAD}; }
 constexpr LINKDEF fun(int32_t c, LKGET g, LKANS a = LKREAD) { return {c, LKFUN, 0, nullptr, false, g, a}; }
-constexpr LINKDEF none(int32_t c) { return {c, LKNONE, 0, nullptr, false, nullptr, LKREAD}; }
 
 // validh - whether a handle lies within the block table.
 bool validh(int32_t h) { return h > 0 && h <= NHANDL; }
@@ -57,6 +55,15 @@ int32_t txtchr(int32_t* wa, const TVRTYPE& c) {
     return iget(wa, c, c.HTXLIN, c.NLINES + 1) - 1;
 }
 int32_t nonlin(int32_t*, const TVRTYPE& c) { return c.NNLVAR >= 1 && c.GLOBAL >= 1 ? 1 : 0; }
+// The objective's sense from its row type (-2 minimise, 2 maximise) halved; 0 without one.
+int32_t objsns(int32_t* wa, const TVRTYPE& c) {
+    if (c.OBJROW <= 0 || c.OBJROW > c.NUMCON || !validh(c.HNRTYP) || c.BLKLEN[c.HNRTYP] < c.OBJROW) return 0;
+    return iget(wa, c, c.HNRTYP, c.OBJROW) / 2;
+}
+// The handles of the generated matrix's coefficient, row-index and column-start blocks.
+int32_t gmcoef(int32_t*, const TVRTYPE& c) { return c.GMHAND[GMCOEF]; }
+int32_t gmrowx(int32_t*, const TVRTYPE& c) { return c.GMHAND[GMROWX]; }
+int32_t gmcols(int32_t*, const TVRTYPE& c) { return c.GMHAND[GMCOLS]; }
 
 // Parameter numbers of the codes that reach a parameter.
 enum : int32_t {
@@ -90,14 +97,14 @@ constexpr LINKDEF LNKTAB[] = {
     prea(23, PRELINT),
     pint(24, PLENPAG),
     fld(25, &TVRTYPE::SOLSTS, true),
-    none(26),   // the host's scratch word
-    none(27),   // the objective row's number
+    fld(26, &TVRTYPE::LNKSCR, true),
+    fld(27, &TVRTYPE::OBJROW, false),
     fld(28, &TVRTYPE::NEXPVR, false),
     fld(29, &TVRTYPE::TRCLVL, true),
     fun(30, txtchr, LKFLG0),
     fld(31, &TVRTYPE::SC, false),
-    none(32),   // attribute count
-    none(33),   // row-name count
+    fld(32, &TVRTYPE::NATTR, false),
+    fld(33, &TVRTYPE::NKRNAM, false),
     pint(34, POROUTE),
     pint(35, PSTAWIN),
     pint(36, PWNLINE),
@@ -109,15 +116,15 @@ constexpr LINKDEF LNKTAB[] = {
     fld(42, &TVRTYPE::OUTUNT, false),
     fld(43, &TVRTYPE::SCRUNT, false),
     fld(51, &TVRTYPE::NFIXVR, false),
-    none(52),   // coefficient block of the generated matrix
-    none(53),   // row-index block
-    none(54),   // column-start block
+    fun(52, gmcoef),
+    fun(53, gmrowx),
+    fun(54, gmcols),
     pint(60, PSCLRLM),
-    none(61),   // rows solved with a non-unique root
+    fld(61, &TVRTYPE::NUMNUR, false),
     pint(62, PSCLRDL),
     pint(63, PPRNCLR),
     prea(64, PCUTOFF),
-    none(65),   // objective sense
+    fun(65, objsns),
     pint(66, PMXMEMB),
     fld(67, &TVRTYPE::NVARS, false),
     fld(68, &TVRTYPE::NROWS, false),
@@ -172,9 +179,6 @@ void LINKTOTAVR(int32_t* wa, TVRTYPE& ctx, int32_t& flag, int32_t& code, double&
     case LKFUN:
         if ((d->ans == LKANY) || (d->ans == LKREAD && !set) || (d->ans == LKFLG0 && flag == 0))
             ival = d->get(wa, ctx);
-        break;
-    case LKNONE:
-        if (!set) ival = 0;
         break;
     }
 }

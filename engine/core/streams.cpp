@@ -1,14 +1,59 @@
 // Open file streams by id.
 #include "streams.h"
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::FILE*>& table() {
-    static std::vector<std::FILE*> t(1, nullptr);   // id 0 is "none"
+struct Stream {
+    std::FILE* f = nullptr;
+    std::string name;
+    bool binary = false;   // a byte that no text file holds was met
+    std::string target;    // a replacing stream: the file that the finished text replaces
+};
+std::vector<Stream>& table() {
+    static std::vector<Stream> t(1);   // id 0 is "none"
     return t;
 }
+Stream* slot(int32_t id) {
+    auto& t = table();
+    if (id <= 0 || static_cast<size_t>(id) >= t.size() || !t[id].f) return nullptr;
+    return &t[id];
+}
+}  // namespace
+
+bool strm_binary_byte(int c) { return (c >= 0 && c < 9) || (c > 13 && c < 30 && c != 26); }
+
+static int32_t add(std::FILE* f, const std::string& name) {
+    auto& t = table();
+    size_t i = 1;
+    while (i < t.size() && t[i].f) ++i;
+    if (i == t.size()) t.emplace_back();
+    t[i] = Stream();
+    t[i].f = f;
+    t[i].name = name;
+    return static_cast<int32_t>(i);
+}
+
+// The file a name stands for: a symbolic link is followed to its target (which need not exist).
+static std::string resolve(const std::string& name) {
+    std::string p = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
+        if (n < 0) return p;
+        std::string link(buf, static_cast<size_t>(n));
+        if (link.empty() || link[0] != '/') {
+            const size_t slash = p.rfind('/');
+            link = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + link;
+        }
+        p = link;
+    }
+    return p;
 }
 
 int32_t strm_open(const char* name, const char* mode) {
@@ -19,43 +64,115 @@ int32_t strm_open(const char* name, const char* mode) {
     if (!f) return 0;
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) { std::fclose(f); return 0; }
-    auto& t = table();
-    for (size_t i = 1; i < t.size(); ++i)
-        if (!t[i]) { t[i] = f; return static_cast<int32_t>(i); }
-    t.push_back(f);
-    return static_cast<int32_t>(t.size() - 1);
+    return add(f, name);
+}
+
+int32_t strm_open_replace(const char* name) {
+    const std::string target = resolve(name);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return 0;
+    if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device or a pipe
+    const size_t slash = target.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".tavro-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return 0;
+    mode_t mode = 0666;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::fchmod(fd, mode);
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f) { ::close(fd); ::unlink(temp.c_str()); return 0; }
+    const int32_t id = add(f, temp);
+    table()[id].target = target;
+    return id;
+}
+
+bool strm_commit(int32_t id) {
+    Stream* s = slot(id);
+    if (!s) return false;
+    if (s->target.empty()) return strm_close(id);
+    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f) && ::fsync(fileno(s->f)) == 0;
+    ok = std::fclose(s->f) == 0 && ok;
+    ok = ok && std::rename(s->name.c_str(), s->target.c_str()) == 0;
+    if (!ok) ::unlink(s->name.c_str());
+    *s = Stream();
+    return ok;
 }
 
 std::FILE* strm_file(int32_t id) {
-    auto& t = table();
-    if (id <= 0 || static_cast<size_t>(id) >= t.size()) return nullptr;
-    return t[id];
+    Stream* s = slot(id);
+    return s ? s->f : nullptr;
 }
 
-void strm_close(int32_t id) {
-    std::FILE* f = strm_file(id);
-    if (!f) return;
-    std::fclose(f);
-    table()[id] = nullptr;
+const char* strm_name(int32_t id) {
+    Stream* s = slot(id);
+    return s ? s->name.c_str() : "";
 }
 
-bool strm_getline(int32_t id, char* buf, int32_t n) {
-    std::FILE* f = strm_file(id);
-    if (!f || n < 1) return false;
-    int32_t k = 0;
+bool strm_close(int32_t id) {
+    Stream* s = slot(id);
+    if (!s) return true;
+    const bool ok = std::fclose(s->f) == 0;
+    if (!s->target.empty()) ::unlink(s->name.c_str());   // a replacing stream left unfinished
+    *s = Stream();
+    return ok;
+}
+
+bool strm_failed(int32_t id) {
+    Stream* s = slot(id);
+    return s && (s->binary || std::ferror(s->f));
+}
+
+StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& ended) {
+    count = 0;
+    ended = false;
+    Stream* s = slot(id);
+    if (!s || n < 1) return StrmRead::Error;
+    std::FILE* f = s->f;
     bool any = false;
-    while (k < n - 1) {
+    while (count < n - 1) {
         int c = std::fgetc(f);
         if (c == EOF) break;
         any = true;
-        if (c == '\r') {                       // CR or CR LF: one line end
+        if (strm_binary_byte(c)) { s->binary = true; buf[count] = '\0'; return StrmRead::Binary; }
+        if (c == '\r' || c == '\n') {          // CR LF, LF or CR: one line end
+            if (c == '\r') {
+                int d = std::fgetc(f);
+                if (d != '\n' && d != EOF) std::ungetc(d, f);
+            }
+            ended = true;
+            break;
+        }
+        buf[count++] = static_cast<char>(c);
+    }
+    if (!ended && count == n - 1) {            // the buffer is full: a line end right after it
+        int c = std::fgetc(f);                 // still belongs to this line
+        if (c == '\r') {
             int d = std::fgetc(f);
             if (d != '\n' && d != EOF) std::ungetc(d, f);
-            c = '\n';
+            ended = true;
+        } else if (c == '\n') {
+            ended = true;
+        } else if (c != EOF) {
+            std::ungetc(c, f);
         }
-        buf[k++] = static_cast<char>(c);
-        if (c == '\n') break;
     }
-    buf[k] = '\0';
-    return any;
+    buf[count] = '\0';
+    if (any) return StrmRead::Line;
+    return std::ferror(f) ? StrmRead::Error : StrmRead::End;
+}
+
+bool strm_getline(int32_t id, char* buf, int32_t n) {
+    if (n < 1) return false;
+    int32_t count = 0;
+    bool ended = false;
+    if (strm_readline(id, buf, n, count, ended) != StrmRead::Line) return false;
+    if (ended && count < n - 1) { buf[count++] = '\n'; buf[count] = '\0'; }
+    return true;
 }

@@ -7,10 +7,35 @@
 // Opens the file with an fopen mode; "t" is dropped ("rt" reads text) and "wcr+" opens as "w+".
 // Returns the stream id, 0 on failure; a directory is never opened (it cannot be read as a file).
 int32_t strm_open(const char* name, const char* mode);
+// Opens a stream that replaces the named file only when it is complete: the text goes to a
+// new file beside it (beside the final target when the name is a symbolic link, which stays),
+// and strm_commit puts it in the file's place. A device or a pipe is written directly.
+int32_t strm_open_replace(const char* name);
+// Closes the stream; for a replacing stream, puts the finished file in place of the old one.
+// False when anything failed; the old file is then left as it was.
+bool strm_commit(int32_t id);
 // The FILE of an id, nullptr when the id names no open stream.
 std::FILE* strm_file(int32_t id);
-// Closes the stream; nothing for an id that names none.
-void strm_close(int32_t id);
+// The name the stream was opened with ("" for none).
+const char* strm_name(int32_t id);
+// Closes the stream; false when the close failed (buffered output could not be written). A
+// replacing stream is dropped: the file it was to replace stays as it was.
+bool strm_close(int32_t id);
+// True when a read or write failed or a binary byte was read.
+bool strm_failed(int32_t id);
+
+// True for a control byte that no text file holds: those below 30 but TAB, LF, VT, FF, CR and
+// the DOS end-of-file mark (30 and 31 occur in the scrambled lines of a hidden model's file).
+bool strm_binary_byte(int c);
+
+enum class StrmRead { Line, End, Error, Binary };
+// Reads one text line: at most n - 1 characters and a NUL into buf, count their number. The
+// line end (CR LF, LF or CR) is consumed and not stored; ended tells whether it was reached
+// (when not, the buffer filled first or the file ended without one). A control byte that no
+// text file holds (NUL and the like; TAB, VT, FF and the DOS end mark are text) stops the read
+// with Binary.
+StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& ended);
 // Reads one line (at most n - 1 characters, keeping a line end as a single LF whatever the
-// file used: CR LF, LF or CR) into buf with a NUL. Returns false at end of file or on error.
+// file used: CR LF, LF or CR) into buf with a NUL. Returns false at end of file, on error and
+// at a binary byte (strm_failed then tells the last two apart from the end).
 bool strm_getline(int32_t id, char* buf, int32_t n);

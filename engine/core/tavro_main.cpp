@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include "solve/solver.h"
 #include "commands/commands.h"
@@ -15,6 +16,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/modtext.h"
+#include "core/streams.h"
 
 namespace {
 constexpr const char* VERSION = "8.0.1";
@@ -38,16 +40,36 @@ bool probe(int64_t words) {
     return true;
 }
 
-// The model file a host named: its whole text handed over as the model text.
+// The model file a host named: its whole text handed over as the model text. A file that is
+// no text (binary bytes) gives message 49, one too large for the model text message 2.
 void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) { setmsgtxt(ctx, name); errmsh(wa, ctx, 7); return; }
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    int32_t msg = 0;
+    try {
+        while (msg == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            for (size_t i = 0; i < n && msg == 0; ++i)
+                if (strm_binary_byte(static_cast<unsigned char>(buf[i]))) msg = 49;
+            text.append(buf, n);
+            if (text.size() >= static_cast<size_t>(OPENMX) - 1) msg = 2;
+        }
+        if (msg == 0 && std::ferror(f)) msg = 49;
+    } catch (const std::bad_alloc&) {
+        msg = 0;
+        text.clear();
+        std::fclose(f);
+        errmsh(wa, ctx, 0);
+        return;
+    }
     std::fclose(f);
-    if (text.size() >= static_cast<size_t>(OPENMX)) { errmsh(wa, ctx, 2); return; }
+    if (msg != 0) {
+        setmsgtxt(ctx, name);
+        errmsh(wa, ctx, msg);
+        return;
+    }
     int32_t size = static_cast<int32_t>(text.size()) + 1;
     LOADMODEL(wa, ctx, text.c_str(), size);
 }
@@ -59,6 +81,7 @@ void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
 // solver environment or the work array is not available.
 int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     ctx.CMDT0 = monotonic_csec();
+    ctx.TRMHST = 1;
     std::string l = std::string("  TAVRO ") + VERSION + " (" + RELEASED + ")";
     WRTLIN(ctx, ctx.OUTUNT, l.c_str());
     SKIPLN(ctx, ctx.OUTUNT, 1);

@@ -24,6 +24,7 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err);
 void COLNAM(int32_t* wa, TVRTYPE& ctx, int32_t element, char* text, int32_t& len);
 // Command-line readers.
 void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
+bool QUITLN(const TVRTYPE& ctx);
 void RDSIGN(TVRTYPE& ctx, double& sign);
 void RDREAL(TVRTYPE& ctx, int32_t& status, double& value);
 // Database link library (links/tavrdb2.h).

@@ -193,6 +193,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         ctx.TTL = ctx.SC + ctx.VC;
         int32_t f = 0;
         CHKINT(ctx, 1, ctx.TTL, f);
+        if (f <= 0) f = ctx.GENHLT;   // a set the statement generated was interrupted
         if (f > 0) { fail(-1); interrupt(wa, ctx, f); return Step::Fail; }
         if (nerr > 0) {
             if (bar) { TSBREMV(); bar = false; }
@@ -231,6 +232,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         }
         int32_t gerr = 0;
         GENSET(wa, ctx, s, gerr);
+        if (gerr != 0 && ctx.GENHLT > 0) { fail(-1); interrupt(wa, ctx, ctx.GENHLT); return Step::Fail; }
         if (gerr != 0) return fail(177);
         trace(ctx, "NUMBER OF VARS: ", {ctx.SC + ctx.VC});
     }
@@ -323,6 +325,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         case 5: return fail(77);
         case 6: return fail(175);
         case 7: return Step::Fail;   // a row fault, already reported as message 9999
+        case 8: fail(-1); interrupt(wa, ctx, ctx.GENHLT); return Step::Fail;
         default: break;
         }
         trace(ctx, "BACK FROM SCALARIZEMODEL, NERR=", {serr});

@@ -19,9 +19,13 @@ int32_t txtcount(int32_t* wa, TVRTYPE& ctx) {
     return std::clamp(n, 0, ctx.BLKLEN[ctx.HTXCHR] * 4);   // never past the character block
 }
 
+// dialogs - the windowed host asks run-time values in its own dialog; a host that runs the
+// engine's main program has a terminal only, and the engine asks them there.
+static bool dialogs(const TVRTYPE& ctx) { return ctx.HOSTKD == 13 && ctx.TRMHST != 1; }
+
 // RTINPT - asks every listed element that still lacks its value; err 1 when the user stopped.
 void RTINPT(int32_t* wa, TVRTYPE& ctx, int32_t& kind, int32_t& err) {
-    if (ctx.HOSTKD != 13 && ctx.INPUNT == ctx.TRMUNT) {
+    if (!dialogs(ctx) && ctx.INPUNT == ctx.TRMUNT) {
         SKIPLN(ctx, ctx.SCRUNT, 1);
         WRTLIN(ctx, ctx.SCRUNT, kind == 1 ? "Please input data values for the following variables:"
                                           : "Please input starting values for the following variables:");
@@ -56,7 +60,7 @@ void RTVALU(int32_t* wa, TVRTYPE& ctx, int32_t& element, int32_t& kind, int32_t&
         return len;
     };
     int32_t len = fetch();
-    if (ctx.HOSTKD == 13) {
+    if (dialogs(ctx)) {
         double v = 0;
         int32_t cancel = 0;
         GETRTIC(nm, len, &kind, &v, &cancel);
@@ -69,7 +73,7 @@ void RTVALU(int32_t* wa, TVRTYPE& ctx, int32_t& element, int32_t& kind, int32_t&
         if (q.size() % 2) q += ' ';
         ctx.CMDLEN = 0;
         PRMPT(ctx, q.c_str(), static_cast<int32_t>(q.size() / 2), 0);
-        if (ctx.CMDLEN <= 0) { err = 1; return; }
+        if (ctx.CMDLEN <= 0 || QUITLN(ctx)) { err = 1; return; }   // no answer, or the input ended
         int32_t pos = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         int32_t p = pos;
         while (p <= ctx.CMDLEN && ctx.CMDLIN[p - 1] == ' ') ++p;

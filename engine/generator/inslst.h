@@ -18,7 +18,8 @@ constexpr int32_t INSOPC[NINSOP] = {
 // Statuses of the scalarisation and the row translator.
 enum : int32_t {
     SCOK = 0, SCWMEM = 1, SCSTACK = 2, SCLOOPS = 3, SCSLOTS = 4, SCARITH = 5, SCHMEM = 6,
-    SCFAULT = 7   // an internal fault of a row, already reported as message 9999
+    SCFAULT = 7,  // an internal fault of a row, already reported as message 9999
+    SCHALT = 8    // interrupted: the CHKINT flag is in GENHLT
 };
 
 // True when the list's arrays live on the process heap (bit 0 of CHPFLG).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "compiler/modcod.h"
+#include "core/clock.h"
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/workarray.h"
@@ -30,11 +31,15 @@ void objfirst(int32_t* wa, TVRTYPE& ctx) {
 
 // build - the steps of SCALARIZEMODEL after the progress bar is up to the dummy row.
 int32_t build(int32_t* wa, TVRTYPE& ctx) {
-    int32_t r = 0;
+    int32_t r = 0, steps = 0;
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON; ++p) {
         int32_t pos = p - ctx.NFIXVR;
         TSBUPDT(&pos);
         NWATSUPC(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
+        if (int32_t f = LOOPCK(ctx, steps, 2, pos)) {
+            ctx.GENHLT = f;
+            return SCHALT;
+        }
         int32_t start = ctx.NINSLS, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
         SCLSET(wa, ctx, row, st);
         if (st > 0) return st;

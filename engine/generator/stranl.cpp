@@ -82,6 +82,12 @@ struct Analyser {
     bool poll(int32_t item, int32_t value) {
         int32_t flag = 0;
         CHKINT(ctx, item, value, flag);
+        return stopped(flag);
+    }
+    // every - poll at every LOOPSTEP-th step of a long loop.
+    bool every(int32_t& steps, int32_t item, int32_t value) { return stopped(LOOPCK(ctx, steps, item, value)); }
+    // stopped - a positive CHKINT flag ends the analysis.
+    bool stopped(int32_t flag) {
         if (flag <= 0) return false;
         if (flag == 2) {
             errmsh(wa, ctx, 135);
@@ -320,7 +326,9 @@ Go Analyser::fix() {
     if (!block(ctx.HNURLS, 2 * ctx.NFIXVR, STWORK)) return Go::End;
     ctx.NURCAP = ctx.NFIXVR;
     ctx.NUMNUR = 0;
+    int32_t steps = 0;
     for (int32_t k = 1; k <= ctx.NFIXVR; ++k) {
+        if (every(steps, 1, ctx.TTL - k)) return Go::End;
         int32_t v = COLORD(wa, ctx, k), r = ROWORD(wa, ctx, k), st = 0;
         SECSLV(wa, ctx, r, v, st);
         if (st == 1) {

@@ -470,9 +470,14 @@ void XECUTES(int32_t* wa, TVRTYPE& ctx, int32_t*, int32_t& first, int32_t& iend,
     x.nail[1] = 0;
     if (ctx.TRCLVL >= 3) trace(ctx, "      XECUTES: IP, IEND=", {first - 1, iend});
     ctx.IP = first;
-    int32_t st = 0;
+    int32_t st = 0, steps = 0;
     while (ctx.IP <= iend) {
         if (ctx.OPDEP >= ctx.OPDCAP) { st = XSFULL; break; }
+        if (int32_t f = LOOPCK(ctx, steps, 2, numdef)) {   // long set loops that store no row
+            ctx.GENHLT = f;
+            st = XSHALT;
+            break;
+        }
         int32_t w = x.word(ctx.IP);
         st = w <= 0 ? x.structural(w) : x.opcode(w);
         if (st > 0) break;

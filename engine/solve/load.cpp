@@ -14,6 +14,7 @@
 #include "solve/solve_use.h"
 #include "solve/solver.h"
 #include "solve/status.h"
+#include "solve/timecheck.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ int32_t NEWSMD(TVRTYPE& ctx) {
     return e;
 }
 
-// GENCBK - the load call-back: load progress into the status record and the user's interrupt
-// back to the library.
+// GENCBK - the load call-back: load progress into the status record, and the user's interrupt
+// or the run's time limit back to the library.
 extern "C" int GENCBK(pvModel model, int loc, void* data) {
     TVRTYPE& ctx = *static_cast<TVRTYPE*>(data);
     WINDOZ();
@@ -113,7 +114,7 @@ extern "C" int GENCBK(pvModel model, int loc, void* data) {
     ctx.SLVSTI[SSLOAD] = loc == PVLOC_LOAD_START ? 1 : loc == PVLOC_LOAD ? 2 : loc == PVLOC_LOAD_END ? 3 : 0;
     WATSUPGEN(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
     ctx.SLVSTI[SSLOAD] = 0;
-    return -ctx.SLVSTI[SSINTR];
+    return SLVSTP(ctx);
 }
 
 // USRINSCB - the library's @USER instruction: the user function's value.

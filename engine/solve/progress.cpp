@@ -4,6 +4,7 @@
 #include "core/hostcb.h"
 #include "solve/solver.h"
 #include "solve/status.h"
+#include "solve/timecheck.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void ENDSTS(TVRTYPE& ctx) {
 }
 
 // SLVCBK - the solve call-back: progress items into the status record, the record to the
-// host, and the user's interrupt request back to the library.
+// host, and the user's interrupt request or the run's time limit back to the library.
 extern "C" int SLVCBK(pvModel model, int loc, void* data) {
     TVRTYPE& ctx = *static_cast<TVRTYPE*>(data);
     int32_t kind = ctx.SLVKND;
@@ -106,5 +107,5 @@ extern "C" int SLVCBK(pvModel model, int loc, void* data) {
     }
     ctx.SLVSTI[SSMCLS] = ctx.MODCLS;
     NWATSUPC(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
-    return -ctx.SLVSTI[SSINTR];
+    return SLVSTP(ctx);
 }

@@ -1,6 +1,7 @@
 // The solve clock and the time-limit test.
 #include "timecheck.h"
 #include "core/clock.h"
+#include "solve/status.h"
 
 namespace {
 constexpr int32_t DAYCSC = 8640000;   // hundredths of a second in a day
@@ -36,4 +37,13 @@ int32_t TIMCHK(TVRTYPE& ctx, int32_t&) {
         ctx.GENMOK = 1;
     }
     return mono - ctx.GENMON > static_cast<int64_t>(ctx.TIMLIM) * 100 ? LTRUE : LFALSE;
+}
+
+// SLVSTP - the stop answer of the solver call-backs: minus the host's interrupt slot, or -2
+// when the run's time limit has passed (measured from the start of generation, so that the
+// limit covers generation, load and every phase of the solve alike).
+int32_t SLVSTP(TVRTYPE& ctx) {
+    if (ctx.SLVSTI[SSINTR] != 0) return -ctx.SLVSTI[SSINTR];
+    int32_t scratch = 0;
+    return (TIMCHK(ctx, scratch) & 1) ? -2 : 0;
 }

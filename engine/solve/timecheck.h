@@ -8,3 +8,6 @@ void STRCLK(TVRTYPE& ctx);
 // True (all bits) when TIMLIM is positive and more than TIMLIM seconds have passed since the
 // start reading; the scratch word is not read.
 int32_t TIMCHK(TVRTYPE& ctx, int32_t& scratch);
+// The answer of a solver call-back after the host has set the interrupt slot: nonzero asks the
+// library to stop, for the user's request or for the run's time limit.
+int32_t SLVSTP(TVRTYPE& ctx);

@@ -1,10 +1,14 @@
 // The console host's call-backs: command lines from standard input, output to standard output.
-// Dialogs become prompts on the terminal; status call-backs are quiet.
+// Dialogs become prompts on the terminal; status call-backs are quiet. At a terminal, lines are
+// read with line editing and a history (libedit); password answers are read without echo and
+// kept out of the history.
+#include <termios.h>
 #include <unistd.h>
+#include <editline/readline.h>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include "console.h"
 #include "ptrtab.h"
@@ -14,18 +18,108 @@ namespace console {
 volatile std::sig_atomic_t interrupted = 0;
 bool interactive = false;
 namespace {
-std::string lastline;        // the window's last line: what was written since the last line end
-bool read_line(std::string& l) {
+constexpr size_t KEEP = 256;              // characters of a line handed on; the rest is dropped
+constexpr size_t MAXLINE = size_t{1} << 20;   // a longer "line" is no text: the input ends there
+std::string lastline;    // the window's last line: a prompt written without line end, not yet shown
+bool ended = false;      // standard input has ended (or held no text): every read is the quit
+bool skip_lf = false;    // the last line ended with CR: a LF right after it belongs to that end
+
+// read_raw - one line of standard input; LF, CR and CR LF end it, NUL bytes are kept. False at
+// the end of the input.
+bool read_raw(std::string& l) {
+    l.clear();
+    if (ended) return false;
+    size_t n = 0;
+    bool any = false;
+    for (;;) {
+        const int c = std::getchar();
+        if (c == EOF) {
+            if (any) return true;
+            ended = true;
+            return false;
+        }
+        if (skip_lf) {
+            skip_lf = false;
+            if (c == '\n') continue;
+        }
+        any = true;
+        if (c == '\n') return true;
+        if (c == '\r') { skip_lf = true; return true; }
+        if (++n > MAXLINE) { ended = true; return false; }
+        if (l.size() < KEEP) l += static_cast<char>(c);
+    }
+}
+
+bool password_prompt(const std::string& prompt) {
+    std::string p;
+    for (char c : prompt) p += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return p.find("password") != std::string::npos;
+}
+
+// A command line that carries a password (HIDE or DBPWD with its argument) stays out of the
+// history too.
+bool secret_command(const std::string& l) {
+    size_t i = l.find_first_not_of(' ');
+    if (i == std::string::npos) return false;
+    std::string w;
+    for (; i < l.size() && l[i] != ' '; ++i) w += static_cast<char>(std::toupper(static_cast<unsigned char>(l[i])));
+    return (w == "HIDE" || w == "DBPWD") && l.find_first_not_of(' ', i) != std::string::npos;
+}
+
+// read_secret - a line typed with the terminal's echo off.
+bool read_secret(const std::string& prompt, std::string& l) {
+    std::fputs(prompt.c_str(), stdout);
     std::fflush(stdout);
-    if (!std::getline(std::cin, l)) return false;
-    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    termios old{};
+    const bool tty = tcgetattr(0, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(0, TCSAFLUSH, &quiet);
+    }
+    const bool ok = read_raw(l);
+    if (tty) tcsetattr(0, TCSAFLUSH, &old);
+    if (!ok) std::fputs("\n", stdout);
+    return ok;
+}
+
+// read_line - the next line of input after the prompt (shown only at a terminal; without one
+// the typed line is echoed after a prompt that was written, so the output reads as a session
+// transcript). False at the end of the input.
+bool read_line(std::string& l, std::string prompt = lastline) {
+    lastline.clear();
+    std::fflush(stdout);
+    if (!interactive) {
+        const bool ok = read_raw(l);
+        if (ok && !prompt.empty()) std::fputs((l + "\n").c_str(), stdout);
+        return ok;
+    }
+    if (password_prompt(prompt)) return read_secret(prompt, l);
+    if (ended) return false;
+    char* r = nullptr;
+    for (;;) {
+        interrupted = 0;
+        r = readline(prompt.c_str());
+        std::fputs(r ? "" : "\n", stdout);
+        if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
+    }
+    if (!r) {
+        ended = true;
+        return false;
+    }
+    l = r;
+    std::free(r);
+    if (l.find_first_not_of(' ') != std::string::npos && !secret_command(l)) add_history(l.c_str());
+    if (l.size() > KEEP) l.resize(KEEP);
     return true;
 }
-// Without a terminal the typed line is not on the screen: show it after a pending prompt so the
-// output reads as a session transcript.
-void echo_after_prompt(const std::string& l) {
-    if (!interactive && !lastline.empty()) std::fputs((l + "\n").c_str(), stdout);
-    lastline.clear();
+
+// Copies at most max characters of the line to the engine's buffer; their number.
+int32_t hand_over(const std::string& l, char* line, size_t max) {
+    const size_t n = l.size() < max ? l.size() : max;
+    std::memcpy(line, l.data(), n);
+    return static_cast<int32_t>(n);
 }
 // The @POINTER table: the file that TAVRO_POINTERS names, read at its first use and written
 // back after every output to it. Without the variable there is no table.
@@ -46,15 +140,13 @@ hostptr::Table& pointers() {
 using namespace console;
 
 extern "C" {
+// The end of the input is the quit request.
 int EVENTLOOP(char* line, int32_t* count, int32_t* quit) {
     *count = 0; *quit = 0;
     std::string l;
     if (!read_line(l)) { *quit = 1; return 1; }
     interrupted = 0;
-    echo_after_prompt(l);
-    if (l.size() > 200) l.resize(200);
-    std::memcpy(line, l.data(), l.size());
-    *count = static_cast<int32_t>(l.size());
+    *count = hand_over(l, line, 200);
     return 1;
 }
 int READCL(char* line) {
@@ -62,34 +154,31 @@ int READCL(char* line) {
     std::memcpy(line, lastline.data(), lastline.size() < 200 ? lastline.size() : 200);
     return 1;
 }
+// The question's answer; count -1 (the quit request) at the end of the input.
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
-    if (interactive) {
-        const size_t n = std::strlen(prompt);
-        std::fputs(prompt, stdout);
-        if (n == 0 || prompt[n - 1] != ' ') std::fputs(" ", stdout);
-        lastline = prompt;
-    }
+    std::string p(prompt);
+    if (p.empty() || p.back() != ' ') p += ' ';
     std::string l;
-    if (!read_line(l)) { if (interactive) std::fputs("\n", stdout); lastline.clear(); return 1; }
-    echo_after_prompt(l);
-    if (l.size() > 199) l.resize(199);
-    std::strcpy(line, l.c_str());
-    *count = static_cast<int32_t>(l.size());
+    if (!read_line(l, interactive ? p : std::string())) { *count = -1; return 1; }
+    *count = hand_over(l, line, 200);
+    line[*count] = '\0';
     return 1;
 }
+// A text without line end is a prompt: kept for the next read (which shows it at a terminal).
 int TEXTOUTF(const char* text, int, const int32_t* flag) {
-    if (!*flag && !interactive) return 1;   // a prompt: shown only at a terminal
-    std::fputs(text, stdout);
-    if (*flag) { std::fputs("\n", stdout); lastline.clear(); }
-    else lastline += text;
+    if (!*flag) {
+        if (interactive) lastline += text;
+        return 1;
+    }
+    std::fputs((lastline + text + "\n").c_str(), stdout);
+    lastline.clear();
     return 1;
 }
 int PRINTB() { std::fflush(stdout); return 1; }
 int MORE() {
     if (!interactive) return 1;
-    std::fputs("--More--", stdout);
-    std::string l; read_line(l);
+    std::string l; read_line(l, "--More--");
     return 1;
 }
 int PAWS(TVRTYPE*, const char* text, int, const int32_t* count) {
@@ -97,20 +186,17 @@ int PAWS(TVRTYPE*, const char* text, int, const int32_t* count) {
     if (*count >= 1) std::fwrite(text, 1, static_cast<size_t>(*count), stdout);
     else std::fputs("TAVRO has encountered a PAUSE commmand.  Please press the Resume button to proceed.", stdout);
     std::fputs("\n", stdout);
-    std::string l; read_line(l);
+    std::string l; read_line(l, "");
     return 1;
 }
 int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
-    if (interactive) {
-        std::fputs(*mode == 1 ? "File Open ... " : "File Save As ... ", stdout);
-        lastline = "File";
-    }
     std::string l;
-    if (!read_line(l) || l.empty() || static_cast<int32_t>(l.size()) >= *length) {
-        lastline.clear(); *length = 0; return 1;
-    }
-    echo_after_prompt(l);
-    std::strcpy(name, l.c_str());
+    const bool ok = read_line(l, interactive ? (*mode == 1 ? "File Open ... " : "File Save As ... ") : "");
+    const size_t nul = l.find('\0');
+    if (nul != std::string::npos) l.resize(nul);
+    if (!ok || l.empty() || static_cast<int32_t>(l.size()) >= *length) { *length = 0; return 1; }
+    std::memcpy(name, l.data(), l.size());
+    name[l.size()] = '\0';
     *length = static_cast<int32_t>(l.size());
     return 1;
 }
@@ -126,9 +212,8 @@ int WARN(const char* text, int, int32_t* cancel) {
     std::fputs(text, stdout); std::fputs("\n", stdout);
     *cancel = 0;
     if (interactive) {
-        std::fputs("OK to continue (Y/N)? ", stdout);
         std::string l;
-        if (read_line(l) && !l.empty() && (l[0] == 'n' || l[0] == 'N')) *cancel = 1;
+        if (read_line(l, "OK to continue (Y/N)? ") && !l.empty() && (l[0] == 'n' || l[0] == 'N')) *cancel = 1;
     }
     return 1;
 }
@@ -154,16 +239,9 @@ int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si
 int CLRSOLVETIME() { return 1; }
 int CLRSTAT(const int32_t*) { return 1; }
 int CLRSTS(const int32_t*) { return 1; }
-int GETRTIC(const char* name, int, const int32_t* kind, double* value, int32_t* cancel) {
+// The engine asks run-time values itself on this host (it is not the windowed one).
+int GETRTIC(const char*, int, const int32_t*, double* value, int32_t* cancel) {
     *value = 0; *cancel = 1;
-    std::printf("%s %s ", *kind == 2 ? "Please input an initial value for:" : "Please input a value for:", name);
-    lastline = "Please";
-    std::string l;
-    if (!read_line(l)) { std::fputs("\n", stdout); lastline.clear(); return 1; }
-    echo_after_prompt(l);
-    char* end = nullptr;
-    double v = std::strtod(l.c_str(), &end);
-    if (end != l.c_str()) { *value = v; *cancel = 0; }
     return 1;
 }
 int DUINCM(const int32_t*, const int32_t*) { return 1; }

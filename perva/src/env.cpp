@@ -107,6 +107,7 @@ void keepIncumbent(pvModelRec& m, const double* x, double obj) {
 // clearSolution - forgets every result; the loaded data stays.
 void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
+  m.stopAsked = false;
   m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
   m.x.clear(); m.slack.clear(); m.dual.clear(); m.rc.clear();
   m.mipx.clear(); m.mipdual.clear(); m.miprc.clear();
@@ -114,7 +115,8 @@ void clearSolution(pvModelRec& m) {
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
   m.mipBest = m.mipBound = PV_INFINITY;
   m.errorRow = -2;
-  m.nlpIter = m.mipNlpIter = m.msStarts = m.gopBranches = m.gopIter = 0;
+  m.nlpIter = m.mipNlpIter = m.msStarts = m.gopBranches = m.gopIter = m.gopActive = 0;
+  m.gopRan = false;
   m.msBest = PV_INFINITY;
   m.convexProven = false;
   m.nlpLambda.clear();
@@ -140,14 +142,35 @@ void clearModel(pvModelRec& m) {
   m.rownames.clear(); m.colnames.clear();
 }
 
-// callBack - calls the progress call-back, at most every 50 ms unless forced;
-// true when it asks to stop.
+// callBack - calls the progress call-back, at most every 50 ms unless forced; true when it
+// asks to stop. A stop once asked holds for the rest of the solve, so that a request made in a
+// phase that cannot be cut short is acted on at the next chance and never lost.
 bool callBack(pvModelRec& m, int location, bool force) {
-  if (!m.cb) return false;
+  if (!m.cb) return m.stopAsked;
   auto now = std::chrono::steady_clock::now();
-  if (!force && now - m.lastcb < std::chrono::milliseconds(50)) return false;
+  if (!force && (m.stopAsked || now - m.lastcb < std::chrono::milliseconds(50))) return m.stopAsked;
   m.lastcb = now;
-  return m.cb(&m, location, m.cbdata) != 0;
+  if (m.cb(&m, location, m.cbdata) != 0) m.stopAsked = true;
+  return m.stopAsked;
+}
+
+// endSolve - the last progress report of a solve. When a stop was asked at any time of the
+// solve, the outcome is an interrupted one even if the solver finished: an optimum becomes a
+// feasible point, a proof of infeasibility or unboundedness an unfinished search.
+int endSolve(pvModelRec& m, int location, int& st, int code) {
+  setStatus(m, st);
+  if (!callBack(m, location, true) || code != 0) return code;
+  switch (st) {
+    case PVSTATUS_GLOBAL_OPTIMUM:
+    case PVSTATUS_OPTIMAL:
+    case PVSTATUS_LOCAL_OPTIMUM:
+    case PVSTATUS_FEASIBLE: st = PVSTATUS_FEASIBLE; break;
+    case PVSTATUS_NUMERICAL_ERROR: return code;
+    default: st = PVSTATUS_UNFINISHED; break;
+  }
+  if (m.mipSolved) m.mipstatus = st;
+  setStatus(m, st);
+  return PVERR_INTERRUPTED;
 }
 
 // objectiveAt - objective value at x, quadratic part included.
@@ -325,12 +348,15 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_MIP_NLP_ITER: return putI(m.mipNlpIter);
     case PVINF_MIP_BRANCHES: return putI(m.mipNodes);
     case PVINF_MIP_ACTIVE: return putI(m.mipActive);
-    case PVINF_MSW_BEST:
     case PVINF_GOP_BEST:
+      if (m.gopRan) return putD(m.gopBest);
+      [[fallthrough]];
+    case PVINF_MSW_BEST:
       // without a multistart the last point stands for the best one
       if (m.msStarts > 0) return putD(m.msBest);
       return putD(m.havePoint ? m.objval : PV_INFINITY);
     case PVINF_GOP_BOUND:
+      if (m.gopRan) return putD(m.gopBound);
       // a bound is known only when the optimum is proven global
       if (m.status == PVSTATUS_GLOBAL_OPTIMUM) return putD(m.objval);
       return putD(-m.sense * PV_INFINITY);
@@ -338,7 +364,7 @@ int PVgetInfo(pvModel model, int item, void* value) {
     case PVINF_GOP_BRANCHES: return putI(m.gopBranches);
     case PVINF_GOP_ITER:
     case PVINF_GOP_SUBITER: return putI(m.gopIter);
-    case PVINF_GOP_ACTIVE: return putI(0);
+    case PVINF_GOP_ACTIVE: return putI(m.gopActive);
     case PVINF_LOAD_PROGRESS: return putD(m.loadProgress);
     case PVINF_LOAD_NONZEROS: return putI(m.loadNz);
     case PVINF_LOAD_NLNONZ: return putI(m.loadNlNz);

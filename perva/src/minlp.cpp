@@ -6,6 +6,7 @@
 #include <coin/BonBonminSetup.hpp>
 #include <coin/BonCbc.hpp>
 #include <coin/BonTMINLP.hpp>
+#include <coin/BonTNLPSolver.hpp>
 
 #include "nlp.h"
 #include "nlprows.h"
@@ -119,7 +120,10 @@ class MixedProblem : public Bonmin::TMINLP {
 
 }  // namespace
 
-int solveMinlp(pvModelRec& m, int* status) {
+namespace {
+
+// searchMinlp - the branch-and-bound search of a mixed-integer nonlinear model.
+int searchMinlp(pvModelRec& m, int* status) {
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;
   m.convexProven = convex;
@@ -165,6 +169,13 @@ int solveMinlp(pvModelRec& m, int* status) {
   auto t0 = std::chrono::steady_clock::now();
   try {
     bb(setup);
+  } catch (Bonmin::TNLPSolver::UnsolvedError* e) {
+    // the search throws this error as a pointer to a new object: freeing it is ours
+    delete e;
+    if (!stop) {
+      m.inMip = false;
+      return PVERR_SOLVER_FAILED;
+    }
   } catch (...) {
     // the search gives up once the evaluations fail after a stop; anything else is a failure
     if (!stop) {
@@ -208,4 +219,52 @@ int solveMinlp(pvModelRec& m, int* status) {
   }
   m.mipstatus = st;
   return finishNonlinear(m, st, PVLOC_MIP, code, status);
+}
+
+// divergesWithIntegersFixed - true when the continuous relaxation is unbounded and stays so
+// with every integer column fixed at a whole number beside the relaxation's last point: a
+// point of the model itself from which the objective improves without end. The model's
+// types and bounds are restored; its point is the last solve's.
+bool divergesWithIntegersFixed(pvModelRec& m) {
+  const std::vector<char> types = m.vartype;
+  const std::vector<double> lb = m.lb, ub = m.ub;
+  std::fill(m.vartype.begin(), m.vartype.end(), 'C');
+  int st = PVSTATUS_UNKNOWN;
+  bool unbounded = solveNonlinear(m, false, &st) == 0 && st == PVSTATUS_UNBOUNDED;
+  if (unbounded) {
+    // the whole numbers nearest the relaxation's last point, first held to a moderate size
+    // (a fixed column of 1e15 defeats the interior-point method), then as they are
+    const std::vector<double> last = m.x;
+    unbounded = false;
+    for (double cap : {1e3, PV_INFINITY}) {
+      for (int j = 0; j < m.n; ++j) {
+        if (types[j] == 'C') continue;
+        double r = std::min(std::max(std::round(last[j]), -cap), cap);
+        r = std::min(std::max(r, std::ceil(lb[j])), std::floor(ub[j]));
+        m.lb[j] = m.ub[j] = r;
+      }
+      if ((unbounded = solveNonlinear(m, false, &st) == 0 && st == PVSTATUS_UNBOUNDED)) break;
+    }
+  }
+  m.vartype = types;
+  m.lb = lb;
+  m.ub = ub;
+  return unbounded;
+}
+
+}  // namespace
+
+int solveMinlp(pvModelRec& m, int* status) {
+  int st = PVSTATUS_UNKNOWN;
+  int code = searchMinlp(m, &st);
+  // A root relaxation whose iterates diverge reads as infeasible to the search: an unbounded
+  // model must not be reported as one without a point.
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  if (code == 0 && !cutoff && !m.haveMip &&
+      (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_LOCAL_INFEASIBLE) && divergesWithIntegersFixed(m)) {
+    m.mipstatus = PVSTATUS_UNBOUNDED;
+    return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
+  }
+  if (status) *status = st;
+  return code;
 }

@@ -84,6 +84,7 @@ struct pvModelRec {
   pvUserFunc userfn = nullptr;
   void* userdata = nullptr;
   std::chrono::steady_clock::time_point lastcb{};
+  bool stopAsked = false;             // the call-back asked to stop during this solve
 
   // load progress
   double loadProgress = 0;
@@ -107,7 +108,10 @@ struct pvModelRec {
   double msBest = PV_INFINITY;        // multistart: best objective, starts made
   int msStarts = 0;
   bool convexProven = false;          // the last nonlinear solve was of a convex model
-  int gopBranches = 0, gopIter = 0;   // global search counts
+  int gopBranches = 0, gopIter = 0;   // global search counts: boxes, iterations, waiting boxes
+  int gopActive = 0;
+  double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)
+  bool gopRan = false;                // the last global search was the branch and bound
   std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
   std::vector<int> hessPos;           // column positions, used by rowHessian
 
@@ -137,8 +141,12 @@ double douParam(const pvModelRec& m, int id, double dflt);
 void clearSolution(pvModelRec& m);
 // Clears everything loaded into the model.
 void clearModel(pvModelRec& m);
-// Calls the progress call-back (throttled unless forced); true when it asks to stop.
+// Calls the progress call-back (throttled unless forced); true when it asks to stop, and from
+// then on until the next solve starts.
 bool callBack(pvModelRec& m, int location, bool force);
+// The last progress report of a solve with its outcome st and code; a stop asked at any time of
+// the solve makes the outcome interrupted. Returns the code.
+int endSolve(pvModelRec& m, int location, int& st, int code);
 // Objective value of x (linear and quadratic parts).
 double objectiveAt(const pvModelRec& m, const double* x);
 // Row activities a.x (linear and quadratic) of every constraint into act.

@@ -299,8 +299,8 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
-// linearInfeasible - true when the linear rows and the bounds alone admit no point: then no
-// point of the whole model exists.
+}  // namespace
+
 bool linearInfeasible(const pvModelRec& m) {
   CoinForm f;
   coinForm(m, f);
@@ -322,7 +322,30 @@ bool linearInfeasible(const pvModelRec& m) {
   return s.status() == 1;
 }
 
-}  // namespace
+double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
+  return violation(m, rows, x);
+}
+
+bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                Clock::time_point deadline, int location, bool keep, LocalPoint& out) {
+  LocalResult r;
+  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap);
+  out.stop = r.stop;
+  out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
+  out.iter = r.iter;
+  Graded g = grade(m, rows, r);
+  if (g.outcome != OPTIMUM && g.outcome != FEASIBLE) return false;
+  if (isOptimum(r)) {
+    double v = violation(m, rows, r.x);
+    double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
+    if (v < 0 || v > tol) return false;
+  }
+  out.x = r.x;
+  out.f = r.f;
+  out.optimum = g.outcome == OPTIMUM;
+  if (keep) store(m, rows, r, out.optimum);
+  return true;
+}
 
 std::mutex& nlpMutex() {
   static std::mutex mu;
@@ -372,8 +395,7 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
   // evaluations that failed along the way (and were stepped back from) name no row
   if (st != PVSTATUS_NUMERICAL_ERROR) m.errorRow = -2;
-  setStatus(m, st);
-  callBack(m, location, true);
+  code = endSolve(m, location, st, code);
   if (status) *status = st;
   return code;
 }
@@ -522,8 +544,9 @@ void fixedNlp(pvModelRec& m) {
 
 extern "C" {
 
-// PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a multistart over
-// the local solvers; status 1 only for linear models and convex quadratic ones.
+// PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a spatial branch and
+// bound, integer columns branched as integers (status 1 once its bound meets the incumbent
+// within the optimality tolerance).
 int PVsolveGOP(pvModel model, int* status) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
@@ -531,16 +554,16 @@ int PVsolveGOP(pvModel model, int* status) {
   bool integers = false;
   for (char t : m.vartype) integers = integers || t != 'C';
   bool linear = !m.nonlinear && m.quad.empty();
-  if (linear || integers) {
+  if (linear) {
     // the search's counts are the global search's own: iterations and branches
-    int code = linear && !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
+    int code = !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
     m.gopIter = m.mipSolved ? m.mipSimIter + m.mipNlpIter : m.simIter + m.barIter;
     m.gopBranches = m.mipSolved ? m.mipNodes : 0;
     return code;
   }
   try {
     clearSolution(m);
-    return solveNonlinear(m, true, status);
+    return solveGlobal(m, status);
   } catch (const std::bad_alloc&) {
     return PVERR_OUT_OF_MEMORY;
   } catch (...) {

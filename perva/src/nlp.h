@@ -1,5 +1,6 @@
 // nlp.h - the nonlinear, quadratic and mixed-integer nonlinear paths of the library.
 #pragma once
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -67,3 +68,30 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status);
+
+class NlpRows;
+
+// What one local solve of the global search found.
+struct LocalPoint {
+  std::vector<double> x;
+  double f = 0;           // objective in the model's own sense
+  bool optimum = false;   // ended at a local optimum
+  bool stop = false, timeHit = false;
+  int iter = 0;
+};
+
+// localSolve - one interior-point solve from x0 within the model's current bounds; true when
+// it ended at a point within the rows and bounds (out filled). With keep the point becomes the
+// model's solution (with duals when it is a local optimum).
+bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                std::chrono::steady_clock::time_point deadline, int location, bool keep,
+                LocalPoint& out);
+
+// pointViolation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
+double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);
+
+// linearInfeasible - true when the linear rows and the bounds alone admit no point.
+bool linearInfeasible(const pvModelRec& m);
+
+// solveGlobal - the spatial branch and bound of PVsolveGOP for quadratic and nonlinear models.
+int solveGlobal(pvModelRec& m, int* status);

@@ -72,12 +72,14 @@ enum : int {
 class LpHandler : public ClpEventHandler {
  public:
   explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
-  // event - after each iteration: progress, and a stop when asked.
+  // event - progress after each iteration; at every event of the crash, the factorizations and
+  // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
+  // so a request made then is seen at the first event after it.
   int event(Event e) override {
     if (*stop_) return 0;
-    if (e != endOfIteration) return -1;
+    if (e >= presolveStart && e <= presolveEnd) return -1;
     pvModelRec& m = *pm_;
-    if (!m.inMip && model_) {  // the barrier calls in without a simplex model
+    if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
       m.objval = m.sense * model_->objectiveValue() + m.objconst;
       m.infeas = model_->sumPrimalInfeasibilities();
@@ -636,8 +638,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       default: st = PVSTATUS_UNKNOWN; break;
     }
-    setStatus(m, st);
-    callBack(m, PVLOC_LP, true);
+    code = endSolve(m, PVLOC_LP, st, code);
     if (status) *status = st;
     return code;
   } catch (const std::bad_alloc&) {
@@ -714,8 +715,7 @@ int PVsolveMIP(pvModel model, int* status) {
       code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
     if (st == PVSTATUS_UNFINISHED && code == 0) code = PVERR_SOLVER_FAILED;
     m.mipstatus = st;
-    setStatus(m, st);
-    callBack(m, PVLOC_MIP, true);
+    code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
     return code;
   } catch (const std::bad_alloc&) {

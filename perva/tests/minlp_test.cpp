@@ -93,7 +93,7 @@ TEST(Minlp, GlobalSearchOfAMixedModelRunsTheSearch) {
   ASSERT_EQ(nearest().load(s.model, 2, "IC", {0, 0}, {5, 5}), 0);
   int st = 0;
   ASSERT_EQ(PVsolveGOP(s.model, &st), 0);
-  EXPECT_EQ(st, PVSTATUS_LOCAL_OPTIMUM);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
   double obj;
   ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);
   EXPECT_NEAR(obj, 0.36, 1e-6);

@@ -241,25 +241,37 @@ TEST(Multistart, KeepsTheBestLocalOptimumAndCountsStarts) {
   EXPECT_NEAR(best, 10, 1e-6);
 }
 
-TEST(Gop, ReportsGlobalOnlyWhenConvexityIsKnown) {
+TEST(Gop, ProvesTheOptimumAndReportsItsSearch) {
   Solver s;
   ASSERT_EQ(circle().load(s.model, 2), 0);
   int st = 0;
   ASSERT_EQ(PVsolveGOP(s.model, &st), 0);
-  EXPECT_EQ(st, PVSTATUS_LOCAL_OPTIMUM);  // a nonlinear model: never proven global
-  int branches = 0;
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);  // the boxes' bounds meet the incumbent
+  int branches = 0, active = -1;
   ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BRANCHES, &branches), 0);
-  EXPECT_EQ(branches, 5);
-  double best;
+  EXPECT_GT(branches, 0);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_ACTIVE, &active), 0);
+  EXPECT_GE(active, 0);
+  double best, bound;
   ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BEST, &best), 0);
   EXPECT_NEAR(best, 0.5, 1e-6);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BOUND, &bound), 0);
+  EXPECT_LE(bound, best);
+  EXPECT_NEAR(bound, 0.5, 1e-6);
+
+  // stopped by the iteration limit: the incumbent stands, not proven
+  Solver t;
+  ASSERT_EQ(PVsetModelIntParameter(t.model, 213, 3), 0);
+  ASSERT_EQ(circle().load(t.model, 2), 0);
+  EXPECT_EQ(PVsolveGOP(t.model, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_LOCAL_OPTIMUM || st == PVSTATUS_FEASIBLE) << st;
 
   Solver q;
   ASSERT_EQ(PVsetModelIntParameter(q.model, 219, 1), 0);
   ASSERT_EQ(circle().load(q.model, 2), 0);
   ASSERT_EQ(PVsolveGOP(q.model, &st), 0);
   EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
-  double bound;
+  bound = 0;
   ASSERT_EQ(PVgetInfo(q.model, PVINF_GOP_BOUND, &bound), 0);
   EXPECT_NEAR(bound, 0.5, 1e-6);
 

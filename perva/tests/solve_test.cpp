@@ -444,6 +444,29 @@ TEST(InterruptMip, StopsMipWithTheIncumbentReadable) {
   EXPECT_GE(obj, 7615 - 1e-6);
 }
 
+// A stop asked where the solver makes no iteration (a model that presolve or the root settles)
+// is not lost: the outcome is interrupted and the optimum is reported as a feasible point only.
+TEST(InterruptAnyPhase, StopIsNeverLost) {
+  struct Case { const char* types; int method; bool mip; };
+  const Case cases[] = {{"", 0, false}, {"", 1, false}, {"", 2, false}, {"", 3, false}, {"II", 0, true}};
+  for (const Case& c : cases) {
+    Solver s;
+    Prog bounds;  // rows that presolve turns into bounds: no simplex iteration at all
+    bounds.objective("x0 x1 +", -1).row('L', "x0 4 -").row('L', "x1 6 -");
+    ASSERT_EQ(bounds.load(s.model, 2, c.types), 0);
+    int calls = 0;
+    PVsetCallback(s.model, [](pvModel, int, void* d) { ++*static_cast<int*>(d); return 1; }, &calls);
+    int st = 0;
+    int code = c.mip ? PVsolveMIP(s.model, &st) : PVoptimize(s.model, c.method, &st);
+    EXPECT_EQ(code, PVERR_INTERRUPTED) << c.method << c.types;
+    EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+    int p21 = 0;
+    ASSERT_EQ(PVgetModelIntParameter(s.model, PVPAR_STATUS, &p21), 0);
+    EXPECT_EQ(p21, st);
+    EXPECT_GE(calls, 1);
+  }
+}
+
 TEST(Limits, IterationLimitGivesItsCode) {
   Solver s;
   ASSERT_EQ(bigLp(60, 60).load(s.model, 60), 0);

@@ -18,7 +18,8 @@ args=()
 actual="$work/.actual"
 envs=()
 [ -f "$dir/$name.env" ] && mapfile -t envs < "$dir/$name.env"
-( cd "$work" && env "${envs[@]}" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+# A case that does not end within a minute hangs: it fails instead of blocking the suite.
+( cd "$work" && env "${envs[@]}" timeout 60 "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
 rc=$?
 if [ -f "$dir/$name.show" ]; then
   while read -r f; do

@@ -34,6 +34,15 @@ Engine::~Engine() {
 
 using testhost::state;
 
+namespace {
+// hostpoll - one interrupt poll of the engine or the solver: the flag to hand back.
+int hostpoll() {
+    auto& s = testhost::state();
+    if (++s.polls >= s.interrupt_after && s.interrupt_after > 0) s.interrupt = 1;
+    return s.interrupt;
+}
+}  // namespace
+
 extern "C" {
 int EVENTLOOP(char* line, int32_t* count, int32_t* quit) {
     auto& s = state();
@@ -80,9 +89,8 @@ int FGETFILENAME2(const int32_t*, int32_t* length, char* name, int) {
     return 1;
 }
 int STSGNC(const int32_t*, const int32_t* item, const int32_t* value, int32_t* interrupt) {
-    auto& s = state();
-    s.stsgnc_calls.emplace_back(*item, *value);
-    *interrupt = s.interrupt;
+    state().stsgnc_calls.emplace_back(*item, *value);
+    *interrupt = hostpoll();
     return 1;
 }
 int STSMEM(const int32_t* fw, const int32_t* size) {
@@ -105,7 +113,7 @@ int CALLUSER(const int32_t*, const double*, double* result) { *result = 0; retur
 int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }
-int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[5] = state().interrupt; return 1; }
+int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[5] = hostpoll(); return 1; }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
 int CLRSOLVETIME() { return 1; }
 int CLRSTAT(const int32_t*) { return 1; }

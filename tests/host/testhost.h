@@ -19,6 +19,8 @@ struct State {
     std::deque<std::string> filenames;  // FGETFILENAME2 answers
     int more_calls = 0, printb_calls = 0, windoz_calls = 0;
     int interrupt = 0;                  // STSGNC / NWATSUPC hand this back
+    int interrupt_after = 0;            // when positive: interrupt turns 1 at this many polls
+    int polls = 0;                      // STSGNC and NWATSUPC calls so far
     std::vector<int> record_calls;      // RECORD on/off values
     std::vector<int> ebox_calls;        // EBOX message numbers
     std::vector<int> gotolf_calls;

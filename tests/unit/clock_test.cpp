@@ -1,6 +1,7 @@
 // Clocks, day numbers, the interrupt poll and the time-limit test.
 #include <gtest/gtest.h>
 #include <ctime>
+#include "solve/status.h"
 #include "testhost.h"
 #include "core/clock.h"
 #include "solve/timecheck.h"
@@ -99,6 +100,23 @@ TEST(Clock, TimeLimitUsesTheMonotonicClock) {
     EXPECT_EQ(TIMCHK(c, scratch), LTRUE);
     EXPECT_EQ(CHKINT(c, 0, 0, intr), 1);
     EXPECT_EQ(intr, 2);
+}
+
+// The solver call-backs stop the library for the user's request and for the run's time limit,
+// which counts from the start of generation.
+TEST(Clock, SolverStopAnswer) {
+    testhost::reset();
+    testhost::Engine e;
+    TVRTYPE& c = *e.ctx;
+    STRCLK(c);
+    EXPECT_EQ(SLVSTP(c), 0);            // no limit, no request
+    c.SLVSTI[SSINTR] = 1;
+    EXPECT_EQ(SLVSTP(c), -1);
+    c.SLVSTI[SSINTR] = 0;
+    c.TIMLIM = 5;
+    EXPECT_EQ(SLVSTP(c), 0);
+    c.GENMON -= 600;                    // six seconds since generation started
+    EXPECT_NE(SLVSTP(c), 0);
 }
 
 TEST(Clock, StartReadingTakenWithTheTimeOfDayAlone) {

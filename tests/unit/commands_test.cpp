@@ -1,8 +1,14 @@
 // The command language: command-word matching, command-line readers, the model text store,
 // the listing and its scrambler, and the text hand-over.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "testhost.h"
@@ -290,4 +296,45 @@ TEST(Listing, HiddenModelIsNotListedPlain) {
     LOOK2(e.wa, *e.ctx, f, l, mode, "        ", flags);
     EXPECT_EQ(e.ctx->LASTMSG, 111);
     for (const auto& s : testhost::state().lines) EXPECT_EQ(s.find("secret"), std::string::npos) << s;
+}
+
+// A SAVE that runs out of room (the file size limit stands in for a full disk) reports message
+// 195 and leaves the earlier file of that name whole; the link it was written through stays.
+TEST(Save, FailedWriteKeepsTheEarlierFile) {
+    const std::string dir = testing::TempDir() + "tavro_save_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/model.tvr", link = dir + "/link.tvr";
+    std::ofstream(target) << "old text\n";
+    std::filesystem::create_symlink("model.tvr", link);
+    testhost::Engine e;
+    testhost::reset();
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "x" + std::to_string(i) + " >= " + std::to_string(i) + ";\r\n";
+    load(e, text);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    auto keep = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    setline(*e.ctx, "SAVE " + link);
+    DOSAVE(e.wa, *e.ctx);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, keep);
+    EXPECT_EQ(e.ctx->LASTMSG, 195);
+    std::ifstream in(target);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "old text\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    size_t files = 0;
+    for (auto& f : std::filesystem::directory_iterator(dir)) { (void)f; ++files; }
+    EXPECT_EQ(files, 2u);   // no temporary file is left behind
+    setline(*e.ctx, "SAVE " + link);
+    e.ctx->LASTMSG = -1;
+    DOSAVE(e.wa, *e.ctx);
+    EXPECT_EQ(e.ctx->LASTMSG, -1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(target), 4000u);
+    std::filesystem::remove_all(dir);
 }

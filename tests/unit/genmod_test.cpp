@@ -369,3 +369,21 @@ TEST_F(Golden, NamedRowsUnderDataConditions) {
     EXPECT_EQ(st, 0);
     EXPECT_EQ(v, 2);
 }
+
+// Long loops poll for the interrupt: a derived set over a large product with a condition, and
+// an executor loop that stores no row. A run without the polls asks the host fewer than 20 times.
+TEST_F(Golden, InterruptsReachLongLoops) {
+    struct Case { const char* lines[3]; int32_t msg; };
+    const Case cases[] = {
+        {{" D(A, A) | &1 #EQ# &2: Y;", "MIN = @SUM(D(I, J): Y(I, J));", ""}, 90},
+        {{"", "MIN = @SUM(A(I): Z(I));", "@FOR(A(I): @FOR(A(J) | I #EQ# 0: Z(I) <= J));"}, 73},
+    };
+    for (const Case& k : cases) {
+        testhost::reset();
+        std::vector<std::string> m = {"SETS:", " A /1..1500/: Z;", k.lines[0], "ENDSETS", k.lines[1], k.lines[2], "END"};
+        testhost::state().interrupt_after = 20;
+        EXPECT_EQ(gen(m), LFALSE) << k.lines[1];
+        EXPECT_EQ(c.LASTMSG, k.msg) << k.lines[1];
+        EXPECT_EQ(testhost::state().polls, 20) << k.lines[1];
+    }
+}

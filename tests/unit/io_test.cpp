@@ -116,9 +116,12 @@ TEST_F(Io, CommandFileLineEndsNeverReachTheCommand) {
     }
 }
 
-TEST_F(Io, OverlongCommandFileLineIsCutAndItsRestDropped) {
-    struct Case { size_t len; bool overlong; };
-    const Case cases[] = {{250, true}, {200, true}, {199, false}, {198, false}};
+// A line longer than 199 characters arrives as two lines, the first 199 characters and the
+// rest; one too long for two lines is no command text: message 49 with the file's name, and the
+// file is left.
+TEST_F(Io, OverlongCommandFileLineIsSplitInTwo) {
+    struct Case { size_t len; int32_t first, second; };
+    const Case cases[] = {{250, 199, 51}, {200, 199, 1}, {199, 199, 0}, {198, 198, 0}, {398, 199, 199}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.len);
         std::string body(k.len - 1, 'a');
@@ -126,12 +129,50 @@ TEST_F(Io, OverlongCommandFileLineIsCutAndItsRestDropped) {
         TAKE(e.wa, c, file("long.tvs", body + "\r\nnext\r\n").c_str());
         c.LASTMSG = -1;
         next_command(); read();
-        EXPECT_EQ(c.CMDLEN, static_cast<int32_t>(std::min<size_t>(k.len, 199)));
-        EXPECT_EQ(c.LASTMSG, k.overlong ? 3 : -1);
+        EXPECT_EQ(c.CMDLEN, k.first);
+        if (k.second > 0) {
+            next_command(); read();
+            EXPECT_EQ(line(), std::string(static_cast<size_t>(k.second - 1), 'A') + "Z");
+        }
+        EXPECT_EQ(c.LASTMSG, -1);
         next_command(); read();
         EXPECT_EQ(line(), "NEXT");
         next_command(); read();
         EXPECT_EQ(c.INPUNT, 0);
+    }
+    const std::string name = file("long.tvs", std::string(399, 'b') + "\nnext\n");
+    TAKE(e.wa, c, name.c_str());
+    next_command(); read();
+    EXPECT_EQ(c.CMDLEN, 199);
+    next_command(); read();
+    EXPECT_EQ(c.LASTMSG, 49);
+    EXPECT_EQ(std::string(c.MSGTXT, name.size()), name);
+    EXPECT_EQ(c.CMDLEN, 0);
+    EXPECT_EQ(c.TAKDEP, 0);
+}
+
+// Bytes that no text file holds stop the file with message 49; an endless file of them too.
+// The bytes 30 and 31 of scrambled model lines, TAB, FF and the DOS end mark are text.
+TEST_F(Io, BinaryCommandFileIsAReadError) {
+    TAKE(e.wa, c, file("text.tvs", std::string("a\x1e\x1f\t\f\x1a\xe9z\n")).c_str());
+    c.LASTMSG = -1;
+    next_command(); read(GLTEXT);
+    EXPECT_EQ(c.CMDLEN, 8);
+    EXPECT_EQ(c.LASTMSG, -1);
+    next_command(); read();
+    for (const std::string& name : {file("bin.tvs", std::string("look\n\x01\x02x\nnever\n")), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        TAKE(e.wa, c, file("outer.tvs", "after\n").c_str());
+        TAKE(e.wa, c, name.c_str());
+        c.LASTMSG = -1;
+        next_command(); read();
+        if (line() == "LOOK") { next_command(); read(); }
+        EXPECT_EQ(c.LASTMSG, 49);
+        EXPECT_EQ(std::string(c.MSGTXT, name.size()), name);
+        EXPECT_EQ(c.TAKDEP, 1);
+        next_command(); read();
+        EXPECT_EQ(line(), "AFTER");
+        next_command(); read();
     }
 }
 
@@ -318,18 +359,24 @@ TEST_F(Io, ReadErrorReportsAndPopsTheFile) {
     ASSERT_EQ(c.TAKDEP, 2);
     c.LASTMSG = -1;
     next_command(); read();
-    EXPECT_EQ(c.LASTMSG, 9999);
-    EXPECT_EQ(std::string(c.MSGTXT, 9), "I/O ERROR");
+    EXPECT_EQ(c.LASTMSG, 49);
+    EXPECT_EQ(std::string(c.MSGTXT, 14), "/proc/self/mem");
     EXPECT_EQ(c.CMDLEN, 0);
     EXPECT_EQ(c.TAKDEP, 1);
     next_command(); read();
     EXPECT_EQ(line(), "AFTER");
 }
 
+// A typed line longer than 199 characters is cut with message 3.
 TEST_F(Io, EventLoopLineIsBoundedAndCutAtALineEnd) {
-    testhost::state().input = {std::string(200, 'q'), "abc\r\ndef"};
-    next_command(); read();
-    EXPECT_EQ(c.CMDLEN, 200);
+    testhost::state().input = {std::string(199, 'p'), std::string(200, 'q'), "abc\r\ndef"};
+    c.LASTMSG = -1;
+    next_command(); read(GLTEXT);
+    EXPECT_EQ(c.CMDLEN, 199);
+    EXPECT_EQ(c.LASTMSG, -1);
+    next_command(); read(GLTEXT);
+    EXPECT_EQ(c.CMDLEN, 199);
+    EXPECT_EQ(c.LASTMSG, 3);
     next_command(); read();
     EXPECT_EQ(line(), "ABC");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 #include "core/link.h"
+#include "core/memory.h"
+#include "core/workarray.h"
 #include "core/params.h"
 #include "screen_fixture.h"
 #include "testhost.h"
@@ -180,8 +182,38 @@ TEST_F(Link, NonlinearGlobalFlag) {
     EXPECT_EQ(readi(69), 0);
 }
 
-TEST_F(Link, CodesWithoutAFieldReadZero) {
-    for (int32_t code : {26, 27, 32, 33, 52, 53, 54, 61, 65}) EXPECT_EQ(readi(code), 0) << code;
+// The host's word, the objective row, the name counts, the non-unique-root count and the
+// handles of the generated matrix; only the host's word takes a set.
+TEST_F(Link, ModelCountsAndMatrixHandles) {
+    struct { int32_t code; int32_t* fld; } cases[] = {
+        {26, &c.LNKSCR}, {27, &c.OBJROW}, {32, &c.NATTR}, {33, &c.NKRNAM}, {61, &c.NUMNUR},
+        {52, &c.GMHAND[GMCOEF]}, {53, &c.GMHAND[GMROWX]}, {54, &c.GMHAND[GMCOLS]},
+    };
+    int32_t v = 70;
+    for (const auto& k : cases) {
+        *k.fld = ++v;
+        EXPECT_EQ(readi(k.code), v) << k.code;
+        seti(k.code, 5);
+        EXPECT_EQ(*k.fld, k.code == 26 ? 5 : v) << k.code;
+    }
+}
+
+// Code 65: the objective row's type halved, 0 without an objective row.
+TEST_F(Link, ObjectiveSense) {
+    c.OBJROW = 0;
+    EXPECT_EQ(readi(65), 0);
+    int32_t h = 0, err = 0, type = ELINT, n = 3;
+    SETBLK(type, n, e.wa, c, h, err);
+    ASSERT_EQ(err, 0);
+    c.HNRTYP = h;
+    c.NUMCON = 3;
+    c.OBJROW = 2;
+    for (int32_t t : {-2, 2}) {
+        iput(e.wa, c, h, 2, t);
+        EXPECT_EQ(readi(65), t / 2);
+    }
+    c.OBJROW = 4;   // beyond the rows: no objective to read
+    EXPECT_EQ(readi(65), 0);
 }
 
 TEST_F(Link, InvalidCodesAreReportedNotFatal) {

@@ -113,6 +113,20 @@ TEST(SolveText, InterruptBeforeTheSolve) {
     EXPECT_EQ(t.c.SOLSTS, 11);
 }
 
+// An interrupt that arrives at the solver's first call-back, in a model that the solver settles
+// without an iteration, is not lost: message 95 and no optimum.
+TEST(SolveText, InterruptDuringTheSolveIsNeverLost) {
+    SolveText t({"MAX = X + Y;", "X <= 4;", "Y <= 6;", "END"});
+    int32_t mode = SMGENONLY;
+    ASSERT_EQ(SOLVER(t.wa, t.c, mode, " ", 1), LTRUE);
+    testhost::state().lines.clear();
+    testhost::state().interrupt_after = testhost::state().polls + 2;   // past DOSOLVE's own poll
+    DOSOLVE(t.wa, t.c);
+    EXPECT_NE(t.out().find(" The solver was interrupted prior to completion."), std::string::npos) << t.out();
+    EXPECT_EQ(t.out().find("Global optimal"), std::string::npos) << t.out();
+    EXPECT_EQ(t.c.SOLSTS, 5);
+}
+
 // A row that fixes a variable gets its dual price from the explicit rows; glpsol gives the
 // marginals 5 and 1 for both senses (a price is the objective's improvement per unit).
 TEST(SolveText, DualPricesOfFixedRows) {

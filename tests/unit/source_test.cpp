@@ -80,7 +80,7 @@ TEST(Source, FileSegmentsAndReopen) {
 }
 
 TEST(Source, FileBytesBecomeBlanks) {
-    std::string f1 = writefile("nul.txt", std::string("A\0B\rC\r\rD", 8));
+    std::string f1 = writefile("ctl.txt", std::string("A\tB\rC\r\rD\f", 9));
     std::string longtok(300, '7');
     std::string f2 = writefile("long.txt", "X " + longtok + " Y\n");
     testhost::Engine e;
@@ -97,6 +97,9 @@ TEST(Source, InclusionErrors) {
         {"@FILE('a.txt' x)", 1, "a.txt"},
         {"@FILE(a.txt", 1, "a.txt"},
         {"@FILE(.)", 3, "."},                                  // a directory is not opened as a file
+        {"@FILE(/dev/zero)", 4, "/dev/zero"},                  // binary bytes are no text
+        {"@FILE(" + writefile("nul.txt", std::string("1 2\n3\0", 6)) + ")", 4, ""},
+        {"@FILE(" + writefile("noend.txt", std::string((1 << 20) + 10, '8')) + ")", 4, ""},
     };
     for (auto& cs : cases) {
         testhost::Engine e;

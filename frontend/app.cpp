@@ -1,0 +1,377 @@
+// CTAVROApp - start-up, shut-down, the program's command line, the work-array probe, the
+// update check, the keyword table and the documents.
+#include "app.h"
+#include <dlfcn.h>
+#include <unistd.h>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QSettings>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include "commands/commands.h"
+#include "core/context.h"
+#include "core/io.h"
+#include "core/link.h"
+#include "core/messages.h"
+#include "dialogs.h"
+#include "mainframe.h"
+#include "solve/solver.h"
+#include "textdoc.h"
+
+CTAVROApp* theApp = nullptr;
+
+// CheckForUpdate - the update check: this build looks for nothing and answers "no update".
+extern "C" int32_t CheckForUpdate(const char*, const char*, int32_t) { return 0; }
+
+namespace {
+constexpr int32_t kNameMax = 255;     // longest file name of a command-line flag
+constexpr int64_t kMinArray = 64000;  // the least work array worth having
+constexpr int64_t kLeaveFree = 512000;
+constexpr int32_t kParMxmemb = 12;   // parameter numbers of MXMEMB and FILFMT
+constexpr int32_t kParFilfmt = 30;
+constexpr int kRecentMax = 8;          // files in the recent-file list
+
+
+
+const char* const kKindNames[] = {
+    "", "TAVRO Model", "TAVRO Report", "Command Window", "Solution Report", "Generated Model Report",
+    "Range Report", "Export Summary Report", "Model Formulation Report", "TAVRO Data",
+    "TAVRO Command Script", "TAVRO Model (Text Only)", "TAVRO Graph", "TAVRO Matrix Picture",
+    "TAVRO Model Stats", "TAVRO Debug Report",
+};
+
+const char* const kKeywords[64] = {
+    "@SIZE", "@FOR", "@SUM", "@MAX", "@MIN", "@ABS", "@SIN", "@COS", "@TAN", "@LOG", "@EXP",
+    "@FPA", "@FPL", "@PSN", "@PSL", "@PBN", "@PEL", "@PEB", "@PPS", "@PPL", "@PFS", "@PTD",
+    "@PCX", "@PFD", "@LGM", "@SIGN", "@FLOOR", "@PHG", "@WRAP", "@SMAX", "@SMIN", "@RAND",
+    "@USER", "@IN", "@GIN", "@BND", "@BIN", "@FREE", "@WARN", "@IMPORT", "@WKX", "@OLE", "@ODBC",
+    "@TEXT", "@INDEX", "DATA", "ENDDATA", "SETS", "ENDSETS", "INIT", "ENDINIT", "TITLE", "@STATUS",
+    "@DUAL", "@RANGEU", "@RANGED", "@POINTER", "END", "MODEL", "MIN", "MAX", "@QRAND", "@IF",
+    "@FILE",
+};
+
+// programDirectory - the directory of the running program, with its trailing "/".
+QString programDirectory() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return QString();
+    exe[n] = '\0';
+    QString dir = QString::fromLocal8Bit(exe);
+    return dir.left(dir.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::vector<std::pair<std::string, bool>>& early() {
+    static std::vector<std::pair<std::string, bool>> v;
+    return v;
+}
+}  // namespace
+
+const char* WindowKindName(int32_t kind) {
+    return kind >= 0 && kind <= WK_DEBUG ? kKindNames[kind] : "";
+}
+
+QString AppMessageText(int32_t code, const QString& arg) {
+    switch (code) {
+    case 1001: return QStringLiteral("No matching parenthesis was found.");
+    case 1002: return QStringLiteral("Unable to Solve ... no model currently in memory!");
+    case 1003: return QStringLiteral("TAVRO is busy and can't complete your request right now. Try again later.");
+    case 1004: return QStringLiteral("Error writing to LOG file.  Perhaps the disk is full?");
+    case 1005: return QStringLiteral("Unable to open the LOG file.");
+    case 1006: return QStringLiteral("Could not open file: ") + arg;
+    case 1007: return QStringLiteral("Not enough dynamic memory to complete command.");
+    case 1008: return QStringLiteral("Unable to create a new window.");
+    case 1009: return QStringLiteral("Unable to allocate enough memory for solution report");
+    case 1010: return QStringLiteral("Unable to initialize for export to spreadsheet.");
+    case 1011: return QStringLiteral("Unable to complete graphics request");
+    case 1012: return QStringLiteral("ODBC Server error: ") + arg;
+    case 1013: return QStringLiteral("Unable to initialize for ODBC data transfer.");
+    case 1014: return QStringLiteral("Insufficient data to complete a spreadsheet export command.");
+    case 1015: return QStringLiteral("EDIT command not supported under Windows.  Use the File|Open command instead.");
+    case 1016: return QStringLiteral("Could not save file.");
+    default: return QStringLiteral("An error has occurred.");
+    }
+}
+
+void HoldEarlyOutput(const char* text, bool newline) { early().emplace_back(text, newline); }
+
+// ParseParam - a flag's first letter after blanks picks -L, -O or -T; its value follows the
+// letter and its blanks up to a double quote or the end. Other parameters are standard ones.
+void CTAVROCommandLineInfo::ParseParam(const QString& text, bool isFlag, bool) {
+    if (!isFlag) { if (shellFile.isEmpty()) shellFile = text; return; }
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    const QChar c = i < text.size() ? text[i].toUpper() : QChar();
+    QString* target = c == QLatin1Char('L') ? &logFile : c == QLatin1Char('O') ? &openFile
+                    : c == QLatin1Char('T') ? &takeFile : nullptr;
+    if (!target) {
+        const QString f = text.trimmed().toLower();
+        if (f == QLatin1String("embedding")) embedding = true;
+        else if (f == QLatin1String("automation")) automation = true;
+        else if (f == QLatin1String("nologo")) noSplash = true;
+        return;
+    }
+    ++i;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    int end = text.indexOf(QLatin1Char('"'), i);
+    if (end < 0) end = text.size();
+    *target = text.mid(i, end - i);
+    if (target->isEmpty()) *target = QStringLiteral(" ");   // given, but empty: still "given"
+}
+
+void CTAVROCommandLineInfo::Parse(const QStringList& args) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool flag = a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'));
+        ParseParam(flag ? a.mid(1) : a, flag, i + 1 == args.size());
+    }
+}
+
+CTAVROApp::CTAVROApp(const QStringList& args) : args_(args) {}
+
+// ReportStartupError - the start-up failure box.
+void CTAVROApp::ReportStartupError(int32_t code) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("TAVRO"),
+                    QStringLiteral("Unable to initialize the TAVRO application (%1). Please contact PERVA "
+                                   "Systems technical support.").arg(code),
+                    QMessageBox::Ok);
+    RunModal(box);
+}
+
+// AllocateWorkingMemory - the request when it can be had; otherwise the largest block found
+// by bisection, less what the rest of the program needs. 0 when nothing useful is left.
+int64_t CTAVROApp::AllocateWorkingMemory(int64_t request, int32_t** array) {
+    *array = nullptr;
+    void* p = std::malloc(static_cast<size_t>(kMinArray));
+    if (!p) return 0;
+    std::free(p);
+    if (void* full = std::calloc(static_cast<size_t>(request), 1)) {
+        *array = static_cast<int32_t*>(full);
+        return request;
+    }
+    if (request - kMinArray <= 10000) return 0;
+    int64_t low = kMinArray, high = request, probe = low;
+    while (high - low > 10000) {
+        probe = low / 2 + high / 2;
+        if (void* q = std::malloc(static_cast<size_t>(probe))) { std::free(q); low = probe; }
+        else high = probe;
+    }
+    int64_t size = probe - kLeaveFree;
+    if (size < kMinArray) return 0;
+    size -= size % 8;
+    *array = static_cast<int32_t*>(std::calloc(static_cast<size_t>(size), 1));
+    return *array ? size : 0;
+}
+
+// RunUpdateCheck - asks the update library and remembers its answer.
+int32_t CTAVROApp::RunUpdateCheck(int32_t mode) {
+    const QByteArray version = QCoreApplication::applicationVersion().toLatin1();
+    updateAnswer_ = CheckForUpdate("Tavro", version.constData(), mode);
+    if (frame_) frame_->action(ID_AUTO_UPDATE)->setChecked(updateAnswer_ == 1);
+    return updateAnswer_;
+}
+
+void CTAVROApp::OnAutoUpdate() {
+    if (RunUpdateCheck(1) == -1) OnAppExit();
+}
+
+// BuildKeywordTable - the words that the model editor colours, sorted by byte value.
+bool CTAVROApp::BuildKeywordTable() {
+    keywords_.assign(std::begin(kKeywords), std::end(kKeywords));
+    std::sort(keywords_.begin(), keywords_.end());
+    return true;
+}
+
+// IsKeyword - upper-cases the word in place and looks it up.
+bool CTAVROApp::IsKeyword(std::string& word) const {
+    for (char& c : word) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return std::binary_search(keywords_.begin(), keywords_.end(), word);
+}
+
+// LoadUserLibrary - "libmyuser.so" from the program's directory only.
+bool CTAVROApp::LoadUserLibrary() {
+    const QByteArray path = (progDir_ + QStringLiteral("libmyuser.so")).toLocal8Bit();
+    if (progDir_.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(path))) return false;
+    userLib_ = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!userLib_) return false;
+    myuser_ = reinterpret_cast<void (*)(const int32_t*, const double*, double*)>(dlsym(userLib_, "MYUSER"));
+    if (!myuser_) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVRO"),
+                        QStringLiteral("TAVRO was unable to locate exported function MYUSER in MYUSER.DLL."),
+                        QMessageBox::Ok);
+        RunModal(box);
+    }
+    return true;
+}
+
+bool CTAVROApp::CallUser(const int32_t* argc, const double* args, double* result) {
+    if (!myuser_) return false;
+    myuser_(argc, args, result);
+    return true;
+}
+
+int32_t CTAVROApp::Link(int32_t code) {
+    if (!ctx_ || !wa_) return 0;
+    int32_t flag = 0, ival = 0;
+    double rval = 0;
+    LINKTOTAVR(wa_, *ctx_, flag, code, rval, ival);
+    return ival;
+}
+
+// InitInstance - start-up in its fixed order; false ends the program.
+bool CTAVROApp::InitInstance() {
+    ctx_ = static_cast<TVRTYPE*>(std::calloc(1, static_cast<size_t>(SIZEOFTVRTYPE())));
+    if (!ctx_) { ReportStartupError(SE_CONTEXT); return false; }
+    INIT(*ctx_);
+    lastEdit_ = -1e300;
+
+    workDir_ = QDir::currentPath();
+    progDir_ = programDirectory();
+    WNDPARAM(*ctx_);
+    {
+        std::string da = progDir_.toStdString(), db = workDir_.toStdString();
+        if (da.size() > 1 && da.back() == '/') da.pop_back();
+        int32_t len = 260, found = 0, status = 0;
+        GETCONFIG(*ctx_, da.c_str(), db.c_str(), len, found, status);
+    }
+    saved_.count = 100;
+    RETTOLS(*ctx_, saved_.count, saved_.type, saved_.fvalue, saved_.fdefault, saved_.flower, saved_.fupper,
+            saved_.ivalue, saved_.idefault, saved_.ilower, saved_.iupper);
+
+    CTAVROCommandLineInfo cmd;
+    cmd.Parse(args_);
+
+    mxmemb_ = saved_.ivalue[kParMxmemb - 1];
+    waBytes_ = AllocateWorkingMemory(static_cast<int64_t>(mxmemb_) << 20, &wa_);
+    if (waBytes_ == 0) { ReportStartupError(SE_WORKARRAY); return false; }
+
+    int32_t found = LoadUserLibrary() ? 1 : 0;
+    TAVRSTART(wa_, *ctx_, waBytes_, found);
+
+    theApp = this;
+    lineBuffer_ = static_cast<char*>(std::malloc(static_cast<size_t>(lineCap_) + 1));
+    if (!lineBuffer_) { ReportStartupError(SE_LINEBUFFER); return false; }
+    lineBuffer_[0] = '\0';
+    lineFill_ = 0;
+
+    {   // the recent-file list of the registry profile
+        QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+        p.beginGroup(QStringLiteral("Recent File List"));
+        for (int i = 1; i <= kRecentMax; ++i) {
+            const QString f = p.value(QStringLiteral("File%1").arg(i)).toString();
+            if (!f.isEmpty()) recentFiles_ << f;
+        }
+    }
+    frame_ = new CMainFrame;
+    frame_->resize(1000, 700);
+
+    byOLE_ = cmd.embedding || cmd.automation;
+    if (byOLE_) {
+        if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
+        QCoreApplication::postEvent(frame_, new QEvent(WM_START_COMMAND_LOOP));
+        return true;
+    }
+    frame_->show();
+
+    // The lines the engine wrote before the windows existed.
+    for (auto& [text, nl] : early()) AppendOutputLine(text.c_str(), nl);
+    early().clear();
+
+    if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
+
+    haveO_ = !cmd.openFile.isEmpty() || !cmd.shellFile.isEmpty();
+    haveL_ = !cmd.logFile.isEmpty();
+    haveT_ = !cmd.takeFile.isEmpty();
+    openName_ = cmd.openFile.isEmpty() ? cmd.shellFile : cmd.openFile;
+    logName_ = cmd.logFile;
+    takeName_ = cmd.takeFile;
+    if (haveO_) {
+        const QString name = openName_.trimmed();
+        if (name.size() > kNameMax || !QFileInfo(name).isFile() || !OpenDocumentFile(name))
+            ShowMessage(MSG_OPENFILE, name);
+    }
+    if (haveL_) {
+        const QString name = logName_.trimmed();
+        if (name.size() > kNameMax || !OpenLogFile(name, false)) ShowMessage(MSG_LOGOPEN);
+        frame_->action(ID_LOG_OUTPUT)->setChecked(logOpen());
+    }
+    // Command files stack: "AUTOTV.DAT" is taken last so that it runs first.
+    if (haveT_) TakeCommands(takeName_.trimmed());
+    if (QFileInfo(QStringLiteral("AUTOTV.DAT")).isFile()) TakeCommands(QStringLiteral("AUTOTV.DAT"));
+
+    BuildKeywordTable();
+    warnTooLarge_ = true;
+    if (RunUpdateCheck(0) == -1) return false;
+
+    if (!haveO_ && !haveL_ && !haveT_ && frame_->mdiArea()->subWindowList().isEmpty()) {
+        if (CTextDoc* d = NewWindowOfKind(DefaultModelKind())) d->view()->setFocus();
+    }
+    QCoreApplication::postEvent(frame_, new QEvent(WM_START_COMMAND_LOOP));
+    return true;
+}
+
+// Run - the application's message loop, until the quit message.
+int CTAVROApp::Run() {
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    while (!quitPosted_) d->processEvents(QEventLoop::WaitForMoreEvents);
+    return 0;
+}
+
+void CTAVROApp::PostQuit() {
+    quitPosted_ = true;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+// AddToRecentFileList - the file goes to the top of the profile's list, which keeps 8.
+void CTAVROApp::AddToRecentFileList(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentMax) recentFiles_.removeLast();
+    QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+    p.beginGroup(QStringLiteral("Recent File List"));
+    for (int i = 1; i <= kRecentMax; ++i) {
+        if (i <= recentFiles_.size()) p.setValue(QStringLiteral("File%1").arg(i), recentFiles_[i - 1]);
+        else p.remove(QStringLiteral("File%1").arg(i));
+    }
+}
+
+// ~CTAVROApp - shut-down in its fixed order.
+CTAVROApp::~CTAVROApp() {
+    std::free(lineBuffer_);
+    lineBuffer_ = nullptr;
+    for (CaptureBuffer& b : captures_) std::free(b.text);
+    captures_.clear();
+    const QList<CTextDoc*> docs = docs_;
+    docs_.clear();
+    delete frame_;           // the windows, then the documents behind them
+    frame_ = nullptr;
+    qDeleteAll(docs);
+    CloseLog();
+    std::free(wa_);
+    wa_ = nullptr;
+    if (userLib_) dlclose(userLib_);
+    userLib_ = nullptr;
+    keywords_.clear();
+    if (ctx_) {
+        DELETEPERVA(*ctx_);
+        std::free(ctx_);
+        ctx_ = nullptr;
+    }
+    if (theApp == this) theApp = nullptr;
+}
+
+// DefaultModelKind - the text-only model when the file-format parameter is 0.
+int32_t CTAVROApp::DefaultModelKind() {
+    if (!ctx_) return WK_MODEL;
+    CTAVROTolerances t{};
+    t.count = 100;
+    RETTOLS(*ctx_, t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault,
+            t.ilower, t.iupper);
+    return t.ivalue[kParFilfmt - 1] == 0 ? WK_TEXTMODEL : WK_MODEL;
+}

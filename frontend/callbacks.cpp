@@ -1,0 +1,207 @@
+// The call-backs that the engine imports from the windowed front end, each handing over to
+// the application object. Before start-up has made the application visible they do nothing
+// (output is held for the command window).
+#include <QDoubleValidator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextBlock>
+#include <cstring>
+#include "app.h"
+#include "core/hostcb.h"
+#include "dialogs.h"
+#include "mainframe.h"
+#include "textdoc.h"
+
+namespace {
+QWidget* owner() { return theApp ? theApp->mainFrame() : nullptr; }
+}
+
+extern "C" {
+int EVENTLOOP(char* line, int32_t* count, int32_t* quit) {
+    *count = 0;
+    *quit = 0;
+    if (!theApp) { *quit = 1; return 1; }
+    theApp->WaitForCommand(line, count, quit);
+    theApp->EchoCommandLine(line, *count);
+    return 1;
+}
+int READCL(char* line) {
+    line[0] = '\0';
+    CTextDoc* cw = theApp ? theApp->GetCommandWindowDoc() : nullptr;
+    if (!cw) return 1;
+    const QByteArray last = cw->view()->LastLine().toLocal8Bit().left(200);
+    std::memcpy(line, last.constData(), static_cast<size_t>(last.size()));
+    return 1;
+}
+int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
+    *count = 0;
+    CResponseDlg dlg(QStringLiteral("TAVRO"), QString::fromLocal8Bit(prompt), 199, owner());
+    if (RunModal(dlg) != QDialog::Accepted) return 1;
+    const QByteArray a = dlg.edit()->text().toLocal8Bit().left(199);
+    std::memcpy(line, a.constData(), static_cast<size_t>(a.size()));
+    line[a.size()] = '\0';
+    *count = static_cast<int32_t>(a.size());
+    return 1;
+}
+int TEXTOUTF(const char* text, int, const int32_t* flag) {
+    if (!theApp || !theApp->mainFrame()) { HoldEarlyOutput(text, *flag != 0); return 1; }
+    if (*flag && !theApp->GetCommandWindowDoc() && !theApp->IsCapturing() && !theApp->OpenCommandWindow())
+        return 1;
+    theApp->AppendOutputLine(text, *flag != 0);
+    return 1;
+}
+int PRINTB() {
+    if (theApp && theApp->mainFrame()) theApp->FlushOutput();
+    return 1;
+}
+int MORE() {
+    if (!theApp || theApp->IsCapturing()) return 1;
+    CMessageDlg dlg(QStringLiteral("TAVRO"), QString(), QStringLiteral("...&More..."), false, owner());
+    RunModal(dlg);
+    return 1;
+}
+int PAWS(TVRTYPE*, const char* text, int, const int32_t* count) {
+    const QString t = *count >= 1 ? QString::fromLocal8Bit(text, *count)
+                                  : QStringLiteral("TAVRO has encountered a PAUSE commmand.  Please press the "
+                                                   "Resume button to proceed.");
+    CMessageDlg dlg(QStringLiteral("TAVRO Pause"), t, QStringLiteral("...&Resume..."), false, owner());
+    dlg.setObjectName(QStringLiteral("PauseDlg"));
+    RunModal(dlg);
+    return 1;
+}
+int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
+    QFileDialog dlg(owner(), *mode == 1 ? QStringLiteral("File Open ...") : QStringLiteral("File Save As ..."));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(*mode == 1 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    const QStringList types = {
+        QStringLiteral("TAVRO Models (*.tv4)"), QStringLiteral("TAVRO Text Models (*.tvr)"),
+        QStringLiteral("TAVRO Data (*.tvd)"), QStringLiteral("TAVRO Script (*.tvs)"),
+        QStringLiteral("TAVRO Report (*.tvg)"), QStringLiteral("All Files (*)")};
+    dlg.setNameFilters(types);
+    dlg.selectNameFilter(types[3]);
+    const int32_t cap = *length;
+    *length = 0;
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 1;
+    const QByteArray p = dlg.selectedFiles().first().toLocal8Bit();
+    if (p.size() >= cap) return 1;
+    std::memcpy(name, p.constData(), static_cast<size_t>(p.size()) + 1);
+    *length = static_cast<int32_t>(p.size());
+    return 1;
+}
+int STSGNC(const int32_t*, const int32_t*, const int32_t*, int32_t* interrupt) {
+    *interrupt = 0;
+    if (theApp) theApp->PumpWaitingMessages();
+    return 1;
+}
+int STSMEM(const int32_t*, const int32_t*) { return 1; }
+int RECORD(TVRTYPE*, const int32_t* on) {
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    if (*on == 1) {
+        if (theApp->PushCaptureBuffer()) theApp->SetRecording(true);
+    } else {
+        std::free(theApp->PopCaptureBuffer());
+        theApp->SetRecording(false);
+    }
+    return 1;
+}
+int EBOX(const int32_t* msgno) {
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    const char* text = theApp->TopCaptureText();
+    ShowErrorDialog(*msgno, text ? QString::fromLocal8Bit(text).trimmed() : QString());
+    return 1;
+}
+int GOTOLF(const int32_t* line) {
+    CTextView* v = theApp ? theApp->activeTextView() : nullptr;
+    if (!v || (v->doc()->kind() != WK_MODEL && v->doc()->kind() != WK_TEXTMODEL)) return 1;
+    QTextBlock b = v->document()->findBlockByNumber(*line - 1);
+    if (!b.isValid()) return 1;
+    QTextCursor c(b);
+    v->setTextCursor(c);
+    return 1;
+}
+int WARN(const char* text, int, int32_t* cancel) {
+    PRINTB();
+    CMessageDlg dlg(QStringLiteral("TAVRO Warning"), QString::fromLocal8Bit(text), QStringLiteral("OK"), true, owner());
+    *cancel = RunModal(dlg) == QDialog::Accepted ? 0 : 1;
+    return 1;
+}
+int WINDOZ() {
+    if (theApp) theApp->PumpWaitingMessages();
+    return 1;
+}
+int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
+    for (int32_t i = 0; i < *count; ++i) dest[i] = 0;
+    return 0;
+}
+int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
+// A result of 0 tells the engine that the user's function ran.
+int CALLUSER(const int32_t* argc, const double* args, double* result) {
+    return theApp && theApp->CallUser(argc, args, result) ? 0 : 1;
+}
+int TSBPOST(TVRTYPE*, const int32_t*, const char* caption, int) {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString::fromLocal8Bit(caption), -1);
+    return 1;
+}
+int TSBUPDT(const int32_t*) {
+    if (theApp) theApp->PumpWaitingMessages();
+    return 1;
+}
+int TSBREMV() {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString(), -1);
+    return 1;
+}
+int NWATSUPC(const int32_t*, int32_t* slvint, double*) {
+    slvint[5] = 0;
+    if (theApp) theApp->PumpWaitingMessages();
+    return 1;
+}
+int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
+int WATSUPC(const int32_t*, const int32_t*) { return 1; }
+int CLRSOLVETIME() { return 1; }
+int CLRSTAT(const int32_t*) { return 1; }
+int CLRSTS(const int32_t*) { return 1; }
+int UPDTST(const int32_t*) { return 1; }
+int GETRTIC(const char* name, int, const int32_t* kind, double* value, int32_t* cancel) {
+    *value = 0.0;
+    *cancel = 1;
+    const QString prompt = *kind == 2 ? QStringLiteral("Please input an initial value for:")
+                                      : QStringLiteral("Please input a value for:");
+    CResponseDlg dlg(QStringLiteral("TAVRO Runtime Input"), prompt + QLatin1Char('\n') + QString::fromLocal8Bit(name),
+                     64, owner());
+    auto* v = new QDoubleValidator(&dlg);
+    v->setLocale(QLocale::c());
+    dlg.edit()->setValidator(v);
+    if (RunModal(dlg) != QDialog::Accepted) return 1;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(dlg.edit()->text(), &ok);
+    if (!ok) return 1;
+    *value = d;
+    *cancel = 0;
+    return 1;
+}
+int DUINCM(const int32_t*, const int32_t* n) {
+    if (theApp) theApp->ChangeBusy(*n == 0);
+    return 1;
+}
+int IN2WND(const int32_t*) {
+    if (theApp) theApp->ShowMessage(MSG_EDIT);
+    return 1;
+}
+int LOADW() { return 1; }
+int NULLNAME() { return 1; }
+int RECVAR(const char*, int, const double*, const double*) { return 1; }
+int SETPANE0LOCK(const char* text, int) {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString::fromLocal8Bit(text), 1);
+    return 1;
+}
+int SETPANE0UNLOCK(const char* text, int) {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString::fromLocal8Bit(text), 0);
+    return 1;
+}
+int TIMETOUPDATE(int32_t* answer) {
+    *answer = 1;
+    return 1;
+}
+}

@@ -1,0 +1,134 @@
+// The front end's dialogs.
+#include "dialogs.h"
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include "app.h"
+#include "mainframe.h"
+
+namespace {
+ModalHook& hook() { static ModalHook h; return h; }
+}
+
+void SetModalHook(ModalHook h) { hook() = std::move(h); }
+
+// RunModal - the hook's answer in tests, the user's otherwise.
+int RunModal(QDialog& dlg) {
+    if (hook()) return hook()(dlg);
+    return dlg.exec();
+}
+
+CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget* parent)
+    : QDialog(parent), number_(number), text_(text) {
+    setObjectName(QStringLiteral("ErrorMessageDlg"));
+    setWindowTitle(QStringLiteral("TAVRO Error Message"));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* codeBox = new QGroupBox(QStringLiteral("Error Code:"));
+    auto* code = new QLabel(QString::number(number));
+    code->setObjectName(QStringLiteral("code"));
+    code->setFont(fixed);
+    (new QVBoxLayout(codeBox))->addWidget(code);
+    auto* textBox = new QGroupBox(QStringLiteral("Error Text:"));
+    auto* body = new QLabel(text);
+    body->setObjectName(QStringLiteral("text"));
+    body->setFont(fixed);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    (new QVBoxLayout(textBox))->addWidget(body);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QDialogButtonBox::Ok);
+    QPushButton* explain = buttons->addButton(QStringLiteral("&Explain"), QDialogButtonBox::HelpRole);
+    explain->setEnabled(false);               // no help topics are installed
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(codeBox);
+    lay->addWidget(textBox, 1);
+    lay->addWidget(buttons);
+    resize(460, 220);
+}
+
+// HelpContext - the help topic of an error number.
+int32_t CErrorMessageDlg::HelpContext(int32_t n) {
+    if (n <= 1000) return n + 668;
+    if (n == 9999) return 916;
+    return n - 100;
+}
+
+// ShowErrorDialog - the toolbar waits while the dialog is up.
+void ShowErrorDialog(int32_t number, const QString& text) {
+    CMainFrame* frame = theApp ? theApp->mainFrame() : nullptr;
+    if (frame) frame->SetToolbarIndeterminate(true);
+    CErrorMessageDlg dlg(number, text, frame);
+    RunModal(dlg);
+    if (frame) frame->SetToolbarIndeterminate(false);
+}
+
+CLogFileDialog::CLogFileDialog(bool& echo, bool& append, QWidget* parent)
+    : QFileDialog(parent, QStringLiteral("Log Output..."), QString(), QStringLiteral("All Files (*)")),
+      echo_(echo), append_(append) {
+    setObjectName(QStringLiteral("LogFileDialog"));
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    echoBox_ = new QCheckBox(QStringLiteral("&Echo to screen"));
+    appendBox_ = new QCheckBox(QStringLiteral("&Append output"));
+    echoBox_->setChecked(echo);
+    appendBox_->setChecked(append);
+    // Appending to a file is not overwriting it: the overwrite question follows the box.
+    connect(appendBox_, &QCheckBox::toggled, this,
+            [this](bool on) { setOption(QFileDialog::DontConfirmOverwrite, on); });
+    setOption(QFileDialog::DontConfirmOverwrite, append);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(echoBox_, row, 0, 1, 2);
+        grid->addWidget(appendBox_, row, 2, 1, 2);
+    }
+}
+
+void CLogFileDialog::accept() {
+    echo_ = echoBox_->isChecked();
+    append_ = appendBox_->isChecked();
+    QFileDialog::accept();
+}
+
+CMessageDlg::CMessageDlg(const QString& caption, const QString& text, const QString& okText,
+                         bool withCancel, QWidget* parent)
+    : QDialog(parent), text_(text) {
+    setWindowTitle(caption);
+    setMinimumWidth(320);
+    auto* lay = new QVBoxLayout(this);
+    if (!text.isEmpty()) {
+        auto* label = new QLabel(text);
+        label->setWordWrap(true);
+        lay->addWidget(label);
+    }
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(okText, QDialogButtonBox::AcceptRole);
+    if (withCancel) buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+}
+
+CResponseDlg::CResponseDlg(const QString& caption, const QString& prompt, int maxLength, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(caption);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(prompt));
+    edit_ = new QLineEdit;
+    edit_->setMaxLength(maxLength);
+    lay->addWidget(edit_);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QDialogButtonBox::Ok);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+}

@@ -1,0 +1,71 @@
+// The front end's dialogs: the error dialog, the log-file dialog, and the modal runner that
+// every dialog goes through (so a test can answer it).
+#pragma once
+#include <QDialog>
+#include <QFileDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+
+// RunModal - shows a dialog modally and returns its result. With a modal hook set (tests),
+// the hook answers instead of the user.
+using ModalHook = std::function<int(QDialog&)>;
+void SetModalHook(ModalHook hook);
+int RunModal(QDialog& dlg);
+
+// CErrorMessageDlg - "TAVRO Error Message": the error number and its text.
+class CErrorMessageDlg : public QDialog {
+    Q_OBJECT
+public:
+    CErrorMessageDlg(int32_t number, const QString& text, QWidget* parent = nullptr);
+    int32_t number() const { return number_; }
+    QString text() const { return text_; }
+    static int32_t HelpContext(int32_t number);
+private:
+    int32_t number_;
+    QString text_;
+};
+
+// ShowErrorDialog - the modal error dialog over the main frame.
+void ShowErrorDialog(int32_t number, const QString& text);
+
+// CLogFileDialog - the Log Output command's save dialog with "&Echo to screen" and
+// "&Append output"; the boxes start from and are stored back into the application's flags.
+class CLogFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    CLogFileDialog(bool& echo, bool& append, QWidget* parent = nullptr);
+    QCheckBox* echoBox() const { return echoBox_; }
+    QCheckBox* appendBox() const { return appendBox_; }
+    void accept() override;
+private:
+    bool& echo_;
+    bool& append_;
+    QCheckBox* echoBox_;
+    QCheckBox* appendBox_;
+};
+
+// CMessageDlg - the small engine dialogs that show a text with one or two buttons (More,
+// Pause, Warning); CResponseDlg asks for a line of text.
+class CMessageDlg : public QDialog {
+    Q_OBJECT
+public:
+    CMessageDlg(const QString& caption, const QString& text, const QString& okText,
+                bool withCancel, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+private:
+    QString text_;
+};
+
+class QLineEdit;
+class CResponseDlg : public QDialog {
+    Q_OBJECT
+public:
+    CResponseDlg(const QString& caption, const QString& prompt, int maxLength,
+                 QWidget* parent = nullptr);
+    QLineEdit* edit() const { return edit_; }
+private:
+    QLineEdit* edit_;
+};

@@ -1,0 +1,385 @@
+// The windowed front end under test: start-up, the command loop, output routing and the log
+// file. Each case starts the program in a fresh folder, drives it from timers while its
+// command loop runs, and ends it through the Exit command. Dialogs are answered by a hook.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include "app.h"
+#include "dialogs.h"
+#include "mainframe.h"
+#include "textdoc.h"
+
+namespace {
+// shot - saves what a window shows as shots/NAME.png.
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TAVRO_SHOTS");
+    if (dir.isEmpty() || !w) return;
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void spit(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray slurp(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Shown { int number; QString text; };
+}  // namespace
+
+class TestFrontend : public QObject {
+    Q_OBJECT
+    QTemporaryDir* dir_ = nullptr;
+    QString oldCwd_;
+    std::vector<Shown> errors_;                       // error dialogs, in order
+    std::function<int(QDialog&)> answer_;             // answers dialogs other than errors
+    QString caseName_;
+    int shots_ = 0;
+
+    // start - the program with its arguments in the case's folder; false when start-up ended.
+    std::unique_ptr<CTAVROApp> start(const QStringList& args, bool* ok) {
+        auto app = std::make_unique<CTAVROApp>(args);
+        *ok = app->InitInstance();
+        return app;
+    }
+    // run - the steps one after another while the command loop waits, then Exit; the
+    // program's message loop runs until it ends.
+    void run(CTAVROApp& app, std::vector<std::function<void()>> steps) {
+        auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        *next = [queue, next, &app](size_t i) {
+            // A step waits until the engine asks for a line; Exit until no command runs.
+            if (!app.waitingForCommand() || (i == queue->size() && !app.IsIdle())) {
+                QTimer::singleShot(10, [next, i] { (*next)(i); });
+                return;
+            }
+            if (i < queue->size()) {
+                (*queue)[i]();
+                QTimer::singleShot(20, [next, i] { (*next)(i + 1); });
+            } else {
+                app.OnAppExit();
+            }
+        };
+        QTimer::singleShot(20, [next] { (*next)(0); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.callOnTimeout([&app] {
+            qFatal("the program did not end (waiting %d, idle %d); command window:\n%s", app.waitingForCommand(),
+                   app.IsIdle(), qPrintable(commandText()));
+        });
+        watchdog.start(20000);
+        QCOMPARE(app.Run(), 0);
+        *next = nullptr;                                 // it holds itself
+        watchdog.stop();
+    }
+    // type - a line into the command window and Enter.
+    static void type(const QString& line) {
+        theApp->OnCommandWindow();
+        CTextView* v = theApp->GetCommandWindowDoc()->view();
+        QTest::keyClicks(v, line);
+        QTest::keyClick(v, Qt::Key_Return);
+    }
+    static QString commandText() {
+        CTextDoc* cw = theApp->GetCommandWindowDoc();
+        return cw ? cw->view()->toPlainText() : QString();
+    }
+    static QStringList childTitles(CTAVROApp& app) {
+        QStringList t;
+        for (QMdiSubWindow* s : app.mainFrame()->mdiArea()->subWindowList()) t << s->windowTitle();
+        return t;
+    }
+    void snap(QWidget* w, const QString& what) { shot(w, caseName_ + QLatin1Char('-') + what); }
+
+private slots:
+    void init() {
+        dir_ = new QTemporaryDir;
+        oldCwd_ = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
+        errors_.clear();
+        answer_ = nullptr;
+        caseName_ = QString::fromLatin1(QTest::currentTestFunction());
+        SetModalHook([this](QDialog& d) {
+            snap(&d, d.objectName() + QString::number(++shots_));
+            if (auto* e = qobject_cast<CErrorMessageDlg*>(&d)) {
+                errors_.push_back({e->number(), e->text()});
+                return int(QDialog::Accepted);
+            }
+            return answer_ ? answer_(d) : int(QDialog::Rejected);
+        });
+    }
+    void cleanup() {
+        SetModalHook(nullptr);
+        QDir::setCurrent(oldCwd_);
+        delete dir_;
+    }
+
+    // A clean start shows one model window and a ready status bar.
+    void cleanStart() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString pane;
+        run(*app, {[&] {
+            titles = childTitles(*app);
+            pane = app->mainFrame()->paneText();
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model - TAVRO1")});
+        QCOMPARE(pane, QStringLiteral("Ready"));
+        QVERIFY(errors_.empty());
+    }
+
+    void textOnlyModelByConfig() {
+        spit(QStringLiteral("TAVRO.CNF"), "FILFMT=  0\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        run(*app, {[&] { titles = childTitles(*app); snap(app->mainFrame(), QStringLiteral("main")); }});
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - TAVRO1")});
+    }
+
+    // -O opens the file in a window of its kind and puts it on the profile's recent-file list.
+    void openFileAndRecentList() {
+        spit(QStringLiteral("plan.tvd"), "1 2 3\r\n4 5 6\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvd")}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString text;
+        run(*app, {[&] {
+            titles = childTitles(*app);
+            text = app->activeTextView()->toPlainText();
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Data - plan")});
+        QCOMPARE(text, QStringLiteral("1 2 3\n4 5 6\n"));
+        QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+        QCOMPARE(p.value(QStringLiteral("Recent File List/File1")).toString(), QDir::current().absoluteFilePath(QStringLiteral("plan.tvd")));
+    }
+
+    // -O naming a missing file: message 1006, the program runs on, and no empty window opens.
+    void missingOpenFile() {
+        bool ok = false;
+        auto app = start({QStringLiteral("-Omissing.tvr")}, &ok);
+        QVERIFY(ok);
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1006);
+        QCOMPARE(errors_[0].text, QStringLiteral("Could not open file: missing.tvr"));
+        QStringList titles;
+        run(*app, {[&] { titles = childTitles(*app); }});
+        QVERIFY(titles.isEmpty());
+    }
+
+    // -L that cannot be opened, or whose name is too long, gives 1005 and no log.
+    void badLogPath() {
+        const QStringList cases = {QStringLiteral("-L/nonexistent/x.log"),
+                                   QStringLiteral("-L") + QString(300, QLatin1Char('a'))};
+        for (const QString& arg : cases) {
+            errors_.clear();
+            bool ok = false;
+            auto app = start({arg}, &ok);
+            QVERIFY(ok);
+            QCOMPARE(errors_.size(), size_t(1));
+            QCOMPARE(errors_[0].number, 1005);
+            QCOMPARE(errors_[0].text, QStringLiteral("Unable to open the LOG file."));
+            QVERIFY(!app->logOpen());
+            run(*app, {});
+        }
+        QVERIFY(!QFile::exists(QString(255, QLatin1Char('a'))));
+    }
+
+    // "AUTOTV.DAT" runs before the -T script: the script's value is the one that stays.
+    void autotvBeforeTakeScript() {
+        spit(QStringLiteral("AUTOTV.DAT"), "SET LINLEN 65\r\n");
+        spit(QStringLiteral("start.tvs"), "SET LINLEN 72\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Tstart.tvs")}, &ok);
+        QVERIFY(ok);
+        int32_t linlen = 0;
+        QString text;
+        run(*app, {[&] { linlen = app->Link(16); text = commandText(); }});
+        QCOMPARE(linlen, 72);
+        const int first = text.indexOf(QStringLiteral("65"));
+        const int second = text.indexOf(QStringLiteral("72"));
+        QVERIFY2(first >= 0 && second > first, qPrintable(text));
+    }
+
+    // A line typed in the command window runs in the engine and its output lands there.
+    void typedCommandsRunInEngine() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int32_t linlen = 0;
+        QString text;
+        run(*app, {[&] { type(QStringLiteral("SET LINLEN 77")); },
+                   [&] { type(QStringLiteral("FROB")); },
+                   [&] {
+                       linlen = app->Link(16);
+                       text = commandText();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(linlen, 77);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LINLEN +76 +77"))), qPrintable(text));
+        // A numbered message goes to the error dialog, not to the window.
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 117);
+        QVERIFY2(errors_[0].text.startsWith(QStringLiteral("Invalid command: FROB")), qPrintable(errors_[0].text));
+        QVERIFY(!text.contains(QStringLiteral("FROB\n Invalid")));
+        QVERIFY(text.startsWith(QStringLiteral(": SET LINLEN 77")));
+    }
+
+    // The -L log receives the command lines and the output; the command window gets nothing.
+    void logFileGetsCommandLines() {
+        spit(QStringLiteral("x.log"), "old text\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-L x.log")}, &ok);
+        QVERIFY(ok);
+        QVERIFY(app->logOpen());
+        QVERIFY(app->action(ID_LOG_OUTPUT)->isChecked());
+        QString text;
+        run(*app, {[&] { type(QStringLiteral("SET LINLEN 66")); },
+                   [&] { text = commandText(); }});
+        const QByteArray log = slurp(QStringLiteral("x.log"));
+        QVERIFY2(!log.contains("old text"), log.constData());
+        QVERIFY2(log.startsWith(": SET LINLEN 66\r\n"), log.constData());
+        QVERIFY2(log.contains("   LINLEN            76            66\r\n"), log.constData());
+        QCOMPARE(text, QStringLiteral(": SET LINLEN 66\n: "));   // only the prompt
+    }
+
+    // Passwords stay out of the log: answers to the password prompts, and what follows HIDE.
+    void passwordsNotLogged() {
+        spit(QStringLiteral("model.tvs"), "MODEL:\nMAX = X;\nX < 3;\nEND\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Lp.log"), QStringLiteral("-Tmodel.tvs")}, &ok);
+        QVERIFY(ok);
+        int asked = 0;
+        answer_ = [&](QDialog& d) {          // the engine asks for the password in a dialog
+            auto* r = qobject_cast<CResponseDlg*>(&d);
+            if (!r) return int(QDialog::Rejected);
+            ++asked;
+            r->edit()->setText(QStringLiteral("secret1"));
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[] { type(QStringLiteral("HIDE")); }, [] { type(QStringLiteral("hid secret2")); }});
+        QCOMPARE(asked, 2);
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 112);      // the wrong password given after HID
+        const QByteArray log = slurp(QStringLiteral("p.log"));
+        QVERIFY2(log.contains(": HIDE\r\n") && log.contains(": hid\r\n"),
+                 log.constData());
+        QVERIFY2(log.contains("Model is now hidden."), log.constData());
+        QVERIFY2(!log.contains("secret"), log.constData());
+    }
+
+    // Log Output: the dialog's boxes set echo and append; a second Log Output closes the log.
+    void logDialogAppendAndEcho() {
+        spit(QStringLiteral("out.log"), "kept\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        bool checkedWhileOpen = false, checkedAfter = true;
+        QString text;
+        answer_ = [&](QDialog& d) {
+            auto* f = qobject_cast<CLogFileDialog*>(&d);
+            if (!f) return int(QDialog::Rejected);
+            f->echoBox()->setChecked(true);
+            f->appendBox()->setChecked(true);
+            f->selectFile(QDir::current().filePath(QStringLiteral("out.log")));
+            snap(f, QStringLiteral("filled"));
+            f->accept();
+            return f->result();
+        };
+        run(*app, {[&] { app->OnLogOutput(); checkedWhileOpen = app->action(ID_LOG_OUTPUT)->isChecked(); },
+                   [&] { type(QStringLiteral("SET LINLEN 70")); },
+                   [&] {
+                       text = commandText();
+                       answer_ = nullptr;              // no dialog when closing
+                       app->OnLogOutput();
+                       checkedAfter = app->action(ID_LOG_OUTPUT)->isChecked();
+                   },
+                   [&] { type(QStringLiteral("SET LINLEN 71")); }});
+        QVERIFY(app->echo && app->append);
+        QVERIFY(checkedWhileOpen);
+        QVERIFY(!checkedAfter);
+        const QByteArray log = slurp(QStringLiteral("out.log"));
+        QVERIFY2(log.startsWith("kept\r\n"), log.constData());
+        QVERIFY2(log.contains("SET LINLEN 70\r\n"), log.constData());
+        QVERIFY2(log.contains("   LINLEN            76            70\r\n"), log.constData());
+        QVERIFY2(!log.contains("71"), log.constData());
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LINLEN +76 +70"))), qPrintable(text));
+    }
+
+    // F10 while a typed command runs: message 1003, and the program goes on; Exit after it ends it.
+    void exitWhileBusy() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        bool sawPause = false;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() != QLatin1String("PauseDlg")) return int(QDialog::Rejected);
+            sawPause = true;
+            QTest::keyClick(app->mainFrame(), Qt::Key_F10);
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[&] { type(QStringLiteral("PAUSE waiting")); }});
+        QVERIFY(sawPause);
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1003);
+        QCOMPARE(errors_[0].text,
+                 QStringLiteral("TAVRO is busy and can't complete your request right now. Try again later."));
+    }
+
+    void keywordTable() {
+        CTAVROApp app({});
+        QVERIFY(app.BuildKeywordTable());
+        struct { std::string word; bool is; const char* upper; } cases[] = {
+            {"@sum", true, "@SUM"}, {"enddata", true, "ENDDATA"}, {"@File", true, "@FILE"},
+            {"@IF", true, "@IF"}, {"MAXIMUM", false, "MAXIMUM"}, {"", false, ""}, {"@", false, "@"}};
+        for (auto& c : cases) {
+            std::string w = c.word;
+            QCOMPARE(app.IsKeyword(w), c.is);
+            QCOMPARE(w, std::string(c.upper));
+        }
+    }
+
+    void commandLineFlags() {
+        struct { QStringList args; QString log, open, take, shell; bool automation; } cases[] = {
+            {{QStringLiteral("-Lrun.log")}, QStringLiteral("run.log"), {}, {}, {}, false},
+            {{QStringLiteral("/l  a b.log\"x")}, QStringLiteral("a b.log"), {}, {}, {}, false},
+            {{QStringLiteral("-Oone.tvr"), QStringLiteral("-otwo.tvr")}, {}, QStringLiteral("two.tvr"), {}, {}, false},
+            {{QStringLiteral("-T s.tvs"), QStringLiteral("plan.tv4")}, {}, {}, QStringLiteral("s.tvs"), QStringLiteral("plan.tv4"), false},
+            {{QStringLiteral("/Automation")}, {}, {}, {}, {}, true},
+        };
+        for (auto& c : cases) {
+            CTAVROCommandLineInfo info;
+            info.Parse(c.args);
+            QCOMPARE(info.logFile, c.log);
+            QCOMPARE(info.openFile, c.open);
+            QCOMPARE(info.takeFile, c.take);
+            QCOMPARE(info.shellFile, c.shell);
+            QCOMPARE(info.automation, c.automation);
+        }
+    }
+};
+
+QTEST_MAIN(TestFrontend)
+#include "tst_frontend.moc"

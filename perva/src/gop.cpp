@@ -1,0 +1,437 @@
+// gop.cpp - the global search: spatial branch and bound over boxes of the variables, with
+// interval lower bounds (natural and mean-value forms, tightened by the rows) and local
+// interior-point solves for the incumbent.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <queue>
+
+#include <coin/CoinPackedMatrix.hpp>
+
+#include "clpform.h"
+#include "interval.h"
+#include "nlp.h"
+#include "nlprows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Box {
+  std::vector<Ival> b;
+  double bound;  // lower bound of the minimised objective (sense x objective)
+  int depth;
+};
+
+// Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
+class BoxPool {
+ public:
+  explicit BoxPool(bool depthFirst) : depthFirst_(depthFirst) {}
+  bool empty() const { return v_.empty(); }
+  size_t size() const { return v_.size(); }
+  void push(Box&& b) {
+    v_.push_back(std::move(b));
+    if (!depthFirst_) std::push_heap(v_.begin(), v_.end(), cmp);
+  }
+  Box pop() {
+    if (!depthFirst_) std::pop_heap(v_.begin(), v_.end(), cmp);
+    Box b = std::move(v_.back());
+    v_.pop_back();
+    return b;
+  }
+  // least - the smallest bound of the waiting boxes (infinity when none).
+  double least() const {
+    if (v_.empty()) return Ival::kInf;
+    if (!depthFirst_) return v_.front().bound;
+    double s = Ival::kInf;
+    for (const Box& b : v_) s = std::min(s, b.bound);
+    return s;
+  }
+
+ private:
+  static bool cmp(const Box& a, const Box& b) { return a.bound > b.bound; }
+  bool depthFirst_;
+  std::vector<Box> v_;
+};
+
+// Boxes narrower than this (relative to the variable's size) are not split again.
+constexpr double kMinWidth = 1e-9;
+// Boxes examined when the caller set no iteration limit.
+constexpr int kOwnBoxCap = 200000;
+
+// splittable - true when column j of the box can still be split.
+bool splittable(const pvModelRec& m, const Ival& v, int j) {
+  if (m.vartype[j] != 'C') return v.hi - v.lo >= 1;
+  return v.width() > kMinWidth * std::max(1.0, std::max(std::fabs(v.lo), std::fabs(v.hi)));
+}
+
+// Numbers beyond this are kept out of the relaxations.
+constexpr double kBig = 1e12;
+
+// Outcome of a box's linear relaxation.
+enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
+
+// relax - the linear relaxation of the box solved with Clp: each row and the objective lie
+// above (and below) their centre value plus the derivative enclosures times the step from the
+// centre, the step written as p - q with p, q >= 0. Its optimum bounds the minimised
+// objective from below (*bound); no point of it means none of the box meets the rows.
+Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
+              double* bound) {
+  const int n = m.n, M = m.m;
+  std::vector<double> c, collb(2 * n, 0.0), colub(2 * n), obj(2 * n, 0.0), rlb, rub, el;
+  std::vector<int> ri, ci;
+  std::vector<Ival> g;
+  Ival v;
+  auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
+    // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
+    bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
+    cp = flat ? 0 : upper ? gj.hi : gj.lo;
+    cq = flat ? 0 : upper ? -gj.lo : -gj.hi;
+  };
+  auto addRow = [&](bool upper, double lo, double hi) {
+    int r = (int)rlb.size();
+    for (int j = 0; j < n; ++j) {
+      double cp, cq;
+      coef(g[j], j, upper, cp, cq);
+      if (cp != 0) ri.push_back(r), ci.push_back(j), el.push_back(cp);
+      if (cq != 0) ri.push_back(r), ci.push_back(n + j), el.push_back(cq);
+    }
+    rlb.push_back(lo);
+    rub.push_back(hi);
+  };
+  // sane - true when the enclosures make numbers the simplex can take
+  auto sane = [&]() {
+    if (std::fabs(v.lo) > kBig || std::fabs(v.hi) > kBig) return false;
+    for (int j = 0; j < n; ++j)
+      if (box[j].width() > 0 && (std::fabs(g[j].lo) > kBig || std::fabs(g[j].hi) > kBig)) return false;
+    return true;
+  };
+  for (int i = 0; i < M; ++i) {
+    if (!im.linearise(i, box.data(), c, v, g) || !sane()) continue;
+    Ival t = im.rowTarget(i, delta);
+    if (std::isfinite(t.hi)) addRow(false, -COIN_DBL_MAX, t.hi - v.lo);  // lowest activity <= hi
+    if (std::isfinite(t.lo)) addRow(true, t.lo - v.hi, COIN_DBL_MAX);    // highest >= lo
+  }
+  if (!im.linearise(M, box.data(), c, v, g) || !sane()) return RELAX_NONE;
+  double base = m.sense > 0 ? v.lo : -v.hi;
+  for (int j = 0; j < n; ++j) {
+    double cp, cq;
+    coef(g[j], j, m.sense < 0, cp, cq);
+    obj[j] = m.sense * cp;
+    obj[n + j] = m.sense * cq;
+    colub[j] = std::isfinite(box[j].hi) && box[j].hi - c[j] < kBig ? box[j].hi - c[j] : COIN_DBL_MAX;
+    colub[n + j] = std::isfinite(box[j].lo) && c[j] - box[j].lo < kBig ? c[j] - box[j].lo : COIN_DBL_MAX;
+  }
+  CoinPackedMatrix mat(true, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
+  mat.setDimensions((int)rlb.size(), 2 * n);
+  ClpSimplex s;
+  s.setLogLevel(0);
+  s.loadProblem(mat, collb.data(), colub.data(), obj.data(), rlb.data(), rub.data());
+  s.dual();
+  if (s.status() == 1 && s.primalFeasible() == false) return RELAX_EMPTY;
+  if (s.status() != 0) return RELAX_NONE;
+  double val = base + s.objectiveValue();
+  *bound = val - 1e-9 * (1 + std::fabs(val));
+  return RELAX_BOUND;
+}
+
+}  // namespace
+
+int solveGlobal(pvModelRec& m, int* status) {
+  const int n = m.n, M = m.m;
+  const double opt = std::max(douParam(m, 400, 1e-6), 1e-12);
+  const double delta = std::max(douParam(m, 404, 1e-7), 0.0);
+  const double vbd = douParam(m, 405, 1e10);
+  const int ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
+  const int ref = intParam(m, 414, 18);
+  const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  const int iterlim = intParam(m, 213, 0);
+  const bool ownCap = iterlim <= 0 || iterlim >= 2147483640;
+  const Clock::time_point deadline =
+      timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+  const int location = PVLOC_GOP;
+  m.lastcb = {};
+  m.gopBranches = m.gopIter = m.gopActive = 0;
+  m.gopRan = true;
+  m.gopBest = PV_INFINITY;
+  m.gopBound = -m.sense * PV_INFINITY;
+
+  IntervalModel im(m);
+  if (!im.ok()) {
+    // code the intervals cannot follow: the local searches alone
+    bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
+    return mixed ? solveMinlp(m, status) : solveNonlinear(m, true, status);
+  }
+  if (linearInfeasible(m)) {
+    m.errorRow = -2;
+    return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
+  }
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  NlpRows rows(m);
+
+  // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
+  // or those the rows are nonlinear in)
+  Box root{std::vector<Ival>(n), 0, 0};
+  for (int j = 0; j < n; ++j) {
+    double lo = m.lb[j], hi = m.ub[j];
+    if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
+    bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
+    if (apply && vbd > 0) {
+      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi);
+      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo);
+    }
+    if (lo <= -PV_INFINITY) lo = -Ival::kInf;
+    if (hi >= PV_INFINITY) hi = Ival::kInf;
+    if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
+    root.b[j] = Ival(lo, hi);
+  }
+  const std::vector<Ival> rootBox = root.b;
+  const std::vector<double> saveLb = m.lb, saveUb = m.ub;
+  for (int j = 0; j < n; ++j) {
+    m.lb[j] = std::isfinite(rootBox[j].lo) ? rootBox[j].lo : -PV_INFINITY;
+    m.ub[j] = std::isfinite(rootBox[j].hi) ? rootBox[j].hi : PV_INFINITY;
+  }
+  // the columns the objective or a row holds: only these are worth splitting
+  std::vector<char> used(n, 0);
+  for (int j = 0; j < n; ++j)
+    used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
+              (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
+  for (int j : m.nlobj) used[j] = 1;
+  bool integers = false;
+  for (char t : m.vartype) integers = integers || t != 'C';
+
+  // the incumbent, minimised: sense x objective
+  std::vector<double> best;
+  double fbest = Ival::kInf;
+  bool bestLocal = false;
+  auto tolOf = [&](double f) { return opt * std::max(1.0, std::isfinite(f) ? std::fabs(f) : 1.0); };
+  bool stop = false, timed = false, capped = false;
+  int localIter = 0, boxes = 0;
+
+  // local - a local solve from x0 with the integer columns fixed at their values in x0
+  auto local = [&](const std::vector<double>& x0) {
+    std::vector<double> lb = m.lb, ub = m.ub;
+    for (int j = 0; j < n; ++j)
+      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
+    LocalPoint p;
+    bool ok = localSolve(m, rows, x0, deadline, location, false, p);
+    m.lb = lb;
+    m.ub = ub;
+    localIter += p.iter;
+    stop = stop || p.stop;
+    timed = timed || p.timeHit;
+    if (ok && m.sense * p.f < fbest) {
+      fbest = m.sense * p.f;
+      best = p.x;
+      bestLocal = p.optimum;
+    }
+  };
+  // midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
+  auto midpoint = [&](const std::vector<Ival>& b, std::vector<double>& x) {
+    x.resize(n);
+    for (int j = 0; j < n; ++j) {
+      double lo = b[j].lo, hi = b[j].hi;
+      double c = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+                 : std::isfinite(lo) ? std::max(lo, std::min(0.0, hi))
+                 : std::isfinite(hi) ? std::min(hi, 0.0) : 0.0;
+      if (m.vartype[j] != 'C') c = std::min(std::max(std::round(c), lo), hi);
+      x[j] = c;
+    }
+  };
+
+  // the first incumbent: a local solve from the loaded start
+  {
+    std::vector<double> x0;
+    startPoint(m, x0);
+    for (int j = 0; j < n; ++j) {
+      x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
+      if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
+    }
+    local(x0);
+  }
+
+  BoxPool pool(bxs == 0);
+  root.bound = -Ival::kInf;
+  pool.push(std::move(root));
+  double unresolved = Ival::kInf;  // bounds of boxes too small to split
+  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
+  // pruned - true when a box of bound b cannot hold a better point than the incumbent
+  auto pruned = [&](double b) {
+    if (b < fbest - tolOf(fbest)) return false;
+    prunedMin = std::min(prunedMin, b);
+    return true;
+  };
+  std::vector<Ival> grad;
+  std::vector<double> x;
+  const int passes = ref <= 0 ? 0 : ref <= 2 ? 1 : ref <= 6 ? 3 : 6;
+  auto report = [&](bool force) {
+    double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+    m.gopBranches = boxes;
+    m.gopIter = boxes + localIter;
+    m.gopActive = (int)pool.size();
+    m.gopBest = std::isfinite(fbest) ? m.sense * fbest : PV_INFINITY;
+    double bound = std::isfinite(fbest) ? std::min(lb, fbest) : lb;
+    m.gopBound = std::isfinite(bound) ? m.sense * bound : -m.sense * PV_INFINITY;
+    if (callBack(m, location, force)) stop = true;
+  };
+
+  while (!pool.empty() && !stop && !timed) {
+    if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
+      break;
+    if (Clock::now() > deadline) {
+      timed = true;
+      break;
+    }
+    if ((ownCap && boxes >= kOwnBoxCap) || (!ownCap && boxes + localIter >= iterlim)) {
+      capped = true;
+      break;
+    }
+    Box box = pool.pop();
+    if (pruned(box.bound)) continue;
+    ++boxes;
+    report(false);
+    if (stop) {
+      pool.push(std::move(box));
+      break;
+    }
+    if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
+    bool smooth = true;
+    Ival f = im.range(M, box.b.data(), &grad, &smooth);
+    if (f.empty()) continue;
+    double lower = m.sense > 0 ? f.lo : -f.hi;
+    // rows that cannot be met anywhere in the box rule it out
+    bool out = false;
+    for (int i = 0; i < M && !out; ++i)
+      out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta)).empty();
+    if (out) continue;
+    box.bound = std::max(box.bound, lower);
+    if (ref >= 1 && M > 0 && box.bound < fbest - tolOf(fbest)) {
+      double lp = -Ival::kInf;
+      Relaxed r = relax(m, im, box.b, delta, &lp);
+      if (r == RELAX_EMPTY) continue;
+      if (r == RELAX_BOUND) box.bound = std::max(box.bound, lp);
+    }
+    if (pruned(box.bound)) continue;
+    // an upper bound: the box's midpoint when it meets the rows, a local solve from it in the
+    // first boxes and now and then later
+    midpoint(box.b, x);
+    double v = pointViolation(m, rows, x), fx;
+    if (v >= 0 && v <= std::max(delta, 1e-9) && rows.value(M, x.data(), &fx) == 0 &&
+        m.sense * fx < fbest) {
+      fbest = m.sense * fx;
+      best = x;
+      bestLocal = false;
+    }
+    if (boxes <= 8 || boxes % 64 == 0) local(x);
+    if (pruned(box.bound)) continue;
+
+    // the branching column
+    int pick = -1;
+    double score = -1;
+    for (int j = 0; j < n; ++j) {
+      const Ival& b = box.b[j];
+      if (!used[j] || !splittable(m, b, j)) continue;
+      double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
+      double g = smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
+      if (!std::isfinite(g)) g = 1e300;
+      switch (brn) {
+        case 0: s = w; break;                                                 // absolute width
+        case 1: s = w / std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi))); break;
+        case 2: s = w / std::max(1e-300, rootBox[j].width()); break;          // share of the root
+        case 3:                                                               // off the incumbent
+          s = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
+          break;
+        case 4: s = smooth ? g * w : w; break;                                // absolute effect
+        default:                                                              // relative effect
+          s = smooth ? g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0)
+                     : w / std::max(1e-300, rootBox[j].width());
+      }
+      if (!std::isfinite(s)) s = 1e300;
+      if (s > score) score = s, pick = j;
+    }
+    if (pick < 0) {
+      unresolved = std::min(unresolved, box.bound);
+      continue;
+    }
+    const Ival c = box.b[pick];
+    double cut;
+    if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
+    else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
+    else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
+    else cut = 0;
+    Box left{box.b, box.bound, box.depth + 1}, right{std::move(box.b), box.bound, box.depth + 1};
+    if (m.vartype[pick] != 'C') {
+      double fl = std::floor(cut);
+      left.b[pick].hi = fl;
+      right.b[pick].lo = fl + 1;
+    } else {
+      left.b[pick].hi = cut;
+      right.b[pick].lo = cut;
+    }
+    // depth first explores the half holding the incumbent first
+    bool rightFirst = !best.empty() && best[pick] >= cut;
+    if (rightFirst) {
+      pool.push(std::move(left));
+      pool.push(std::move(right));
+    } else {
+      pool.push(std::move(right));
+      pool.push(std::move(left));
+    }
+  }
+  report(true);
+  m.lb = saveLb;
+  m.ub = saveUb;
+
+  const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+  // with unbounded columns limited to the variable bound the proof holds within that bound
+  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
+  int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !ownCap ? PVERR_ITERATION_LIMIT : 0;
+  int st;
+  if (!best.empty()) {
+    // the incumbent polished by one more local solve, which also gives the duals
+    LocalPoint p;
+    std::vector<double> lbk = m.lb, ubk = m.ub;
+    for (int j = 0; j < n; ++j)
+      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = best[j];
+    bool kept = localSolve(m, rows, best, Clock::time_point::max(), location, false, p) &&
+                m.sense * p.f <= fbest + tolOf(fbest);
+    if (kept) localSolve(m, rows, best, Clock::time_point::max(), location, true, p);
+    m.lb = lbk;
+    m.ub = ubk;
+    if (!kept) {
+      m.x = best;
+      rows.slacks(m.x.data(), m.slack);
+      m.dual.assign(M, 0.0);
+      m.rc.assign(n, 0.0);
+      double fx;
+      m.objval = rows.value(M, m.x.data(), &fx) == 0 ? fx : m.sense * fbest;
+      m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
+      m.havePoint = true;
+      m.haveDual = false;
+    } else {
+      bestLocal = true;
+    }
+    st = proven && !code ? PVSTATUS_GLOBAL_OPTIMUM
+         : bestLocal ? PVSTATUS_LOCAL_OPTIMUM : PVSTATUS_FEASIBLE;
+    m.gopBest = m.objval;
+    if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
+  } else if (code || capped) {
+    st = PVSTATUS_UNFINISHED;
+  } else {
+    // no box holds a point that meets the rows
+    st = PVSTATUS_INFEASIBLE;
+  }
+  if (integers) {
+    // the search's result is the model's integer solution too
+    m.mipSolved = true;
+    m.mipNodes = boxes;
+    m.mipNlpIter = localIter;
+    if (!best.empty()) {
+      keepIncumbent(m, m.x.data(), m.objval);
+      rows.slacks(m.x.data(), m.slack);
+    }
+    if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
+    m.mipstatus = st;
+  }
+  return finishNonlinear(m, st, location, code, status);
+}

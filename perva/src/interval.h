@@ -1,0 +1,97 @@
+// interval.h - interval arithmetic with outward rounding over the instruction list: ranges of
+// rows on a box, enclosures of their first derivatives, and tightening of a box by a row's
+// bounds (forward and backward through the row's code).
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "model.h"
+
+struct Ival {
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  Ival() = default;
+  Ival(double a) : lo(a), hi(a) {}
+  Ival(double a, double b) : lo(a), hi(b) {}
+  bool empty() const { return !(lo <= hi); }
+  bool whole() const { return lo == -kInf && hi == kInf; }
+  double width() const { return hi - lo; }
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  static Ival none() { return Ival(kInf, -kInf); }
+};
+
+Ival operator+(Ival a, Ival b);
+Ival operator-(Ival a, Ival b);
+Ival operator-(Ival a);
+Ival operator*(Ival a, Ival b);
+Ival operator/(Ival a, Ival b);
+// meet - the common part of a and b (empty when they do not meet).
+Ival meet(Ival a, Ival b);
+// hull - the smallest interval holding a and b.
+Ival hull(Ival a, Ival b);
+
+// One row's code as a tree of nodes, decoded once; ranges and derivative enclosures reuse it.
+class IntervalRow {
+ public:
+  // decode - reads code[0..len); false for malformed code.
+  bool decode(const int32_t* code, int32_t len, const double* nums, int32_t nnums, int n);
+  // eval - the range of the code on the box; when grad is not null the enclosures of the
+  // first derivatives are added into grad[0..n) and *smooth tells whether they are sound (an
+  // operation that jumps inside the box makes them useless).
+  Ival eval(const Ival* box, Ival* grad, bool* smooth);
+  // narrow - tightens box so that the code's value may lie in target; false when no point
+  // of the box can (the box is then empty). eval must not be needed first.
+  bool narrow(Ival target, Ival* box);
+
+ private:
+  struct Node {
+    int32_t op;
+    int32_t arg;    // first operand in args_, or the column or number for a leaf
+    int32_t count;  // operands
+  };
+  std::vector<Node> nodes_;
+  std::vector<int32_t> args_;
+  std::vector<double> nums_;
+  std::vector<Ival> val_, adj_, tmp_;
+  // forward - ranges of every node on the box.
+  void forward(const Ival* box);
+  // backward - node ranges narrowed from the root's down; false on an empty one.
+  bool backward(Ival* box);
+};
+
+// The rows of a model as interval functions: row r (m: the objective) has an activity range
+// on a box (for constraints the value compared with the right-hand side).
+class IntervalModel {
+ public:
+  explicit IntervalModel(pvModelRec& m);
+  // ok - false when some row's code could not be decoded (no range is known for it).
+  bool ok() const { return ok_; }
+  // range - the activity of row on box, the tighter of the natural and mean-value forms; when
+  // grad is not null it receives the derivative enclosures (dense, n entries), *smooth
+  // whether they are sound.
+  Ival range(int row, const Ival* box, std::vector<Ival>* grad = nullptr, bool* smooth = nullptr);
+  // linearise - the value at the box's centre c and the derivative enclosures of row on the
+  // box: row(x) lies within value + sum grad_j (x_j - c_j) over the box. False when they are
+  // not sound or not finite.
+  bool linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
+                 std::vector<Ival>& grad);
+  // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
+  // false when the box holds no point meeting them.
+  bool tighten(std::vector<Ival>& box, double delta, int passes);
+  // rowTarget - the activities row allows, widened by delta.
+  Ival rowTarget(int row, double delta) const;
+
+ private:
+  pvModelRec& m_;
+  bool ok_ = true;
+  std::vector<char> code_;
+  std::vector<IntervalRow> rows_;
+  std::vector<std::vector<std::pair<int, double>>> lin_;   // m + 1 linear parts
+  std::vector<std::vector<int>> quad_;                     // m + 1 quadratic terms
+  std::vector<Ival> g_, ptbox_;
+  // natural - the plain range of row on box, derivative enclosures into grad when asked.
+  Ival natural(int row, const Ival* box, Ival* grad, bool* smooth);
+  // narrowLinear - tightens the box through row's linear and quadratic parts.
+  bool narrowSum(int row, Ival target, std::vector<Ival>& box);
+};

@@ -1,0 +1,119 @@
+// The console host at a terminal: the program runs on a pseudo-terminal and is driven as a
+// user would type. Lines are edited and recalled (libedit); password answers are never shown
+// and never recalled.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class Terminal {
+public:
+    Terminal() {
+        const std::string dir = testing::TempDir();
+        pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            setenv("TERM", "xterm", 1);
+            execl(TAVRO_BIN, "tavro", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Terminal() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    bool started() const { return pid_ > 0; }
+    // Reads the program's output until it holds text after the position reached so far; false
+    // after ten seconds without it.
+    bool expect(const std::string& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const size_t at = out_.find(text, seen_);
+            if (at != std::string::npos) { seen_ = at + text.size(); return true; }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return false;
+            out_.append(buf, static_cast<size_t>(n));
+        }
+    }
+    void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    const std::string& output() const { return out_; }
+    int finish() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    int fd_ = -1;
+    pid_t pid_ = -1;
+    std::string out_;
+    size_t seen_ = 0;
+};
+
+}  // namespace
+
+TEST(Terminal, PasswordsAreNeitherShownNorRecalled) {
+    Terminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(": "));
+    t.type("MODEL:\r");
+    ASSERT_TRUE(t.expect("? "));
+    t.type("MAX = x;\r");
+    ASSERT_TRUE(t.expect("? "));
+    t.type("x < 3;\r");
+    ASSERT_TRUE(t.expect("? "));
+    t.type("END\r");
+    ASSERT_TRUE(t.expect(": "));
+    t.type("HIDE\r");
+    ASSERT_TRUE(t.expect("Password?"));
+    t.type("sesame1\r");
+    ASSERT_TRUE(t.expect("Please reenter password to verify:"));
+    t.type("sesame1\r");
+    ASSERT_TRUE(t.expect("Model is now hidden."));
+    ASSERT_TRUE(t.expect(": "));
+    t.type("\x1b[A\r");                       // the line recalled is HIDE, not the password
+    ASSERT_TRUE(t.expect("Password?"));
+    t.type("sesame1\r");
+    ASSERT_TRUE(t.expect("Model is no longer hidden."));
+    EXPECT_EQ(t.output().find("sesame1"), std::string::npos);
+    ASSERT_TRUE(t.expect(": "));
+    t.type("LOOX\x7fK ALL\r");                // a typing error mended with the backspace key
+    EXPECT_TRUE(t.expect("1]MAX = x;"));
+    ASSERT_TRUE(t.expect(": "));
+    t.type("\x04");                            // end of input at the prompt ends the session
+    EXPECT_EQ(t.finish(), 0);
+}
+
+// Ctrl-C at the prompt drops the line being typed; the session goes on.
+TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
+    Terminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(": "));
+    t.type("MEM");
+    ASSERT_TRUE(t.expect("MEM"));
+    usleep(200000);                            // the line editor has the keys
+    t.type("\x03");
+    ASSERT_TRUE(t.expect(": "));
+    t.type("PAGE 0\r");
+    EXPECT_TRUE(t.expect("New value:"));
+    EXPECT_EQ(t.output().find("Total generator memory"), std::string::npos);
+    ASSERT_TRUE(t.expect(": "));
+    t.type("QUIT\r");
+    EXPECT_EQ(t.finish(), 0);
+}
