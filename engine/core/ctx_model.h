@@ -95,6 +95,8 @@ struct CtxModelTables {
 
     // instruction list for the solver library (INSLST); on the heap when bit 0 of CHPFLG is set
     void* PINSLS;        // instruction list (heap)
+    void* PSLIDX;        // member indexes of sliced set loops (heap, one generation)
+    int32_t NSLIDX, SLIDXC;   // their words in use and capacity
     void* PNUMTB;        // number table (heap)
     void* PROWTY;        // row types (heap)
     void* PCOLTY;        // column types (heap)

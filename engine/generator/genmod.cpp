@@ -356,6 +356,9 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.LODSN = 0;
     ctx.USRASK = 0;
     ctx.GENHLT = 0;
+    FREBUF(ctx.PSLIDX);   // member indexes of sliced loops live one generation
+    ctx.NSLIDX = 0;
+    ctx.SLIDXC = 0;
     if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, 206);
     int32_t result = LFALSE;
     bool skip = false, ldfail = false;

@@ -93,7 +93,8 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
         case SETUP: {
             int32_t s = code[p];
             if (s < 1 || s > ctx.NSETS) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
-            if (loopsetup(wa, ctx, s) != 0) { stackfull(wa, ctx); fail(XSFULL); return; }
+            int32_t avail = end == OPENMX ? OPENMX : end - p - 1;
+            if (loopsetup(wa, ctx, s, code + p + 1, avail) != 0) { stackfull(wa, ctx); fail(XSFULL); return; }
             p += 2;
             break;
         }

@@ -124,11 +124,12 @@ struct Trans {
         return variable(e);
     }
     // setup - a new loop level with its aggregate count.
-    int32_t setup(int32_t s) {
+    int32_t setup(int32_t s, int32_t next) {
         if (s < 1 || s > ctx.NSETS) return fault("UNSUPPORTED FUNCTION");
         if (ctx.LPDEP + 4 > std::min(ctx.OPLCAP, 4 * MAXLVL)) return SCLOOPS;
         if (ctx.IXDEP + std::max(setdim(wa, ctx, s), 1) > ctx.OPXCAP) return SCSLOTS;
-        if (loopsetup(wa, ctx, s) != 0) return SCSLOTS;
+        const int32_t* w = wa + ctx.BLKSTA[ctx.HMODCD] - 1 + next - 1;
+        if (loopsetup(wa, ctx, s, w, ctx.NUMINS - next + 1) != 0) return SCSLOTS;
         count[level()] = 0;
         sign[level()] = pend;
         pend = 0;
@@ -192,7 +193,7 @@ int32_t Trans::step(int32_t c) {
         if (word(ip + 1) != 1) return fault("MULTIPLE 0 PUSH");
         ip += 2;
         return number(0.0);
-    case SETUP: st = setup(word(ip + 1)); ip += 2; return st;
+    case SETUP: st = setup(word(ip + 1), ip + 2); ip += 2; return st;
     case GETNXT:
         if (ctx.LPDEP < 4) return fault("UNSUPPORTED FUNCTION");
         ip = loopnext(wa, ctx) ? ip + 2 : word(ip + 1);

@@ -85,7 +85,8 @@ int32_t XState::opcode(int32_t w) {
     case SETUP: {
         int32_t s = word(ip + 1);
         if (s < 1 || s > ctx.NSETS) { illegalcode(wa, ctx, "XECUTES", w); return XSFAULT; }
-        if (loopsetup(wa, ctx, s) != 0) return XSFULL;
+        const int32_t* next = wa + ctx.BLKSTA[ctx.HMODCD] - 1 + ip + 1;
+        if (loopsetup(wa, ctx, s, next, ctx.NUMINS - ip - 1) != 0) return XSFULL;
         ip += 2;
         return 0;
     }

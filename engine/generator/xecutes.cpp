@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "bounds.h"
 #include "compiler/modcod.h"
 #include "compiler/settab.h"
@@ -17,8 +18,93 @@
 #include "scalar_model.h"
 #include "xecops.h"
 
-// loopsetup - opens a set loop over s with its index slots unset.
-int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s) {
+namespace {
+
+// slicekeys - the positions of set loop s (dimension d, index slots after base) that a pure
+// equality condition right after its GETNEXT ties to outer index slots, as a mask, with the
+// outer values in val. The condition must be nothing but such tests joined by AND, so that a
+// member failing one of them is skipped without any other effect; 0 when it is anything else.
+uint32_t slicekeys(const TVRTYPE& ctx, int32_t d, int32_t base, const int32_t* w, int32_t avail,
+                   int32_t* val) {
+    if (!w || d > 31 || avail < 8 || w[0] != GETNXT || w[2] != BEGCND) return 0;
+    uint32_t mask = 0;
+    int32_t i = 3, terms = 0;
+    while (i + 5 <= avail && w[i] == PUSHX && w[i + 2] == PUSHX && w[i + 4] == CMPEQ) {
+        int32_t a = w[i + 1], b = w[i + 3];
+        i += 5;
+        if (terms++ > 0) {
+            if (i >= avail || w[i] != AND) return 0;
+            ++i;
+        }
+        if (a > base) std::swap(a, b);
+        if (a < 1 || a > base || b <= base || b > base + d) continue;
+        int32_t pos = b - base - 1;
+        if (mask & (1u << pos)) continue;
+        mask |= 1u << pos;
+        val[pos] = ctx.IXSLOT[a - 1];
+    }
+    if (terms == 0 || i + 1 >= avail || w[i] != ENDCND || w[i + 1] != IFGOTO) return 0;
+    return mask;
+}
+
+// SliceKey - the tuple positions of a member index, in order.
+struct SliceKey {
+    int32_t* wa;
+    const TVRTYPE& ctx;
+    int32_t pos[32] = {};
+    int32_t n = 0;
+    // cmp - the order of the member at t against the values v: -1, 0 or 1.
+    int cmp(int32_t t, const int32_t* v) const {
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t e = NDRVEL(wa, ctx, t + pos[k]);
+            if (e != v[pos[k]]) return e < v[pos[k]] ? -1 : 1;
+        }
+        return 0;
+    }
+};
+
+// sliceindex - the member index of set s by the positions in mask: an entry of PSLIDX holding
+// s, mask, the member count, the set's first element word, its length, then the members' tuple
+// starts sorted by those positions (members in set order within one key). Built on first use
+// in a generation; -1 when there is no room.
+int32_t sliceindex(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t d, uint32_t mask, const SliceKey& key) {
+    int32_t n = NNTRYS(wa, ctx, s), inx = INXNTR(wa, ctx, s);
+    const int32_t* b = static_cast<const int32_t*>(ctx.PSLIDX);
+    for (int32_t p = 0; b && p < ctx.NSLIDX; p += b[p + 4])
+        if (b[p] == s && b[p + 1] == static_cast<int32_t>(mask) && b[p + 2] == n && b[p + 3] == inx) return p;
+    int64_t need = static_cast<int64_t>(ctx.NSLIDX) + 5 + n;
+    if (need > OPENMX) return -1;
+    std::vector<int32_t> keys(static_cast<size_t>(n) * key.n), perm(n);
+    for (int32_t m = 0; m < n; ++m) {
+        perm[m] = m;
+        for (int32_t k = 0; k < key.n; ++k) keys[static_cast<size_t>(m) * key.n + k] = NDRVEL(wa, ctx, inx + m * d + key.pos[k]);
+    }
+    std::stable_sort(perm.begin(), perm.end(), [&](int32_t x, int32_t y) {
+        const int32_t* kx = keys.data() + static_cast<size_t>(x) * key.n;
+        const int32_t* ky = keys.data() + static_cast<size_t>(y) * key.n;
+        return std::lexicographical_compare(kx, kx + key.n, ky, ky + key.n);
+    });
+    if (need > ctx.SLIDXC) {
+        int32_t cap = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, 2LL * ctx.SLIDXC), OPENMX));
+        int32_t err = 0;
+        GROBUF(ELINT, cap, ctx.PSLIDX, err);
+        if (err != 0) return -1;
+        ctx.SLIDXC = cap;
+    }
+    int32_t* e = static_cast<int32_t*>(ctx.PSLIDX) + ctx.NSLIDX;
+    e[0] = s; e[1] = static_cast<int32_t>(mask); e[2] = n; e[3] = inx; e[4] = 5 + n;
+    for (int32_t m = 0; m < n; ++m) e[5 + m] = inx + perm[m] * d;
+    int32_t p = ctx.NSLIDX;
+    ctx.NSLIDX += 5 + n;
+    return p;
+}
+
+}  // namespace
+
+// loopsetup - opens a set loop over s with its index slots unset. When next (the loop's GETNEXT
+// word, avail words of code from there) shows that some of the loop's indices must equal indices
+// of outer loops, the loop runs over just the members that match them, in set order.
+int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s, const int32_t* next, int32_t avail) {
     if (ctx.LPDEP + 4 > ctx.OPLCAP) return XSFULL;
     int32_t n = NNTRYS(wa, ctx, s);
     int32_t d = setdim(wa, ctx, s);
@@ -28,8 +114,28 @@ int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     int32_t k = std::max(d, 1);
     if (ctx.IXDEP + k > ctx.OPXCAP) return XSFULL;
     if (n <= 0) last -= 1;
+    int32_t set = s;
+    int32_t val[32];
+    uint32_t mask = n > 0 ? slicekeys(ctx, k, ctx.IXDEP, next, avail, val) : 0;
+    if (mask != 0 && d <= 0) {   // a simple set: the one member named
+        if (val[0] >= 1 && val[0] <= n) { cur = val[0] - 1; last = val[0]; }
+        else { cur = 0; last = -1; }
+    } else if (mask != 0) {
+        SliceKey key{wa, ctx, {}, 0};
+        for (int32_t i = 0; i < d; ++i)
+            if (mask & (1u << i)) key.pos[key.n++] = i;
+        int32_t p = sliceindex(wa, ctx, s, d, mask, key);
+        if (p >= 0) {
+            const int32_t* m = static_cast<const int32_t*>(ctx.PSLIDX) + p + 5;
+            const int32_t* lo = std::partition_point(m, m + n, [&](int32_t t) { return key.cmp(t, val) < 0; });
+            const int32_t* hi = std::partition_point(lo, m + n, [&](int32_t t) { return key.cmp(t, val) <= 0; });
+            set = -s;
+            cur = static_cast<int32_t>(lo - m) + p + 4;
+            last = static_cast<int32_t>(hi - m) + p + 4;
+        }
+    }
     int32_t* l = ctx.LPSTK + ctx.LPDEP;
-    l[0] = s; l[1] = last; l[2] = step; l[3] = cur;
+    l[0] = set; l[1] = last; l[2] = step; l[3] = cur;
     ctx.LPDEP += 4;
     for (int32_t i = 0; i < k; ++i) ctx.IXSLOT[ctx.IXDEP + i] = -OPENMX;
     ctx.IXDEP += k;
@@ -39,6 +145,13 @@ int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s) {
 // loopnext - moves the innermost loop to its next member and fills its index slots.
 bool loopnext(int32_t* wa, TVRTYPE& ctx) {
     int32_t* l = ctx.LPSTK + ctx.LPDEP - 4;
+    if (l[0] < 0) {   // over a member index: l[3] walks its entries
+        if (++l[3] > l[1]) return false;
+        int32_t t = static_cast<const int32_t*>(ctx.PSLIDX)[l[3]];
+        int32_t d = l[2];
+        for (int32_t i = 0; i < d; ++i) ctx.IXSLOT[ctx.IXDEP - d + i] = NDRVEL(wa, ctx, t + i);
+        return true;
+    }
     int32_t step = l[2] < 0 ? -l[2] : l[2];
     l[3] += step;
     if (l[3] > l[1]) return false;

@@ -18,7 +18,7 @@ void XECUTES(int32_t* wa, TVRTYPE& ctx, int32_t* code, int32_t& first, int32_t& 
              int32_t& objrow, int32_t& ipass, int32_t& status);
 
 // Set-loop mechanics shared with the row evaluator. Each returns 0 or XSFULL.
-int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s);
+int32_t loopsetup(int32_t* wa, TVRTYPE& ctx, int32_t s, const int32_t* next = nullptr, int32_t avail = 0);
 // Advances the innermost loop; false when its members are used up.
 bool loopnext(int32_t* wa, TVRTYPE& ctx);
 void looppop(TVRTYPE& ctx);

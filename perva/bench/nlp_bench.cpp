@@ -1,6 +1,7 @@
 // nlp_bench - seconds and interior-point iterations of a chained Rosenbrock model with one
 // nonlinear row per pair of columns (exact sparse second derivatives).
-// Usage: perva_nlp_bench [columns]
+// Usage: perva_nlp_bench [columns] [dense]; with dense, one more row couples every column
+// (sum of x_j^2 <= 50 columns), the shape whose factor ordering once ran out of memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,9 @@
 int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 500;
   if (n < 3) n = 3;
+  bool dense = argc > 2 && std::atoi(argv[2]) != 0;
   std::vector<int> code, beg, len;
-  std::vector<double> nums = {1, 2, 100, 10};
+  std::vector<double> nums = {1, 2, 100, 10, 50.0 * n};
   std::vector<char> types;
   auto var = [&](int j) { code.push_back(tavops::PUSHVAR); code.push_back(j); };
   auto num = [&](int k) { code.push_back(tavops::PUSHNUM); code.push_back(k); };
@@ -31,6 +33,16 @@ int main(int argc, char** argv) {
   for (int i = 0; i + 2 < n; i += 2) {
     beg.push_back((int)code.size());
     var(i); op(tavops::SIN); var(i + 1); op(tavops::MULTIPLY); num(3); op(tavops::MINUS);
+    len.push_back((int)code.size() - beg.back());
+    types.push_back('L');
+  }
+  if (dense) {
+    beg.push_back((int)code.size());
+    for (int j = 0; j < n; ++j) {
+      var(j); num(1); op(tavops::POWER);
+      if (j > 0) op(tavops::PLUS);
+    }
+    num(4); op(tavops::MINUS);
     len.push_back((int)code.size() - beg.back());
     types.push_back('L');
   }

@@ -165,6 +165,8 @@ class Problem : public Ipopt::TNLP {
 // meeting its tolerance. The sampled starts of a multistart explore and get a smaller cap.
 constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
+// Columns from which a model counts as large for the factor's ordering.
+constexpr int kLargeNlp = 20000;
 
 // runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
@@ -178,13 +180,17 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
+  // the sparse solver's ordering on large models: quasi-dense row detection keeps a dense
+  // coupling row from filling the factor (the automatic choice asks for gigabytes at 70,000
+  // variables); smaller models keep the automatic choice and its pivots
+  if (m.n >= kLargeNlp) app->Options()->SetIntegerValue("mumps_pivot_order", 6);
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, base, location);
-  app->OptimizeTNLP(tnlp);
+  if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory) r.ret = Ipopt::OUT_OF_MEMORY;
   m.nlpIter = base + r.iter;
 }
 
@@ -512,6 +518,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     st = top.outcome == FEASIBLE || top.outcome == UNBOUNDED ? PVSTATUS_FEASIBLE
                                                               : PVSTATUS_UNFINISHED;
     code = stopped ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
+  } else if (r.ret == Ipopt::OUT_OF_MEMORY) {
+    code = PVERR_OUT_OF_MEMORY;   // no room for the factor: said as such, not as a solver fault
   } else {
     switch (top.outcome) {
       case UNBOUNDED: st = PVSTATUS_UNBOUNDED; break;
