@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include <coin/CbcEventHandler.hpp>
@@ -335,6 +336,26 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
     t.setColSolution(feasible.data());  // keep a point that satisfies the model
   s = t;
   return r;
+}
+
+// noWholeSolution - true when an equality row of integer columns with whole coefficients has
+// a right-hand side that no whole numbers reach: not a multiple of the coefficients' greatest
+// common divisor. The search of an unbounded relaxation cannot prove that by itself.
+bool noWholeSolution(const pvModelRec& m) {
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); };
+  std::vector<double> g(m.m, 0.0);
+  std::vector<char> fit(m.m, 1);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      double a = m.val[k];
+      if (a == 0 || !fit[i]) continue;
+      if (m.vartype[j] == 'C' || !whole(a) || std::fabs(a) > 1e9) { fit[i] = 0; continue; }
+      g[i] = std::gcd(static_cast<long long>(g[i]), std::llabs(std::llround(a)));
+    }
+  for (int i = 0; i < m.m; ++i)
+    if (m.contype[i] == 'E' && fit[i] && g[i] > 0 && !whole(m.rhs[i] / g[i])) return true;
+  return false;
 }
 
 // Nodes that the search for an integer point of an unbounded relaxation may take.
@@ -696,6 +717,8 @@ int PVsolveMIP(pvModel model, int* status) {
       interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
+      st = PVSTATUS_INFEASIBLE;
+    } else if (cs == 2 && noWholeSolution(m)) {
       st = PVSTATUS_INFEASIBLE;
     } else if (cs == 2) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
