@@ -590,17 +590,20 @@ void lenfail(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     errmsh(wa, ctx, 143);
 }
 
+// rectext - the NUL-ended text of an output record's words at p; p moves past it.
+static std::string rectext(const OUTOP& op, size_t& p) {
+    std::string s;
+    while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
+    ++p;
+    return s;
+}
+
 // ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
 // table's columns through the database link, then the export summary report.
 void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     Run run{wa, ctx};
     size_t p = 0;
-    auto text = [&]() {
-        std::string s;
-        while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
-        ++p;
-        return s;
-    };
+    auto text = [&]() { return rectext(op, p); };
     const std::string dsn = text(), table = text();
     std::vector<std::string> cols;
     while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
@@ -946,12 +949,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
 // names handed to EXPORTX.
 void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     size_t p = 0;
-    auto text = [&]() {
-        std::string s;
-        while (p < op.rest.size() && op.rest[p] != 0) s += static_cast<char>(op.rest[p++]);
-        ++p;
-        return s;
-    };
+    auto text = [&]() { return rectext(op, p); };
     std::string book = text(), rnames, names;
     std::vector<int32_t> rends, nends;
     if (op.n < 0) {
