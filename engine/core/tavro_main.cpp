@@ -9,6 +9,7 @@
 #include "solve/solver.h"
 #include "commands/commands.h"
 #include "commands/core_use.h"
+#include "core/tables.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/context.h"
@@ -129,6 +130,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     while (ctx.DIVDEP > 0) DORVRT(ctx);
     CLSTAK(ctx);
     DELETEPERVA(ctx);   // the library's model too
+    FREMOD(wa, ctx);    // the model tables kept outside the work array
     std::free(wa);
     return 1;
 }

@@ -19,7 +19,7 @@ actual="$work/.actual"
 envs=()
 [ -f "$dir/$name.env" ] && mapfile -t envs < "$dir/$name.env"
 # A case that does not end within a minute hangs: it fails instead of blocking the suite.
-( cd "$work" && env "${envs[@]}" timeout 60 "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+( cd "$work" && env "${envs[@]}" timeout "${TAVRO_CASE_TIMEOUT:-60}" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
 rc=$?
 if [ -f "$dir/$name.show" ]; then
   while read -r f; do

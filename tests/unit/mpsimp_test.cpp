@@ -47,7 +47,6 @@ std::string model(testhost::Engine& e) {
 TEST(MpsImport, StatusesOfTheExport) {
     testhost::reset();
     testhost::Engine e;
-    CREATEPERVA(*e.ctx);
     e.ctx->ERRDLG = 0;   // message headers on the screen
     const char* good = "mpsimp_test_good.mps";
     const char* bad = "mpsimp_test_bad.mps";
