@@ -48,8 +48,12 @@ int readLines(const char* name, std::vector<std::string>& lines) {
   std::string data;
   char buf[65536];
   size_t k;
-  while ((k = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, k);
-  bool failed = std::ferror(f);
+  bool binary = false;   // a NUL byte: no text file (and /dev/zero would never end)
+  while (!binary && (k = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    binary = std::memchr(buf, '\0', k) != nullptr;
+    data.append(buf, k);
+  }
+  bool failed = binary || std::ferror(f);
   std::fclose(f);
   if (failed) return PVERR_CANNOT_READ;
   std::string cur;
