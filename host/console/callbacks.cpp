@@ -67,19 +67,21 @@ bool secret_command(const std::string& l) {
 }
 
 // read_secret - a line typed with the terminal's echo off.
+// Echo goes off before the prompt shows, and no typed-ahead input is thrown away: an answer
+// typed as soon as the prompt appears is read, not lost.
 bool read_secret(const std::string& prompt, std::string& l) {
-    std::fputs(prompt.c_str(), stdout);
-    std::fflush(stdout);
     termios old{};
     const bool tty = tcgetattr(0, &old) == 0;
     if (tty) {
         termios quiet = old;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        tcsetattr(0, TCSAFLUSH, &quiet);
+        tcsetattr(0, TCSANOW, &quiet);
     }
+    std::fputs(prompt.c_str(), stdout);
+    std::fflush(stdout);
     const bool ok = read_raw(l);
-    if (tty) tcsetattr(0, TCSAFLUSH, &old);
+    if (tty) tcsetattr(0, TCSANOW, &old);
     if (!ok) std::fputs("\n", stdout);
     return ok;
 }
