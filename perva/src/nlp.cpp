@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include <coin/IpIpoptApplication.hpp>
@@ -385,11 +386,36 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
   // A row without entries holds or fails by its bounds alone (the linear check decides that);
   // kept as an equality it would take a degree of freedom the interior-point method counts.
   std::vector<char> used = rowsWithEntries(m);
+  std::vector<char> twin = repeatedEqualities(m);
   for (int i = 0; i < m.m; ++i) {
-    bool empty = !used[i] && !m.nlconflag[i];
-    gl[i] = m.contype[i] == 'L' || empty ? -PV_INFINITY : m.rhs[i];
-    gu[i] = m.contype[i] == 'G' || empty ? PV_INFINITY : m.rhs[i];
+    bool free = (!used[i] && !m.nlconflag[i]) || twin[i];
+    gl[i] = m.contype[i] == 'L' || free ? -PV_INFINITY : m.rhs[i];
+    gu[i] = m.contype[i] == 'G' || free ? PV_INFINITY : m.rhs[i];
   }
+}
+
+std::vector<char> repeatedEqualities(const pvModelRec& m) {
+  // the linear equality rows, each as its sorted (column, coefficient) list scaled so that
+  // its first coefficient is 1, with the right-hand side scaled alike
+  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0) rows[m.rowind[k]].push_back({j, m.val[k]});
+  std::vector<char> twin(m.m, 0);
+  std::map<std::vector<std::pair<int, double>>, std::pair<int, double>> seen;
+  for (int i = 0; i < m.m; ++i) {
+    if (m.contype[i] != 'E' || m.nlconflag[i] || rows[i].empty()) continue;
+    double f = rows[i][0].second;
+    std::vector<std::pair<int, double>> key = rows[i];
+    for (auto& e : key) e.second /= f;
+    double rhs = m.rhs[i] / f;
+    auto [it, fresh] = seen.emplace(key, std::make_pair(i, rhs));
+    // the same row again, with the same right-hand side: it adds nothing but a dependent
+    // row that leaves the interior-point method's equations singular; a different right-hand
+    // side is left to the check of the linear rows (infeasible)
+    if (!fresh && std::fabs(it->second.second - rhs) <= 1e-9 * std::max(1.0, std::fabs(rhs))) twin[i] = 1;
+  }
+  return twin;
 }
 
 std::vector<char> rowsWithEntries(const pvModelRec& m) {
