@@ -9,13 +9,8 @@ two of each). Columns: generation (STATS) against glpsol --check, GO against glp
 `cbc MPS -solve`, peak memory per nonzero of GO and of cbc.
 """
 import os, random, re, statistics, subprocess, sys, tempfile
+from modeldata import data_lines as rows   # beside this script
 
-def rows(name, vals):
-    out = [" %s = " % name]
-    for i in range(0, len(vals), 20):
-        out.append("  " + " ".join(map(str, vals[i:i + 20])))
-    out[-1] += ";"
-    return out
 
 def model(kind, n):
     """Our model text, its MathProg text, and its nonzeros."""

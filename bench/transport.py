@@ -8,6 +8,7 @@ Prints the outcome lines, the MEM report and the wall time. The optimum can be c
 glpsol: the script also writes transport.lp beside it in a scratch folder it names.
 """
 import os, random, subprocess, sys, tempfile, time
+from modeldata import data_lines as data   # beside this script
 
 tavro = os.path.abspath(sys.argv[1])
 n = int(sys.argv[2]) if len(sys.argv) > 2 else 300
@@ -16,12 +17,6 @@ sup = [random.randint(50, 100) for _ in range(n)]
 dem = [random.randint(20, 60) for _ in range(n)]
 cost = [random.randint(1, 99) for _ in range(n * n)]
 
-def data(name, vals):
-    out = [" %s = " % name]
-    for i in range(0, len(vals), 20):
-        out.append("  " + " ".join(map(str, vals[i:i + 20])))
-    out[-1] += ";"
-    return out
 
 script = ["MODEL:", "SETS:", " W /1..%d/: CAP;" % n, " C /1..%d/: DEM;" % n, " R(W,C): COST, X;",
           "ENDSETS", "MIN = @SUM(R(I,J): COST(I,J) * X(I,J));",
