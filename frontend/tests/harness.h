@@ -1,0 +1,133 @@
+// The front-end test harness: each case starts the program in a fresh folder with its own
+// profile, drives it from timers while its command loop runs, and ends it through the Exit
+// command. Dialogs are answered by a hook; error dialogs are recorded. Every window a case
+// shows can be saved as shots/CASE-WHAT.png.
+#pragma once
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include "app.h"
+#include "dialogs.h"
+#include "mainframe.h"
+#include "textdoc.h"
+
+// shot - saves what a window shows as shots/NAME.png.
+inline void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TAVRO_SHOTS");
+    if (dir.isEmpty() || !w) return;
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+inline void spit(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+inline QByteArray slurp(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Shown { int number; QString text; };
+
+class FrontendCase : public QObject {
+    Q_OBJECT
+protected:
+    QTemporaryDir* dir_ = nullptr;
+    QString oldCwd_;
+    std::vector<Shown> errors_;                       // error dialogs, in order
+    std::function<int(QDialog&)> answer_;             // answers dialogs other than errors
+    QString caseName_;
+    int shots_ = 0;
+
+    // start - the program with its arguments in the case's folder; false when start-up ended.
+    std::unique_ptr<CTAVROApp> start(const QStringList& args, bool* ok) {
+        auto app = std::make_unique<CTAVROApp>(args);
+        *ok = app->InitInstance();
+        return app;
+    }
+    // run - the steps one after another while the command loop waits, then Exit; the
+    // program's message loop runs until it ends.
+    void run(CTAVROApp& app, std::vector<std::function<void()>> steps) {
+        auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        *next = [queue, next, &app](size_t i) {
+            // A step waits until the engine asks for a line; Exit until no command runs.
+            if (!app.waitingForCommand() || (i == queue->size() && !app.IsIdle())) {
+                QTimer::singleShot(10, [next, i] { (*next)(i); });
+                return;
+            }
+            if (i < queue->size()) {
+                (*queue)[i]();
+                QTimer::singleShot(20, [next, i] { (*next)(i + 1); });
+            } else {
+                app.OnAppExit();
+            }
+        };
+        QTimer::singleShot(20, [next] { (*next)(0); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.callOnTimeout([&app] {
+            qFatal("the program did not end (waiting %d, idle %d); command window:\n%s", app.waitingForCommand(),
+                   app.IsIdle(), qPrintable(commandText()));
+        });
+        watchdog.start(20000);
+        QCOMPARE(app.Run(), 0);
+        *next = nullptr;                                 // it holds itself
+        watchdog.stop();
+    }
+    // type - a line into the command window and Enter.
+    static void type(const QString& line) {
+        theApp->OnCommandWindow();
+        CTextView* v = theApp->GetCommandWindowDoc()->view();
+        QTest::keyClicks(v, line);
+        QTest::keyClick(v, Qt::Key_Return);
+    }
+    static QString commandText() {
+        CTextDoc* cw = theApp->GetCommandWindowDoc();
+        return cw ? cw->view()->toPlainText() : QString();
+    }
+    static QStringList childTitles(CTAVROApp& app) {
+        QStringList t;
+        for (QMdiSubWindow* s : app.mainFrame()->mdiArea()->subWindowList()) t << s->windowTitle();
+        return t;
+    }
+    void snap(QWidget* w, const QString& what) { shot(w, caseName_ + QLatin1Char('-') + what); }
+
+private slots:
+    void init() {
+        dir_ = new QTemporaryDir;
+        oldCwd_ = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
+        errors_.clear();
+        answer_ = nullptr;
+        caseName_ = QString::fromLatin1(QTest::currentTestFunction());
+        SetModalHook([this](QDialog& d) {
+            snap(&d, d.objectName() + QString::number(++shots_));
+            if (auto* e = qobject_cast<CErrorMessageDlg*>(&d)) {
+                errors_.push_back({e->number(), e->text()});
+                return int(QDialog::Accepted);
+            }
+            return answer_ ? answer_(d) : int(QDialog::Rejected);
+        });
+    }
+    void cleanup() {
+        SetModalHook(nullptr);
+        QDir::setCurrent(oldCwd_);
+        delete dir_;
+    }
+};
