@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -410,7 +411,11 @@ void COptionsPage::build() {
             c->setObjectName(QString::number(f.id));
             if (!def_.refillCombos) c->addItems(items);
             connect(c, &QComboBox::currentIndexChanged, this, &COptionsPage::changed);
-            if (!label.isEmpty()) g->addWidget(new QLabel(label), row, 0);
+            if (!label.isEmpty()) {
+                auto* l = new QLabel(label);
+                l->setBuddy(c);
+                g->addWidget(l, row, 0);
+            }
             g->addWidget(c, row, label.isEmpty() ? 0 : 1, 1, label.isEmpty() ? 3 : 2);
             break;
         }
@@ -766,6 +771,7 @@ COptionsPropertySheet::COptionsPropertySheet(QWidget* parent) : QDialog(parent) 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabs_, 1);
     lay->addLayout(row);
+    setMinimumWidth(tabs_->tabBar()->sizeHint().width() + 40);
 
     // Every page fills its controls; the page active when the sheet last closed comes first.
     const int remembered = theApp ? theApp->optionsPage : 0;

@@ -71,7 +71,7 @@ private slots:
                        openOptions(*app, [&](COptionsPropertySheet& s) {
                            ++opened;
                            title = s.windowTitle();
-                           s.resize(620, 470);
+                           s.adjustSize();
                            for (int i = 0; i < s.tabs()->count(); ++i) {
                                tabs << s.tabs()->tabText(i);
                                s.tabs()->setCurrentIndex(i);
@@ -131,7 +131,8 @@ private slots:
             {T_INTERFACE, 1172, "abc", false}, {T_INTERFACE, 1081, "12 ", false},
             {T_INTERFACE, 1081, "  12", true}, {T_INTERFACE, 1081, "-3", false},
             {T_GENERAL, 1082, "None", false}, {T_GENERAL, 1082, "0", false},
-            {T_GENERAL, 1071, "99999999999", false}, {T_GENERAL, 1202, "-1", false},
+            {T_GENERAL, 1071, "99999999999", false}, {T_GENERAL, 1071, "2147483641", false},
+            {T_GENERAL, 1071, "2147483640", true}, {T_GENERAL, 1202, "-1", false},
             {T_NONLINEAR, 1074, "1.5", false}, {T_NONLINEAR, 1074, "1", true},
             {T_NONLINEAR, 1084, "1", false}, {T_NONLINEAR, 1084, "None", false},
             {T_INTEGER, 1085, "1.5", false}, {T_INTEGER, 1086, "1", true},
