@@ -673,6 +673,7 @@ QWidget* COptionsPage::ApplyToEngine() {
 // StepSpinField - one step of a spin: within the parameter's bounds as last saved; the value
 // noneValue shows as "None".
 void COptionsPage::StepSpinField(const OptField& f, int32_t delta) {
+    if (!theApp) return;
     ++quiet_;
     BeforeSpin(f);
     bool none = false, error = false;
