@@ -98,63 +98,14 @@ float TolRealUpper(const CTAVROTolerances& t, int32_t k) {
 
 // ---- option fields ------------------------------------------------------------------------
 
-bool IsNoneText(const QString& text) {
-    const QString s = text.trimmed().toUpper();
-    return s.isEmpty() || s == QLatin1String("NO") || s == QLatin1String("NON") || s == QLatin1String("NONE");
-}
-
-int32_t ParseOptionInt(const QString& text, bool& isNone, bool& error) {
-    error = false;
-    isNone = IsNoneText(text);
-    if (isNone) return 0;
-    const QByteArray b = text.toLatin1();
-    const char* p = b.constData();
-    const char* end = p + b.size();
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p < end && *p == '+') ++p;
-    int64_t v = 0;
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec != std::errc() || r.ptr != end || p == end || *p == '-' || v < 0 || v > INT32_MAX) {
-        error = true;
-        return -1;
-    }
-    return static_cast<int32_t>(v);
-}
-
-float ParseOptionReal(const QString& text, bool& isNone, bool& error) {
-    error = false;
-    isNone = IsNoneText(text);
-    if (isNone) return 0.0f;
-    const QByteArray b = text.toLatin1();
-    const char* p = b.constData();
-    const char* end = p + b.size();
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    bool neg = false;
-    if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    double v = 0;
-    const auto r = std::from_chars(p, end, v, std::chars_format::general);
-    if (p == end || *p == '+' || *p == '-' || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) ||
-        v > 1e30) {
-        error = true;
-        return -1.0f;
-    }
-    return static_cast<float>(neg ? -v : v);
-}
-
-bool RealsDiffer(float a, float b) {
-    if (a == b) return false;
-    if (b == 0.0f) return std::fabs(a) > 1e-10f;
-    return true;
-}
-
 bool IntOptionInRange(const CTAVROTolerances& t, const QString& text, int32_t k) {
-    bool none = false, error = false;
+    int32_t none = 0, error = 0;
     const int64_t v = ParseOptionInt(text, none, error);
     return !error && v >= TolIntLower(t, k) && v <= TolIntUpper(t, k);
 }
 
 bool RealOptionInRange(const CTAVROTolerances& t, const QString& text, int32_t k) {
-    bool none = false, error = false;
+    int32_t none = 0, error = 0;
     const float v = ParseOptionReal(text, none, error);
     return !error && v >= TolRealLower(t, k) && v <= TolRealUpper(t, k);
 }
@@ -478,11 +429,11 @@ int32_t COptionsPage::index(const OptField& f) const {
 }
 
 // attemptsValue - the multistart field: the two words, else the integer reading.
-static int32_t attemptsValue(const QString& s, bool& words, bool& error) {
-    error = false;
+static int32_t attemptsValue(const QString& s, bool& words, int32_t& error) {
+    error = 0;
     words = isWord(s, "Solver Decides") || isWord(s, "Off");
     if (words) return isWord(s, "Off") ? 1 : 0;
-    bool none = false;
+    int32_t none = 0;
     return ParseOptionInt(s, none, error);
 }
 
@@ -520,7 +471,7 @@ void COptionsPage::show(const OptField& f, const CTAVROTolerances& t) {
 bool COptionsPage::differs(const OptField& f, const CTAVROTolerances& t) const {
     const int32_t iv = t.ivalue[f.par - 1];
     const float rv = t.fvalue[f.par - 1];
-    bool none = false, error = false;
+    int32_t none = 0, error = 0;
     switch (f.kind) {
     case OPT_CHECK:
     case OPT_COMBO: return index(f) != iv;
@@ -557,7 +508,8 @@ bool COptionsPage::valid(const OptField& f, const CTAVROTolerances& t) const {
     case OPT_REAL: return RealOptionInRange(t, s, f.par);
     case OPT_HURDLE: return IsNoneText(s) || RealOptionInRange(t, s, f.par);
     case OPT_ATTEMPTS: {
-        bool words = false, error = false;
+        bool words = false;
+        int32_t error = 0;
         attemptsValue(s, words, error);
         return words || IntOptionInRange(t, s, f.par);
     }
@@ -569,7 +521,7 @@ bool COptionsPage::valid(const OptField& f, const CTAVROTolerances& t) const {
 void COptionsPage::store(const OptField& f, CTAVROTolerances& t) const {
     int32_t& iv = t.ivalue[f.par - 1];
     float& rv = t.fvalue[f.par - 1];
-    bool none = false, error = false;
+    int32_t none = 0, error = 0;
     switch (f.kind) {
     case OPT_CHECK:
     case OPT_COMBO: iv = index(f); break;
@@ -676,7 +628,7 @@ void COptionsPage::StepSpinField(const OptField& f, int32_t delta) {
     if (!theApp) return;
     ++quiet_;
     BeforeSpin(f);
-    bool none = false, error = false;
+    int32_t none = 0, error = 0;
     int64_t v = ParseOptionInt(text(f.id), none, error);
     if (!error) {
         if (none) v = f.noneValue;

@@ -35,18 +35,19 @@ int64_t TolIntUpper(const CTAVROTolerances& t, int32_t k);
 float TolRealLower(const CTAVROTolerances& t, int32_t k);
 float TolRealUpper(const CTAVROTolerances& t, int32_t k);
 
-// ---- option fields ------------------------------------------------------------------------
+// ---- option fields (optfields.cpp) --------------------------------------------------------
 
 // IsNoneText - "", "NO", "NON" or "NONE" in any case, blanks around ignored.
 bool IsNoneText(const QString& text);
 // ParseOptionInt - a None text gives 0; trailing characters, a negative value or an overflow
 // give error and -1.
-int32_t ParseOptionInt(const QString& text, bool& isNone, bool& error);
+int32_t ParseOptionInt(const QString& text, int32_t& isNone, int32_t& error);
 // ParseOptionReal - a None text gives 0; trailing characters, a magnitude above 1e30 or a
 // value that is not a number give error and -1; otherwise the value as a 4-byte real.
-float ParseOptionReal(const QString& text, bool& isNone, bool& error);
-// RealsDiffer - false for equal reals; against 0 true only above 1e-10 in magnitude.
-bool RealsDiffer(float a, float b);
+float ParseOptionReal(const QString& text, int32_t& isNone, int32_t& error);
+// RealsDiffer - 0 for equal reals; against 0, 1 only above 1e-10 in magnitude.
+int32_t RealsDiffer(float a, float b);
+
 // IntOptionInRange, RealOptionInRange - the text is valid and lies within parameter k's bounds.
 bool IntOptionInRange(const CTAVROTolerances& t, const QString& text, int32_t k);
 bool RealOptionInRange(const CTAVROTolerances& t, const QString& text, int32_t k);
