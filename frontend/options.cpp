@@ -1,5 +1,6 @@
 // The option snapshot, the option-field helpers and the options sheet.
 #include "options.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,7 @@ namespace {
 constexpr int32_t kCapacity = 100;      // slots of a snapshot
 constexpr float kRealNoLimit = 1e30f;   // the engine's infinity
 constexpr int32_t kParMxmemb = 12;
+constexpr int32_t kParStawin = 24;
 constexpr int32_t kParStabar = 29;
 constexpr int32_t kParToolbr = 31;
 
@@ -646,12 +648,17 @@ void COptionsPage::StepSpinField(const OptField& f, int32_t delta) {
 
 COptInterfaceDlg::COptInterfaceDlg(COptionsPropertySheet* s) : COptionsPage(interfacePage(), s) {}
 
-// AfterApply - the status bar and the toolbar follow their boxes at once.
+// AfterApply - the status bar and the toolbar follow their boxes at once; a cleared Status
+// Window box hides the solver status window now (a set one shows it at the next solve).
 void COptInterfaceDlg::AfterApply(const CTAVROTolerances& t) {
     CMainFrame* frame = theApp ? theApp->mainFrame() : nullptr;
     if (!frame) return;
     frame->statusBar()->setVisible(t.ivalue[kParStabar - 1] != 0);
     if (auto* bar = frame->findChild<QToolBar*>(QStringLiteral("Toolbar"))) bar->setVisible(t.ivalue[kParToolbr - 1] != 0);
+    if (t.ivalue[kParStawin - 1] == 0) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CSolverStatusDlg") && w->isVisible()) w->hide();
+    }
 }
 
 COptGeneralDlg::COptGeneralDlg(COptionsPropertySheet* s) : COptionsPage(generalPage(), s) {}
