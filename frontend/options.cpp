@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include "app.h"
@@ -283,7 +282,7 @@ const OptPageDef& globalPage() {
     return d;
 }
 
-// CSpinButton - the up and down arrows beside a field; up adds one.
+// makeSpin - the up and down arrows beside a field; up adds one.
 QWidget* makeSpin(int32_t id, std::function<void(int)> step) {
     auto* w = new QWidget;
     w->setObjectName(QString::number(id));
@@ -787,11 +786,7 @@ bool COptionsPropertySheet::ApplyAllPages() {
         QWidget* bad = p->ApplyToEngine();
         if (!bad) continue;
         tabs_->setCurrentWidget(p);
-        if (auto* e = qobject_cast<QLineEdit*>(bad)) {
-            e->selectAll();
-            e->setCursorPosition(e->text().size());
-            e->selectAll();
-        }
+        if (auto* e = qobject_cast<QLineEdit*>(bad)) e->selectAll();   // the caret ends up in view
         bad->setFocus();
         ask(this, QMessageBox::Warning, kInvalid, QMessageBox::Ok);
         return false;
