@@ -244,10 +244,12 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
   };
 
-  // tryPoint - p becomes the incumbent when it meets the rows and betters it
+  // tryPoint - p becomes the incumbent when it meets the rows (within the tolerance the local
+  // solves are held to) and betters it
+  const double feasTol = std::max(delta, std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M));
   auto tryPoint = [&](const std::vector<double>& p) {
     double v = pointViolation(m, rows, p), fx;
-    if (v >= 0 && v <= std::max(delta, 1e-9) && rows.value(M, p.data(), &fx) == 0 &&
+    if (v >= 0 && v <= feasTol && rows.value(M, p.data(), &fx) == 0 &&
         m.sense * fx < fbest) {
       fbest = m.sense * fx;
       best = p;
@@ -282,6 +284,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   std::vector<double> x;
   const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
   BoxRelaxation relaxation(im, level);
+  int lastLpLocal = -1000;
   std::vector<double> lpx;
   auto report = [&](bool force) {
     double lb = std::min(std::min(unresolved, prunedMin), pool.least());
@@ -349,7 +352,20 @@ int solveGlobal(pvModelRec& m, int* status) {
       }
       tryPoint(lpx);
     }
-    if (boxes <= 8 || boxes % 64 == 0) local(haveLp && boxes % 2 == 0 ? lpx : x);
+    bool nearLp = false;
+    if (haveLp && boxes - lastLpLocal >= 8) {
+      // a relaxation's point that nearly meets the rows and would better the incumbent: a
+      // local solve from it finds the points that the relaxations close in on
+      double v = pointViolation(m, rows, lpx), fx;
+      nearLp = v >= 0 && v <= 1e-3 && rows.value(M, lpx.data(), &fx) == 0 &&
+               m.sense * fx < fbest - tolOf(fbest);
+    }
+    if (nearLp) {
+      lastLpLocal = boxes;
+      local(lpx);
+    } else if (boxes <= 8 || boxes % 64 == 0) {
+      local(haveLp && boxes % 2 == 0 ? lpx : x);
+    }
     if (pruned(box.bound)) continue;
 
     // the branching column; the violation rules take the relaxation's errors where it has some
