@@ -145,10 +145,11 @@ int solveGlobal(pvModelRec& m, int* status) {
   const double vbd = douParam(m, 405, 1e10);
   const int ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
   // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
-  // products; 2 also tangents and secants of convex and concave terms; 3 the most of both
-  // (the engine passes 0, 2, 6 and 18 for its four levels)
+  // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
+  // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
+  // level passed as it stands, counts as the highest too.
   const int ref = intParam(m, 414, 18);
-  const int level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref <= 6 ? 2 : 3;
+  const int level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
   const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
   const int iterlim = intParam(m, 213, 0);
   const bool ownCap = iterlim <= 0 || iterlim >= 2147483640;
