@@ -81,11 +81,12 @@ void erlangSums(double a, double ref, double c0, double& m, double& t) {
   }
 }
 
-// erlangTerms - erlangSums with the reference at trunc(a); when the downward run from there dies
-// out before it reaches c0 (load far above the servers), the terms are taken relative to c0.
+// erlangTerms - erlangSums with the reference at trunc(a), or at c0 when the load is above the
+// servers: only the terms up to c0 enter the results, and taken relative to the term at trunc(a)
+// they fall under the cut-off while their sum still matters (the loss came out as 1 at a load of
+// 49.9 on 5 servers).
 void erlangTerms(double a, double c0, double& m, double& t) {
-  erlangSums(a, std::trunc(a), c0, m, t);
-  if (m == 0) erlangSums(a, c0, c0, m, t);
+  erlangSums(a, c0 < std::trunc(a) ? c0 : std::trunc(a), c0, m, t);
 }
 
 // hgPenalty - the domain penalty of the hypergeometric arguments (0 inside the domain).

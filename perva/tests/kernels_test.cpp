@@ -84,6 +84,8 @@ TEST(Kernels, ValuesAgainstReferences) {
       {"PEL(2,2.5)", [] { return pel(2, 2.5); }, 2.0 / 19 + 0.2, 1e-15},
       {"PEL(30,40)", [] { return pel(30, 40); }, 0.014409012539262037, 1e-13},
       {"PEL(100,20) load above servers", [] { return pel(100, 20); }, 0.8024257403898925, 1e-13},
+      {"PEL(49.9,5) load far above few servers", [] { return pel(49.9, 5); }, 0.9019286682405985, 1e-13},
+      {"PEL(200,3)", [] { return pel(200, 3); }, 0.985075369347853, 1e-13},
       {"PEL(1e9,1e8)", [] { return pel(1e9, 1e8); }, 0.9, 1e-8},
       {"PEL(0.5,8) far tail", [] { return pel(0.5, 8); }, 0, 0},
       {"PEL(0,3)", [] { return pel(0, 3); }, 0, 0},
