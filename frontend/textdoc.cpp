@@ -262,12 +262,12 @@ bool CTextDoc::OnSaveDocument(const QString& path) {
     return ok;
 }
 
-// SaveAsPlainText - the text with CR LF line ends and one NUL after it.
+// SaveAsPlainText - the text with CR LF line ends. No NUL follows it: the engine's own
+// readers (TAKE, @FILE) take a NUL for a damaged file, and these files are theirs to read.
 bool CTextDoc::SaveAsPlainText() {
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly)) { errorBox(out.errorString()); return false; }
-    QByteArray text = GetText();
-    text += '\0';
+    const QByteArray text = GetText();
     if (out.write(text) != text.size() || !out.commit()) {
         errorBox(out.errorString());
         out.cancelWriting();

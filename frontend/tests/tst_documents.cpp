@@ -54,7 +54,7 @@ class TestDocuments : public FrontendCase {
     }
 
 private slots:
-    // Save As under a text name warns, writes CR LF and one NUL, and turns the window into a
+    // Save As under a text name warns, writes CR LF, and turns the window into a
     // text-only model; Cancel writes nothing; the check box silences the warning.
     void saveAsTextWarns() {
         bool ok = false;
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(ok);
         int warned = 0;
         QString title, title2;
-        QByteArray bytes, bytes2;
+        QByteArray bytes, bytes2, shorter;
         bool cancelledExists = true;
         run(*app, {[&] {
             CTextView* v = app->activeTextView();
@@ -84,14 +84,26 @@ private slots:
             QVERIFY(d2->DoSaveAs());
             bytes2 = slurp(QStringLiteral("other.tvr"));
             title2 = d2->title();
+            // A shorter text over the file leaves nothing of the old; a file that cannot be
+            // written is reported and the old one stays.
+            d2->view()->setPlainText(QStringLiteral("Z;"));
+            QVERIFY(d2->DoSave());
+            shorter = slurp(QStringLiteral("other.tvr"));
+            answer_ = nullptr;
+            d2->setPath(QDir::current().filePath(QStringLiteral("missing/other.tvr")));
+            QVERIFY(!d2->DoSave());
+            discard(*app);
         }});
+        QCOMPARE(shorter, QByteArray("Z;"));
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1016);
+        QCOMPARE(errors_[0].text, QStringLiteral("Could not save file."));
         QVERIFY(!cancelledExists);
         QCOMPARE(warned, 2);
-        QCOMPARE(bytes, QByteArray("MAX = X;\r\nX < 3;\0", 17));
-        QCOMPARE(bytes2, QByteArray("MIN = Y;\r\nY > 1;\r\n\0", 19));
+        QCOMPARE(bytes, QByteArray("MAX = X;\r\nX < 3;"));
+        QCOMPARE(bytes2, QByteArray("MIN = Y;\r\nY > 1;\r\n"));
         QCOMPARE(title, QStringLiteral("TAVRO Model (Text Only) - plan"));
         QCOMPARE(title2, QStringLiteral("TAVRO Model (Text Only) - other"));
-        QVERIFY(errors_.empty());
     }
 
     // Save As ".tv4" writes a compound file whose stream is the stamp and rich text; opening
