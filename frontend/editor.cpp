@@ -511,7 +511,7 @@ void CTextView::OnSelectFont() {
     QFontDialog dlg(probe.charFormat().font(), this);
     dlg.setObjectName(QStringLiteral("FontDlg"));
     if (RunModal(dlg) != QDialog::Accepted) return;
-    const QFont f = dlg.selectedFont();
+    const QFont f = dlg.currentFont();
     QTextCharFormat fmt;
     fmt.setFontFamilies({f.family()});
     fmt.setFontPointSize(f.pointSizeF() > 0 ? f.pointSizeF() : 10);

@@ -1,7 +1,9 @@
 // The text documents and the model editor under test: Save As in both formats, reopening,
 // syntax colouring, bracket matching, the editor's own undo, Go To Line, File New, and the
 // hand-over of a model window's text to the engine.
+#include <QFontDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -442,6 +444,114 @@ private slots:
         QCOMPARE(changed, 0);
         QCOMPARE(first.left(2), QStringLiteral(": "));
         QCOMPARE(linlen, 71);
+    }
+
+    // A Paste Function item puts a blank and its template at the caret; Select Font gives the
+    // selection the chosen face, size and effects.
+    void pasteFunctionAndFont() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QString text;
+        QTextCharFormat f;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("X ="));
+            for (const PasteFunctionGroup& g : PasteFunctionGroups())
+                for (const PasteFunctionItem& i : g.items)
+                    if (QString::fromLatin1(i.text).startsWith(QLatin1String("@SUM"))) app->action(i.id)->trigger();
+            text = v->toPlainText();
+            QTextCursor c(v->document());
+            c.setPosition(0);
+            c.setPosition(1, QTextCursor::KeepAnchor);
+            v->setTextCursor(c);
+            answer_ = [](QDialog& d) {
+                auto* fd = qobject_cast<QFontDialog*>(&d);
+                if (!fd) return int(QDialog::Rejected);
+                QFont font(QStringLiteral("DejaVu Sans"), 14);
+                font.setBold(true);
+                font.setItalic(true);
+                fd->setCurrentFont(font);
+                return int(QDialog::Accepted);
+            };
+            QTest::keyClick(v, Qt::Key_J, Qt::ControlModifier);
+            QTextCursor probe(v->document());
+            probe.setPosition(1);
+            f = probe.charFormat();
+            discard(*app);
+        }});
+        QCOMPARE(text, QStringLiteral("X = @SUM( set | cond: exp);"));
+        QCOMPARE(f.fontPointSize(), 14.0);
+        QVERIFY(f.fontWeight() == QFont::Bold);
+        QVERIFY(f.fontItalic());
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Sans"));
+    }
+
+    // Past the colouring line limit: an opened file is left uncoloured with one question, and
+    // a coloured window that grows too long asks until OK takes its colours away.
+    void colouringLimit() {
+        spit(QStringLiteral("TAVRO.CNF"), "SCLRLM=  3\r\n");
+        spit(QStringLiteral("big.tvr"), "MAX = X;\r\nX < 1;\r\nX < 2;\r\nX < 3;\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int tooLarge = 0, limitAsked = 0;
+        QColor bigColour, before, after;
+        int32_t coloured = -1;
+        bool warning = true;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("TooLargeBox")) { ++tooLarge; return int(QMessageBox::No); }
+            if (d.objectName() == QLatin1String("ColouringLimitBox"))
+                return int(++limitAsked == 1 ? QMessageBox::Cancel : QMessageBox::Ok);
+            return int(QDialog::Rejected);
+        };
+        CTextView* model = nullptr;
+        run(*app, {[&] { QVERIFY(app->OpenDocumentFile(QStringLiteral("big.tvr"))); },
+                   [&] {
+                       bigColour = colourAt(app->activeTextView(), 0);
+                       warning = app->largeFileWarning;
+                       model = app->NewWindowOfKind(WK_MODEL)->view();
+                       QTest::keyClicks(model, QStringLiteral("MAX = X;"));
+                   },
+                   [&] {
+                       before = colourAt(model, 0);
+                       for (int i = 0; i < 4; ++i) QTest::keyClick(model, Qt::Key_Return);
+                   },
+                   [&] {},
+                   [&] {
+                       after = colourAt(model, 0);
+                       coloured = model->colouredLength();
+                       discard(*app);
+                   }});
+        QCOMPARE(tooLarge, 1);
+        QVERIFY(!warning);
+        QCOMPARE(bigColour, kBlack);
+        QCOMPARE(before, kBlue);
+        QCOMPARE(limitAsked, 2);
+        QCOMPARE(after, kBlack);
+        QCOMPARE(coloured, 0);
+    }
+
+    // Captured output becomes a report window titled after the document; blank output none.
+    void capturedReport() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString text;
+        run(*app, {[&] {
+            CTextDoc* d = app->documents().first();
+            app->PushCaptureBuffer();
+            app->AppendOutputLine("   ", true);
+            d->ShowCapturedReport(WK_SOLUTION, true);
+            app->PushCaptureBuffer();
+            app->AppendOutputLine("  Objective value:  1", true);
+            d->ShowCapturedReport(WK_SOLUTION, true);
+            titles = childTitles(*app);
+            text = app->activeTextView()->toPlainText();
+        }});
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO Model - TAVRO1"), QStringLiteral("Solution Report - TAVRO1")}));
+        QCOMPARE(text, QStringLiteral("  Objective value:  1\n"));
     }
 
     // The line-end normaliser and the rich-text writer and reader on their own.
