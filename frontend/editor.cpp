@@ -786,10 +786,19 @@ void InstallDocumentCommands(CMainFrame* frame) {
     fresh << command(frame, &scratch, CMD_FILE_SAVE_AS, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F5), [] {
         if (CTextView* v = activeView()) v->doc()->DoSaveAs();
     });
-    // Those made here go where New was, in their order.
-    QAction* before = oldNew && file->actions().contains(oldNew) ? oldNew : (file->actions().isEmpty() ? nullptr : file->actions().first());
-    for (QAction* a : fresh)
-        if (scratch.actions().contains(a)) { scratch.removeAction(a); file->insertAction(before, a); }
+    // Those made here go in their order, each after the one before it (or where New was).
+    QAction* prev = nullptr;
+    for (QAction* a : fresh) {
+        if (scratch.actions().contains(a)) {
+            scratch.removeAction(a);
+            const QList<QAction*> items = file->actions();
+            const qsizetype at = prev ? items.indexOf(prev) : -1;
+            QAction* next = prev ? (at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr)
+                                 : (oldNew && items.contains(oldNew) ? oldNew : items.value(0, nullptr));
+            file->insertAction(next, a);
+        }
+        if (file->actions().contains(a)) prev = a;
+    }
     if (oldNew && frame->action(CMD_NEW) && file->actions().contains(oldNew)) file->removeAction(oldNew);
 
     QMenu* edit = findMenu(bar, QStringLiteral("&Edit"));

@@ -3,6 +3,7 @@
 // hand-over of a model window's text to the engine.
 #include <QFontDialog>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -395,7 +396,8 @@ private slots:
         QVERIFY(ok);
         QStringList texts, titles;
         QColor forColour;
-        int objects = 0, warnings = 0;
+        int objects = 0, warnings = 0, damaged = 0;
+        bool badOpened = true;
         run(*app, {[&] {
             for (const char* f : {"look.tvr", "short.tvd", "flat.tv4", "object.tv4"}) {
                 CTextDoc* d = app->OpenDocumentFile(QString::fromLatin1(f));
@@ -409,7 +411,12 @@ private slots:
             answer_ = [&](QDialog& d) { if (d.objectName() == QLatin1String("ObjectsDroppedBox")) ++warnings; return 0; };
             obj->DoSave();
             obj->DoSave();
+            spit(QStringLiteral("bad.tv4"), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'));
+            answer_ = [&](QDialog& d) { if (d.objectName() == QLatin1String("ErrorBox")) ++damaged; return 0; };
+            badOpened = app->OpenDocumentFile(QStringLiteral("bad.tv4")) != nullptr;
         }, [&] { titles = childTitles(*app); }});
+        QVERIFY(!badOpened);
+        QCOMPARE(damaged, 1);
         QCOMPARE(texts.size(), 4);
         QCOMPARE(texts[0], QStringLiteral("MAX = X;\n X < 4;\nY]Z;\nW;\n"));
         QVERIFY(texts[1].endsWith(QStringLiteral("abcdefghijk")) && texts[1].size() > 11);
@@ -456,6 +463,11 @@ private slots:
         QTextCharFormat f;
         run(*app, {[&] {
             CTextView* v = app->activeTextView();
+            for (QAction* m : app->mainFrame()->menuBar()->actions())
+                if (m->menu()) {
+                    m->menu()->adjustSize();
+                    snap(m->menu(), QStringLiteral("menu-") + m->menu()->title().remove(QLatin1Char('&')));
+                }
             QTest::keyClicks(v, QStringLiteral("X ="));
             for (const PasteFunctionGroup& g : PasteFunctionGroups())
                 for (const PasteFunctionItem& i : g.items)
