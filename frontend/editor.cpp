@@ -672,6 +672,8 @@ void CTextView::UpdateSyntaxColoring() {
             RemoveColours();
             colouredLength_ = 0;
             needsColouring_ = 0;
+        } else {
+            theApp->OnOptions();       // the question returns while the text stays too long
         }
     } else if (forceColouring_) {
         RemoveColours();

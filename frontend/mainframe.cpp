@@ -48,6 +48,8 @@ CMainFrame::CMainFrame() {
     addCommand(file, ID_IMPORT_PERVA, QStringLiteral("&Import PERVA File..."), QKeySequence(Qt::Key_F12));
     file->addSeparator();
     addCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"), QKeySequence(Qt::Key_F10));
+    QMenu* tavro = menuBar()->addMenu(QStringLiteral("&TAVRO"));
+    addCommand(tavro, ID_OPTIONS, QStringLiteral("O&ptions..."), QKeySequence(Qt::CTRL | Qt::Key_I));
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     addCommand(window, ID_COMMAND_WINDOW, QStringLiteral("&Command Window"), QKeySequence(Qt::CTRL | Qt::Key_1));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -83,6 +85,7 @@ QAction* CMainFrame::addCommand(QMenu* menu, int32_t id, const QString& text, co
         case ID_APP_EXIT: theApp->OnAppExit(); break;
         case ID_COMMAND_WINDOW: theApp->OnCommandWindow(); break;
         case ID_AUTO_UPDATE: theApp->OnAutoUpdate(); break;
+        case ID_OPTIONS: theApp->OnOptions(); break;
         }
     });
     return a;
