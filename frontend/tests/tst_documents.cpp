@@ -268,6 +268,7 @@ private slots:
         auto app = start({}, &ok);
         QVERIFY(ok);
         QString afterTyping, afterSplit, afterUndos, afterRedos, afterBackspaces;
+        QStringList cutPaste;
         int depth = 0, undoAfterBig = -1, redoAfterBig = -1;
         run(*app, {[&] {
             CTextView* v = app->activeTextView();
@@ -294,6 +295,17 @@ private slots:
             QTest::keyClick(v, Qt::Key_Backspace);
             QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
             afterBackspaces = v->toPlainText();
+            v->setPlainText(QStringLiteral("abc"));
+            caretTo(v, 1);
+            QTest::keyClick(v, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(v, Qt::Key_End);
+            QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
             v->setPlainText(QString(1200, QLatin1Char('q')));
             QTest::keyClicks(v, QStringLiteral("k"));
             v->selectAll();
@@ -308,6 +320,7 @@ private slots:
         QCOMPARE(afterUndos, QStringLiteral("1"));
         QCOMPARE(afterRedos, QStringLiteral("654321"));
         QCOMPARE(afterBackspaces, QStringLiteral("654321"));
+        QCOMPARE(cutPaste, (QStringList{QStringLiteral("acb"), QStringLiteral("ac"), QStringLiteral("abc")}));
         QCOMPARE(undoAfterBig, 0);
         QCOMPARE(redoAfterBig, 0);
     }
@@ -430,12 +443,14 @@ private slots:
     }
 
     // Leaving a model window hands its text to the engine; the command window starts with its
-    // prompt and takes the lines typed there.
+    // prompt, takes the lines typed there, and past its line limit keeps its last lines.
     void handOverAndCommandWindow() {
+        spit(QStringLiteral("TAVRO.CNF"), "WNLINE=  200\r\nWNTRIM=  100\r\n");
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
-        int lines = 0, linlen = 0, changed = -1;
+        int lines = 0, linlen = 0, changed = -1, trimmed = 0;
+        QString lastKept;
         QString first;
         run(*app, {[&] {
             QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;"));
@@ -446,7 +461,21 @@ private slots:
             changed = app->documents().first()->textChanged;
             first = app->GetCommandWindowDoc()->view()->document()->firstBlock().text();
         }, [&] { type(QStringLiteral("SET LINLEN 71")); },
-           [&] { linlen = app->Link(16); discard(*app); }});
+           [&] {
+               linlen = app->Link(16);
+               CTextView* cw = app->GetCommandWindowDoc()->view();
+               for (int i = 0, before = cw->document()->blockCount(); i < 210; ++i) {
+                   cw->AppendToCommandWindow(QStringLiteral("line %1\r\n").arg(i));
+                   const int now = cw->document()->blockCount();
+                   QVERIFY(now <= 200);
+                   if (now < before) trimmed = now;      // the count right after a trim
+                   before = now;
+               }
+               lastKept = cw->document()->lastBlock().previous().text();
+               discard(*app);
+           }});
+        QCOMPARE(trimmed, 100);
+        QCOMPARE(lastKept, QStringLiteral("line 209"));
         QCOMPARE(lines, 2);
         QCOMPARE(changed, 0);
         QCOMPARE(first.left(2), QStringLiteral(": "));
