@@ -114,8 +114,12 @@ int32_t CGoToLineDlg::line() const { return spin_->value(); }
 QStringList FilterPieces(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList named;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty()) named << parts[i];
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        QString n = parts[i];
+        n.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));   // every file, with a dot or not
+        named << n;
+    }
     return named;
 }
 

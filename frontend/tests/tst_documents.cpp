@@ -606,6 +606,7 @@ private slots:
         QCOMPARE(BuildFileFilter(WK_STATS, 5),
                  QStringLiteral("TAVRO Report (*.tvg)|*.tvg|TAVRO Models (*.tv4)|*.tv4|TAVRO Text Models (*.tvr)|*.tvr|"
                                 "TAVRO Data (*.tvd)|*.tvd|TAVRO Script (*.tvs)|*.tvs|All Files (*.*)|*.*||"));
+        QCOMPARE(FilterPieces(BuildFileFilter(WK_NONE, 5)).first(), QStringLiteral("All Files (*)"));
         QTextDocument d;
         QTextCursor c(&d);
         QTextCharFormat f;
