@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSettings>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "core/link.h"
 #include "core/messages.h"
 #include "dialogs.h"
+#include "docdlgs.h"
 #include "mainframe.h"
 #include "solve/solver.h"
 #include "textdoc.h"
@@ -306,7 +308,7 @@ bool CTAVROApp::InitInstance() {
     if (QFileInfo(QStringLiteral("AUTOTV.DAT")).isFile()) TakeCommands(QStringLiteral("AUTOTV.DAT"));
 
     BuildKeywordTable();
-    warnTooLarge_ = true;
+    largeFileWarning = true;
     if (RunUpdateCheck(0) == -1) return false;
 
     if (!haveO_ && !haveL_ && !haveT_ && frame_->mdiArea()->subWindowList().isEmpty()) {
@@ -374,4 +376,62 @@ int32_t CTAVROApp::DefaultModelKind() {
     RETTOLS(*ctx_, t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault,
             t.ilower, t.iupper);
     return t.ivalue[kParFilfmt - 1] == 0 ? WK_TEXTMODEL : WK_MODEL;
+}
+
+// OnNew - the File New dialog; its choice opens a model, text-only model, data or script window.
+void CTAVROApp::OnNew() {
+    CTAVROTolerances t{};
+    t.count = 100;
+    if (ctx_)
+        RETTOLS(*ctx_, t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault, t.ilower,
+                t.iupper);
+    CFileNewDlg dlg(ctx_ ? t.ivalue[kParFilfmt - 1] : 1, frame_);
+    const int32_t choice = RunModal(dlg) == QDialog::Accepted ? dlg.choice() : -1;
+    static const int32_t kinds[4] = {WK_MODEL, WK_TEXTMODEL, WK_DATA, WK_SCRIPT};
+    if (choice < 0 || choice > 3) return;
+    if (CTextDoc* d = NewWindowOfKind(kinds[choice])) d->view()->setFocus();
+}
+
+// OnFileOpen - the Open dialog, the default model kind's files first.
+void CTAVROApp::OnFileOpen() {
+    QString path = lastPath_;
+    if (!DoFileDialog(true, path, QStringLiteral("File Open..."), 123137, QString(), 0,
+                      BuildFileFilter(DefaultModelKind(), -1)))
+        return;
+    lastPath_ = path;
+    OpenDocumentFile(path);
+}
+
+// OpenDocumentFile - a window over the file, of the kind its extension names; an empty
+// untitled model window that was the only window gives way to it. Null when it cannot be read.
+CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
+    if (!frame_) return nullptr;
+    frame_->SetPaneText(QStringLiteral("Reading document..."), 1);
+    CTextDoc* empty = nullptr;
+    const QList<QMdiSubWindow*> children = frame_->mdiArea()->subWindowList();
+    if (children.size() == 1) {
+        for (CTextDoc* d : docs_)
+            if (d->frame() == children.first() && (d->kind() == WK_MODEL || d->kind() == WK_TEXTMODEL) &&
+                d->path().isEmpty() && d->IsViewEmpty())
+                empty = d;
+    }
+    CTextDoc* doc = NewWindowOfKind(WK_NONE);
+    if (doc && !doc->OnOpenDocument(path)) {
+        doc->SetModified(false);
+        doc->frame()->close();
+        doc = nullptr;
+    }
+    if (doc) {
+        doc->setKind(GetDocKindOfPath(path));
+        doc->UpdateTitle();
+        AddToRecentFileList(doc->path());
+        if (empty) empty->frame()->close();
+        QMdiSubWindow* active = frame_->mdiArea()->activeSubWindow();
+        if (frame_->mdiArea()->subWindowList().size() == 1 && !(active && active->isMaximized()))
+            doc->view()->MoveFrameToOrigin();
+        if (doc->kind() != WK_MODEL) doc->NormaliseLineEnds();
+        doc->view()->RequestColoring();
+    }
+    frame_->SetPaneText(QString(), 0);
+    return doc;
 }

@@ -130,6 +130,11 @@ public:
     bool SaveAllModified();
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
+    void OnNew();                             // the File New dialog's kind of window
+    void OnFileOpen();
+    double lastEdit() const { return lastEdit_; }
+    bool showTextFormatWarning = true;        // Save As of a model to text warns first
+    bool largeFileWarning = false;            // a text too long for colouring is announced
 
     // options sheet
     CTAVROTolerances& savedOptions() { return saved_; }
@@ -184,7 +189,6 @@ private:
 
     std::vector<std::string> keywords_;
     int32_t updateAnswer_ = 0;
-    bool warnTooLarge_ = false;
     CMainFrame* frame_ = nullptr;
     QList<CTextDoc*> docs_;
     QString productName_ = QStringLiteral("TAVRO");

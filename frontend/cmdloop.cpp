@@ -28,16 +28,6 @@ const QStringList& sixTypes() {
     return t;
 }
 
-// kindOfExtension - the window kind of a file opened by name.
-int32_t kindOfExtension(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("tv4")) return WK_MODEL;
-    if (ext == QLatin1String("tvp")) return WK_REPORT;
-    if (ext == QLatin1String("tvd")) return WK_DATA;
-    if (ext == QLatin1String("tvs")) return WK_SCRIPT;
-    if (ext == QLatin1String("tvr")) return WK_TEXTMODEL;
-    return WK_NONE;
-}
 }  // namespace
 
 // PumpWaitingMessages - dispatches what is waiting, without waiting for more.
@@ -49,6 +39,7 @@ void CTAVROApp::PumpWaitingMessages() {
 // RunIdle - the idle steps: the actions' enabled states, then the deferred deletes.
 void CTAVROApp::RunIdle() {
     UpdateActions();
+    CTextView::IdleColouring();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -203,7 +194,15 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     child->setWidget(view);
     doc->attach(view, child);
     frame_->mdiArea()->addSubWindow(child);
-    doc->setBaseTitle(productName_ + QString::number(frame_->mdiArea()->subWindowList().size()));
+    // The number of open windows, or the next one no open window has in its title.
+    int number = static_cast<int>(frame_->mdiArea()->subWindowList().size());
+    auto taken = [this](const QString& t) {
+        for (CTextDoc* d : docs_) if (d->baseTitle() == t) return true;
+        return false;
+    };
+    while (taken(productName_ + QString::number(number))) ++number;
+    doc->setBaseTitle(productName_ + QString::number(number));
+    CTextView::ApplyDefaultCharFormat(view);
     doc->UpdateTitle();
     docs_.append(doc);
     // Cascade: each new window a step right and down from the last, within the client area.
@@ -214,24 +213,6 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     child->setGeometry((n % room) * step, (n % room) * step, w, h);
     child->show();
     frame_->mdiArea()->setActiveSubWindow(child);
-    return doc;
-}
-
-// OpenDocumentFile - a text window over a file; null when it cannot be read.
-CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    QString text = QString::fromLocal8Bit(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QChar(0))) text.chop(1);
-    CTextDoc* doc = NewWindowOfKind(kindOfExtension(path));
-    if (!doc) return nullptr;
-    doc->setPath(QFileInfo(path).absoluteFilePath());
-    doc->view()->setPlainText(text);
-    doc->SetModified(false);
-    doc->UpdateTitle();
-    AddToRecentFileList(doc->path());
     return doc;
 }
 

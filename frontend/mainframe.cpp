@@ -54,6 +54,7 @@ CMainFrame::CMainFrame() {
     addCommand(window, ID_COMMAND_WINDOW, QStringLiteral("&Command Window"), QKeySequence(Qt::CTRL | Qt::Key_1));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, ID_AUTO_UPDATE, QStringLiteral("Auto&Update"), QKeySequence())->setCheckable(true);
+    InstallDocumentCommands(this);
 
     toolbar_ = addToolBar(QStringLiteral("Standard"));
     toolbar_->setObjectName(QStringLiteral("Toolbar"));

@@ -20,6 +20,7 @@ public:
     CMainFrame();
     QMdiArea* mdiArea() const { return mdi_; }
     QAction* action(int32_t id) const { return actions_.value(id, nullptr); }
+    void registerCommand(int32_t id, QAction* a) { actions_.insert(id, a); }
     QString paneText() const;
     void SetPaneText(const QString& text, int lock);   // lock 1 locks, 0 unlocks, -1 leaves it
     void SetToolbarIndeterminate(bool on);

@@ -1,28 +1,123 @@
-// The text windows.
+// The text documents: window kinds and file types, the two file formats, titles, saving and
+// the hand-over of a model window's text to the engine.
 #include "textdoc.h"
+#include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFile>
-#include <QKeyEvent>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <cstring>
+#include <string>
 #include "app.h"
-#include "core/link.h"
+#include "core/modtext.h"
 #include "dialogs.h"
+#include "docdlgs.h"
 #include "mainframe.h"
+#include "rtf.h"
+#include "tv4.h"
+
+const char* const FileFilters[7] = {
+    "TAVRO Models (*.tv4)|*.tv4|", "TAVRO Text Models (*.tvr)|*.tvr|", "TAVRO Data (*.tvd)|*.tvd|",
+    "TAVRO Script (*.tvs)|*.tvs|", "TAVRO Report (*.tvg)|*.tvg|", "MPS Models (*.mps)|*.mps|",
+    "All Files (*.*)|*.*|",
+};
+
+int32_t KindFilterIndex(int32_t kind) {
+    switch (kind) {
+    case WK_NONE: return 6;
+    case WK_MODEL: return 0;
+    case WK_DATA: return 2;
+    case WK_SCRIPT: return 3;
+    case WK_TEXTMODEL: return 1;
+    case WK_GRAPH: case WK_PICTURE: return -1;
+    default: return 4;
+    }
+}
+
+QString BuildFileFilter(int32_t kind, int32_t skip) {
+    const int32_t own = KindFilterIndex(kind);
+    QString f;
+    if (own >= 0) f += QLatin1String(FileFilters[own]);
+    for (int32_t i = 0; i < 7; ++i)
+        if (i != own && i != skip) f += QLatin1String(FileFilters[i]);
+    return f + QLatin1Char('|');
+}
+
+int32_t GetDocKindOfPath(const QString& path) {
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (ext == QLatin1String("tv4")) return WK_MODEL;
+    if (ext == QLatin1String("tvr")) return WK_TEXTMODEL;
+    if (ext == QLatin1String("tvp")) return WK_REPORT;
+    if (ext == QLatin1String("tvd")) return WK_DATA;
+    if (ext == QLatin1String("tvs")) return WK_SCRIPT;
+    return WK_NONE;
+}
+
+QString GetFileBaseName(const QString& path) {
+    QString base = path.section(QLatin1Char('/'), -1);
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) base.truncate(dot);
+    return base;
+}
+
+// NormaliseTextLineEnds - into a new string that grows as it must.
+void NormaliseTextLineEnds(QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 2 < n && text[i + 1] == '\r' && text[i + 2] == '\n') i += 2;
+            else if (i + 1 < n && text[i + 1] == '\n') ++i;
+            out += "\r\n";
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    text.swap(out);
+}
+
+namespace {
+// errorBox - the system's text for a failure in a box titled "Error".
+void errorBox(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), text, QMessageBox::Ok,
+                    theApp ? theApp->mainFrame() : nullptr);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    RunModal(box);
+}
+
+// Text of the files: the engine and its files use the local 8-bit code.
+QString fromFileBytes(const QByteArray& b) { return QString::fromLocal8Bit(b); }
+QByteArray toFileBytes(const QString& s) { return s.toLocal8Bit(); }
+
+// The pane's message while a file is read or written, and the wait cursor.
+struct Busy {
+    explicit Busy(const QString& text) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(text, 1);
+    }
+    ~Busy() {
+        if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString(), 0);
+        QApplication::restoreOverrideCursor();
+    }
+};
+}  // namespace
 
 CTextDoc::CTextDoc(int32_t kind) : kind_(kind) {}
 
 // UpdateTitle - the kind's name, " - " and the base title; the name alone for the command
 // window, the base title alone for a kind without a name.
 void CTextDoc::UpdateTitle() {
-    if (!path_.isEmpty()) {
-        QString base = path_.section(QLatin1Char('/'), -1);
-        const int dot = base.lastIndexOf(QLatin1Char('.'));
-        if (dot > 0) base.truncate(dot);
-        baseTitle_ = base;
-    }
+    if (!path_.isEmpty()) baseTitle_ = GetFileBaseName(path_);
     const QString name = QString::fromLatin1(WindowKindName(kind_));
     if (baseTitle_.isEmpty() || kind_ == WK_COMMAND || kind_ == WK_GRAPH) title_ = name;
     else if (name.isEmpty()) title_ = baseTitle_;
@@ -33,89 +128,238 @@ void CTextDoc::UpdateTitle() {
 bool CTextDoc::IsModified() const { return view_ && view_->document()->isModified(); }
 void CTextDoc::SetModified(bool on) { if (view_) view_->document()->setModified(on); }
 
-// SaveModified - only models, data, scripts and unnamed kinds ask; Yes writes the text back to
-// its file, a document without a file cannot be saved here and keeps the window.
+// SaveModified - only models, data, scripts and unnamed kinds ask; Yes saves (Save As for a
+// window without a file) and keeps the window when that fails.
 bool CTextDoc::SaveModified() {
     const bool asks = kind_ == WK_NONE || kind_ == WK_MODEL || kind_ == WK_DATA || kind_ == WK_SCRIPT ||
                       kind_ == WK_TEXTMODEL;
     if (!asks || !IsModified()) return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("TAVRO"),
                     QStringLiteral("Save changes to ") + (path_.isEmpty() ? title_ : path_) + QStringLiteral("?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    theApp ? theApp->mainFrame() : nullptr);
+    box.setObjectName(QStringLiteral("SaveChangesBox"));
     const int r = RunModal(box);
     if (r == QMessageBox::No) return true;
-    if (r != QMessageBox::Yes || path_.isEmpty()) return false;
-    QFile f(path_);
-    QString text = view_->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toLocal8Bit()) < 0) {
-        theApp->ShowMessage(MSG_SAVE);
+    if (r != QMessageBox::Yes) return false;
+    return DoSave();
+}
+
+// SerializeStore - the stamp, then the editor's text as rich text.
+QByteArray CTextDoc::SerializeStore() const {
+    QByteArray out(4, '\0');
+    const uint32_t s = static_cast<uint32_t>(stamp);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((s >> (8 * i)) & 0xFF);
+    if (view_) out += WriteRtf(*view_->document());
+    return out;
+}
+
+// SerializeLoad - a stamped stream of 16 bytes or more is rich text; anything else is plain
+// text without its LOOK line numbers, in the default character format.
+void CTextDoc::SerializeLoad(const QByteArray& stream) {
+    if (!view_) return;
+    objects_ = 0;
+    objectsWarned_ = false;
+    if (stream.size() >= 16) {
+        uint32_t s = 0;
+        for (int i = 0; i < 4; ++i) s |= static_cast<uint32_t>(static_cast<unsigned char>(stream[i])) << (8 * i);
+        if (s == static_cast<uint32_t>(stamp)) {
+            int objects = 0;
+            if (ReadRtf(stream.mid(4), view_->document(), &objects)) {
+                objects_ = objects;
+                QTextCursor c(view_->document());
+                view_->setTextCursor(c);
+                view_->ensureCursorVisible();
+                SetModified(false);
+                return;
+            }
+            // Stamped but no rich text: the rest is the text.
+            QByteArray rest = stream.mid(4);
+            while (rest.endsWith('\0')) rest.chop(1);
+            view_->setPlainText(fromFileBytes(StripLineNumbers(rest)));
+            CTextView::ApplyDefaultCharFormat(view_);
+            return;
+        }
+    }
+    QByteArray text = stream;
+    while (text.endsWith('\0')) text.chop(1);   // the NUL that plain-text saves end with
+    view_->setPlainText(fromFileBytes(StripLineNumbers(text)));
+    CTextView::ApplyDefaultCharFormat(view_);
+}
+
+// StripLineNumbers - blanks, digits, blanks and "]" at the start of a line go.
+QByteArray CTextDoc::StripLineNumbers(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && text[j] == ' ') ++j;
+        while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+        while (j < n && text[j] == ' ') ++j;
+        if (j < n && text[j] == ']') i = j + 1;
+        qsizetype e = text.indexOf('\n', i);
+        e = e < 0 ? n : e + 1;
+        out.append(text.constData() + i, e - i);
+        i = e;
+    }
+    return out;
+}
+
+// OnOpenDocument - the file's stream (a compound file's contents stream, or the whole of any
+// other file) into the editor.
+bool CTextDoc::OnOpenDocument(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    std::string stream, error;
+    bool compound = false;
+    if (!ReadContentsStream(bytes.toStdString(), &stream, &compound, &error)) {
+        errorBox(QString::fromStdString(error));
         return false;
     }
-    SetModified(false);
+    SerializeLoad(QByteArray::fromStdString(stream));
+    path_ = QFileInfo(path).absoluteFilePath();
     return true;
 }
 
-CTextView::CTextView(CTextDoc* doc) : doc_(doc) {
-    setObjectName(QStringLiteral("TextView"));
-    setAcceptRichText(false);
-    setLineWrapMode(QTextEdit::NoWrap);
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPointSize(10);
-    setFont(f);
-}
-
-// keyPressEvent - Enter in the command window hands the caret's line to the command loop.
-void CTextView::keyPressEvent(QKeyEvent* e) {
-    if (theApp) theApp->SetLastEdit(QDateTime::currentMSecsSinceEpoch() / 1000.0);
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && doc_->kind() == WK_COMMAND && !linePending_) {
-        pendingLine_ = textCursor().block().text().left(200);
-        linePending_ = true;
-        QTextCursor c = textCursor();
-        c.movePosition(QTextCursor::End);
-        setTextCursor(c);
+// OnSaveDocument - a ".tv4" name gets the model document, any other the plain text. The file
+// is replaced only once the new one is complete.
+bool CTextDoc::OnSaveDocument(const QString& path) {
+    bool ok = false;
+    {
+        Busy busy(QStringLiteral("Saving document..."));
+        if (GetDocKindOfPath(path) == WK_MODEL) {
+            if (objects_ > 0 && !objectsWarned_) {
+                objectsWarned_ = true;
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVRO"),
+                                QStringLiteral("This document held embedded objects, which cannot be kept; they are "
+                                               "saved as the text that stands in for them."),
+                                QMessageBox::Ok, theApp ? theApp->mainFrame() : nullptr);
+                box.setObjectName(QStringLiteral("ObjectsDroppedBox"));
+                RunModal(box);
+            }
+            std::string file, error;
+            if (!BuildCompoundFile(SerializeStore().toStdString(), &file, &error)) {
+                errorBox(QString::fromStdString(error));
+            } else {
+                QSaveFile out(path);
+                if (!out.open(QIODevice::WriteOnly) ||
+                    out.write(file.data(), static_cast<qint64>(file.size())) != static_cast<qint64>(file.size()) ||
+                    !out.commit())
+                    errorBox(out.errorString());
+                else
+                    ok = true;
+            }
+        } else {
+            path_ = QFileInfo(path).absoluteFilePath();
+            ok = SaveAsPlainText();
+        }
     }
-    QTextEdit::keyPressEvent(e);
+    SetModified(!ok);
+    return ok;
 }
 
-// GetCommandLine - the pending line (at most 200 characters, no NUL) and its length.
-void CTextView::GetCommandLine(char* buffer, int32_t* count) {
-    *count = 0;
-    if (!linePending_) return;
-    const QByteArray b = pendingLine_.toLocal8Bit().left(200);
-    std::memcpy(buffer, b.constData(), static_cast<size_t>(b.size()));
-    *count = static_cast<int32_t>(b.size());
-    linePending_ = false;
-    pendingLine_.clear();
-}
-
-// AppendToCommandWindow - the text at the end; past WNLINE lines only the last WNTRIM stay.
-void CTextView::AppendToCommandWindow(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor c = textCursor();
-    c.movePosition(QTextCursor::End);
-    c.insertText(t);
-    setTextCursor(c);
-    const int32_t maxLines = theApp ? theApp->Link(36) : 800;
-    const int32_t keep = theApp ? theApp->Link(37) : 400;
-    if (maxLines > 0 && document()->blockCount() > maxLines && keep > 0) {
-        QStringList lines;
-        for (QTextBlock b = document()->lastBlock(); b.isValid() && lines.size() < keep; b = b.previous())
-            lines.prepend(b.text().left(400));
-        setPlainText(lines.join(QLatin1Char('\n')));
-        c = textCursor();
-        c.movePosition(QTextCursor::End);
-        setTextCursor(c);
+// SaveAsPlainText - the text with CR LF line ends. No NUL follows it: the engine's own
+// readers (TAKE, @FILE) take a NUL for a damaged file, and these files are theirs to read.
+bool CTextDoc::SaveAsPlainText() {
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly)) { errorBox(out.errorString()); return false; }
+    const QByteArray text = GetText();
+    if (out.write(text) != text.size() || !out.commit()) {
+        errorBox(out.errorString());
+        out.cancelWriting();
+        return false;
     }
-    ensureCursorVisible();
+    return true;
 }
 
-// LastLine - the window's last line.
-QString CTextView::LastLine() const { return document()->lastBlock().text(); }
+// NormaliseLineEnds - after a plain-text open. The editor keeps each line as a block, so the
+// line ends of any kind are already one line end each; the load is not a change.
+void CTextDoc::NormaliseLineEnds() { SetModified(false); }
+
+// DoSave - Save: to the file, or Save As when there is none.
+bool CTextDoc::DoSave() {
+    bool ok;
+    if (path_.isEmpty()) return DoSaveAs();
+    ok = OnSaveDocument(path_);
+    if (!ok && theApp) theApp->ShowMessage(MSG_SAVE);
+    UpdateTitle();
+    return ok;
+}
+
+// DoSaveAs - Save As: a model saved under a text name warns first; the kind follows the name.
+bool CTextDoc::DoSaveAs() {
+    if (kind_ == WK_GRAPH || kind_ == WK_PICTURE) return false;
+    QString path = path_.isEmpty() ? baseTitle_ : path_;
+    if (!DoFileDialog(false, path, QStringLiteral("File Save As ..."), 123140, QString(), 0,
+                      BuildFileFilter(kind_, 5)))
+        return false;
+    const int32_t newKind = GetDocKindOfPath(path);
+    if (newKind != kind_ && kind_ == WK_MODEL && theApp && theApp->showTextFormatWarning) {
+        CTextFormatWarningDlg dlg(theApp->mainFrame());
+        if (RunModal(dlg) != QDialog::Accepted) return false;
+        theApp->showTextFormatWarning = dlg.dontShowAgain == 0;
+    }
+    if (newKind != kind_) {
+        kind_ = newKind;
+        if (view_) view_->RequestColoring();
+    }
+    const bool ok = OnSaveDocument(path);
+    if (ok) {
+        path_ = QFileInfo(path).absoluteFilePath();
+        if (theApp) theApp->AddToRecentFileList(path_);
+    } else if (theApp) {
+        theApp->ShowMessage(MSG_SAVE);
+    }
+    UpdateTitle();
+    return ok;
+}
+
+QByteArray CTextDoc::GetText() const {
+    if (!view_) return QByteArray();
+    QByteArray b = toFileBytes(view_->toPlainText());
+    NormaliseTextLineEnds(b);
+    return b;
+}
+
+bool CTextDoc::IsViewEmpty() const { return !view_ || view_->document()->isEmpty(); }
+
+bool CTextDoc::CanRun() const { return theApp && theApp->IsIdle() && !IsViewEmpty(); }
+
+// LoadIntoEngine - the engine's model text becomes this window's text, when it is not already.
+void CTextDoc::LoadIntoEngine() {
+    if (!theApp || !theApp->IsIdle() || textChanged != 1 || !theApp->context()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QByteArray text = GetText();
+    int32_t size = static_cast<int32_t>(text.size()) + 6400;
+    text.resize(size, '\0');
+    LOADMODEL(theApp->workArray(), *theApp->context(), text.constData(), size);
+    for (CTextDoc* d : theApp->documents()) d->textChanged = 1;
+    textChanged = 0;
+    QApplication::restoreOverrideCursor();
+}
+
+// ShowCapturedReport - the captured output becomes a report window titled after this document.
+void CTextDoc::ShowCapturedReport(int32_t kind, bool show) {
+    if (!theApp || !theApp->TopCaptureText() || kind == WK_GRAPH || kind == WK_PICTURE) return;
+    char* text = theApp->PopCaptureBuffer();
+    if (!text) { theApp->ShowMessage(MSG_REPORTMEM); return; }
+    bool blank = true;
+    for (const char* p = text; *p && blank; ++p) blank = *p == ' ' || *p == '\r' || *p == '\n';
+    if (show && !blank) {
+        if (CTextDoc* d = theApp->NewWindowOfKind(kind)) {
+            d->setBaseTitle(baseTitle_);
+            d->UpdateTitle();
+            d->view()->setPlainText(QString::fromLocal8Bit(text));
+            CTextView::ApplyDefaultCharFormat(d->view());
+            d->SetModified(false);
+        }
+    }
+    std::free(text);
+}
 
 CChildFrame::CChildFrame(CTextDoc* doc) : doc_(doc) {
     setAttribute(Qt::WA_DeleteOnClose);

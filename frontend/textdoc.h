@@ -1,14 +1,36 @@
-// CTextDoc, CTextView and CChildFrame - the text windows: model windows, reports, and the
-// command window. The view is a plain editor here; the model editor grows on it.
+// CTextDoc, CTextView and CChildFrame - the text windows: model windows, reports, data and
+// script files, and the command window. The document reads and writes the two file formats
+// (the model document and plain text) and hands a model window's text to the engine; the
+// view is the model editor (colouring, bracket matching, its own undo, the command window).
 #pragma once
+#include <QByteArray>
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
+#include <climits>
 #include <cstdint>
 
 class CTextView;
 class CChildFrame;
+class CMainFrame;
+
+// The stamp at the start of every model document's stream (bytes EC 8B 01 00).
+constexpr int32_t DocumentStamp = 101356;
+
+// The file-dialog filter pieces, each ending in "|".
+extern const char* const FileFilters[7];
+// KindFilterIndex - the filter a window kind offers first when saved; -1 for graphs and pictures.
+int32_t KindFilterIndex(int32_t kind);
+// BuildFileFilter - the kind's own filter, then the others in order except skip (-1: none), then "|".
+QString BuildFileFilter(int32_t kind, int32_t skip);
+// GetDocKindOfPath - the window kind of a path by its extension (any case).
+int32_t GetDocKindOfPath(const QString& path);
+// GetFileBaseName - the file name without directory and extension.
+QString GetFileBaseName(const QString& path);
+// NormaliseTextLineEnds - every line end (CR CR LF, CR LF, LF, CR) becomes CR LF.
+void NormaliseTextLineEnds(QByteArray& text);
 
 class CTextDoc : public QObject {
     Q_OBJECT
@@ -28,28 +50,124 @@ public:
     CTextView* view() const { return view_; }
     CChildFrame* frame() const { return frame_; }
     void attach(CTextView* v, CChildFrame* f) { view_ = v; frame_ = f; }
+
+    int32_t textChanged = 1;           // 1 while the engine does not hold this window's text
+    const int32_t stamp = DocumentStamp;
+
+    // file formats
+    QByteArray SerializeStore() const;             // the model document's stream
+    void SerializeLoad(const QByteArray& stream);  // a stream of either format into the editor
+    static QByteArray StripLineNumbers(const QByteArray& text);
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    bool SaveAsPlainText();
+    void NormaliseLineEnds();
+    int embeddedObjects() const { return objects_; }
+
+    // commands
+    bool DoSave();                     // Save
+    bool DoSaveAs();                   // Save As
+    QByteArray GetText() const;        // the whole text, plain, CR LF line ends
+    bool IsViewEmpty() const;
+    bool CanRun() const;
+    void LoadIntoEngine();
+    void ShowCapturedReport(int32_t kind, bool show);
 private:
     int32_t kind_;
     QString baseTitle_, path_, title_;
     CTextView* view_ = nullptr;
     CChildFrame* frame_ = nullptr;
+    int objects_ = 0;                  // embedded objects replaced by text on load
+    bool objectsWarned_ = false;
+};
+
+// One step of the editor's own undo.
+struct UndoRecord {
+    QString text;                      // the text to put back
+    int32_t start = 0;                 // where it goes
+    int32_t end = 0;                   // end of the text that the edit produced
+    int32_t typingEnd = -1;            // where typing must go on for the record to grow
+    UndoRecord* next = nullptr;        // the older record
 };
 
 class CTextView : public QTextEdit {
     Q_OBJECT
 public:
     explicit CTextView(CTextDoc* doc);
+    ~CTextView() override;
     CTextDoc* doc() const { return doc_; }
     bool linePending() const { return linePending_; }
     void GetCommandLine(char* buffer, int32_t* count);
     void AppendToCommandWindow(const QString& text);
     QString LastLine() const;
+
+    static void GoToLine(QTextEdit* control, int32_t line);
+    static void ApplyDefaultCharFormat(CTextView* control);
+    static QTextCharFormat DefaultCharFormat();
+    static void IdleColouring();       // the command loop's idle pass
+    void UpdateSyntaxColoring();
+    void RequestColoring();
+    void MoveFrameToOrigin();
+    void ColorRange(int32_t first, int32_t last);
+    void RemoveColours();
+
+    // commands
+    void OnUndo();
+    void OnRedo();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnGoToLine();
+    void OnMatchParenthesis();
+    void OnSelectFont();
+    void OnPasteFunction(const QString& itemText);
+    bool CanUndo() const { return undoTop_ != nullptr; }
+    bool CanRedo() const { return redoTop_ != nullptr; }
+    int undoDepth() const;
+    int redoDepth() const;
+    bool insertMode() const { return insertMode_ != 0; }
+    bool needsColouring() const { return needsColouring_ != 0; }
+    int32_t colouredLength() const { return colouredLength_; }
+    bool parenHighlighted() const { return parenHighlighted_ != 0; }
+    void Deactivated();                // activation moved to another window
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 private:
+    bool isModelWindow() const;
+    void onContentsChange(int position, int removed, int added);
+    void pushRecord();
+    void clearStacks();
+    void typed(QKeyEvent* e);
+    void backspaceOrDelete(QKeyEvent* e, bool backspace);
+    void swapRecord(UndoRecord*& from, UndoRecord*& to);
+    void colourIncrementally();
+    void CheckParens();
+    void RemoveParenHighlight();
+    bool isBlack(int32_t pos) const;
+    void setColourAt(int32_t pos, const QColor& c);
+    int32_t textLength() const;
+
     CTextDoc* doc_;
-    bool linePending_ = false;
+    int32_t linePending_ = 0;
+    int32_t insertMode_ = 1;
+    int32_t needsColouring_ = 1;
+    int32_t forceColouring_ = 0;
     QString pendingLine_;
+    int32_t dirtyStart_ = INT_MAX, dirtyEnd_ = -INT_MAX;
+    QTextEdit* editor_;
+    UndoRecord* undoTop_ = nullptr;
+    UndoRecord* redoTop_ = nullptr;
+    int32_t colouredLength_ = 0;
+    int32_t pasteLength_ = 0;
+    uint8_t ownEdit_ = 0;
+    uint8_t colouring_ = 0;
+    int32_t parenHighlighted_ = 0;
+    int32_t openParen_ = -1, closeParen_ = -1;
+    bool active_ = false;
+    QTimer wake_;                      // turns the command loop once the recolouring delay is over
 };
 
 class CChildFrame : public QMdiSubWindow {
@@ -61,3 +179,7 @@ protected:
 private:
     CTextDoc* doc_;
 };
+
+// InstallDocumentCommands - the file and edit commands of the text windows on the main
+// frame's menus (Open, Save, Save As, the Edit menu and Paste Function).
+void InstallDocumentCommands(CMainFrame* frame);

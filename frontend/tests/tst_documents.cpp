@@ -1,0 +1,637 @@
+// The text documents and the model editor under test: Save As in both formats, reopening,
+// syntax colouring, bracket matching, the editor's own undo, Go To Line, File New, and the
+// hand-over of a model window's text to the engine.
+#include <QFontDialog>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include "docdlgs.h"
+#include "harness.h"
+#include "rtf.h"
+#include "tv4.h"
+
+namespace {
+// colourAt - the colour of the character at pos; black when it has none of its own.
+QColor colourAt(QTextEdit* e, int pos) {
+    QTextCursor c(e->document());
+    c.setPosition(pos + 1);
+    const QTextCharFormat f = c.charFormat();
+    return f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(0, 0, 0);
+}
+void caretTo(QTextEdit* e, int pos) {
+    QTextCursor c(e->document());
+    c.setPosition(pos);
+    e->setTextCursor(c);
+}
+const QColor kBlue(0, 0, 255), kGreen(0, 175, 0), kRed(255, 0, 0), kBlack(0, 0, 0);
+}  // namespace
+
+class TestDocuments : public FrontendCase {
+    Q_OBJECT
+
+    // discard - the windows' changes are dropped so that Exit asks nothing.
+    static void discard(CTAVROApp& app) {
+        for (CTextDoc* d : app.documents()) d->SetModified(false);
+    }
+
+    // saveAs - answers the Save As dialog with the file name; the warning with ok/cancel.
+    void answerSaveAs(const QString& name, int warning, bool dontShow, int* warned) {
+        answer_ = [=](QDialog& d) {
+            if (auto* f = qobject_cast<CDocFileDialog*>(&d)) {
+                f->selectFile(QDir::current().filePath(name));
+                static_cast<QDialog*>(f)->accept();
+                return f->result();
+            }
+            if (auto* w = qobject_cast<CTextFormatWarningDlg*>(&d)) {
+                ++*warned;
+                if (warning != QDialog::Accepted) return int(QDialog::Rejected);
+                w->checkBox()->setChecked(dontShow);
+                w->accept();
+                return w->result();
+            }
+            return int(QDialog::Rejected);
+        };
+    }
+
+private slots:
+    // Save As under a text name warns, writes CR LF, and turns the window into a
+    // text-only model; Cancel writes nothing; the check box silences the warning.
+    void saveAsTextWarns() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int warned = 0;
+        QString title, title2;
+        QByteArray bytes, bytes2, shorter;
+        bool cancelledExists = true;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("MAX = X;"));
+            QTest::keyClick(v, Qt::Key_Return);
+            QTest::keyClicks(v, QStringLiteral("X < 3;"));
+            answerSaveAs(QStringLiteral("cancelled.tvr"), QDialog::Rejected, false, &warned);
+            v->doc()->DoSaveAs();
+            cancelledExists = QFile::exists(QStringLiteral("cancelled.tvr"));
+            answerSaveAs(QStringLiteral("plan.tvr"), QDialog::Accepted, true, &warned);
+            QVERIFY(v->doc()->DoSaveAs());
+            bytes = slurp(QStringLiteral("plan.tvr"));
+            title = v->doc()->title();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            // A second model saved as text: the warning stays away for the rest of the run.
+            CTextDoc* d2 = app->NewWindowOfKind(WK_MODEL);
+            d2->view()->setPlainText(QStringLiteral("MIN = Y;\nY > 1;\n"));
+            answerSaveAs(QStringLiteral("other.tvr"), QDialog::Accepted, false, &warned);
+            QVERIFY(d2->DoSaveAs());
+            bytes2 = slurp(QStringLiteral("other.tvr"));
+            title2 = d2->title();
+            // A shorter text over the file leaves nothing of the old; a file that cannot be
+            // written is reported and the old one stays.
+            d2->view()->setPlainText(QStringLiteral("Z;"));
+            QVERIFY(d2->DoSave());
+            shorter = slurp(QStringLiteral("other.tvr"));
+            answer_ = nullptr;
+            d2->setPath(QDir::current().filePath(QStringLiteral("missing/other.tvr")));
+            QVERIFY(!d2->DoSave());
+            discard(*app);
+        }});
+        QCOMPARE(shorter, QByteArray("Z;"));
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1016);
+        QCOMPARE(errors_[0].text, QStringLiteral("Could not save file."));
+        QVERIFY(!cancelledExists);
+        QCOMPARE(warned, 2);
+        QCOMPARE(bytes, QByteArray("MAX = X;\r\nX < 3;"));
+        QCOMPARE(bytes2, QByteArray("MIN = Y;\r\nY > 1;\r\n"));
+        QCOMPARE(title, QStringLiteral("TAVRO Model (Text Only) - plan"));
+        QCOMPARE(title2, QStringLiteral("TAVRO Model (Text Only) - other"));
+    }
+
+    // Save As ".tv4" writes a compound file whose stream is the stamp and rich text; opening
+    // it again shows the same text in the same colours before any recolouring.
+    void tv4RoundTrip() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int warned = 0;
+        QByteArray file;
+        std::string stream;
+        bool compound = false;
+        QString text, reopened, family;
+        QList<QColor> colours, colours2;
+        const QList<int> probes = {0, 6, 11, 17, 23, 25};  // MAX, @SUM, S, "!", ";", X
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("MAX = @SUM(S: X) ! note;"));
+            QTest::keyClick(v, Qt::Key_Return);
+            QTest::keyClicks(v, QStringLiteral("X <= 2; ! \\{};"));
+        }, [&] {
+            CTextView* v = app->activeTextView();
+            text = v->toPlainText();
+            for (int p : probes) colours << colourAt(v, p);
+            answerSaveAs(QStringLiteral("plan.tv4"), QDialog::Accepted, false, &warned);
+            QVERIFY(v->doc()->DoSaveAs());
+            file = slurp(QStringLiteral("plan.tv4"));
+            std::string err;
+            QVERIFY(ReadContentsStream(file.toStdString(), &stream, &compound, &err));
+            v->doc()->frame()->close();
+            CTextDoc* d = app->OpenDocumentFile(QStringLiteral("plan.tv4"));
+            QVERIFY(d);
+            reopened = d->view()->toPlainText();
+            for (int p : probes) colours2 << colourAt(d->view(), p);
+            QTextCursor c(d->view()->document());
+            c.setPosition(1);
+            family = c.charFormat().fontFamilies().toStringList().value(0);
+            snap(app->mainFrame(), QStringLiteral("reopened"));
+        }});
+        QCOMPARE(warned, 0);
+        QVERIFY(file.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+        QVERIFY(compound);
+        QVERIFY(QByteArray::fromStdString(stream).startsWith(QByteArray("\xEC\x8B\x01\x00{\\rtf", 9)));
+        QCOMPARE(reopened, text);
+        QCOMPARE(colours, (QList<QColor>{kBlue, kBlue, kBlack, kGreen, kGreen, kBlack}));
+        QCOMPARE(colours2, colours);
+        QCOMPARE(family, QStringLiteral("Courier New"));
+        QVERIFY(errors_.empty());
+    }
+
+    // Typing colours keywords blue and comments green; quotes hide a "!"; an open comment runs
+    // to the end.
+    void syntaxColouring() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        const QString typed = QStringLiteral("MAX = @SUM(S: X) ! note;");
+        QList<QColor> got;
+        struct Case { QString text; QList<QPair<int, QColor>> expect; };
+        const QList<Case> cases = {
+            {QStringLiteral("X = \"a!b\" + @abs(Y);"), {{5, kBlack}, {6, kBlack}, {12, kBlue}, {16, kBlack}}},
+            {QStringLiteral("X = 'it''s'; ! open"), {{7, kBlack}, {13, kGreen}, {18, kGreen}}},
+            {QStringLiteral("Xmax = MAXI + _max;"), {{1, kBlack}, {7, kBlack}, {14, kBlack}}},
+        };
+        QList<QList<QColor>> table;
+        run(*app, {[&] { QTest::keyClicks(app->activeTextView(), typed); },
+                   [&] {
+                       CTextView* v = app->activeTextView();
+                       for (int i = 0; i < typed.size(); ++i) got << colourAt(v, i);
+                       snap(app->mainFrame(), QStringLiteral("coloured"));
+                       discard(*app);
+                       for (const Case& c : cases) {
+                           v->setPlainText(c.text);
+                           v->ColorRange(0, -1);
+                           QList<QColor> row;
+                           for (auto& [pos, col] : c.expect) row << colourAt(v, pos);
+                           table << row;
+                       }
+                   }});
+        for (int i = 0; i < typed.size(); ++i) {
+            const QColor want = (i >= 0 && i <= 2) || (i >= 6 && i <= 9) ? kBlue : i >= 17 ? kGreen : kBlack;
+            QVERIFY2(got[i] == want, qPrintable(QStringLiteral("character %1").arg(i)));
+        }
+        for (int k = 0; k < cases.size(); ++k)
+            for (int j = 0; j < cases[k].expect.size(); ++j)
+                QVERIFY2(table[k][j] == cases[k].expect[j].second, qPrintable(cases[k].text));
+    }
+
+    // The caret after "(" makes it and its partner red; moving on takes the red away. A
+    // parenthesis in a comment is passed over.
+    void bracketHighlight() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QList<QColor> at, after, comment;
+        bool highlighted = false;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("MAX = @SUM(S: (X) ! ) ; )"));
+        }, [&] {
+            CTextView* v = app->activeTextView();
+            caretTo(v, 10);
+            QTest::keyClick(v, Qt::Key_Right);             // after "("
+            at = {colourAt(v, 10), colourAt(v, 16), colourAt(v, 20), colourAt(v, 24)};
+            highlighted = v->parenHighlighted();
+            snap(app->mainFrame(), QStringLiteral("red"));
+            QTest::keyClick(v, Qt::Key_Right);
+            after = {colourAt(v, 10), colourAt(v, 24)};
+            caretTo(v, 24);
+            QTest::keyClick(v, Qt::Key_Right);             // after the last ")"
+            comment = {colourAt(v, 10), colourAt(v, 24)};
+            discard(*app);
+        }});
+        QVERIFY(highlighted);
+        QCOMPARE(at, (QList<QColor>{kRed, kBlack, kGreen, kRed}));
+        QCOMPARE(after, (QList<QColor>{kBlack, kBlack}));
+        QCOMPARE(comment, (QList<QColor>{kRed, kRed}));
+    }
+
+    // Ctrl+P: the partner of a selected parenthesis, else the nearest one; none is 1001.
+    void matchParenthesis() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        struct Case { QString text; int selStart, selEnd; int want; };   // want: selected position, -1: 1001
+        const QList<Case> cases = {
+            {QStringLiteral("a b"), 1, 1, -1},
+            {QStringLiteral("(ab)"), 1, 1, 0},          // "(" nearer than ")"
+            {QStringLiteral("(a)"), 1, 1, 2},           // equal distance: the one after the caret
+            {QStringLiteral("f((x) ! ) ;)"), 1, 2, 8}, // every parenthesis counts, coloured or not
+            {QStringLiteral("((x)"), 0, 1, -1},
+            {QStringLiteral("x(a(b)c)"), 7, 8, 1},
+        };
+        QList<int> got;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            for (const Case& c : cases) {
+                v->setPlainText(c.text);
+                QTextCursor k(v->document());
+                k.setPosition(c.selStart);
+                k.setPosition(c.selEnd, QTextCursor::KeepAnchor);
+                v->setTextCursor(k);
+                const size_t before = errors_.size();
+                QTest::keyClick(v, Qt::Key_P, Qt::ControlModifier);
+                const QTextCursor r = v->textCursor();
+                got << (errors_.size() > before ? -1 : r.selectionEnd() - r.selectionStart() == 1 ? r.selectionStart() : -2);
+            }
+        }});
+        for (int i = 0; i < cases.size(); ++i) QVERIFY2(got[i] == cases[i].want, qPrintable(cases[i].text));
+        QVERIFY(!errors_.empty());
+        QCOMPARE(errors_[0].number, 1001);
+        QCOMPARE(errors_[0].text, QStringLiteral("No matching parenthesis was found."));
+    }
+
+    // Typing is one undo step; six separate edits leave five; redo brings them back; an edit
+    // of 1,000 characters or more ends the undo.
+    void undoRedo() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QString afterTyping, afterSplit, afterUndos, afterRedos, afterBackspaces;
+        QStringList cutPaste;
+        int depth = 0, undoAfterBig = -1, redoAfterBig = -1;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("abc"));
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            afterTyping = v->toPlainText();
+            QTest::keyClicks(v, QStringLiteral("xy"));
+            QTest::keyClick(v, Qt::Key_Left);
+            QTest::keyClicks(v, QStringLiteral("z"));      // between the two: a record of its own
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            afterSplit = v->toPlainText();
+            v->setPlainText(QString());
+            for (const char* s : {"1", "2", "3", "4", "5", "6"}) {
+                QTest::keyClick(v, Qt::Key_Home);
+                QTest::keyClicks(v, QString::fromLatin1(s));
+            }
+            depth = v->undoDepth();
+            for (int i = 0; i < 6; ++i) QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            afterUndos = v->toPlainText();
+            for (int i = 0; i < 6; ++i) QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+            afterRedos = v->toPlainText();
+            QTest::keyClick(v, Qt::Key_End);
+            QTest::keyClick(v, Qt::Key_Backspace);
+            QTest::keyClick(v, Qt::Key_Backspace);
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            afterBackspaces = v->toPlainText();
+            v->setPlainText(QStringLiteral("abc"));
+            caretTo(v, 1);
+            QTest::keyClick(v, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(v, Qt::Key_End);
+            QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            cutPaste << v->toPlainText();
+            v->setPlainText(QString(1200, QLatin1Char('q')));
+            QTest::keyClicks(v, QStringLiteral("k"));
+            v->selectAll();
+            QTest::keyClick(v, Qt::Key_Delete);
+            undoAfterBig = v->undoDepth();
+            redoAfterBig = v->redoDepth();
+            discard(*app);
+        }});
+        QCOMPARE(afterTyping, QString());
+        QCOMPARE(afterSplit, QStringLiteral("xy"));
+        QCOMPARE(depth, 5);
+        QCOMPARE(afterUndos, QStringLiteral("1"));
+        QCOMPARE(afterRedos, QStringLiteral("654321"));
+        QCOMPARE(afterBackspaces, QStringLiteral("654321"));
+        QCOMPARE(cutPaste, (QStringList{QStringLiteral("acb"), QStringLiteral("ac"), QStringLiteral("abc")}));
+        QCOMPARE(undoAfterBig, 0);
+        QCOMPARE(redoAfterBig, 0);
+    }
+
+    // Go To Line: the chosen line, Bottom for the last, and a line out of range clamped.
+    void goToLine() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QList<int> lines;
+        int spinMax = 0;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            v->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
+            answer_ = [&](QDialog& d) {
+                auto* g = qobject_cast<CGoToLineDlg*>(&d);
+                if (!g) return int(QDialog::Rejected);
+                spinMax = g->spin()->maximum();
+                g->spin()->setValue(3);
+                g->accept();
+                return g->result();
+            };
+            QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
+            lines << v->textCursor().blockNumber() + 1;
+            answer_ = [&](QDialog& d) {
+                auto* g = qobject_cast<CGoToLineDlg*>(&d);
+                if (!g) return int(QDialog::Rejected);
+                g->findChild<QPushButton*>(QStringLiteral("bottom"))->click();
+                return g->result();
+            };
+            v->OnGoToLine();
+            lines << v->textCursor().blockNumber() + 1;
+            CTextView::GoToLine(v, 0);
+            lines << v->textCursor().blockNumber() + 1;
+            CTextView::GoToLine(v, 99);
+            lines << v->textCursor().blockNumber() + 1;
+        }});
+        QCOMPARE(spinMax, 5);
+        QCOMPARE(lines, (QList<int>{3, 5, 1, 5}));
+    }
+
+    // File New preselects by the file format and opens the chosen kind; Cancel opens nothing.
+    // Untitled windows never share a number.
+    void fileNew() {
+        spit(QStringLiteral("TAVRO.CNF"), "FILFMT=  0\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int preselected = -1;
+        QStringList titles, titles2;
+        run(*app, {[&] {
+            answer_ = [&](QDialog& d) {
+                auto* n = qobject_cast<CFileNewDlg*>(&d);
+                if (!n) return int(QDialog::Rejected);
+                preselected = n->choice();
+                n->list()->setCurrentRow(2);
+                return int(QDialog::Accepted);
+            };
+            app->OnNew();
+            answer_ = nullptr;
+            app->OnNew();                                   // cancelled
+            titles = childTitles(*app);
+            app->mainFrame()->mdiArea()->subWindowList().first()->close();
+        }, [&] {
+            app->NewWindowOfKind(WK_MODEL);
+            titles2 = childTitles(*app);
+        }});
+        QCOMPARE(preselected, 1);
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO Model (Text Only) - TAVRO1"),
+                                      QStringLiteral("TAVRO Data - TAVRO2")}));
+        QCOMPARE(titles2, (QStringList{QStringLiteral("TAVRO Data - TAVRO2"), QStringLiteral("TAVRO Model - TAVRO3")}));
+    }
+
+    // Opening plain text: LOOK line numbers go, a short stamped stream is text, a flat stamped
+    // stream is rich text, and an empty untitled model window gives way.
+    void openFormats() {
+        spit(QStringLiteral("look.tvr"), "   1]MAX = X;\r\n  22 ] X < 4;\r\nY]Z;\r\n]W;\r\n");
+        spit(QStringLiteral("short.tvd"), QByteArray("\xEC\x8B\x01\x00" "abcdefghijk", 15));
+        spit(QStringLiteral("flat.tv4"), QByteArray("\xEC\x8B\x01\x00", 4) +
+                                              "{\\rtf1{\\colortbl ;\\red0\\green0\\blue255;}\\cf1 @FOR\\cf0  x\\par y}");
+        spit(QStringLiteral("object.tv4"), QByteArray("\xEC\x8B\x01\x00", 4) +
+                                                "{\\rtf1 a {\\object\\objemb{\\*\\objdata 0102}{\\result {\\pict 00}}}"
+                                                " b {\\object{\\*\\objclass X}{\\result shown}} c}");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList texts, titles;
+        QColor forColour;
+        int objects = 0, warnings = 0, damaged = 0;
+        bool badOpened = true;
+        run(*app, {[&] {
+            for (const char* f : {"look.tvr", "short.tvd", "flat.tv4", "object.tv4"}) {
+                CTextDoc* d = app->OpenDocumentFile(QString::fromLatin1(f));
+                QVERIFY(d);
+                texts << d->view()->toPlainText();
+            }
+            CTextDoc* flat = app->documents()[app->documents().size() - 2];
+            forColour = colourAt(flat->view(), 1);
+            CTextDoc* obj = app->documents().last();
+            objects = obj->embeddedObjects();
+            answer_ = [&](QDialog& d) { if (d.objectName() == QLatin1String("ObjectsDroppedBox")) ++warnings; return 0; };
+            obj->DoSave();
+            obj->DoSave();
+            spit(QStringLiteral("bad.tv4"), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'));
+            answer_ = [&](QDialog& d) { if (d.objectName() == QLatin1String("ErrorBox")) ++damaged; return 0; };
+            badOpened = app->OpenDocumentFile(QStringLiteral("bad.tv4")) != nullptr;
+        }, [&] { titles = childTitles(*app); }});
+        QVERIFY(!badOpened);
+        QCOMPARE(damaged, 1);
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts[0], QStringLiteral("MAX = X;\n X < 4;\nY]Z;\nW;\n"));
+        QVERIFY(texts[1].endsWith(QStringLiteral("abcdefghijk")) && texts[1].size() > 11);
+        QCOMPARE(texts[2], QStringLiteral("@FOR x\ny"));
+        QCOMPARE(texts[3], QStringLiteral("a [embedded object] b shown c"));
+        QCOMPARE(titles.size(), 4);                 // the empty TAVRO1 gave way
+        QCOMPARE(titles.first(), QStringLiteral("TAVRO Model (Text Only) - look"));
+        QCOMPARE(forColour, kBlue);
+        QCOMPARE(objects, 2);
+        QCOMPARE(warnings, 1);
+    }
+
+    // Leaving a model window hands its text to the engine; the command window starts with its
+    // prompt, takes the lines typed there, and past its line limit keeps its last lines.
+    void handOverAndCommandWindow() {
+        spit(QStringLiteral("TAVRO.CNF"), "WNLINE=  200\r\nWNTRIM=  100\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int lines = 0, linlen = 0, changed = -1, trimmed = 0;
+        QString lastKept;
+        QString first;
+        run(*app, {[&] {
+            QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;"));
+            QTest::keyClick(app->activeTextView(), Qt::Key_Return);
+            QTest::keyClicks(app->activeTextView(), QStringLiteral("X < 3;"));
+            app->OnCommandWindow();
+            lines = app->Link(5);
+            changed = app->documents().first()->textChanged;
+            first = app->GetCommandWindowDoc()->view()->document()->firstBlock().text();
+        }, [&] { type(QStringLiteral("SET LINLEN 71")); },
+           [&] {
+               linlen = app->Link(16);
+               CTextView* cw = app->GetCommandWindowDoc()->view();
+               for (int i = 0, before = cw->document()->blockCount(); i < 210; ++i) {
+                   cw->AppendToCommandWindow(QStringLiteral("line %1\r\n").arg(i));
+                   const int now = cw->document()->blockCount();
+                   QVERIFY(now <= 200);
+                   if (now < before) trimmed = now;      // the count right after a trim
+                   before = now;
+               }
+               lastKept = cw->document()->lastBlock().previous().text();
+               discard(*app);
+           }});
+        QCOMPARE(trimmed, 100);
+        QCOMPARE(lastKept, QStringLiteral("line 209"));
+        QCOMPARE(lines, 2);
+        QCOMPARE(changed, 0);
+        QCOMPARE(first.left(2), QStringLiteral(": "));
+        QCOMPARE(linlen, 71);
+    }
+
+    // A Paste Function item puts a blank and its template at the caret; Select Font gives the
+    // selection the chosen face, size and effects.
+    void pasteFunctionAndFont() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QString text;
+        QTextCharFormat f;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            for (QAction* m : app->mainFrame()->menuBar()->actions())
+                if (m->menu()) {
+                    m->menu()->adjustSize();
+                    snap(m->menu(), QStringLiteral("menu-") + m->menu()->title().remove(QLatin1Char('&')));
+                }
+            QTest::keyClicks(v, QStringLiteral("X ="));
+            for (const PasteFunctionGroup& g : PasteFunctionGroups())
+                for (const PasteFunctionItem& i : g.items)
+                    if (QString::fromLatin1(i.text).startsWith(QLatin1String("@SUM"))) app->action(i.id)->trigger();
+            text = v->toPlainText();
+            QTextCursor c(v->document());
+            c.setPosition(0);
+            c.setPosition(1, QTextCursor::KeepAnchor);
+            v->setTextCursor(c);
+            answer_ = [](QDialog& d) {
+                auto* fd = qobject_cast<QFontDialog*>(&d);
+                if (!fd) return int(QDialog::Rejected);
+                QFont font(QStringLiteral("DejaVu Sans"), 14);
+                font.setBold(true);
+                font.setItalic(true);
+                fd->setCurrentFont(font);
+                return int(QDialog::Accepted);
+            };
+            QTest::keyClick(v, Qt::Key_J, Qt::ControlModifier);
+            QTextCursor probe(v->document());
+            probe.setPosition(1);
+            f = probe.charFormat();
+            discard(*app);
+        }});
+        QCOMPARE(text, QStringLiteral("X = @SUM( set | cond: exp);"));
+        QCOMPARE(f.fontPointSize(), 14.0);
+        QVERIFY(f.fontWeight() == QFont::Bold);
+        QVERIFY(f.fontItalic());
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Sans"));
+    }
+
+    // Past the colouring line limit: an opened file is left uncoloured with one question, and
+    // a coloured window that grows too long asks until OK takes its colours away.
+    void colouringLimit() {
+        spit(QStringLiteral("TAVRO.CNF"), "SCLRLM=  3\r\n");
+        spit(QStringLiteral("big.tvr"), "MAX = X;\r\nX < 1;\r\nX < 2;\r\nX < 3;\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int tooLarge = 0, limitAsked = 0;
+        QColor bigColour, before, after;
+        int32_t coloured = -1;
+        bool warning = true;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("TooLargeBox")) { ++tooLarge; return int(QMessageBox::No); }
+            if (d.objectName() == QLatin1String("ColouringLimitBox"))
+                return int(++limitAsked == 1 ? QMessageBox::Cancel : QMessageBox::Ok);
+            return int(QDialog::Rejected);
+        };
+        CTextView* model = nullptr;
+        run(*app, {[&] { QVERIFY(app->OpenDocumentFile(QStringLiteral("big.tvr"))); },
+                   [&] {
+                       bigColour = colourAt(app->activeTextView(), 0);
+                       warning = app->largeFileWarning;
+                       model = app->NewWindowOfKind(WK_MODEL)->view();
+                       QTest::keyClicks(model, QStringLiteral("MAX = X;"));
+                   },
+                   [&] {
+                       before = colourAt(model, 0);
+                       for (int i = 0; i < 4; ++i) QTest::keyClick(model, Qt::Key_Return);
+                   },
+                   [&] {},
+                   [&] {
+                       after = colourAt(model, 0);
+                       coloured = model->colouredLength();
+                       discard(*app);
+                   }});
+        QCOMPARE(tooLarge, 1);
+        QVERIFY(!warning);
+        QCOMPARE(bigColour, kBlack);
+        QCOMPARE(before, kBlue);
+        QCOMPARE(limitAsked, 2);
+        QCOMPARE(after, kBlack);
+        QCOMPARE(coloured, 0);
+    }
+
+    // Captured output becomes a report window titled after the document; blank output none.
+    void capturedReport() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString text;
+        run(*app, {[&] {
+            CTextDoc* d = app->documents().first();
+            app->PushCaptureBuffer();
+            app->AppendOutputLine("   ", true);
+            d->ShowCapturedReport(WK_SOLUTION, true);
+            app->PushCaptureBuffer();
+            app->AppendOutputLine("  Objective value:  1", true);
+            d->ShowCapturedReport(WK_SOLUTION, true);
+            titles = childTitles(*app);
+            text = app->activeTextView()->toPlainText();
+        }});
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO Model - TAVRO1"), QStringLiteral("Solution Report - TAVRO1")}));
+        QCOMPARE(text, QStringLiteral("  Objective value:  1\n"));
+    }
+
+    // The line-end normaliser and the rich-text writer and reader on their own.
+    void textHelpers() {
+        QByteArray t("a\nb\rc\r\r\nd\r\n");
+        NormaliseTextLineEnds(t);
+        QCOMPARE(t, QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+        QCOMPARE(GetDocKindOfPath(QStringLiteral("/x/PLAN.TV4")), int(WK_MODEL));
+        QCOMPARE(GetDocKindOfPath(QStringLiteral("plan.tvg")), int(WK_NONE));
+        QCOMPARE(GetDocKindOfPath(QStringLiteral("dir.tvs/plan")), int(WK_NONE));
+        QCOMPARE(BuildFileFilter(WK_STATS, 5),
+                 QStringLiteral("TAVRO Report (*.tvg)|*.tvg|TAVRO Models (*.tv4)|*.tv4|TAVRO Text Models (*.tvr)|*.tvr|"
+                                "TAVRO Data (*.tvd)|*.tvd|TAVRO Script (*.tvs)|*.tvs|All Files (*.*)|*.*||"));
+        QCOMPARE(FilterPieces(BuildFileFilter(WK_NONE, 5)).first(), QStringLiteral("All Files (*)"));
+        QTextDocument d;
+        QTextCursor c(&d);
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("Courier New")});
+        f.setFontPointSize(10);
+        c.insertText(QStringLiteral("x\t{y}\\ \u00e9\u20ac\u4e2d"), f);
+        f.setFontWeight(QFont::Bold);
+        f.setFontItalic(true);
+        f.setForeground(QColor(1, 2, 3));
+        c.insertBlock();
+        c.insertText(QStringLiteral("bold"), f);
+        const QByteArray rtf = WriteRtf(d);
+        QTextDocument back;
+        int objects = -1;
+        QVERIFY(ReadRtf(rtf, &back, &objects));
+        QCOMPARE(back.toPlainText(), d.toPlainText());
+        QTextCursor b(&back);
+        b.setPosition(back.characterCount() - 2);
+        QVERIFY(b.charFormat().fontWeight() == QFont::Bold);
+        QVERIFY(b.charFormat().fontItalic());
+        QCOMPARE(b.charFormat().foreground().color(), QColor(1, 2, 3));
+        QCOMPARE(b.charFormat().fontPointSize(), 10.0);
+        QVERIFY(!ReadRtf(QByteArray("plain text"), &back, &objects));
+    }
+};
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"
