@@ -115,7 +115,7 @@ private slots:
     // @POINTER(2); the report goes to the output file named in the call.
     void pointerScriptSolves() {
         bool ok = false;
-        auto app = start({}, &ok);
+        auto app = start({QStringLiteral("-Lrun.log")}, &ok);
         QVERIFY(ok);
         int code = -1;
         QList<double> values;
@@ -132,6 +132,9 @@ private slots:
         const QByteArray report = slurp(QStringLiteral("report.txt"));
         QVERIFY2(report.contains("Objective value:      22.00000"), report.constData());
         QVERIFY(report.contains("X( B)        2.000000"));
+        // The log file receives the script's lines like typed ones.
+        const QByteArray log = slurp(QStringLiteral("run.log"));
+        QVERIFY2(log.contains("MODEL:\r\nSETS:\r\n") && log.contains("GO\r\nQUIT\r\n"), log.constData());
         QVERIFY(errors_.empty());
     }
 
