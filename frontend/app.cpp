@@ -272,6 +272,7 @@ bool CTAVROApp::InitInstance() {
     }
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    RegisterAutomation();
 
     byOLE_ = cmd.embedding || cmd.automation;
     if (byOLE_) {
@@ -345,6 +346,8 @@ void CTAVROApp::AddToRecentFileList(const QString& path) {
 
 // ~CTAVROApp - shut-down in its fixed order.
 CTAVROApp::~CTAVROApp() {
+    delete automation_;      // no client reaches the program from here on
+    automation_ = nullptr;
     std::free(lineBuffer_);
     lineBuffer_ = nullptr;
     for (CaptureBuffer& b : captures_) std::free(b.text);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "automation.h"
 #include "core/config.h"
 
 struct TVRTYPE;
@@ -90,7 +91,7 @@ public:
     void EchoCommandLine(const char* line, int32_t length);
     void PumpWaitingMessages();
     void RunIdle();
-    bool IsIdle() const { return busy_ <= 0; }
+    bool IsIdle() const { return busy_ <= 0 && !scriptRun_; }   // a script run is engine work throughout
     void ChangeBusy(bool lower);
     void TakeCommands(const QString& path);
     bool commandLoopStarted() const { return loopStarted_; }
@@ -143,6 +144,16 @@ public:
     QString programDir() const { return progDir_; }
     int32_t optionsPage = 0;                  // the tab active when the sheet last closed
 
+    // automation (automation.cpp)
+    void RegisterAutomation();
+    int32_t RunScript(const QVariant& script, const QVariant& outputFile, const QVariant& count,
+                      const ClientArray& values, const ClientArray& offsets, QList<double>* valuesOut);
+    int32_t GetPointerValues(int32_t pointer, int32_t n, double* destination) const;
+    int32_t PutPointerValues(int32_t pointer, int32_t n, const double* source);
+    bool ScriptLineReady() const;
+    bool AnswerFromScript(char* buffer, int32_t* length, int32_t* quit);
+    bool AutomationClientsGone();
+
 public slots:
     void OnAppExit();
     void OnLogOutput();
@@ -194,6 +205,13 @@ private:
     QString productName_ = QStringLiteral("TAVRO");
     QStringList recentFiles_;                 // the profile's recent-file list, newest first
     QString lastPath_;
+
+    void NextScriptLine(char* buffer, int32_t* length);
+    void ReleaseScript();
+    PointerTable pointers_;                   // automation: the client's @POINTER values
+    ScriptSource script_;
+    bool scriptRun_ = false;                  // a RunScript call is under way
+    CAutomationServer* automation_ = nullptr;
     friend class CMainFrame;
 };
 

@@ -131,11 +131,15 @@ int WINDOZ() {
     if (theApp) theApp->PumpWaitingMessages();
     return 1;
 }
-int GETPTRVALS(const int32_t*, const int32_t*, const int32_t* count, double* dest) {
+// A result other than 0 refuses the pointer: the engine reports it.
+int GETPTRVALS(const int32_t*, const int32_t* pointer, const int32_t* count, double* dest) {
+    if (theApp) return theApp->GetPointerValues(*pointer, *count, dest);
     for (int32_t i = 0; i < *count; ++i) dest[i] = 0;
     return 0;
 }
-int PUTPTRVALS(const int32_t*, const int32_t*, const int32_t*, const double*) { return 0; }
+int PUTPTRVALS(const int32_t*, const int32_t* pointer, const int32_t* count, const double* src) {
+    return theApp ? theApp->PutPointerValues(*pointer, *count, src) : 0;
+}
 // A result of 0 tells the engine that the user's function ran.
 int CALLUSER(const int32_t* argc, const double* args, double* result) {
     return theApp && theApp->CallUser(argc, args, result) ? 0 : 1;

@@ -77,17 +77,19 @@ void CTAVROApp::WaitForCommand(char* buffer, int32_t* length, int32_t* quit) {
     *length = 0;
     *quit = 0;
     loopStarted_ = true;
-    struct Waiting {
+    struct Waiting {   // a script's loop runs nested in the main one: the outer wait goes on after it
         bool& w;
-        explicit Waiting(bool& f) : w(f) { w = true; }
-        ~Waiting() { w = false; }
+        bool was;
+        explicit Waiting(bool& f) : w(f), was(f) { w = true; }
+        ~Waiting() { w = was; }
     } waiting(waiting_);
     QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
     bool idle = true;
     for (;;) {
         if (idle) { RunIdle(); idle = false; }
         if (!fileQueued_ && !exitRequested_ && !quitPosted_) {
-            d->processEvents(QEventLoop::WaitForMoreEvents);
+            // A script line that can be handed out does not wait for events.
+            d->processEvents(ScriptLineReady() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
             idle = true;
         }
         if (quitPosted_) { *quit = 1; return; }
@@ -96,6 +98,8 @@ void CTAVROApp::WaitForCommand(char* buffer, int32_t* length, int32_t* quit) {
             fileQueued_ = false;
             return;
         }
+        if (AnswerFromScript(buffer, length, quit)) return;
+        if (AutomationClientsGone()) exitRequested_ = true;
         if (GetCommandWindowDoc()) {
             CTextView* v = activeTextView();
             if (v && v->linePending()) {

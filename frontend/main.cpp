@@ -1,5 +1,6 @@
 // TAVRO80 - the windowed front end.
 //   TAVRO80 [-Lfile] [-Ofile] [-Tfile] [file]
+//   TAVRO80 /Automation (or /Embedding): hidden, serving automation clients on the session bus
 #include <QApplication>
 #include "app.h"
 
