@@ -78,6 +78,7 @@ void addLink(QListWidget* box, QString variable, QString range) {
 void deleteLink(QListWidget* box, QString variable, QString range) {
     const QString link = CExportList::FormatLink(variable, range);
     if (!link.isEmpty()) {
+        const QSignalBlocker quiet(box);   // the fields keep what the user typed
         for (int i = 0; i < box->count(); ++i)
             if (box->item(i)->text() == link) { delete box->takeItem(i); return; }
     }

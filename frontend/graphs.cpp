@@ -143,7 +143,7 @@ int Draw() {
             s->setLabelVisible(!def.xLabels.isEmpty());
         }
         chart->addSeries(pie);
-        chart->legend()->setVisible(!def.xLabels.isEmpty());
+        chart->legend()->setVisible(false);   // a pie names its slices itself
     } else {
         auto* axisX = new QBarCategoryAxis;
         axisX->append(cats);
@@ -439,7 +439,7 @@ CSolutionGraphDlg::CSolutionGraphDlg(QWidget* parent) : QDialog(parent), upperBo
     auto* headerLabel = new QLabel(QStringLiteral("Header Te&xt:"));
     header_ = new QLineEdit;
     headerLabel->setBuddy(header_);
-    auto* typeBox = new QGroupBox(QStringLiteral("Type of Output:"));
+    auto* typeBox = new QGroupBox;
     auto* typeRow = new QHBoxLayout(typeBox);
     output_ = new QButtonGroup(this);
     auto* textBtn = new QRadioButton(QStringLiteral("&Text"));

@@ -240,7 +240,7 @@ void CGraphicView::OnDraw() {
         for (int32_t j = firstCol; j <= lastCol; ++j) L = std::max<int>(L, varName(j).size());
         int cwidth = cw < 22 ? cw - 2 : 20;
         for (; cwidth >= 4; --cwidth) {
-            varNameFont = courier(cwidth * 5 / 3);
+            varNameFont = courier(std::min(cwidth * 5 / 3, 16));
             QFontMetrics fm(varNameFont);
             charWidth = fm.averageCharWidth();
             capsWidth = capsOf(fm);

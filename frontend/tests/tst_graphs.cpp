@@ -38,7 +38,12 @@ const char kWide[] =
     "[SQ] MAKE(1) * MAKE(2) <= 9;\r\n"
     "DATA:\r\n PROFIT = 1 2 3 4 5 6 7 8 9 10;\r\nENDDATA\r\n";
 
-CTextDoc* modelDoc() { return theApp->activeTextView() ? theApp->activeTextView()->doc() : nullptr; }
+// modelDoc - the window of "plan" (solving opens the command window over it).
+CTextDoc* modelDoc() {
+    for (CTextDoc* d : theApp->documents())
+        if (d->kind() == WK_TEXTMODEL) return d;
+    return nullptr;
+}
 
 void solve() {
     HandModelToEngine(modelDoc());
@@ -95,11 +100,13 @@ private slots:
         QCOMPARE(s.capacity, 64);
         QCOMPARE(s.namesCapacity, 640);
         QCOMPARE(s.namesUsed, 4 + 5 + 62 * 10);
-        QCOMPARE(s.Add(nine.constData(), 5, 0), 1);
+        QCOMPARE(s.Add(nine.constData(), 5, 0), 1);  // the 65th entry
         QCOMPARE(s.capacity, 128);
+        QCOMPARE(s.namesCapacity, 640);                // 639 characters in use
+        QCOMPARE(s.Add(nine.constData(), 5, 0), 1);
         QCOMPARE(s.namesCapacity, 1280);
         s.Finish();
-        QCOMPARE(s.count, 65);
+        QCOMPARE(s.count, 66);
         QCOMPARE(QByteArray(s.nameIndex[0]), QByteArray("LOW"));
         QCOMPARE(QByteArray(s.nameIndex[1]), QByteArray("HIGH"));
         QCOMPARE(QByteArray(s.nameIndex[64]), nine);
@@ -238,11 +245,11 @@ private slots:
             small = v->tooSmall();
             snap(g->frame, QStringLiteral("small"));
         }});
-        QCOMPARE(full, (QList<int>{12, 10}));
+        QCOMPARE(full, (QList<int>{13, 10}));
         QVERIFY(blue && red && black);
         QVERIFY(!zoomOutAtAll);
-        QCOMPARE(in, (QList<int>{4, 9, 4, 7}));   // 6 of 12 rows, 4 of 10 columns around (7, 6)
-        QCOMPARE(out, (QList<int>{3, 10, 3, 8})); // 8 rows and 6 columns around (7, 6)
+        QCOMPARE(in, (QList<int>{4, 9, 4, 7}));   // 6 of 13 rows, 4 of 10 columns around cell (7, 6)
+        QCOMPARE(out, (QList<int>{2, 11, 3, 8})); // then 10 rows and 6 columns around (7, 6)
         QVERIFY(small);
     }
 
