@@ -2,6 +2,7 @@
 // and CGraph over the charting kit. The kit (gskit below) keeps the calling order and the -1
 // failure convention of a charting server and draws with Qt Charts.
 #include "graphs.h"
+#include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -399,6 +400,15 @@ void CChildFrameGraph::closeEvent(QCloseEvent* e) {
 
 CGraphicDoc* NewGraphicWindow(int32_t kind) {
     if (!theApp || !theApp->mainFrame()) return nullptr;
+    static QPointer<QMdiArea> watched;   // Print is for graph windows only
+    if (watched != theApp->mainFrame()->mdiArea()) {
+        watched = theApp->mainFrame()->mdiArea();
+        QObject::connect(watched, &QMdiArea::subWindowActivated, watched, [](QMdiSubWindow* s) {
+            auto* g = qobject_cast<CChildFrameGraph*>(s);
+            if (QAction* a = theApp ? theApp->action(graphcmd::Print) : nullptr)
+                a->setEnabled(g && g->doc()->kind == WK_GRAPH);
+        });
+    }
     auto* doc = new CGraphicDoc;
     doc->kind = kind;
     auto* view = new CGraphicView(doc);

@@ -52,7 +52,7 @@ CMainFrame::CMainFrame() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence());
     addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence());
-    addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence());
+    addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence())->setEnabled(false);
     QMenu* solve = menuBar()->addMenu(QStringLiteral("&Solve"));
     addCommand(solve, graphcmd::Solution, QStringLiteral("S&olution..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     addCommand(solve, graphcmd::Picture, QStringLiteral("P&icture"), QKeySequence(Qt::CTRL | Qt::Key_K));

@@ -80,7 +80,7 @@ bool CGraphicView::FillFromEngine(int32_t objRow, int32_t sense) {
     TVRTYPE& ctx = *theApp->context();
     int32_t hchars = 0, hoffs = 0;
     bool ok = setblk(ELCHR, 8, wa, ctx, hchars) == BLKOK && setblk(ELINT, 8, wa, ctx, hoffs) == BLKOK;
-    for (int32_t kind : {1, 0}) {
+    for (int32_t kind : {1, 0}) try {
         if (!ok) break;
         int32_t k = kind, count = 0, maxlen = 0, error = 0;
         GETNOPT(wa, ctx, k, hchars, hoffs, count, maxlen, error);
@@ -95,6 +95,8 @@ bool CGraphicView::FillFromEngine(int32_t objRow, int32_t sense) {
         if (count > 0) std::memcpy(ends.data(), reinterpret_cast<const void*>(oa), sizeof(int32_t) * count);
         const int32_t total = count > 0 ? ends.back() : 0;
         chars.assign(reinterpret_cast<const char*>(ca), reinterpret_cast<const char*>(ca) + total);
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     if (hchars) RLSBLK(ctx, hchars);
     if (hoffs) RLSBLK(ctx, hoffs);
@@ -106,7 +108,7 @@ bool CGraphicView::FillFromEngine(int32_t objRow, int32_t sense) {
         GETBLKADDR(wa, ctx, h3, ps);
         ok = pc && pr && ps;
     }
-    if (ok) {
+    if (ok) try {
         colStart.resize(static_cast<size_t>(colCount) + 1);
         std::memcpy(colStart.data(), reinterpret_cast<const void*>(ps), sizeof(int32_t) * (colCount + 1));
         for (int32_t& s : colStart) s = std::abs(s);
@@ -120,6 +122,8 @@ bool CGraphicView::FillFromEngine(int32_t objRow, int32_t sense) {
         if (objRow > 0 && sense == 1)
             for (int32_t k = 0; k < nz; ++k)
                 if (std::abs(rowIndex[k]) == objRow) coef[k] = -coef[k];
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     if (!ok) {
         rowIndex.clear(); colStart.clear(); coef.clear();
@@ -168,6 +172,15 @@ void CGraphicView::OnDraw() {
         ~Depth() { --d; }
     } depth(drawDepth);
     const int w = width(), h = height();
+    const uint32_t generation = ++drawGeneration_;
+    // stale - a drawing that started while this one pumped events has taken over, or the window
+    // changed its size (a new drawing is then queued)
+    auto stale = [&] {
+        if (generation != drawGeneration_) return true;
+        if (width() == w && height() == h) return false;
+        RequestDraw();
+        return true;
+    };
     QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
     img.fill(kGrey);
     tooSmall_ = false;
@@ -250,7 +263,7 @@ void CGraphicView::OnDraw() {
         if (cwidth >= 4) nameRow = lineHeight;
     }
     if (theApp) theApp->PumpWaitingMessages();
-    if (width() != w || height() != h) { RequestDraw(); return; }
+    if (stale()) return;
 
     const int plotW = (cw ? cw * visCols : visCols / colStep) + 2;
     const int plotH = (ch ? ch * visRows : visRows / rowStep) + 2;
@@ -313,7 +326,7 @@ void CGraphicView::OnDraw() {
         }
         if (theApp) theApp->PumpWaitingMessages();
     }
-    if (width() != w || height() != h) { RequestDraw(); return; }
+    if (stale()) return;
 
     // frame of the matrix area
     const int extra = cw < 7 || ch < 7 ? 1 : 0;
@@ -337,7 +350,7 @@ void CGraphicView::OnDraw() {
     };
     for (int32_t j = firstCol; j <= lastCol; ++j) {
         if (theApp) theApp->PumpWaitingMessages();
-        if (width() != w || height() != h) { RequestDraw(); return; }
+        if (stale()) return;
         for (int32_t k = colStart[j - 1]; k < colStart[j]; ++k) {
             const int32_t ri = rowIndex[k - 1];
             const int32_t r = std::abs(ri);

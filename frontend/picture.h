@@ -82,4 +82,5 @@ private:
     QImage image_;
     bool drawQueued_ = false;
     bool tooSmall_ = false;
+    uint32_t drawGeneration_ = 0;
 };

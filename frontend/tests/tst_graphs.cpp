@@ -213,7 +213,7 @@ private slots:
     void matrixPicture() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kWide);
-        QList<int> full, in, out;
+        QList<int> full, in, out, scrolled, dragged;
         bool blue = false, red = false, black = false, small = false, zoomOutAtAll = true;
         run(*app, {[&] {
             OnPicture(modelDoc());
@@ -240,6 +240,17 @@ private slots:
             v->menuPoint = v->plotRect().center();
             v->OnCommand(ID_ZOOM_OUT);
             out = {v->firstRow, v->lastRow, v->firstCol, v->lastCol};
+            const int vBefore = v->scrollBar(true)->value(), hBefore = v->scrollBar(false)->value();
+            v->Scroll(false, QAbstractSlider::SliderSingleStepAdd);
+            scrolled = {v->firstCol, v->lastCol, v->scrollBar(false)->value() - hBefore,
+                        v->scrollBar(true)->value() - vBefore};
+            v->OnCommand(ID_VIEW_ALL);
+            const QRect p = v->plotRect();               // a drag over the upper-left quarter
+            QTest::mousePress(v, Qt::LeftButton, {}, p.topLeft() + QPoint(2, 2));
+            QTest::mouseMove(v, p.center());
+            QTest::mouseRelease(v, Qt::LeftButton, {}, p.center());
+            dragged = {v->firstRow, v->lastRow, v->firstCol, v->lastCol};
+            snap(g->frame, QStringLiteral("dragged"));
             g->frame->resize(180, 300);
             v->OnDraw();
             small = v->tooSmall();
@@ -250,7 +261,24 @@ private slots:
         QVERIFY(!zoomOutAtAll);
         QCOMPARE(in, (QList<int>{4, 9, 4, 7}));   // 6 of 13 rows, 4 of 10 columns around cell (7, 6)
         QCOMPARE(out, (QList<int>{2, 11, 3, 8})); // then 10 rows and 6 columns around (7, 6)
+        QCOMPARE(scrolled, (QList<int>{4, 9, 1, 0}));  // one column on: only the horizontal thumb moves
+        QCOMPARE(dragged, (QList<int>{1, 7, 1, 6}));
         QVERIFY(small);
+    }
+
+    // A maximising model's objective row keeps the signs of the model text.
+    void maximisingSigns() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, kPlan);
+        QList<double> objective;
+        run(*app, {[&] {
+            OnPicture(modelDoc());
+            CGraphicView* v = graphicWindow(*app, QStringLiteral("TAVRO Matrix Picture - plan"))->view;
+            for (size_t k = 0; k < v->rowIndex.size(); ++k)
+                if (v->rowIndex[k] == 1) objective << v->coef[k];
+            snap(v->doc()->frame, QStringLiteral("picture"));
+        }});
+        QCOMPARE(objective, (QList<double>{20, 31, 25}));
     }
 
     // A graphic window that is being drawn refuses to close; once drawn it closes.
