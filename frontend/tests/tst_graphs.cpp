@@ -160,6 +160,8 @@ private slots:
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
         QStringList titles, labels;
+        QString report, reportTitle;
+        QSize copied;
         int values = 0, bounded = 0;
         bool drawn = false;
         run(*app, {[&] { solve(); },
@@ -182,6 +184,9 @@ private slots:
                        drawn = chart && chart->chart() && !chart->chart()->series().isEmpty();
                        snap(g->frame, QStringLiteral("bar"));
                        snap(app->mainFrame(), QStringLiteral("main"));
+                       QApplication::clipboard()->clear();
+                       app->action(graphcmd::Copy)->trigger();
+                       copied = QApplication::clipboard()->image().size();
                    },
                    [&] {
                        answerSolution([](CSolutionGraphDlg& d) {
@@ -198,12 +203,26 @@ private slots:
                                       nullptr);
                        OnSolution(modelDoc());
                        titles = childTitles(*app);
+                   },
+                   [&] {
+                       answerSolution([](CSolutionGraphDlg& d) {
+                           d.outputGroup()->button(0)->click();
+                           d.nameBox()->setEditText(QStringLiteral("MAKE"));
+                           d.headerEdit()->clear();          // a header gives the values-only form
+                       }, nullptr);
+                       OnSolution(modelDoc());
+                       report = app->activeTextView()->toPlainText();
+                       reportTitle = app->activeTextView()->doc()->title();
                    }});
         QVERIFY(drawn);
         QCOMPARE(values, 3);
         QCOMPARE(labels, (QStringList{QStringLiteral("MAKE( A)"), QStringLiteral("MAKE( B)"), QStringLiteral("MAKE( C)")}));
         QCOMPARE(bounded, 1);
         QCOMPARE(titles.count(QStringLiteral("TAVRO Graph - plan")), 2);
+        QVERIFY(copied.width() > 400 && copied.height() > 300);
+        QCOMPARE(reportTitle, QStringLiteral("Solution Report - plan"));
+        QVERIFY(report.contains(QRegularExpression(QStringLiteral("MAKE\\( B\\) +33.33333"))));
+        QVERIFY(!report.contains(QStringLiteral("WORK")));
         QVERIFY(errors_.empty());
     }
 
