@@ -394,8 +394,7 @@ void CChildFrameGraph::closeEvent(QCloseEvent* e) {
         if (g->doc_->view && g->doc_->view->drawDepth > 0) { e->ignore(); return; }
     }
     if (doc_->view && doc_->view->drawDepth > 0) { e->ignore(); return; }
-    doc_->deleteLater();
-    QMdiSubWindow::closeEvent(e);
+    QMdiSubWindow::closeEvent(e);          // the document goes with its frame
 }
 
 CGraphicDoc* NewGraphicWindow(int32_t kind) {
@@ -413,6 +412,7 @@ CGraphicDoc* NewGraphicWindow(int32_t kind) {
     doc->kind = kind;
     auto* view = new CGraphicView(doc);
     auto* child = new CChildFrameGraph(doc);
+    doc->setParent(child);
     child->setWidget(view);
     doc->view = view;
     doc->frame = child;
