@@ -409,6 +409,7 @@ private slots:
 
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
+        QStringList links;
         run(*app, {[&] {
             answer_ = [](QDialog& d) {
                 auto* x = qobject_cast<COleExcelExportDlg*>(&d);
@@ -418,9 +419,27 @@ private slots:
                 return x->result();
             };
             OnOleExcelExport(modelDoc());
+        },
+        [&] {
+            answer_ = [](QDialog& d) {
+                auto* x = qobject_cast<CExportFileDlg*>(&d);
+                if (!x) return int(QDialog::Rejected);
+                x->outputEdit()->setText(QStringLiteral("new.xlsx"));
+                x->variableBox()->setEditText(QStringLiteral("make"));
+                x->rangeEdit()->setText(QStringLiteral("ship"));
+                x->OnAdd();
+                x->accept();
+                return x->result();
+            };
+            OnExportFile(modelDoc());
+            links = ExportSettingsOf(modelDoc()).fileLinks.variables;
         }});
-        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_.size(), size_t(2));
         QCOMPARE(errors_[0].number, 1014);
+        // the engine no longer writes separate output workbooks: its error 9999 ends the export
+        QCOMPARE(links, QStringList{QStringLiteral("MAKE")});
+        QCOMPARE(errors_[1].number, 9999);
+        QVERIFY(!QFile::exists(QStringLiteral("new.xlsx")));
     }
 
     // Copy in a model window puts the text and the model document's bytes on the clipboard;
