@@ -386,6 +386,20 @@ private slots:
         QCOMPARE(v[2], 0.0);
     }
 
+    // A workbook whose range names take more than 1024 bytes still lists every one.
+    void manyRangeNames() {
+        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/frontend/tests/manynames.xlsx"), QStringLiteral("many.xlsx"));
+        COleExcelExportDlg dlg;
+        dlg.workbookEdit()->setText(QStringLiteral("many.xlsx"));
+        dlg.FillRangeNames();
+        QCOMPARE(dlg.rangeBox()->count(), 80);                  // 80 names: 1,760 bytes with their NULs
+        QCOMPARE(dlg.rangeBox()->itemText(79), QStringLiteral("RANGE_NAME_NUMBER_080"));
+        QCOMPARE(dlg.rangeBox()->currentText(), QStringLiteral("RANGE_NAME_NUMBER_001"));
+        dlg.workbookEdit()->setText(QStringLiteral("missing.xlsx"));
+        dlg.FillRangeNames();
+        QCOMPARE(dlg.rangeBox()->count(), 0);
+    }
+
     // The packed form: names back to back with cumulative ends; an empty list packs nothing;
     // OK with no links leaves the document without links and the export says why.
     void packedLinks() {
