@@ -7,12 +7,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTextBlock>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include "app.h"
 #include "core/hostcb.h"
 #include "dialogs.h"
 #include "mainframe.h"
 #include "textdoc.h"
+#include "vstream.h"
 
 namespace {
 QWidget* owner() { return theApp ? theApp->mainFrame() : nullptr; }
@@ -195,7 +198,9 @@ int IN2WND(const int32_t*) {
 }
 int LOADW() { return 1; }
 int NULLNAME() { return 1; }
-int RECVAR(const char*, int, const double*, const double*) { return 1; }
+int RECVAR(const char* name, int nlen, const double* value, const double* second) {
+    return TheVStream().Add(std::string(name, static_cast<size_t>(std::max(nlen, 0))).c_str(), *value, *second);
+}
 int SETPANE0LOCK(const char* text, int) {
     if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString::fromLocal8Bit(text), 1);
     return 1;

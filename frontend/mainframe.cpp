@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include "app.h"
+#include "graphs.h"
 #include "textdoc.h"
 
 namespace {
@@ -48,8 +49,17 @@ CMainFrame::CMainFrame() {
     addCommand(file, ID_IMPORT_PERVA, QStringLiteral("&Import PERVA File..."), QKeySequence(Qt::Key_F12));
     file->addSeparator();
     addCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"), QKeySequence(Qt::Key_F10));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence());
+    addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence());
+    addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence())->setEnabled(false);
     QMenu* tavro = menuBar()->addMenu(QStringLiteral("&TAVRO"));
     addCommand(tavro, ID_OPTIONS, QStringLiteral("O&ptions..."), QKeySequence(Qt::CTRL | Qt::Key_I));
+    QMenu* solve = menuBar()->addMenu(QStringLiteral("&Solve"));
+    addCommand(solve, graphcmd::Solution, QStringLiteral("S&olution..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addCommand(solve, graphcmd::Picture, QStringLiteral("P&icture"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    addCommand(solve, graphcmd::ExportDirect, QStringLiteral("Export to Spreadsheet (&Direct)..."), QKeySequence());
+    addCommand(solve, graphcmd::ExportFile, QStringLiteral("Export to Spreadsheet &File..."), QKeySequence());
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     addCommand(window, ID_COMMAND_WINDOW, QStringLiteral("&Command Window"), QKeySequence(Qt::CTRL | Qt::Key_1));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -86,6 +96,7 @@ QAction* CMainFrame::addCommand(QMenu* menu, int32_t id, const QString& text, co
         case ID_COMMAND_WINDOW: theApp->OnCommandWindow(); break;
         case ID_AUTO_UPDATE: theApp->OnAutoUpdate(); break;
         case ID_OPTIONS: theApp->OnOptions(); break;
+        default: OnGraphsCommand(id); break;
         }
     });
     return a;

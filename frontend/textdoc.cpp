@@ -368,6 +368,7 @@ CChildFrame::CChildFrame(CTextDoc* doc) : doc_(doc) {
 
 // closeEvent - a model window offers its changes for saving; the document goes with it.
 void CChildFrame::closeEvent(QCloseEvent* e) {
+    if (doc_->kind() == WK_COMMAND) doc_->SetModified(false);   // the command window never asks
     if (!doc_->SaveModified()) { e->ignore(); return; }
     if (theApp) theApp->forgetDocument(doc_);
     doc_->deleteLater();
