@@ -23,6 +23,7 @@
 #include "dialogs.h"
 #include "mainframe.h"
 #include "solve/solver.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 
 CTAVROApp* theApp = nullptr;
@@ -268,10 +269,13 @@ bool CTAVROApp::InitInstance() {
             if (!f.isEmpty()) recentFiles_ << f;
         }
     }
+    byOLE_ = cmd.embedding || cmd.automation;
+    CSplashWindow::EnableSplashScreen(!cmd.noSplash && !byOLE_);
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    CreateStatusWindow(frame_);
+    if (!StatusWindow()) { ReportStartupError(SE_STATUSWND); return false; }
 
-    byOLE_ = cmd.embedding || cmd.automation;
     if (byOLE_) {
         if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
         QCoreApplication::postEvent(frame_, new QEvent(WM_START_COMMAND_LOOP));
@@ -349,6 +353,7 @@ CTAVROApp::~CTAVROApp() {
     captures_.clear();
     const QList<CTextDoc*> docs = docs_;
     docs_.clear();
+    delete StatusWindow();
     delete frame_;           // the windows, then the documents behind them
     frame_ = nullptr;
     qDeleteAll(docs);

@@ -131,6 +131,21 @@ public:
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
 
+    // application commands and the common file dialog (appcmds.cpp)
+    void OnFileOpen();
+    void OnImportMps();
+    void ImportMpsFile(const QString& path);
+    void OnWindowTile();
+    void OnSolve();
+    void OnStatusWindow();
+    int32_t LoadEngineModelIntoWindow(int32_t nameIt);
+    bool DoFileDialog(bool open, QString& path, const QString& title, int32_t helpContext,
+                      const QString& defaultExtension, int filterIndex, const QString& filter);
+    bool mpsFixed = true;                     // MPS import format: Fixed, else Free
+    int32_t tileStyle = 0;                    // the Tile dialog's choice: 1 vertical
+    int32_t fileDialogHelp = 0;               // help context of the open file dialog
+    QString lastChosenPath() const { return lastPath_; }
+
 public slots:
     void OnAppExit();
     void OnLogOutput();

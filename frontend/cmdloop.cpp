@@ -58,6 +58,7 @@ void CTAVROApp::UpdateActions() {
     frame_->action(ID_TAKE_COMMANDS)->setEnabled(idle);
     frame_->action(ID_IMPORT_PERVA)->setEnabled(idle);
     frame_->action(ID_LOG_OUTPUT)->setChecked(logOpen());
+    frame_->UpdateCommandStates();
 }
 
 QAction* CTAVROApp::action(int32_t id) const { return frame_ ? frame_->action(id) : nullptr; }
@@ -218,6 +219,11 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
 
 // OpenDocumentFile - a text window over a file; null when it cannot be read.
 CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("mps")) {   // imported again, never read as text
+        ImportMpsFile(path);
+        CTextView* v = activeTextView();
+        return v ? v->doc() : nullptr;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
     QString text = QString::fromLocal8Bit(f.readAll());

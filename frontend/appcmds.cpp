@@ -1,0 +1,390 @@
+// CTAVROApp - the commands that need no open document (Open, Import MPS File, Tile, Status
+// Window, Solve without a model window), the common file dialog, the model window that LOADW
+// fills from the engine, and the helpers the front end shares.
+#include "appcmds.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include "app.h"
+#include "commands/commands.h"
+#include "commands/mpsimp.h"
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/modtext.h"
+#include "dialogs.h"
+#include "generator/gensta.h"
+#include "mainframe.h"
+#include "smalldlgs.h"
+#include "statuswnd.h"
+#include "textdoc.h"
+
+namespace {
+constexpr int32_t kLinkLines = 5, kLinkLineTable = 21, kLinkObjRow = 27, kLinkChars = 30, kLinkScalars = 31,
+                  kLinkAttributes = 32, kLinkRowNames = 33, kLinkNonUnique = 61;
+}
+
+const char* const FileFilters[7] = {
+    "TAVRO Models (*.tv4)|*.tv4|", "TAVRO Text Models (*.tvr)|*.tvr|", "TAVRO Data (*.tvd)|*.tvd|",
+    "TAVRO Script (*.tvs)|*.tvs|", "TAVRO Report (*.tvg)|*.tvg|",  "MPS Models (*.mps)|*.mps|",
+    "All Files (*.*)|*.*|",
+};
+
+int32_t KindFilterIndex(int32_t kind) {
+    switch (kind) {
+    case WK_NONE: return 6;
+    case WK_MODEL: return 0;
+    case WK_DATA: return 2;
+    case WK_SCRIPT: return 3;
+    case WK_TEXTMODEL: return 1;
+    case WK_GRAPH: case WK_PICTURE: return -1;
+    default: return 4;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers.
+
+QWidget* GetActiveChildView(int32_t& notText) {
+    notText = 0;
+    if (!theApp || !theApp->mainFrame()) return nullptr;
+    QMdiSubWindow* s = theApp->mainFrame()->GetActiveMDIChildWnd();
+    if (!s || !s->widget()) return nullptr;
+    notText = qobject_cast<CTextView*>(s->widget()) ? 0 : 1;
+    return s->widget();
+}
+
+CTextDoc* GetActiveChildDocument(int32_t& notText) {
+    QWidget* v = GetActiveChildView(notText);
+    auto* tv = qobject_cast<CTextView*>(v);
+    return tv ? tv->doc() : nullptr;
+}
+
+void SetAppFont(QWidget* w) {
+    if (w) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+bool FileExists(const QString& name) {
+    if (name.isEmpty()) return false;
+    struct stat st;
+    return ::stat(QFile::encodeName(name).constData(), &st) == 0;
+}
+
+bool AskYesNo(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("TAVRO"), text, QMessageBox::Yes | QMessageBox::No,
+                    theApp ? theApp->mainFrame() : nullptr);
+    return RunModal(box) == QMessageBox::Yes;
+}
+
+void ShowLastSystemError() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), QString::fromLocal8Bit(std::strerror(errno)),
+                    QMessageBox::Ok, theApp ? theApp->mainFrame() : nullptr);
+    RunModal(box);
+}
+
+QString GetFileExtensionLower(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+void ReplacePathExtension(QString& path, const QString& extension) {
+    const QFileInfo fi(path);
+    const QString dir = path.contains(QLatin1Char('/')) ? path.left(path.lastIndexOf(QLatin1Char('/')) + 1) : QString();
+    path = dir + fi.completeBaseName() + extension;
+}
+
+namespace {
+// fillNames - count names from the engine into the box, stopping when the box takes no more.
+void fillNames(QComboBox* box, int32_t countCode, void (*get)(int32_t*, TVRTYPE&, int32_t&, char*, int32_t&)) {
+    if (!theApp || !box) return;
+    const int32_t count = theApp->Link(countCode);
+    for (int32_t i = 1; i <= count; ++i) {
+        char buf[34] = {};
+        int32_t len = 0, idx = i;
+        get(theApp->workArray(), *theApp->context(), idx, buf, len);
+        const int before = box->count();
+        box->addItem(QString::fromLatin1(buf, std::max(0, std::min(len, 32))));
+        if (box->count() == before) break;
+    }
+}
+}  // namespace
+
+void FillScalarNames(QComboBox* box) { fillNames(box, kLinkScalars, GTSCLR); }
+void FillAttributeNames(QComboBox* box) { fillNames(box, kLinkAttributes, GTATTR); }
+void FillRowNames(QComboBox* box) { fillNames(box, kLinkRowNames, GTROWN); }
+
+void SelectFirstComboItem(QComboBox* box) {
+    if (!box) return;
+    if (box->isEditable()) box->setEditText(box->count() > 0 ? box->itemText(0) : QString());
+    else box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+bool CopyStringList(QStringList& target, const QStringList& source) {
+    target = source;
+    return true;
+}
+
+void PlayWarningTone() { QApplication::beep(); }
+
+// CheckSolutionForExport - the engine's warning when the solution in memory does not belong
+// to the model text now loaded, or is not unique.
+void CheckSolutionForExport() {
+    if (!theApp || !theApp->context()) return;
+    int32_t answer = 0;
+    TSTOPT(theApp->workArray(), *theApp->context(), answer);
+    int32_t n = 0;
+    if (answer == 0) n = 92;
+    else if (theApp->Link(kLinkObjRow) != 0 && theApp->Link(kLinkNonUnique) > 0) n = 66;
+    if (n) ERRMSH(theApp->workArray(), *theApp->context(), n);
+}
+
+bool IsNoneText(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    return t.isEmpty() || t == QLatin1String("NO") || t == QLatin1String("NON") || t == QLatin1String("NONE");
+}
+
+int32_t ParseOptionInt(const QString& text, int32_t& isNone, int32_t& error) {
+    error = 0;
+    isNone = IsNoneText(text) ? 1 : 0;
+    if (isNone) return 0;
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < 0 || v > INT32_MAX) { error = 1; return -1; }
+    return static_cast<int32_t>(v);
+}
+
+float ParseOptionReal(const QString& text, int32_t& isNone, int32_t& error) {
+    error = 0;
+    isNone = IsNoneText(text) ? 1 : 0;
+    if (isNone) return 0.0f;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || std::isnan(v) || v > 1e30 || v < -1e30) { error = 1; isNone = 0; return -1.0f; }
+    return static_cast<float>(v);
+}
+
+bool HasNonBlankText(const QString& text) {
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return true;
+    return false;
+}
+
+QString BuildFileFilter(int32_t kind, int32_t skip) {
+    const int32_t own = KindFilterIndex(kind);
+    QString f;
+    if (own >= 0) f += QString::fromLatin1(FileFilters[own]);
+    for (int32_t i = 0; i < 7; ++i)
+        if (i != own && i != skip) f += QString::fromLatin1(FileFilters[i]);
+    return f + QLatin1Char('|');
+}
+
+int32_t RealsDiffer(float a, float b) {
+    if (a == b) return 0;
+    if (b == 0.0f) return std::fabs(a) > 1e-10f ? 1 : 0;
+    return 1;
+}
+
+bool NormaliseTextLineEnds(QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 2 < n && text[i + 1] == '\r' && text[i + 2] == '\n') i += 2;
+            else if (i + 1 < n && text[i + 1] == '\n') i += 1;
+            out += "\r\n";
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    text = out;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The common file dialog.
+
+namespace {
+// qtFilters - "Text (*.x)|*.x|..." as the dialog's name filters.
+QStringList qtFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString desc = parts[i];
+        const QString pattern = parts[i + 1] == QLatin1String("*.*") ? QStringLiteral("*") : parts[i + 1];
+        const int paren = desc.indexOf(QLatin1Char('('));
+        if (paren > 0) desc = desc.left(paren).trimmed();
+        out << desc + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out;
+}
+}  // namespace
+
+// DoFileDialog - the Open or Save As dialog; a change of the file type rewrites the extension
+// of the name typed, when that name has one.
+bool CTAVROApp::DoFileDialog(bool open, QString& path, const QString& title, int32_t helpContext,
+                             const QString& defaultExtension, int filterIndex, const QString& filter) {
+    fileDialogHelp = helpContext;
+    QFileDialog dlg(frame_, title);
+    dlg.setObjectName(QStringLiteral("FileDialog"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = qtFilters(filter);
+    dlg.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size()) dlg.selectNameFilter(filters[filterIndex - 1]);
+    if (!defaultExtension.isEmpty()) dlg.setDefaultSuffix(defaultExtension);
+    if (!path.isEmpty()) dlg.selectFile(path);
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
+        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const int open = f.lastIndexOf(QLatin1Char('(')), close = f.lastIndexOf(QLatin1Char(')'));
+        if (!edit || open < 0 || close < open) return;
+        const QString pattern = f.mid(open + 1, close - open - 1);
+        if (!pattern.startsWith(QLatin1String("*.")) || pattern == QLatin1String("*.*")) return;
+        const QString ext = pattern.mid(1);
+        if (ext.size() < 2 || ext.size() > 4) return;
+        const QString name = edit->text();
+        if (name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\''))) return;
+        const QFileInfo fi(name);
+        if (fi.completeBaseName().isEmpty() || fi.suffix().isEmpty()) return;
+        QString rewritten = name;
+        ReplacePathExtension(rewritten, ext);
+        edit->setText(rewritten);
+    });
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    path = dlg.selectedFiles().first();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands.
+
+void CTAVROApp::OnFileOpen() {
+    QString path;
+    if (!DoFileDialog(true, path, QStringLiteral("File Open..."), 123137, QString(), 1,
+                      BuildFileFilter(DefaultModelKind(), -1)))
+        return;
+    lastPath_ = path;
+    OpenDocumentFile(path);
+}
+
+void CTAVROApp::OnImportMps() {
+    CMPSFileDialog dlg(mpsFixed, frame_);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    dlg.SaveData();
+    lastPath_ = dlg.selectedFiles().first();
+    ImportMpsFile(lastPath_);
+}
+
+// ImportMpsFile - the engine reads the file; its model text fills a new model window named
+// after the file, which takes the place of an empty untitled window.
+void CTAVROApp::ImportMpsFile(const QString& path) {
+    CTextDoc* empty = nullptr;
+    if (docs_.size() == 1) {
+        CTextDoc* d = docs_.first();
+        if ((d->kind() == WK_MODEL || d->kind() == WK_TEXTMODEL) && d->path().isEmpty() && d->view()->document()->isEmpty())
+            empty = d;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int32_t format = mpsFixed ? 1 : 0, status = 0;
+    LOADMPS(wa_, *ctx_, name.constData(), format, status);
+    if (status != 0) return;
+    int32_t size = 0;
+    GETMODELSIZE(wa_, *ctx_, size);
+    QByteArray text(std::max(size, 1), '\0');
+    GETMODEL(wa_, *ctx_, text.data());
+    text.truncate(static_cast<qsizetype>(std::strlen(text.constData())));
+    if (empty) empty->frame()->close();
+    CTextDoc* doc = NewWindowOfKind(WK_MODEL);
+    if (!doc) { ShowMessage(MSG_NOWINDOW); return; }
+    const QFileInfo fi(path);
+    doc->setBaseTitle(fi.completeBaseName());
+    QString docPath = fi.absoluteFilePath();
+    ReplacePathExtension(docPath, QStringLiteral(".tv4"));
+    doc->setPath(docPath);
+    doc->UpdateTitle();
+    QString t = QString::fromLocal8Bit(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    doc->view()->setPlainText(t);
+    doc->SetModified(true);
+    AddToRecentFileList(fi.absoluteFilePath());
+}
+
+// OnWindowTile - the children side by side (vertical) or one above the other.
+void CTAVROApp::OnWindowTile() {
+    if (!frame_ || frame_->CountMDIChildren() == 0) return;
+    CTileWindowsDlg dlg(tileStyle, frame_);
+    if (RunModal(dlg) != QDialog::Accepted) return;
+    dlg.SaveData();
+    tileStyle = dlg.style;
+    QList<QMdiSubWindow*> wins;
+    for (QMdiSubWindow* s : frame_->mdiArea()->subWindowList())
+        if (s->isEnabled() && s->isVisible()) wins << s;
+    if (wins.isEmpty()) return;
+    const QRect area = frame_->mdiArea()->viewport()->rect();
+    const int n = static_cast<int>(wins.size());
+    for (int i = 0; i < n; ++i) {
+        wins[i]->showNormal();
+        if (tileStyle == 1)
+            wins[i]->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+        else
+            wins[i]->setGeometry(0, area.height() * i / n, area.width(),
+                                 area.height() * (i + 1) / n - area.height() * i / n);
+    }
+}
+
+// OnSolve - without a model window, Solve means only the interrupt question of a running solve.
+void CTAVROApp::OnSolve() {
+    if (StatusWindow() && StatusWindow()->solving()) StatusWindow()->OnInterrupt();
+}
+
+void CTAVROApp::OnStatusWindow() {
+    CSolverStatusDlg* s = StatusWindow();
+    if (!s) return;
+    if (s->isVisible()) s->hide();
+    else s->RefreshAndShow(1);
+}
+
+// LoadEngineModelIntoWindow - a new model window with the engine's model text; named after
+// the file last chosen with the extension ".tvr" when nameIt is set. 0 when there is no text.
+int32_t CTAVROApp::LoadEngineModelIntoWindow(int32_t nameIt) {
+    CTextDoc* doc = NewWindowOfKind(WK_MODEL);
+    if (!doc) { ShowMessage(MSG_NOWINDOW); return 0; }
+    if (Link(kLinkLineTable) <= 0) return 0;
+    const int32_t n = Link(kLinkLines);
+    if (n == 0) return 0;
+    const int32_t c = Link(kLinkChars);
+    QByteArray buf;
+    buf.resize(static_cast<qsizetype>(c) + 2 * (static_cast<qsizetype>(n) + 1) + 1);
+    int32_t offset = 0;
+    for (int32_t line = 1; line <= n + 1; ++line) {
+        int32_t l = line;
+        GTLINE(wa_, *ctx_, l, offset, buf.data());
+    }
+    buf.truncate(offset);
+    QString t = QString::fromLocal8Bit(buf);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    doc->view()->setPlainText(t);
+    if (nameIt) {
+        QString p = lastPath_;
+        ReplacePathExtension(p, QStringLiteral(".tvr"));
+        doc->setPath(p);
+        AddToRecentFileList(p);
+    }
+    doc->setKind(WK_MODEL);
+    doc->UpdateTitle();
+    return 1;
+}

@@ -1,0 +1,40 @@
+// Helpers that the front end's commands and dialogs share: the active child window, paths and
+// files, name lists from the engine, option fields, file filters and line ends.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QComboBox;
+class QWidget;
+class CTextDoc;
+
+// The view of the active MDI child, or null; notText 1 when it is no text window.
+QWidget* GetActiveChildView(int32_t& notText);
+// The document of that view when it is a text window, else null.
+CTextDoc* GetActiveChildDocument(int32_t& notText);
+void SetAppFont(QWidget* window);
+bool FileExists(const QString& name);
+bool AskYesNo(const QString& text);
+void ShowLastSystemError();
+QString GetFileExtensionLower(const QString& path);
+void ReplacePathExtension(QString& path, const QString& extension);   // extension with its dot
+void FillScalarNames(QComboBox* box);
+void FillAttributeNames(QComboBox* box);
+void FillRowNames(QComboBox* box);
+void SelectFirstComboItem(QComboBox* box);
+bool CopyStringList(QStringList& target, const QStringList& source);
+void PlayWarningTone();
+void CheckSolutionForExport();
+bool IsNoneText(const QString& text);
+int32_t ParseOptionInt(const QString& text, int32_t& isNone, int32_t& error);
+float ParseOptionReal(const QString& text, int32_t& isNone, int32_t& error);
+bool HasNonBlankText(const QString& text);
+// The filter list with the kind's own filter first, then the others but skip, "|"-separated.
+QString BuildFileFilter(int32_t kind, int32_t skip);
+int32_t RealsDiffer(float a, float b);
+// Every line end (CR CR LF, CR LF, LF, CR) becomes CR LF.
+bool NormaliseTextLineEnds(QByteArray& text);
+// The filter pieces of the file dialogs, and the first piece of each window kind.
+extern const char* const FileFilters[7];
+int32_t KindFilterIndex(int32_t kind);
