@@ -388,17 +388,20 @@ void CMainFrame::UpdateCommandStates() {
     const bool solving = StatusWindow() && StatusWindow()->solving();
     auto set = [this](int32_t id, bool on) { if (QAction* a = action(id)) a->setEnabled(on); };
 
+    // Solve stays open on an empty model window so that its handler can say why it cannot run.
     if (QAction* a = action(ID_SOLVE)) {
-        a->setEnabled(solving || (model && hasText));
+        a->setEnabled(solving || model);
         const QSignalBlocker block(a);
         a->setChecked(solving);
     }
     const bool solved = model && idle && (theApp->Link(kLinkRows) > 0 || theApp->Link(kLinkVars) > 0);
     for (int32_t id : {ID_SOLUTION, ID_RANGE, ID_EXPORT_OLE, ID_EXPORT_FILE, ID_EXPORT_ODBC}) set(id, solved);
     const bool runnable = model && hasText && idle;
-    for (int32_t id : {ID_GENERATE, ID_GENERATE_ONLY, ID_LOOK, ID_PICTURE, ID_MODEL_STATS, ID_DEBUG,
-                       ID_EXPORT_MPS, ID_EXPORT_MPI})
+    for (int32_t id : {ID_GENERATE, ID_GENERATE_ONLY, ID_PICTURE, ID_MODEL_STATS, ID_DEBUG, ID_EXPORT_MPS,
+                       ID_EXPORT_MPI})
         set(id, runnable);
+    // Look reaches every text window so that its handler can refuse the ones that are no model.
+    set(ID_LOOK, v && kind != WK_COMMAND && hasText && idle);
     set(ID_GOTO_LINE, hasText);
     set(ID_MATCH_PAREN, hasText);
     set(ID_SELECT_FONT, v && v->textCursor().hasSelection());

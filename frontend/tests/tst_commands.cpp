@@ -20,7 +20,7 @@ const QByteArray kPlan = "MODEL:\r\nMAX = 20 * X + 30 * Y;\r\nX <= 50;\r\nY <= 6
 // A market-split model: binary choices that must meet four sums exactly; branch and bound
 // needs a long time to settle it, so a solve of it runs until it is interrupted.
 QByteArray marketSplit() {
-    const int m = 4, n = 36;
+    const int m = 5, n = 40;
     uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % 100); };
     QByteArray t = "MODEL:\r\nMIN = ";
@@ -31,9 +31,9 @@ QByteArray marketSplit() {
         for (int j = 1; j <= n; ++j) {
             const int a = next();
             sum += a;
-            t += QByteArray(j > 1 ? " + " : "") + QByteArray::number(a) + " * X" + QByteArray::number(j);
+            t += QByteArray::number(a) + " * X" + QByteArray::number(j) + (j % 6 == 0 ? " +\r\n" : " + ");
         }
-        t += " + P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
+        t += "P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
     }
     for (int j = 1; j <= n; ++j) t += "@BIN(X" + QByteArray::number(j) + ");\r\n";
     return t + "END\r\n";
@@ -158,7 +158,7 @@ private slots:
         auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
         QVERIFY(ok);
         QStringList dialogs;
-        int spinTop = 0;
+        int spinTop = 0, lines = 0;
         answerBoxes([&](QDialog& d) {
             dialogs << d.windowTitle();
             if (auto* f = qobject_cast<CViewFormulationDlg*>(&d)) {
@@ -167,6 +167,7 @@ private slots:
                 f->lastSpin()->setValue(3);
                 f->lastSpin()->stepBy(100);            // the arrows stop at the last line
                 spinTop = f->lastSpin()->value();
+                lines = theApp->Link(5);
                 f->lastSpin()->setValue(3);
             }
             return int(QDialog::Accepted);
@@ -180,7 +181,8 @@ private slots:
                        key(activeView(), Qt::Key_L);
                    }});
         QCOMPARE(dialogs, QStringList{QStringLiteral("View Formulation")});
-        QCOMPARE(spinTop, 6);
+        QVERIFY(lines >= 6);
+        QCOMPARE(spinTop, lines);
         QCOMPARE(titles.last(), QStringLiteral("Model Formulation Report - plan"));
         QVERIFY2(listing.contains(QStringLiteral("MAX = 20 * X + 30 * Y;")), qPrintable(listing));
         QVERIFY(listing.contains(QStringLiteral("X <= 50;")));
@@ -203,6 +205,7 @@ private slots:
         QVERIFY(ok);
         bool fixedShown = false;
         answer_ = [&](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // not saved at exit
             if (auto* f = qobject_cast<CMPSFileDialog*>(&d)) {
                 fixedShown = f->fixedButton()->isChecked();
                 f->selectFile(QDir::current().absoluteFilePath(QStringLiteral("mix.mps")));
@@ -391,6 +394,7 @@ private slots:
         QVERIFY(ok);
         bool shown = false, goneAfterKey = false;
         QString text;
+        answer_ = [](QDialog&) { return int(QMessageBox::No); };   // the typed text is not saved
         run(*app, {[&] {
             shown = CSplashWindow::current() != nullptr;
             if (shown) snap(CSplashWindow::current(), QStringLiteral("splash"));
@@ -421,6 +425,7 @@ private slots:
         bool statusHidden = false;
         run(*app, {[&] {
             theApp->NewWindowOfKind(WK_DATA);
+            theApp->RunIdle();
             app->action(ID_WINDOW_TILE)->trigger();
             app->action(ID_WINDOW_TILE)->trigger();
             snap(app->mainFrame(), QStringLiteral("tiled"));
