@@ -76,6 +76,15 @@ void SetAppFont(QWidget* w) {
     if (w) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
+CTextDoc* UntitledEmptyModelWindow() {
+    if (!theApp || !theApp->mainFrame() || theApp->mainFrame()->CountMDIChildren() != 1) return nullptr;
+    const QList<CTextDoc*> docs = theApp->documents();
+    if (docs.size() != 1) return nullptr;
+    CTextDoc* d = docs.first();
+    const bool model = d->kind() == WK_MODEL || d->kind() == WK_TEXTMODEL;
+    return model && d->path().isEmpty() && d->view() && d->view()->document()->isEmpty() ? d : nullptr;
+}
+
 bool FileExists(const QString& name) {
     if (name.isEmpty()) return false;
     struct stat st;
@@ -292,12 +301,7 @@ void CTAVROApp::OnImportMps() {
 // ImportMpsFile - the engine reads the file; its model text fills a new model window named
 // after the file, which takes the place of an empty untitled window.
 void CTAVROApp::ImportMpsFile(const QString& path) {
-    CTextDoc* empty = nullptr;
-    if (docs_.size() == 1) {
-        CTextDoc* d = docs_.first();
-        if ((d->kind() == WK_MODEL || d->kind() == WK_TEXTMODEL) && d->path().isEmpty() && d->view()->document()->isEmpty())
-            empty = d;
-    }
+    CTextDoc* empty = UntitledEmptyModelWindow();
     const QByteArray name = QFile::encodeName(path);
     int32_t format = mpsFixed ? 1 : 0, status = 0;
     LOADMPS(wa_, *ctx_, name.constData(), format, status);

@@ -35,6 +35,8 @@ QString BuildFileFilter(int32_t kind, int32_t skip);
 int32_t RealsDiffer(float a, float b);
 // Every line end (CR CR LF, CR LF, LF, CR) becomes CR LF.
 bool NormaliseTextLineEnds(QByteArray& text);
+// The only window when it is an untitled, empty model window; else null.
+CTextDoc* UntitledEmptyModelWindow();
 // The filter pieces of the file dialogs, and the first piece of each window kind.
 extern const char* const FileFilters[7];
 int32_t KindFilterIndex(int32_t kind);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include "app.h"
+#include "appcmds.h"
 #include "commands/commands.h"
 #include "core/context.h"
 #include "core/io.h"
@@ -224,6 +225,13 @@ CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
         CTextView* v = activeTextView();
         return v ? v->doc() : nullptr;
     }
+    // While it reads, the message pane says so; an empty untitled model window gives way to it.
+    struct Reading {
+        CMainFrame* f;
+        explicit Reading(CMainFrame* fr) : f(fr) { if (f) f->SetPaneText(QStringLiteral("Reading document..."), 1); }
+        ~Reading() { if (f) f->SetPaneText(QString(), 0); }
+    } reading(frame_);
+    CTextDoc* empty = UntitledEmptyModelWindow();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
     QString text = QString::fromLocal8Bit(f.readAll());
@@ -237,6 +245,7 @@ CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
     doc->SetModified(false);
     doc->UpdateTitle();
     AddToRecentFileList(doc->path());
+    if (empty) empty->frame()->close();
     return doc;
 }
 

@@ -74,7 +74,7 @@ CSolverStatusDlg::CSolverStatusDlg(QWidget* parent) : QDialog(parent) {
         l->setObjectName(QStringLiteral("f%1").arg(id));
         l->setFont(fixed);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setMinimumWidth(90);
+        l->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QStringLiteral("Local Infeasible")) + 12);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         fields_.insert(id, l);
         return l;
@@ -137,6 +137,7 @@ CSolverStatusDlg::CSolverStatusDlg(QWidget* parent) : QDialog(parent) {
         if (ok) interval_ = static_cast<int32_t>(v);
     });
 
+    clockStart_ = now_ = Now();
     Reset(1);
     interruptBtn_->setEnabled(false);
     RefreshAll();

@@ -101,6 +101,50 @@ private slots:
         QCOMPARE(busyPane, QString());
     }
 
+    // Open (F3) takes the place of the empty window; each command's report window is titled
+    // after the model.
+    void reportWindowsOfCommands() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        spit(QStringLiteral("TAVRO.CNF"), "DUALCO=  2\r\n");      // ranges computed
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // the edit is not saved
+            if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                f->selectFile(QDir::current().absoluteFilePath(QStringLiteral("plan.tvr")));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        CTextDoc* model = nullptr;
+        QStringList afterOpen, made;
+        QString debugText;
+        auto back = [&] { app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame()); app->RunIdle(); };
+        auto report = [&] { made << activeView()->doc()->title(); };
+        run(*app, {[&] { key(activeView(), Qt::Key_F3, Qt::NoModifier); },
+                   [&] { afterOpen = childTitles(*app); model = activeView()->doc(); key(activeView(), Qt::Key_S); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_R); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_O); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_G); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_E); },
+                   [&] {
+                       report();
+                       back();
+                       QString t = model->view()->toPlainText();
+                       t.replace(QStringLiteral("END"), QStringLiteral("X >= 60;\nEND"));   // now infeasible
+                       model->view()->setPlainText(t);
+                       key(activeView(), Qt::Key_D);
+                   },
+                   [&] { report(); debugText = activeView()->toPlainText(); snap(app->mainFrame(), QStringLiteral("main")); }});
+        QVERIFY(errors_.empty());
+        QCOMPARE(afterOpen, QStringList{QStringLiteral("TAVRO Model (Text Only) - plan")});
+        QCOMPARE(made, (QStringList{QStringLiteral("Solution Report - plan"), QStringLiteral("Range Report - plan"),
+                                    QStringLiteral("Solution Report - plan"), QStringLiteral("Generated Model Report - plan"),
+                                    QStringLiteral("TAVRO Model Stats - plan"), QStringLiteral("TAVRO Debug Report - plan")}));
+        QVERIFY2(debugText.contains(QStringLiteral(" Necessary Rows:")), qPrintable(debugText));
+    }
+
     // F2 then Ctrl+S: an empty model window gives 1002 and opens nothing.
     void solveEmptyWindow() {
         bool ok = false;
