@@ -251,7 +251,7 @@ bool CTAVROApp::DoFileDialog(bool open, QString& path, const QString& title, int
     dlg.setObjectName(QStringLiteral("FileDialog"));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setFileMode(QFileDialog::AnyFile);   // an export names a file that may not exist yet
     const QStringList filters = qtFilters(filter);
     dlg.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) dlg.selectNameFilter(filters[filterIndex - 1]);
@@ -287,7 +287,7 @@ void CTAVROApp::OnFileOpen() {
                       BuildFileFilter(DefaultModelKind(), -1)))
         return;
     lastPath_ = path;
-    OpenDocumentFile(path);
+    if (!OpenDocumentFile(path)) ShowMessage(MSG_OPENFILE, path);
 }
 
 void CTAVROApp::OnImportMps() {

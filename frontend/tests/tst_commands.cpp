@@ -145,6 +145,61 @@ private slots:
         QVERIFY2(debugText.contains(QStringLiteral(" Necessary Rows:")), qPrintable(debugText));
     }
 
+    // MPS export: cancelling the file dialog runs nothing and leaves the pane alone; a file
+    // chosen receives the model. With output diverted, Solve opens no report window.
+    void exportsAndDiversion() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QString chosen;
+        QStringList titles;
+        answer_ = [&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f || chosen.isEmpty()) return int(QDialog::Rejected);
+            titles << f->windowTitle();
+            f->selectFile(QDir::current().absoluteFilePath(chosen));
+            return int(QDialog::Accepted);
+        };
+        QString paneAfterCancel;
+        int childrenAfterCancel = 0;
+        CTextDoc* model = nullptr;
+        QStringList afterDivert, afterMps;
+        run(*app, {[&] {
+                       model = activeView()->doc();
+                       app->mainFrame()->SetPaneText(QStringLiteral("untouched"), -1);
+                       app->action(ID_EXPORT_MPS)->trigger();
+                       paneAfterCancel = app->mainFrame()->paneText();
+                       childrenAfterCancel = app->mainFrame()->CountMDIChildren();
+                       chosen = QStringLiteral("plan.mps");
+                       app->action(ID_EXPORT_MPS)->trigger();
+                   },
+                   [&] {
+                       afterMps = childTitles(*app);
+                       app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame());
+                       app->RunIdle();
+                       chosen = QStringLiteral("plan.mpi");
+                       app->action(ID_EXPORT_MPI)->trigger();
+                   },
+                   [&] { type(QStringLiteral("DIVERT run.txt")); },
+                   [&] {
+                       app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame());
+                       app->RunIdle();
+                       key(activeView(), Qt::Key_S);
+                       afterDivert = childTitles(*app);
+                   },
+                   [&] { type(QStringLiteral("RVRT")); }});
+        QVERIFY(errors_.empty());
+        QCOMPARE(paneAfterCancel, QStringLiteral("untouched"));
+        QCOMPARE(childrenAfterCancel, 1);
+        QCOMPARE(titles, (QStringList{QStringLiteral("Export MPS File..."), QStringLiteral("Export MPI File...")}));
+        QVERIFY2(slurp(QStringLiteral("plan.mps")).contains("ROWS"), slurp(QStringLiteral("plan.mps")).constData());
+        QVERIFY(!slurp(QStringLiteral("plan.mpi")).isEmpty());
+        QCOMPARE(afterMps, QStringList{QStringLiteral("TAVRO Model (Text Only) - plan")});
+        QCOMPARE(afterDivert.filter(QStringLiteral("Solution Report")), QStringList());
+        QVERIFY(slurp(QStringLiteral("run.txt")).contains("Objective value:"));
+    }
+
     // F2 then Ctrl+S: an empty model window gives 1002 and opens nothing.
     void solveEmptyWindow() {
         bool ok = false;
