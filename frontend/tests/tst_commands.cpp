@@ -243,6 +243,8 @@ private slots:
             snap(app->mainFrame(), QStringLiteral("main"));
         }});
         QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 95);                  // "The solver was interrupted prior to completion."
         QVERIFY(solvingAtQuestion);
         QVERIFY(buttonPressed);
         QVERIFY(!solvingAfter);
