@@ -43,6 +43,10 @@ SolutionGraphHooks& SolutionGraph() {
     return hooks;
 }
 
+void RefuseSpreadsheetFileExport() {
+    if (theApp) theApp->ShowMessage(MSG_XLINIT);
+}
+
 bool IsModelWindowCommand(int32_t id) {
     switch (id) {
     case ID_SOLVE: case ID_GENERATE: case ID_GENERATE_ONLY: case ID_EXPORT_MPS: case ID_EXPORT_MPI:

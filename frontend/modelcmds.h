@@ -33,6 +33,10 @@ struct CModelCommands {
     static int32_t ReportKindOfMode(int32_t mode);
 };
 
+// The spreadsheet-file export (a template and a second, output workbook) has no route in the
+// engine: its command shows message 1010 here instead of handing the two workbooks over.
+void RefuseSpreadsheetFileExport();
+
 // What the Solution dialog asks for.
 struct SolutionRequest {
     bool graph = false;          // a graph instead of the text report
