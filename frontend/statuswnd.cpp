@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include "app.h"
 #include "dialogs.h"
@@ -134,7 +136,7 @@ CSolverStatusDlg::CSolverStatusDlg(QWidget* parent) : QDialog(parent) {
     connect(intervalEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
         bool ok = false;
         const uint v = t.trimmed().toUInt(&ok);
-        if (ok) interval_ = static_cast<int32_t>(v);
+        if (ok) interval_ = static_cast<int32_t>(std::min<uint>(v, INT32_MAX));
     });
 
     clockStart_ = now_ = Now();
