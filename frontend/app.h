@@ -43,7 +43,7 @@ const char* WindowKindName(int32_t kind);
 // Command ids: one QAction each, enabled in the idle step.
 enum CommandId : int32_t {
     ID_COMMAND_WINDOW = 32775, ID_TAKE_COMMANDS = 32776, ID_IMPORT_PERVA = 32777,
-    ID_LOG_OUTPUT = 32832, ID_AUTO_UPDATE = 40026, ID_FILE_NEW = 57600, ID_APP_EXIT = 57665,
+    ID_LOG_OUTPUT = 32832, ID_OPTIONS = 32846, ID_AUTO_UPDATE = 40026, ID_FILE_NEW = 57600, ID_APP_EXIT = 57665,
 };
 
 // A capture buffer: text that becomes a report window or an error dialog.
@@ -131,6 +131,13 @@ public:
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
 
+    // options sheet
+    CTAVROTolerances& savedOptions() { return saved_; }
+    int32_t memoryLimitInEffect() const { return mxmemb_; }
+    QString workingDir() const { return workDir_; }
+    QString programDir() const { return progDir_; }
+    int32_t optionsPage = 0;                  // the tab active when the sheet last closed
+
     // application commands and the common file dialog (appcmds.cpp)
     void OnFileOpen();
     void OnImportMps();
@@ -154,6 +161,7 @@ public slots:
     void OnImportPervaFile();
     void OnAutoUpdate();
     void OnFileNew();
+    void OnOptions();                         // options.cpp
 
 private:
     bool LoadUserLibrary();

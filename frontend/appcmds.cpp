@@ -156,31 +156,6 @@ void CheckSolutionForExport() {
     if (n) ERRMSH(theApp->workArray(), *theApp->context(), n);
 }
 
-bool IsNoneText(const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    return t.isEmpty() || t == QLatin1String("NO") || t == QLatin1String("NON") || t == QLatin1String("NONE");
-}
-
-int32_t ParseOptionInt(const QString& text, int32_t& isNone, int32_t& error) {
-    error = 0;
-    isNone = IsNoneText(text) ? 1 : 0;
-    if (isNone) return 0;
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < 0 || v > INT32_MAX) { error = 1; return -1; }
-    return static_cast<int32_t>(v);
-}
-
-float ParseOptionReal(const QString& text, int32_t& isNone, int32_t& error) {
-    error = 0;
-    isNone = IsNoneText(text) ? 1 : 0;
-    if (isNone) return 0.0f;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || std::isnan(v) || v > 1e30 || v < -1e30) { error = 1; isNone = 0; return -1.0f; }
-    return static_cast<float>(v);
-}
-
 bool HasNonBlankText(const QString& text) {
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return true;
@@ -194,12 +169,6 @@ QString BuildFileFilter(int32_t kind, int32_t skip) {
     for (int32_t i = 0; i < 7; ++i)
         if (i != own && i != skip) f += QString::fromLatin1(FileFilters[i]);
     return f + QLatin1Char('|');
-}
-
-int32_t RealsDiffer(float a, float b) {
-    if (a == b) return 0;
-    if (b == 0.0f) return std::fabs(a) > 1e-10f ? 1 : 0;
-    return 1;
 }
 
 bool NormaliseTextLineEnds(QByteArray& text) {

@@ -1,5 +1,6 @@
 // Helpers that the front end's commands and dialogs share: the active child window, paths and
-// files, name lists from the engine, option fields, file filters and line ends.
+// files, name lists from the engine, file filters and line ends (the option-field helpers are
+// in options.h).
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -26,13 +27,9 @@ void SelectFirstComboItem(QComboBox* box);
 bool CopyStringList(QStringList& target, const QStringList& source);
 void PlayWarningTone();
 void CheckSolutionForExport();
-bool IsNoneText(const QString& text);
-int32_t ParseOptionInt(const QString& text, int32_t& isNone, int32_t& error);
-float ParseOptionReal(const QString& text, int32_t& isNone, int32_t& error);
 bool HasNonBlankText(const QString& text);
 // The filter list with the kind's own filter first, then the others but skip, "|"-separated.
 QString BuildFileFilter(int32_t kind, int32_t skip);
-int32_t RealsDiffer(float a, float b);
 // Every line end (CR CR LF, CR LF, LF, CR) becomes CR LF.
 bool NormaliseTextLineEnds(QByteArray& text);
 // The only window when it is an untitled, empty model window; else null.

@@ -58,6 +58,7 @@ void CTAVROApp::UpdateActions() {
     const bool idle = IsIdle();
     frame_->action(ID_TAKE_COMMANDS)->setEnabled(idle);
     frame_->action(ID_IMPORT_PERVA)->setEnabled(idle);
+    frame_->action(ID_OPTIONS)->setEnabled(idle);
     frame_->action(ID_LOG_OUTPUT)->setChecked(logOpen());
     frame_->UpdateCommandStates();
 }

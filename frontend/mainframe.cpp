@@ -154,6 +154,8 @@ CMainFrame::CMainFrame() {
     addCommand(solver, ID_DEBUG, QStringLiteral("&Debug\tCtrl+D"), QKeySequence(Qt::CTRL | Qt::Key_D));
     addCommand(solver, ID_MODEL_STATS, QStringLiteral("&Model Statistics\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
     addCommand(solver, ID_LOOK, QStringLiteral("&Look...\tCtrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    solver->addSeparator();
+    addCommand(solver, ID_OPTIONS, QStringLiteral("O&ptions...\tCtrl+I"), QKeySequence(Qt::CTRL | Qt::Key_I));
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     menus_.insert(QStringLiteral("Window"), window);
@@ -230,6 +232,7 @@ void CMainFrame::dispatch(int32_t id) {
     case ID_STATUS_WINDOW: theApp->OnStatusWindow(); break;
     case ID_WINDOW_TILE: theApp->OnWindowTile(); break;
     case ID_AUTO_UPDATE: theApp->OnAutoUpdate(); break;
+    case ID_OPTIONS: theApp->OnOptions(); break;
     case ID_CLOSE_ALL: OnCloseAll(); break;
     case ID_SEND_TO_BACK: OnSendToBack(); break;
     case ID_DB_USER: OnDatabaseUserInfo(); break;
@@ -421,7 +424,6 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_PRINT_SETUP, !graphActive);
     set(ID_EDIT_PASTE, children > 0 && !graphActive);
     set(ID_INSERT_OBJECT, true);
-    set(ID_OPTIONS, idle);
     UpdatePanes();
 }
 

@@ -58,6 +58,7 @@ int32_t INIT(TVRTYPE& ctx) {
     RSTSTS(ctx);
     ctx.MODCLS = 0;
     ctx.MSGOFF = 0;
+    ctx.MSGNOPOS = 0;
     ctx.CHPFLG = LTRUE;
     return 0;
 }

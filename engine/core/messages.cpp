@@ -42,6 +42,9 @@ TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
         if (first) { const int32_t on = 1; RECORD(&ctx, &on); }
         MsgEnd end = MsgEnd::Two;
         if (MSGBODY(wa, ctx, unit, num, end)) {
+            // After the model has run (output operations) the compiler's buffer no longer
+            // holds the statement in hand: such a message ends as a plain one.
+            if (end == MsgEnd::Pos && ctx.MSGNOPOS) end = MsgEnd::Two;
             SKIPLN(ctx, unit, end == MsgEnd::Two ? 2 : 1);
             if (end == MsgEnd::Pos) {
                 ERRPOS(ctx, unit, ctx.MSGINT[0]);

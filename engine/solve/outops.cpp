@@ -481,6 +481,11 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
     if (ctx.TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
     INIFTB(ctx);
     Run run{wa, ctx};
+    struct NoPointer {   // messages of the operations point at no model line
+        TVRTYPE& c;
+        explicit NoPointer(TVRTYPE& x) : c(x) { c.MSGNOPOS = 1; }
+        ~NoPointer() { c.MSGNOPOS = 0; }
+    } nopos(ctx);
     int32_t start = 0;
     for (int32_t k = 1; k <= nrec && error == 0; ++k) {
         TSBUPDT(&k);
@@ -607,6 +612,19 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     const std::string dsn = text(), table = text();
     std::vector<std::string> cols;
     while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
+    if (ctx.TRCLVL > 4) {
+        // the first ten characters of a packed name list, its separators shown as blanks
+        auto head = [](const std::vector<std::string>& v) {
+            std::string s;
+            for (const std::string& c : v) s += c + ' ';
+            return s.substr(0, 10);
+        };
+        for (const std::string& t : {" ENTER ODBCEXP, NPAIRS=" + std::to_string(op.n), " KODBC=" + dsn,
+                                     std::string(" ICHAR(KODBC(LENODBC+1)):") + " 0", " KTABLE=" + table,
+                                     std::string(" ICHAR(KTABLE(LENTAB+1)):") + " 0", " KATTR=" + head(op.names),
+                                     " KCOL=" + head(cols)})
+            WRTLIN(ctx, ctx.SCRUNT, t.data(), static_cast<int32_t>(t.size()));
+    }
     std::string uid(ctx.DBUID, static_cast<size_t>(std::max(0, ctx.DBULEN)));
     std::string pwd(ctx.DBPWD, static_cast<size_t>(std::max(0, ctx.DBPLEN)));
     char msg[DBMSGW];

@@ -10,6 +10,7 @@
 #include "enginedlgs.h"
 #include "harness.h"
 #include "modelcmds.h"
+#include "options.h"
 #include "smalldlgs.h"
 #include "statuswnd.h"
 

@@ -1,6 +1,6 @@
 // gop.cpp - the global search: spatial branch and bound over boxes of the variables, with
-// interval lower bounds (natural and mean-value forms, tightened by the rows) and local
-// interior-point solves for the incumbent.
+// interval lower bounds (natural and mean-value forms, tightened by the rows), the linear
+// relaxations of the rows solved with Clp, and local interior-point solves for the incumbent.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "interval.h"
 #include "nlp.h"
 #include "nlprows.h"
+#include "relax.h"
 
 namespace {
 
@@ -143,7 +144,12 @@ int solveGlobal(pvModelRec& m, int* status) {
   const double delta = std::max(douParam(m, 404, 1e-7), 0.0);
   const double vbd = douParam(m, 405, 1e10);
   const int ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
+  // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
+  // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
+  // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
+  // level passed as it stands, counts as the highest too.
   const int ref = intParam(m, 414, 18);
+  const int level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
   const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
   const int iterlim = intParam(m, 213, 0);
   const bool ownCap = iterlim <= 0 || iterlim >= 2147483640;
@@ -239,7 +245,20 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
   };
 
-  // the first incumbent: a local solve from the loaded start
+  // tryPoint - p becomes the incumbent when it meets the rows (within the tolerance the local
+  // solves are held to) and betters it
+  const double feasTol = std::max(delta, std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M));
+  auto tryPoint = [&](const std::vector<double>& p) {
+    double v = pointViolation(m, rows, p), fx;
+    if (v >= 0 && v <= feasTol && rows.value(M, p.data(), &fx) == 0 &&
+        m.sense * fx < fbest) {
+      fbest = m.sense * fx;
+      best = p;
+      bestLocal = false;
+    }
+  };
+
+  // the first incumbent: the loaded start, or a local solve from it
   {
     std::vector<double> x0;
     startPoint(m, x0);
@@ -247,6 +266,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
       if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
     }
+    tryPoint(x0);
     local(x0);
   }
 
@@ -263,7 +283,10 @@ int solveGlobal(pvModelRec& m, int* status) {
   };
   std::vector<Ival> grad;
   std::vector<double> x;
-  const int passes = ref <= 0 ? 0 : ref <= 2 ? 1 : ref <= 6 ? 3 : 6;
+  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
+  BoxRelaxation relaxation(im, level);
+  int lastLpLocal = -1000;
+  std::vector<double> lpx;
   auto report = [&](bool force) {
     double lb = std::min(std::min(unresolved, prunedMin), pool.least());
     m.gopBranches = boxes;
@@ -305,27 +328,55 @@ int solveGlobal(pvModelRec& m, int* status) {
       out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta)).empty();
     if (out) continue;
     box.bound = std::max(box.bound, lower);
-    if (ref >= 1 && M > 0 && box.bound < fbest - tolOf(fbest)) {
+    bool haveLp = false;
+    if (level >= 1 && box.bound < fbest - tolOf(fbest)) {
       double lp = -Ival::kInf;
-      Relaxed r = relax(m, im, box.b, delta, &lp);
-      if (r == RELAX_EMPTY) continue;
-      if (r == RELAX_BOUND) box.bound = std::max(box.bound, lp);
+      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx);
+      if (r == BoxRelaxation::EMPTY) continue;
+      if (r == BoxRelaxation::BOUND) box.bound = std::max(box.bound, lp), haveLp = true;
+      // the first-order relaxation from the derivative enclosures, at the highest level
+      if (level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
+        Relaxed f1 = relax(m, im, box.b, delta, &lp);
+        if (f1 == RELAX_EMPTY) continue;
+        if (f1 == RELAX_BOUND) box.bound = std::max(box.bound, lp);
+      }
     }
     if (pruned(box.bound)) continue;
-    // an upper bound: the box's midpoint when it meets the rows, a local solve from it in the
-    // first boxes and now and then later
+    // upper bounds: the relaxation's point and the box's midpoint when they meet the rows, a
+    // local solve from one of them in the first boxes and now and then later
     midpoint(box.b, x);
-    double v = pointViolation(m, rows, x), fx;
-    if (v >= 0 && v <= std::max(delta, 1e-9) && rows.value(M, x.data(), &fx) == 0 &&
-        m.sense * fx < fbest) {
-      fbest = m.sense * fx;
-      best = x;
-      bestLocal = false;
+    tryPoint(x);
+    if (haveLp) {
+      for (int j = 0; j < n; ++j) {
+        lpx[j] = std::min(std::max(lpx[j], box.b[j].lo), box.b[j].hi);
+        if (m.vartype[j] != 'C') lpx[j] = std::min(std::max(std::round(lpx[j]), box.b[j].lo), box.b[j].hi);
+      }
+      tryPoint(lpx);
     }
-    if (boxes <= 8 || boxes % 64 == 0) local(x);
+    bool nearLp = false;
+    if (haveLp && boxes - lastLpLocal >= 8) {
+      // a relaxation's point that nearly meets the rows and would better the incumbent: a
+      // local solve from it finds the points that the relaxations close in on
+      double v = pointViolation(m, rows, lpx), fx;
+      nearLp = v >= 0 && v <= 1e-3 && rows.value(M, lpx.data(), &fx) == 0 &&
+               m.sense * fx < fbest - tolOf(fbest);
+    }
+    if (nearLp) {
+      lastLpLocal = boxes;
+      local(lpx);
+    } else if (boxes <= 8 || boxes % 64 == 0) {
+      local(haveLp && boxes % 2 == 0 ? lpx : x);
+    }
     if (pruned(box.bound)) continue;
 
-    // the branching column
+    // the branching column; the violation rules take the relaxation's errors where it has some
+    const std::vector<double>* viol = haveLp && brn >= 4 ? &relaxation.violation(brn == 5) : nullptr;
+    if (viol) {
+      double most = 0;
+      for (int j = 0; j < n; ++j)
+        if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
+      if (!(most > 1e-9)) viol = nullptr;
+    }
     int pick = -1;
     double score = -1;
     for (int j = 0; j < n; ++j) {
@@ -346,6 +397,12 @@ int solveGlobal(pvModelRec& m, int* status) {
           s = smooth ? g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0)
                      : w / std::max(1e-300, rootBox[j].width());
       }
+      if (viol) {
+        // an error in a column already narrow counts less
+        double share = rootBox[j].width() > 0 && std::isfinite(rootBox[j].width())
+                           ? w / rootBox[j].width() : 1.0;
+        s = (*viol)[j] * std::min(1.0, share * 1e3);
+      }
       if (!std::isfinite(s)) s = 1e300;
       if (s > score) score = s, pick = j;
     }
@@ -355,7 +412,10 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
     const Ival c = box.b[pick];
     double cut;
-    if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
+    if (viol && m.vartype[pick] == 'C' && lpx[pick] > c.lo + 0.1 * c.width() &&
+        lpx[pick] < c.hi - 0.1 * c.width())
+      cut = lpx[pick];  // where the relaxation's point lies
+    else if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
     else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
     else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
     else cut = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../ops/kernels.h"
 #include "../ops/tavops.h"
 
 namespace {
@@ -138,6 +139,101 @@ Ival compare(int32_t op, Ival a, Ival b) {
 // point - true when a holds the single value v.
 bool point(Ival a, double v) { return a.lo == v && a.hi == v; }
 
+// kernelRange - the range of a probability or queueing kernel on a box of its operands. Each
+// kernel is monotone in most of its operands (a distribution rises with the point where it
+// is taken and falls with the parameters that move its mass up); where every operand that
+// varies has a known direction the range comes from the two corners giving the least and the
+// greatest value, else it is the kernel's whole range. Points outside a kernel's domain have
+// no value and count for nothing.
+Ival kernelRange(int32_t op, const Ival* a, int k) {
+  using namespace tavops;
+  Ival whole(0, 1);
+  int dir[4] = {0, 0, 0, 0};
+  switch (op) {
+    case PSN: dir[0] = 1; break;
+    case PSL: dir[0] = -1; whole = Ival(0, INF); break;
+    case PEB: dir[0] = 1; dir[1] = -1; break;
+    case PPS: dir[0] = -1; dir[1] = 1; break;
+    // the approximations of these two are not monotone everywhere (the loss levels off far
+    // out, the loss probability jumps to 1 at high loads): their whole range
+    case PEL: break;
+    case PPL: whole = Ival(0, INF); break;
+    case PTD:  // (degrees of freedom, t): more freedom moves mass towards 0
+      dir[1] = 1;
+      dir[0] = a[1].lo >= 0 ? 1 : a[1].hi <= 0 ? -1 : 0;
+      break;
+    case PCX: dir[0] = -1; dir[1] = 1; break;
+    case PBN: dir[0] = -1; dir[1] = -1; dir[2] = 1; break;
+    case PFD: dir[2] = 1; break;
+    case PHG: dir[0] = 1; dir[1] = -1; dir[2] = -1; dir[3] = 1; break;
+    case PFS: whole = Ival(0, INF); break;
+    default: return Ival();
+  }
+  double lo[4], hi[4];
+  for (int t = 0; t < k && t < 4; ++t) {
+    if (a[t].empty()) return Ival::none();
+    if (a[t].lo == a[t].hi) {
+      lo[t] = hi[t] = a[t].lo;
+      continue;
+    }
+    // kernels loop over their operands' sizes: far ends get the whole range
+    if (dir[t] == 0 || !(std::fabs(a[t].lo) <= 1e6 && std::fabs(a[t].hi) <= 1e6)) return whole;
+    lo[t] = dir[t] > 0 ? a[t].lo : a[t].hi;
+    hi[t] = dir[t] > 0 ? a[t].hi : a[t].lo;
+  }
+  double fl, fh;
+  if (kernelApply(op, lo, &fl) != Ok || kernelApply(op, hi, &fh) != Ok) return whole;
+  if (!std::isfinite(fl) || !std::isfinite(fh) || fl > fh) return whole;
+  // a margin for the rounding of the kernels' sums, wider for the chi-square series, which
+  // wavers by about 1e-7 where it switches between its forms
+  const double g = op == PCX ? 1e-6 : 1e-12;
+  Ival r(fl - g * (1 + std::fabs(fl)), fh + g * (1 + std::fabs(fh)));
+  return meet(r, Ival(whole.lo - g, whole.hi + g));
+}
+
+// lgmI - ln Gamma over a: falling up to its least value near 1.4616, rising beyond.
+Ival lgmI(Ival a) {
+  const double xm = 1.4616321449683623, fm = -0.12148629053584961;
+  a = meet(a, Ival(8e-8, INF));
+  if (a.empty()) return Ival::none();
+  auto f = [](double v) {
+    double r = 0, viol = 0;
+    tavops::kernels::GAMLNF(v, r, viol);
+    return r;
+  };
+  double margin = 1e-7;
+  if (a.lo >= xm) return Ival(f(a.lo) - margin * (1 + std::fabs(f(a.lo))), a.hi == INF ? INF : f(a.hi) + margin * (1 + std::fabs(f(a.hi))));
+  if (a.hi <= xm) return Ival(f(a.hi) - margin * (1 + std::fabs(f(a.hi))), f(a.lo) + margin * (1 + std::fabs(f(a.lo))));
+  double top = a.hi == INF ? INF : std::max(f(a.lo), f(a.hi));
+  return Ival(fm - margin, top + margin * (1 + std::fabs(top)));
+}
+
+// fpaI, fplI - the present value of an annuity and of one payment at rate r over n periods:
+// both fall as the rate rises; the annuity rises with n, the single payment falls.
+Ival fpaI(Ival r, Ival n) {
+  r = meet(r, Ival(0, INF));
+  n = meet(n, Ival(0, INF));
+  if (r.empty() || n.empty()) return Ival::none();
+  auto f = [](double rr, double nn) {
+    if (nn == INF) return rr == 0 ? INF : 1 / rr;
+    if (rr == INF) return 0.0;
+    return rr == 0 ? nn : (1 - std::pow(1 + rr, -nn)) / rr;
+  };
+  return out(f(r.hi, n.lo), f(r.lo, n.hi), 4);
+}
+Ival fplI(Ival r, Ival n) {
+  r = meet(r, Ival(0, INF));
+  n = meet(n, Ival(0, INF));
+  if (r.empty() || n.empty()) return Ival::none();
+  auto f = [](double rr, double nn) {
+    if (nn == 0) return 1.0;
+    if (rr == 0) return 1.0;
+    if (nn == INF || rr == INF) return 0.0;
+    return std::pow(1 + rr, -nn);
+  };
+  return meet(out(f(r.hi, n.hi), f(r.lo, n.lo), 4), Ival(0, 1));
+}
+
 }  // namespace
 
 Ival operator+(Ival a, Ival b) {
@@ -243,9 +339,23 @@ void IntervalRow::forward(const Ival* box) {
                  A(0).hi == INF ? INF : std::trunc(A(0).hi) + 1);
         break;
       case RAND: r = Ival(0, 1); break;
-      case PSN: r = meet(mono(A(0), [](double v) { return 0.5 * std::erfc(-v / std::sqrt(2.0)); }),
-                         Ival(0, 1)) + Ival(-1e-7, 1e-7);
+      case PSN: case PSL: case PEL: case PEB: case PPS: case PPL: case PTD: case PCX: case PBN:
+      case PFS: case PFD: case PHG:
+      {
+        Ival ops[4];
+        for (int t = 0; t < d.count && t < 4; ++t) ops[t] = A(t);
+        r = d.count <= 4 ? kernelRange(d.op, ops, d.count) : Ival();
         break;
+      }
+      case LGM: r = lgmI(A(0)); break;
+      case FPA: r = fpaI(A(0), A(1)); break;
+      case FPL: r = fplI(A(0), A(1)); break;
+      case WRAP: {
+        // fmod(x - 1, n) + 1 moved into [1, n + 1)
+        Ival nn = meet(A(1), Ival(1e-30, INF));
+        r = nn.empty() ? Ival::none() : Ival(1, up(nn.hi + 1));
+        break;
+      }
       case MIN: case MAX: {
         r = A(0);
         for (int t = 1; t < d.count; ++t)

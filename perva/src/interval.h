@@ -44,6 +44,18 @@ class IntervalRow {
   // of the box can (the box is then empty). eval must not be needed first.
   bool narrow(Ival target, Ival* box);
 
+  // The decoded tree, for the linear relaxations: ranges(box) runs the forward pass, after
+  // which node i (operands before the nodes that take them, the row last) has its code, its
+  // operand nodes, its leaf (a column or a number) and its range on the box.
+  void ranges(const Ival* box) { forward(box); }
+  int nodes() const { return (int)nodes_.size(); }
+  int32_t op(int i) const { return nodes_[i].op; }
+  int count(int i) const { return nodes_[i].count; }
+  const int32_t* operands(int i) const { return args_.data() + nodes_[i].arg; }
+  int column(int i) const { return nodes_[i].arg; }
+  double number(int i) const { return nums_[nodes_[i].arg]; }
+  const Ival& value(int i) const { return val_[i]; }
+
  private:
   struct Node {
     int32_t op;
@@ -81,6 +93,14 @@ class IntervalModel {
   bool tighten(std::vector<Ival>& box, double delta, int passes);
   // rowTarget - the activities row allows, widened by delta.
   Ival rowTarget(int row, double delta) const;
+
+  // The parts of row r: its code (when coded), else its linear terms and quadratic terms
+  // (positions in the model's quad).
+  bool coded(int r) const { return code_[r] != 0; }
+  IntervalRow& code(int r) { return rows_[r]; }
+  const std::vector<std::pair<int, double>>& linear(int r) const { return lin_[r]; }
+  const std::vector<int>& quadratic(int r) const { return quad_[r]; }
+  pvModelRec& model() { return m_; }
 
  private:
   pvModelRec& m_;

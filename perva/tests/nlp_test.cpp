@@ -3,7 +3,9 @@
 // (stationarity of the Lagrangian) and quoted at each case.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "builder.h"
 
@@ -239,6 +241,52 @@ TEST(Multistart, KeepsTheBestLocalOptimumAndCountsStarts) {
   ASSERT_EQ(PVgetInfo(s.model, PVINF_MSW_STARTS, &starts), 0);
   EXPECT_EQ(starts, 6);
   EXPECT_NEAR(best, 10, 1e-6);
+}
+
+// stopGlobal - asks the global search to stop at its third report; each report waits past
+// the library's 50 ms between two reports, so that every report reaches it.
+int stopGlobal(pvModel, int location, void* data) {
+  if (location != PVLOC_GOP) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  return ++*static_cast<int*>(data) >= 3;
+}
+
+// shifted Rastrigin: many local minima, 0 at (1.3, -0.7)
+Prog rastrigin() {
+  Prog p;
+  p.objective("20 x0 1.3 - 2 ^ + 10 6.283185307179586 x0 1.3 - * COS * - "
+              "x1 0.7 + 2 ^ + 10 6.283185307179586 x1 0.7 + * COS * -");
+  return p;
+}
+
+TEST(Gop, InterruptKeepsTheBestPoint) {
+  Solver s;
+  ASSERT_EQ(rastrigin().load(s.model, 2, "", {-5, -5}, {5, 5}), 0);
+  int calls = 0, st = 0;
+  ASSERT_EQ(PVsetCallback(s.model, stopGlobal, &calls), 0);
+  EXPECT_EQ(PVsolveGOP(s.model, &st), PVERR_INTERRUPTED);
+  EXPECT_GE(calls, 3);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_LOCAL_OPTIMUM) << st;
+  // the point kept is the search's best: its objective is the one reported
+  double x[2], best = 0, obj = 0, bound = 0;
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x), 0);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BEST, &best), 0);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  const double tau = 6.283185307179586;
+  double f = 20 + std::pow(x[0] - 1.3, 2) - 10 * std::cos(tau * (x[0] - 1.3)) +
+             std::pow(x[1] + 0.7, 2) - 10 * std::cos(tau * (x[1] + 0.7));
+  EXPECT_NEAR(obj, f, 1e-6);
+  EXPECT_NEAR(best, f, 1e-6);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BOUND, &bound), 0);
+  EXPECT_LE(bound, best);
+
+  // uninterrupted the same search proves 0
+  Solver t;
+  ASSERT_EQ(rastrigin().load(t.model, 2, "", {-5, -5}, {5, 5}), 0);
+  ASSERT_EQ(PVsolveGOP(t.model, &st), 0);
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  ASSERT_EQ(PVgetInfo(t.model, PVINF_GOP_BEST, &best), 0);
+  EXPECT_NEAR(best, 0, 1e-6);
 }
 
 TEST(Gop, ProvesTheOptimumAndReportsItsSearch) {

@@ -4,6 +4,8 @@
 # scratch directory without the CASE. prefix and .in suffix. CASE.env (optional) holds lines
 # NAME=VALUE exported for the run; CASE.show (optional) names files of the scratch directory
 # whose contents are appended to the output after the run, each after a line "==== NAME".
+# CASE.grep (optional) holds an extended regular expression: only the lines of the output that
+# match it are compared (for traces, whose full text is too long to review).
 # UPDATE=1 rewrites CASE.out.
 set -u
 tavro=$(realpath "$1"); case=$(realpath "$2")
@@ -27,6 +29,9 @@ if [ -f "$dir/$name.show" ]; then
     echo "==== $f" >> "$actual"
     if [ -f "$work/$f" ]; then cat "$work/$f" >> "$actual"; else echo "(no such file)" >> "$actual"; fi
   done < "$dir/$name.show"
+fi
+if [ -f "$dir/$name.grep" ]; then
+  grep -E -f "$dir/$name.grep" "$actual" > "$actual.kept"; mv "$actual.kept" "$actual"
 fi
 if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
 if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi

@@ -1,10 +1,14 @@
 // The spreadsheet link on the test workbook: range names, text ranges, the statuses of the
 // member calls, and a write that keeps every other part of the workbook.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 #include "tavrxl2.h"
 
@@ -84,4 +88,32 @@ TEST(SpreadsheetLink, WriteKeepsTheRestAndReadsBack) {
         XLXEXIT(&h2);
         XLXEXIT(&h2);   // a released link is left alone
     }
+}
+
+// A workbook that cannot be written (here: the file-size limit stops the new copy) reports a
+// link failure, and the original file is left as it was, with no temporary file beside it.
+TEST(SpreadsheetLink, FailedWriteKeepsTheOriginal) {
+    Book b;
+    auto bytes = [](const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string before = bytes(b.path);
+    ASSERT_FALSE(before.empty());
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldsig = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const char texts[] = "A                               ";
+    int32_t n = 1, w = 32, size = 0, st = -1;
+    XLXPUTSETMEMBERS(&b.h, "Sheet1!M2", texts, &n, &w, &size, &st);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldsig);
+    EXPECT_EQ(st, 4);
+    EXPECT_EQ(bytes(b.path), before);
+    const auto dir = std::filesystem::path(b.path).parent_path();
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().rfind(b.path + ".tmp", 0), std::string::npos) << e.path();
 }

@@ -1,0 +1,412 @@
+// relax.cpp - the linear relaxation of a model on a box, solved with Clp.
+#include "relax.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <coin/ClpSimplex.hpp>
+#include <coin/CoinPackedMatrix.hpp>
+
+#include "../ops/tavops.h"
+
+namespace {
+
+constexpr double INF = Ival::kInf;
+const double PI = std::acos(-1.0);
+// Coefficients and right-hand sides beyond this are kept out of the simplex.
+constexpr double kBig = 1e9;
+
+// Functions of one operand the relaxation knows the shape of.
+enum Fn { F_POW, F_RECIP, F_EXP, F_EXPB, F_LN, F_SIN, F_COS, F_TAN, F_ABS, PRODUCT, QUOTIENT };
+
+double fval(int k, double e, double x) {
+  switch (k) {
+    case F_POW: return std::pow(x, e);
+    case F_RECIP: return 1 / x;
+    case F_EXP: return std::exp(x);
+    case F_EXPB: return std::exp(e * x);
+    case F_LN: return std::log(x);
+    case F_SIN: return std::sin(x);
+    case F_COS: return std::cos(x);
+    case F_TAN: return std::tan(x);
+    default: return std::fabs(x);
+  }
+}
+
+double fder(int k, double e, double x) {
+  switch (k) {
+    case F_POW: return e == 0 ? 0 : e * std::pow(x, e - 1);
+    case F_RECIP: return -1 / (x * x);
+    case F_EXP: return std::exp(x);
+    case F_EXPB: return e * std::exp(e * x);
+    case F_LN: return 1 / x;
+    case F_SIN: return std::cos(x);
+    case F_COS: return -std::sin(x);
+    case F_TAN: return 1 + std::tan(x) * std::tan(x);
+    default: return x < 0 ? -1 : 1;
+  }
+}
+
+// sineShape - +1 when sin is convex all over [l, u], -1 when concave, else 0.
+int sineShape(double l, double u) {
+  double k = std::floor(l / PI);
+  if (!(u <= (k + 1) * PI)) return 0;
+  return std::fmod(k, 2.0) == 0 ? -1 : 1;  // sin >= 0 on [2k pi, (2k + 1) pi]: concave
+}
+
+// shape - +1 when f is convex on [l, u], -1 when concave, 0 when neither or not known.
+int shape(int k, double e, double l, double u) {
+  const double lnmax = std::log(tavops::INFVAL);
+  switch (k) {
+    case F_POW:
+      if (e == std::round(e)) {
+        long p = (long)e;
+        if (p == 0 || p == 1) return 0;
+        if (p > 0) return p % 2 == 0 ? 1 : l >= 0 ? 1 : u <= 0 ? -1 : 0;
+        return l > 0 ? 1 : u < 0 ? (p % 2 == 0 ? 1 : -1) : 0;
+      }
+      if (l < 0) return 0;
+      return e > 1 ? 1 : e > 0 ? -1 : l > 0 ? 1 : 0;
+    case F_RECIP: return l > 0 ? 1 : u < 0 ? -1 : 0;
+    case F_EXP: return u < lnmax ? 1 : 0;  // the value is held at 1e30 beyond
+    case F_EXPB: return e * u < lnmax && e * l < lnmax ? 1 : 0;
+    case F_LN: return l > 0 ? -1 : 0;
+    case F_SIN: return sineShape(l, u);
+    case F_COS: return sineShape(l + PI / 2, u + PI / 2);
+    case F_TAN: {
+      double c = std::round(0.5 * (l + u) / PI) * PI;
+      if (!(l > c - PI / 2 && u < c + PI / 2)) return 0;
+      return l >= c ? 1 : u <= c ? -1 : 0;
+    }
+    case F_ABS: return 1;
+    default: return 0;
+  }
+}
+
+bool sane(double v) { return std::isfinite(v) && std::fabs(v) <= kBig; }
+
+void merge(std::vector<std::pair<int, double>>& t) {
+  std::sort(t.begin(), t.end());
+  size_t k = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (k > 0 && t[k - 1].first == t[i].first) t[k - 1].second += t[i].second;
+    else t[k++] = t[i];
+  }
+  t.resize(k);
+}
+
+std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
+  std::vector<int> r;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(r));
+  return r;
+}
+
+}  // namespace
+
+int BoxRelaxation::column(Ival r) {
+  collb_.push_back(std::isfinite(r.lo) ? r.lo : -COIN_DBL_MAX);
+  colub_.push_back(std::isfinite(r.hi) ? r.hi : COIN_DBL_MAX);
+  return (int)collb_.size() - 1;
+}
+
+void BoxRelaxation::addRow(const Lin& e, double lo, double hi) {
+  // lo <= e.c + sum <= hi; rows whose numbers the simplex cannot take are left out
+  Lin f = e;
+  merge(f.t);
+  for (auto& [j, a] : f.t)
+    if (!std::isfinite(a) || std::fabs(a) > kBig) return;
+  if (!std::isfinite(f.c)) return;
+  lo = std::isfinite(lo) ? lo - f.c : -COIN_DBL_MAX;
+  hi = std::isfinite(hi) ? hi - f.c : COIN_DBL_MAX;
+  if (std::fabs(lo) > 1e15 && lo > -COIN_DBL_MAX) return;
+  if (std::fabs(hi) > 1e15 && hi < COIN_DBL_MAX) return;
+  int r = (int)rlo_.size();
+  for (auto& [j, a] : f.t)
+    if (a != 0) ri_.push_back(r), ci_.push_back(j), el_.push_back(a);
+  rlo_.push_back(lo);
+  rhi_.push_back(hi);
+}
+
+BoxRelaxation::Lin BoxRelaxation::form(double a, const Lin& x, double b, const Lin& y, double c,
+                                       int w) {
+  Lin s;
+  s.c = a * x.c + b * y.c;
+  for (auto& p : x.t) s.t.push_back({p.first, a * p.second});
+  for (auto& p : y.t) s.t.push_back({p.first, b * p.second});
+  s.t.push_back({w, c});
+  return s;
+}
+
+BoxRelaxation::Lin BoxRelaxation::bilinear(const Lin& x, const Lin& y, Ival xr, Ival yr, Ival r,
+                                           std::vector<int> deps) {
+  int w = column(r);
+  if (std::isfinite(xr.lo) && std::isfinite(xr.hi) && std::isfinite(yr.lo) && std::isfinite(yr.hi)) {
+    // w >= xl y + yl x - xl yl, w >= xu y + yu x - xu yu,
+    // w <= xu y + yl x - xu yl, w <= xl y + yu x - xl yu
+    double xl = xr.lo, xu = xr.hi, yl = yr.lo, yu = yr.hi;
+    double tol = 1e-12 * (1 + std::fabs(xl * yl) + std::fabs(xu * yu) + std::fabs(xu * yl) +
+                          std::fabs(xl * yu));
+    addRow(form(-yl, x, -xl, y, 1.0, w), -xl * yl - tol, INF);
+    addRow(form(-yu, x, -xu, y, 1.0, w), -xu * yu - tol, INF);
+    addRow(form(-yl, x, -xu, y, 1.0, w), -INF, -xu * yl + tol);
+    addRow(form(-yu, x, -xl, y, 1.0, w), -INF, -xl * yu + tol);
+  }
+  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps)});
+  Lin o;
+  o.t.push_back({w, 1.0});
+  return o;
+}
+
+BoxRelaxation::Lin BoxRelaxation::quotient(const Lin& x, const Lin& y, Ival yr, Ival r,
+                                           std::vector<int> deps) {
+  // w = x / y, so x = w y: the envelopes of the product w y bound x
+  int w = column(r);
+  if (std::isfinite(r.lo) && std::isfinite(r.hi) && std::isfinite(yr.lo) && std::isfinite(yr.hi)) {
+    double wl = r.lo, wu = r.hi, yl = yr.lo, yu = yr.hi;
+    double tol = 1e-12 * (1 + std::fabs(wl * yl) + std::fabs(wu * yu) + std::fabs(wu * yl) +
+                          std::fabs(wl * yu));
+    // x - wl y - yl w >= -wl yl ...
+    addRow(form(1.0, x, -wl, y, -yl, w), -wl * yl - tol, INF);
+    addRow(form(1.0, x, -wu, y, -yu, w), -wu * yu - tol, INF);
+    addRow(form(1.0, x, -wu, y, -yl, w), -INF, -wu * yl + tol);
+    addRow(form(1.0, x, -wl, y, -yu, w), -INF, -wl * yu + tol);
+  }
+  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps)});
+  Lin o;
+  o.t.push_back({w, 1.0});
+  return o;
+}
+
+BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, Ival xr, Ival r,
+                                             std::vector<int> deps) {
+  int w = column(r);
+  if (kind == F_LN) xr = meet(xr, Ival(1e-30, INF));
+  if (kind == F_POW && e != std::round(e)) xr = meet(xr, Ival(0, INF));
+  if (x.t.size() > 1 && (std::isfinite(xr.lo) || std::isfinite(xr.hi))) addRow(x, xr.lo, xr.hi);
+  int sh = level_ >= 2 && !xr.empty() ? shape(kind, e, xr.lo, xr.hi) : 0;
+  Lin none;
+  if (kind == F_ABS && sh) {
+    addRow(form(-1.0, x, 0.0, none, 1.0, w), 0, INF);  // w >= x
+    addRow(form(1.0, x, 0.0, none, 1.0, w), 0, INF);   // w >= -x
+  }
+  if (sh) {
+    // tangents on the convex side, the secant on the other
+    std::vector<double> at;
+    const double l = xr.lo, u = xr.hi;
+    if (std::isfinite(l) && std::isfinite(u)) {
+      int k = level_ >= 3 ? 4 : 2;
+      for (int i = 0; i <= k; ++i) at.push_back(l + (u - l) * i / k);
+    } else if (std::isfinite(l)) {
+      at = {l, l + 1};
+    } else if (std::isfinite(u)) {
+      at = {u - 1, u};
+    }
+    for (double t : at) {
+      if (kind == F_ABS) break;
+      double f = fval(kind, e, t), d = fder(kind, e, t);
+      if (!sane(f) || !sane(d) || !sane(t)) continue;
+      double tol = 1e-10 * (1 + std::fabs(f) + std::fabs(d) * std::max(std::fabs(l), std::fabs(u)));
+      if (!std::isfinite(tol)) tol = 1e-10 * (1 + std::fabs(f) + std::fabs(d * t));
+      // w - d x >= f - d t (convex), <= (concave)
+      Lin row = form(-d, x, 0.0, none, 1.0, w);
+      if (sh > 0) addRow(row, f - d * t - tol, INF);
+      else addRow(row, -INF, f - d * t + tol);
+    }
+    if (std::isfinite(l) && std::isfinite(u) && u > l) {
+      double fl = fval(kind, e, l), fu = fval(kind, e, u);
+      if (sane(fl) && sane(fu)) {
+        double s = (fu - fl) / (u - l);
+        double tol = 1e-10 * (1 + std::fabs(fl) + std::fabs(fu) + std::fabs(s) * (std::fabs(l) + std::fabs(u)));
+        Lin row = form(-s, x, 0.0, none, 1.0, w);  // w - s x against fl - s l
+        if (sh > 0) addRow(row, -INF, fl - s * l + tol);
+        else addRow(row, fl - s * l - tol, INF);
+      }
+    }
+  }
+  terms_.push_back({kind, e, w, x, Lin(), std::move(deps)});
+  Lin o;
+  o.t.push_back({w, 1.0});
+  return o;
+}
+
+bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
+  using namespace tavops;
+  pvModelRec& m = im_.model();
+  const int M = m.m;
+  out = Lin();
+  if (!im_.coded(row)) {
+    if (row == M) out.c = m.objconst;
+    for (auto& [j, a] : im_.linear(row)) out.t.push_back({j, a});
+    for (int k : im_.quadratic(row)) {
+      const QTerm& q = m.quad[k];
+      Lin xj, xk;
+      xj.t.push_back({q.c1, 1.0});
+      xk.t.push_back({q.c2, 1.0});
+      Lin w;
+      if (q.c1 == q.c2) {
+        Ival xr = box[q.c1];
+        w = univariate(F_POW, 2, xj, xr, xr * xr, {q.c1});
+        for (auto& p : w.t) out.t.push_back({p.first, 0.5 * q.v * p.second});
+      } else {
+        Ival xr = box[q.c1], yr = box[q.c2];
+        std::vector<int> deps = {std::min(q.c1, q.c2), std::max(q.c1, q.c2)};
+        w = bilinear(xj, xk, xr, yr, xr * yr, deps);
+        for (auto& p : w.t) out.t.push_back({p.first, q.v * p.second});
+      }
+    }
+    return true;
+  }
+  IntervalRow& code = im_.code(row);
+  code.ranges(box.data());
+  const int N = code.nodes();
+  std::vector<Lin> L(N);
+  std::vector<std::vector<int>> deps(N);
+  auto scaled = [](const Lin& a, double s) {
+    Lin r;
+    r.c = a.c * s;
+    for (auto& p : a.t) r.t.push_back({p.first, p.second * s});
+    return r;
+  };
+  auto sum = [](const Lin& a, const Lin& b, double sb) {
+    Lin r = a;
+    r.c += sb * b.c;
+    for (auto& p : b.t) r.t.push_back({p.first, sb * p.second});
+    merge(r.t);
+    return r;
+  };
+  for (int i = 0; i < N; ++i) {
+    const Ival r = code.value(i);
+    if (r.empty()) return false;
+    const int32_t* a = code.operands(i);
+    const int k = code.count(i);
+    for (int t = 0; t < k; ++t) deps[i] = unite(deps[i], deps[a[t]]);
+    if (r.lo == r.hi && std::isfinite(r.lo)) {
+      L[i].c = r.lo;  // the same value all over the box
+      continue;
+    }
+    auto X = [&](int t) -> const Lin& { return L[a[t]]; };
+    auto R = [&](int t) { return code.value(a[t]); };
+    auto isConst = [&](int t) { return L[a[t]].t.empty(); };
+    switch (code.op(i)) {
+      case PUSHNUM: L[i].c = code.number(i); break;
+      case PUSHVAR:
+        L[i].t.push_back({code.column(i), 1.0});
+        deps[i] = {code.column(i)};
+        break;
+      case PLUS: L[i] = sum(X(0), X(1), 1); break;
+      case MINUS: L[i] = sum(X(0), X(1), -1); break;
+      case NEGATE: L[i] = scaled(X(0), -1); break;
+      case MULTIPLY:
+        if (isConst(0)) L[i] = scaled(X(1), X(0).c);
+        else if (isConst(1)) L[i] = scaled(X(0), X(1).c);
+        else if (a[0] == a[1]) L[i] = univariate(F_POW, 2, X(0), R(0), r, deps[i]);
+        else L[i] = bilinear(X(0), X(1), R(0), R(1), r, deps[i]);
+        break;
+      case DIVIDE:
+        if (isConst(1) && std::fabs(X(1).c) >= 1e-30) L[i] = scaled(X(0), 1 / X(1).c);
+        else if (isConst(0)) L[i] = scaled(univariate(F_RECIP, 0, X(1), R(1), Ival(1) / R(1), deps[i]), X(0).c);
+        else L[i] = quotient(X(0), X(1), R(1), r, deps[i]);
+        break;
+      case POWER:
+        if (isConst(1)) {
+          double e = X(1).c;
+          if (e == 1) L[i] = X(0);
+          else L[i] = univariate(F_POW, e, X(0), R(0), r, deps[i]);
+        } else if (isConst(0) && X(0).c > 0) {
+          L[i] = univariate(F_EXPB, std::log(X(0).c), X(1), R(1), r, deps[i]);
+        } else {
+          L[i].t.push_back({column(r), 1.0});
+        }
+        break;
+      case EXP: L[i] = univariate(F_EXP, 0, X(0), R(0), r, deps[i]); break;
+      case LN: L[i] = univariate(F_LN, 0, X(0), R(0), r, deps[i]); break;
+      case SIN: L[i] = univariate(F_SIN, 0, X(0), R(0), r, deps[i]); break;
+      case COS: L[i] = univariate(F_COS, 0, X(0), R(0), r, deps[i]); break;
+      case TAN: L[i] = univariate(F_TAN, 0, X(0), R(0), r, deps[i]); break;
+      case ABS: L[i] = univariate(F_ABS, 0, X(0), R(0), r, deps[i]); break;
+      default:
+        // an operation without a relaxation: its range on the box
+        L[i].t.push_back({column(r), 1.0});
+        break;
+    }
+  }
+  out = L[N - 1];
+  return true;
+}
+
+void BoxRelaxation::measure(const std::vector<double>& lp) {
+  const int n = im_.model().n;
+  absViol_.assign(n, 0.0);
+  relViol_.assign(n, 0.0);
+  auto at = [&](const Lin& l) {
+    double s = l.c;
+    for (auto& [j, a] : l.t) s += a * lp[j];
+    return s;
+  };
+  for (const Term& t : terms_) {
+    double w = lp[t.w], x = at(t.x), f;
+    if (t.kind == PRODUCT) f = x * at(t.y);
+    else if (t.kind == QUOTIENT) f = std::fabs(at(t.y)) > 1e-30 ? x / at(t.y) : w;
+    else f = fval(t.kind, t.e, x);
+    if (!std::isfinite(f)) continue;
+    double v = std::fabs(w - f), rv = v / std::max(1.0, std::fabs(f));
+    for (int j : t.deps) {
+      absViol_[j] += v;
+      relViol_[j] += rv;
+    }
+  }
+}
+
+BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
+                                            double* bound, std::vector<double>& x) {
+  pvModelRec& m = im_.model();
+  const int n = m.n, M = m.m;
+  collb_.clear();
+  colub_.clear();
+  rlo_.clear();
+  rhi_.clear();
+  ri_.clear();
+  ci_.clear();
+  el_.clear();
+  terms_.clear();
+  for (int j = 0; j < n; ++j) column(box[j]);
+  for (int i = 0; i < M; ++i) {
+    Lin e;
+    if (!buildRow(i, box, e)) return NONE;
+    Ival t = im_.rowTarget(i, delta);
+    if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
+    double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
+    addRow(e, t.lo - tol, t.hi + tol);
+  }
+  Lin o;
+  if (!buildRow(M, box, o)) return NONE;
+  merge(o.t);
+  const int cols = (int)collb_.size();
+  std::vector<double> obj(cols, 0.0);
+  for (auto& [j, a] : o.t) {
+    if (!sane(a)) return NONE;
+    obj[j] = m.sense * a;
+  }
+  for (int j = 0; j < cols; ++j)
+    if (collb_[j] > colub_[j]) return EMPTY;
+  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
+  mat.setDimensions((int)rlo_.size(), cols);
+  ClpSimplex s;
+  s.setLogLevel(0);
+  s.loadProblem(mat, collb_.data(), colub_.data(), obj.data(), rlo_.data(), rhi_.data());
+  s.dual();
+  if (s.status() == 1) {
+    // a second opinion before a box is given up
+    s.primal();
+    if (s.status() == 1 && !s.primalFeasible()) return EMPTY;
+  }
+  if (s.status() != 0) return NONE;
+  double v = m.sense * o.c + s.objectiveValue();
+  if (!std::isfinite(v)) return NONE;
+  *bound = v - 1e-9 * (1 + std::fabs(v));
+  const double* p = s.primalColumnSolution();
+  std::vector<double> lp(p, p + cols);
+  x.assign(p, p + n);
+  measure(lp);
+  return BOUND;
+}

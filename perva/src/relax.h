@@ -1,0 +1,56 @@
+// relax.h - the linear relaxation of a model on a box. Every row is taken apart into its
+// operations; each nonlinear one gets an auxiliary column bounded by its range on the box and
+// tied to its operands by McCormick envelopes (products and quotients) and by tangents and
+// secants (functions of one operand that are convex or concave on the box). Solved with Clp,
+// its optimum bounds the objective on the box from below.
+#pragma once
+#include <vector>
+
+#include "interval.h"
+
+class BoxRelaxation {
+ public:
+  enum Outcome { BOUND, EMPTY, NONE };
+  // level: 1 the envelopes of products and quotients, the ranges of everything else; 2 also
+  // secants and tangents at the ends and the centre of convex and concave terms; 3 also
+  // tangents at more points.
+  BoxRelaxation(IntervalModel& im, int level) : im_(im), level_(level) {}
+  // solve - the relaxation on box with the rows widened by delta: BOUND with the bound of the
+  // minimised objective (sense x objective) in *bound and the relaxation's point in x (the
+  // model's columns); EMPTY when no point of the box meets the rows; NONE when it tells
+  // nothing (a row it cannot follow, or a failed solve).
+  Outcome solve(const std::vector<Ival>& box, double delta, double* bound, std::vector<double>& x);
+  // violation - per model column, how far the last relaxation's point is from the nonlinear
+  // terms the column takes part in (relative: each term's error over its size).
+  const std::vector<double>& violation(bool relative) const { return relative ? relViol_ : absViol_; }
+
+ private:
+  // A linear form over the relaxation's columns plus a constant.
+  struct Lin {
+    double c = 0;
+    std::vector<std::pair<int, double>> t;
+  };
+  // A nonlinear term of the relaxation: w = f(X) (one operand) or w = X * Y or w = X / Y.
+  struct Term {
+    int kind;   // a function of one operand (Fn), or PRODUCT, QUOTIENT
+    double e;   // the exponent, or ln of the base for a constant base
+    int w;      // the auxiliary column
+    Lin x, y;
+    std::vector<int> deps;  // the model's columns the operands hold
+  };
+  IntervalModel& im_;
+  int level_;
+  std::vector<double> collb_, colub_, rlo_, rhi_, el_;
+  std::vector<int> ri_, ci_;
+  std::vector<Term> terms_;
+  std::vector<double> absViol_, relViol_;
+  // form - a x + b y + c w.
+  static Lin form(double a, const Lin& x, double b, const Lin& y, double c, int w);
+  int column(Ival r);
+  void addRow(const Lin& e, double lo, double hi);
+  bool buildRow(int row, const std::vector<Ival>& box, Lin& out);
+  Lin bilinear(const Lin& x, const Lin& y, Ival xr, Ival yr, Ival r, std::vector<int> deps);
+  Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);
+  Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
+  void measure(const std::vector<double>& lp);
+};

@@ -1,0 +1,142 @@
+// The global search's bounds: interval ranges of the kernels and financial functions enclose
+// every value taken in the box, and the linear relaxation of a box never rises above the least
+// value of the objective there (sampled on random boxes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "../src/interval.h"
+#include "../src/relax.h"
+#include "builder.h"
+
+namespace {
+
+struct RangeCase {
+  const char* name;
+  const char* code;                 // in x0, x1, ...
+  std::vector<double> lo, hi;       // the domain boxes are drawn from
+};
+
+// value - the code at x through the library's evaluator (false where it has no value).
+bool value(const Prog& p, int n, const std::vector<double>& x, double* v) {
+  tavops::EvalScratch scratch;
+  return tavops::evalCode(p.code.data() + p.objBeg, p.objLen, p.nums.data(), (int)p.nums.size(),
+                          x.data(), n, nullptr, scratch, v, nullptr) == tavops::EvalOk;
+}
+
+class KernelRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(KernelRange, EnclosesSampledValues) {
+  const RangeCase& c = GetParam();
+  const int n = (int)c.lo.size();
+  Prog p;
+  p.objective(c.code);
+  Solver s;
+  ASSERT_EQ(p.load(s.model, n, "", c.lo, c.hi), 0);
+  IntervalModel im(*s.model);
+  ASSERT_TRUE(im.ok());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  int checked = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<Ival> box(n);
+    for (int j = 0; j < n; ++j) {
+      double a = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng), b = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+      box[j] = trial % 4 == 0 && j > 0 ? Ival(std::round(a)) : Ival(std::min(a, b), std::max(a, b));
+    }
+    Ival r = im.range(s.model->m, box.data());
+    ASSERT_FALSE(r.empty()) << c.name;
+    EXPECT_TRUE(std::isfinite(r.lo)) << c.name << " trial " << trial;
+    for (int k = 0; k < 25; ++k) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = box[j].lo + (box[j].hi - box[j].lo) * u(rng);
+      double v;
+      if (!value(p, n, x, &v)) continue;
+      ++checked;
+      EXPECT_GE(v, r.lo) << c.name << " at trial " << trial;
+      EXPECT_LE(v, r.hi) << c.name << " at trial " << trial;
+    }
+  }
+  EXPECT_GT(checked, 100) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KernelRange,
+    ::testing::Values(
+        RangeCase{"Psn", "x0 PSN", {-6}, {6}},
+        RangeCase{"Psl", "x0 PSL", {-4}, {4}},
+        RangeCase{"Lgm", "x0 LGM", {0.1}, {6}},
+        RangeCase{"Pel", "x0 x1 PEL", {0.1, 1}, {8, 10}},
+        RangeCase{"Peb", "x0 x1 PEB", {0.1, 2}, {1.5, 10}},
+        RangeCase{"Pps", "x0 x1 PPS", {0.1, 0}, {10, 15}},
+        RangeCase{"Ppl", "x0 x1 PPL", {0.1, 0}, {10, 15}},
+        RangeCase{"PtdPositive", "x1 x0 PTD", {0, 1}, {4, 20}},
+        RangeCase{"PtdNegative", "x1 x0 PTD", {-4, 1}, {0, 20}},
+        RangeCase{"Pcx", "x0 x1 PCX", {1, 0}, {10, 20}},
+        RangeCase{"Pbn", "x0 x1 x2 PBN", {0.05, 1, 0}, {0.95, 20, 20}},
+        RangeCase{"Pfd", "3 5 x0 PFD", {0}, {6}},
+        RangeCase{"Phg", "x0 x1 x2 x3 PHG", {30, 5, 2, 0}, {40, 20, 10, 10}},
+        RangeCase{"Fpa", "x0 x1 FPA", {0, 0}, {0.3, 30}},
+        RangeCase{"Fpl", "x0 x1 FPL", {0, 0}, {0.3, 30}},
+        RangeCase{"Wrap", "x0 x1 WRAP", {-20, 1}, {20, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RelaxCase {
+  const char* name;
+  const char* code;
+  std::vector<double> lo, hi;
+};
+
+class Relaxation : public ::testing::TestWithParam<RelaxCase> {};
+
+// The bound of each random box lies below the objective at every sampled point of it.
+TEST_P(Relaxation, BoundStaysBelowTheObjective) {
+  const RelaxCase& c = GetParam();
+  const int n = (int)c.lo.size();
+  Prog p;
+  p.objective(c.code);
+  Solver s;
+  ASSERT_EQ(p.load(s.model, n, "", c.lo, c.hi), 0);
+  IntervalModel im(*s.model);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  int bounded = 0;
+  for (int level = 1; level <= 3; ++level) {
+    BoxRelaxation rel(im, level);
+    for (int trial = 0; trial < 30; ++trial) {
+      std::vector<Ival> box(n);
+      for (int j = 0; j < n; ++j) {
+        double a = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng), b = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+        box[j] = Ival(std::min(a, b), std::max(a, b));
+      }
+      double bound;
+      std::vector<double> x;
+      BoxRelaxation::Outcome o = rel.solve(box, 0, &bound, x);
+      ASSERT_NE(o, BoxRelaxation::EMPTY) << c.name;
+      if (o != BoxRelaxation::BOUND) continue;
+      ++bounded;
+      for (int k = 0; k < 40; ++k) {
+        std::vector<double> y(n);
+        for (int j = 0; j < n; ++j) y[j] = box[j].lo + (box[j].hi - box[j].lo) * u(rng);
+        double v;
+        if (!value(p, n, y, &v)) continue;
+        EXPECT_LE(bound, v + 1e-9 * (1 + std::fabs(v))) << c.name << " level " << level;
+      }
+    }
+  }
+  EXPECT_GT(bounded, 60) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Relaxation,
+    ::testing::Values(
+        RelaxCase{"Bilinear", "x0 x1 * x1 x2 * - x0 +", {-3, -2, 0}, {4, 5, 3}},
+        RelaxCase{"Quotient", "x0 x1 / x0 -", {-2, 0.5}, {3, 4}},
+        RelaxCase{"Powers", "x0 4 ^ x0 3 ^ 3 * - x1 0.5 ^ - x1 -1 ^ +", {-2, 0.2}, {2, 5}},
+        RelaxCase{"ExpLn", "x0 EXP x1 LN - x0 x1 * +", {-3, 0.1}, {2, 9}},
+        RelaxCase{"SinCos", "x0 x0 SIN * x1 COS x0 * +", {-10, -6}, {10, 6}},
+        RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
