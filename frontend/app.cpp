@@ -25,6 +25,7 @@
 #include "docdlgs.h"
 #include "mainframe.h"
 #include "solve/solver.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 
 CTAVROApp* theApp = nullptr;
@@ -270,11 +271,14 @@ bool CTAVROApp::InitInstance() {
             if (!f.isEmpty()) recentFiles_ << f;
         }
     }
+    byOLE_ = cmd.embedding || cmd.automation;
+    CSplashWindow::EnableSplashScreen(!cmd.noSplash && !byOLE_);
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    CreateStatusWindow(frame_);
+    if (!StatusWindow()) { ReportStartupError(SE_STATUSWND); return false; }
     RegisterAutomation();
 
-    byOLE_ = cmd.embedding || cmd.automation;
     if (byOLE_) {
         if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
         QCoreApplication::postEvent(frame_, new QEvent(WM_START_COMMAND_LOOP));
@@ -354,6 +358,7 @@ CTAVROApp::~CTAVROApp() {
     captures_.clear();
     const QList<CTextDoc*> docs = docs_;
     docs_.clear();
+    delete StatusWindow();
     delete frame_;           // the windows, then the documents behind them
     frame_ = nullptr;
     qDeleteAll(docs);
@@ -409,6 +414,11 @@ void CTAVROApp::OnFileOpen() {
 // untitled model window that was the only window gives way to it. Null when it cannot be read.
 CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
     if (!frame_) return nullptr;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("mps")) {   // imported again, never read as text
+        ImportMpsFile(path);
+        CTextView* v = activeTextView();
+        return v ? v->doc() : nullptr;
+    }
     frame_->SetPaneText(QStringLiteral("Reading document..."), 1);
     CTextDoc* empty = nullptr;
     const QList<QMdiSubWindow*> children = frame_->mdiArea()->subWindowList();

@@ -153,6 +153,17 @@ public:
     bool ScriptLineReady() const;
     bool AnswerFromScript(char* buffer, int32_t* length, int32_t* quit);
     bool AutomationClientsGone();
+    // application commands and the common file dialog (appcmds.cpp)
+    void OnImportMps();
+    void ImportMpsFile(const QString& path);
+    void OnWindowTile();
+    void OnSolve();
+    void OnStatusWindow();
+    int32_t LoadEngineModelIntoWindow(int32_t nameIt);
+    bool mpsFixed = true;                     // MPS import format: Fixed, else Free
+    int32_t tileStyle = 0;                    // the Tile dialog's choice: 1 vertical
+    int32_t fileDialogHelp = 0;               // help context of the open file dialog
+    QString lastChosenPath() const { return lastPath_; }
 
 public slots:
     void OnAppExit();

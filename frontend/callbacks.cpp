@@ -1,7 +1,6 @@
 // The call-backs that the engine imports from the windowed front end, each handing over to
 // the application object. Before start-up has made the application visible they do nothing
 // (output is held for the command window).
-#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,7 +12,9 @@
 #include "app.h"
 #include "core/hostcb.h"
 #include "dialogs.h"
+#include "enginedlgs.h"
 #include "mainframe.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 #include "vstream.h"
 
@@ -40,7 +41,7 @@ int READCL(char* line) {
 }
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
-    CResponseDlg dlg(QStringLiteral("TAVRO"), QString::fromLocal8Bit(prompt), 199, owner());
+    CResponseDlg dlg(QString::fromLocal8Bit(prompt), owner());
     if (RunModal(dlg) != QDialog::Accepted) return 1;
     const QByteArray a = dlg.edit()->text().toLocal8Bit().left(199);
     std::memcpy(line, a.constData(), static_cast<size_t>(a.size()));
@@ -61,17 +62,17 @@ int PRINTB() {
 }
 int MORE() {
     if (!theApp || theApp->IsCapturing()) return 1;
-    CMessageDlg dlg(QStringLiteral("TAVRO"), QString(), QStringLiteral("...&More..."), false, owner());
-    RunModal(dlg);
+    if (CMoreDlg* dlg = MoreDialog()) RunModal(*dlg);
     return 1;
 }
 int PAWS(TVRTYPE*, const char* text, int, const int32_t* count) {
     const QString t = *count >= 1 ? QString::fromLocal8Bit(text, *count)
                                   : QStringLiteral("TAVRO has encountered a PAUSE commmand.  Please press the "
                                                    "Resume button to proceed.");
-    CMessageDlg dlg(QStringLiteral("TAVRO Pause"), t, QStringLiteral("...&Resume..."), false, owner());
-    dlg.setObjectName(QStringLiteral("PauseDlg"));
-    RunModal(dlg);
+    if (CPauseDlg* dlg = PauseDialog()) {
+        dlg->setText(t);
+        RunModal(*dlg);
+    }
     return 1;
 }
 int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
@@ -93,12 +94,16 @@ int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
     *length = static_cast<int32_t>(p.size());
     return 1;
 }
-int STSGNC(const int32_t*, const int32_t*, const int32_t*, int32_t* interrupt) {
+int STSGNC(const int32_t*, const int32_t* item, const int32_t* value, int32_t* interrupt) {
     *interrupt = 0;
-    if (theApp) theApp->PumpWaitingMessages();
+    if (CSolverStatusDlg* s = StatusWindow()) *interrupt = s->OnGeneratorStatus(*item, *value);
+    else if (theApp) theApp->PumpWaitingMessages();
     return 1;
 }
-int STSMEM(const int32_t*, const int32_t*) { return 1; }
+int STSMEM(const int32_t* base, const int32_t* current) {
+    if (theApp && theApp->commandLoopStarted() && StatusWindow()) StatusWindow()->OnMemoryUsed(*base, *current);
+    return 1;
+}
 int RECORD(TVRTYPE*, const int32_t* on) {
     if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
     if (*on == 1) {
@@ -126,7 +131,7 @@ int GOTOLF(const int32_t* line) {
 }
 int WARN(const char* text, int, int32_t* cancel) {
     PRINTB();
-    CMessageDlg dlg(QStringLiteral("TAVRO Warning"), QString::fromLocal8Bit(text), QStringLiteral("OK"), true, owner());
+    CWarningDlg dlg(QString::fromLocal8Bit(text), owner());
     *cancel = RunModal(dlg) == QDialog::Accepted ? 0 : 1;
     return 1;
 }
@@ -147,42 +152,59 @@ int PUTPTRVALS(const int32_t*, const int32_t* pointer, const int32_t* count, con
 int CALLUSER(const int32_t* argc, const double* args, double* result) {
     return theApp && theApp->CallUser(argc, args, result) ? 0 : 1;
 }
-int TSBPOST(TVRTYPE*, const int32_t*, const char* caption, int) {
-    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString::fromLocal8Bit(caption), -1);
+int TSBPOST(TVRTYPE*, const int32_t* range, const char* caption, int) {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->BeginProgress(*range, QString::fromLocal8Bit(caption));
     return 1;
 }
-int TSBUPDT(const int32_t*) {
-    if (theApp) theApp->PumpWaitingMessages();
+int TSBUPDT(const int32_t* position) {
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->StepProgress(*position);
+    else if (theApp) theApp->PumpWaitingMessages();
     return 1;
 }
 int TSBREMV() {
-    if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetPaneText(QString(), -1);
+    if (theApp && theApp->mainFrame()) theApp->mainFrame()->EndProgress();
     return 1;
 }
-int NWATSUPC(const int32_t*, int32_t* slvint, double*) {
+int NWATSUPC(const int32_t*, int32_t* slvint, double* slvreal) {
     slvint[5] = 0;
-    if (theApp) theApp->PumpWaitingMessages();
+    if (CSolverStatusDlg* s = StatusWindow()) s->OnSolverProgress(slvint, slvreal);
+    else if (theApp) theApp->PumpWaitingMessages();
     return 1;
 }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
-int WATSUPC(const int32_t*, const int32_t*) { return 1; }
-int CLRSOLVETIME() { return 1; }
-int CLRSTAT(const int32_t*) { return 1; }
-int CLRSTS(const int32_t*) { return 1; }
-int UPDTST(const int32_t*) { return 1; }
+int WATSUPC(const int32_t*, const int32_t*) {
+    if (CSolverStatusDlg* s = StatusWindow()) s->OnWatchSolver();
+    return 1;
+}
+int CLRSOLVETIME() {
+    if (CSolverStatusDlg* s = StatusWindow()) s->StartClock();
+    return 1;
+}
+int CLRSTAT(const int32_t* flag) {
+    if (CSolverStatusDlg* s = StatusWindow()) s->Reset(*flag);
+    return 1;
+}
+// CLRSTS - reset, write every field, and show the window when the status-window parameter is 1.
+int CLRSTS(const int32_t* flag) {
+    CSolverStatusDlg* s = StatusWindow();
+    if (!s || !theApp) return 1;
+    s->Reset(*flag);
+    s->RefreshAndShow(theApp->Link(35) == 1);
+    return 1;
+}
+int UPDTST(const int32_t* state) {
+    if (CSolverStatusDlg* s = StatusWindow()) s->SetState(*state);
+    return 1;
+}
 int GETRTIC(const char* name, int, const int32_t* kind, double* value, int32_t* cancel) {
     *value = 0.0;
     *cancel = 1;
     const QString prompt = *kind == 2 ? QStringLiteral("Please input an initial value for:")
                                       : QStringLiteral("Please input a value for:");
-    CResponseDlg dlg(QStringLiteral("TAVRO Runtime Input"), prompt + QLatin1Char('\n') + QString::fromLocal8Bit(name),
-                     64, owner());
-    auto* v = new QDoubleValidator(&dlg);
-    v->setLocale(QLocale::c());
-    dlg.edit()->setValidator(v);
+    CRuntimeInputDlg dlg(prompt, QString::fromLocal8Bit(name), owner());
     if (RunModal(dlg) != QDialog::Accepted) return 1;
     bool ok = false;
-    const double d = QLocale::c().toDouble(dlg.edit()->text(), &ok);
+    const double d = QLocale::c().toDouble(dlg.edit()->text().trimmed(), &ok);
     if (!ok) return 1;
     *value = d;
     *cancel = 0;
@@ -196,8 +218,14 @@ int IN2WND(const int32_t*) {
     if (theApp) theApp->ShowMessage(MSG_EDIT);
     return 1;
 }
-int LOADW() { return 1; }
-int NULLNAME() { return 1; }
+int LOADW() {
+    if (theApp && theApp->mainFrame()) theApp->LoadEngineModelIntoWindow(1);
+    return 1;
+}
+int NULLNAME() {
+    if (CSolverStatusDlg* s = StatusWindow()) s->SetModelName(QString());
+    return 1;
+}
 int RECVAR(const char* name, int nlen, const double* value, const double* second) {
     return TheVStream().Add(std::string(name, static_cast<size_t>(std::max(nlen, 0))).c_str(), *value, *second);
 }

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include "app.h"
+#include "appcmds.h"
 #include "commands/commands.h"
 #include "core/context.h"
 #include "core/io.h"
@@ -50,6 +51,7 @@ void CTAVROApp::UpdateActions() {
     frame_->action(ID_IMPORT_PERVA)->setEnabled(idle);
     frame_->action(ID_OPTIONS)->setEnabled(idle);
     frame_->action(ID_LOG_OUTPUT)->setChecked(logOpen());
+    frame_->UpdateCommandStates();
 }
 
 QAction* CTAVROApp::action(int32_t id) const { return frame_ ? frame_->action(id) : nullptr; }

@@ -97,38 +97,3 @@ void CLogFileDialog::accept() {
     append_ = appendBox_->isChecked();
     QFileDialog::accept();
 }
-
-CMessageDlg::CMessageDlg(const QString& caption, const QString& text, const QString& okText,
-                         bool withCancel, QWidget* parent)
-    : QDialog(parent), text_(text) {
-    setWindowTitle(caption);
-    setMinimumWidth(320);
-    auto* lay = new QVBoxLayout(this);
-    if (!text.isEmpty()) {
-        auto* label = new QLabel(text);
-        label->setWordWrap(true);
-        lay->addWidget(label);
-    }
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(okText, QDialogButtonBox::AcceptRole);
-    if (withCancel) buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(buttons);
-}
-
-CResponseDlg::CResponseDlg(const QString& caption, const QString& prompt, int maxLength, QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(caption);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(prompt));
-    edit_ = new QLineEdit;
-    edit_->setMaxLength(maxLength);
-    lay->addWidget(edit_);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QDialogButtonBox::Ok);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(buttons);
-}

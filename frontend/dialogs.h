@@ -46,26 +46,3 @@ private:
     QCheckBox* echoBox_;
     QCheckBox* appendBox_;
 };
-
-// CMessageDlg - the small engine dialogs that show a text with one or two buttons (More,
-// Pause, Warning); CResponseDlg asks for a line of text.
-class CMessageDlg : public QDialog {
-    Q_OBJECT
-public:
-    CMessageDlg(const QString& caption, const QString& text, const QString& okText,
-                bool withCancel, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-private:
-    QString text_;
-};
-
-class QLineEdit;
-class CResponseDlg : public QDialog {
-    Q_OBJECT
-public:
-    CResponseDlg(const QString& caption, const QString& prompt, int maxLength,
-                 QWidget* parent = nullptr);
-    QLineEdit* edit() const { return edit_; }
-private:
-    QLineEdit* edit_;
-};

@@ -434,7 +434,7 @@ void runExport(CTextDoc* doc, const CExportList& links, const QString& first, co
     int32_t count = n, nranges = n, res1 = 2147483647, res2 = 2147483647;
     EXPORTX(theApp->workArray(), *theApp->context(), book.constData(), booklen, other.constData(), otherlen, count,
             vchars, res1, nranges, rchars, res2, vends, rends, kinds);
-    ShowReportWindow(WK_EXPORT, doc->baseTitle(), theApp->PopCaptureBuffer());
+    doc->ShowCapturedReport(WK_EXPORT, true);
     theApp->ChangeBusy(true);
     std::free(vchars);
     std::free(vends);

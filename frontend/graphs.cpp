@@ -630,28 +630,7 @@ CSolutionGraphDlg& SolutionDialogOf(CTextDoc* doc) {
 // Shared helpers of the model window's engine commands
 
 void HandModelToEngine(CTextDoc* doc) {
-    if (!doc || !doc->view() || !theApp || !theApp->context()) return;
-    QString t = doc->view()->toPlainText();
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QByteArray b = t.toLocal8Bit();
-    b.append('\0');
-    int32_t size = static_cast<int32_t>(b.size());
-    LOADMODEL(theApp->workArray(), *theApp->context(), b.data(), size);
-}
-
-void ShowReportWindow(int32_t kind, const QString& baseTitle, char* text) {
-    if (!text) { theApp->ShowMessage(MSG_REPORTMEM); return; }
-    const QString t = QString::fromLocal8Bit(text);
-    std::free(text);
-    if (t.trimmed().isEmpty()) return;
-    CTextDoc* r = theApp->NewWindowOfKind(kind);
-    if (!r) { theApp->ShowMessage(MSG_NOWINDOW); return; }
-    r->setBaseTitle(baseTitle);
-    r->UpdateTitle();
-    QString s = t;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    r->view()->setPlainText(s);
-    r->SetModified(false);
+    if (doc) doc->LoadIntoEngine();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,9 +689,8 @@ void OnSolution(CTextDoc* doc) {
     OUTSOL(theApp->workArray(), *theApp->context(), full, header.constData(), hdrlen, hdrlen,
            pattern.constData(), patlen, patlen);
     if (graph) vs.recording = 0;
-    char* text = theApp->PopCaptureBuffer();
-    if (graph) std::free(text);
-    else ShowReportWindow(WK_SOLUTION, doc->baseTitle(), text);
+    if (graph) std::free(theApp->PopCaptureBuffer());
+    else doc->ShowCapturedReport(WK_SOLUTION, true);
     theApp->ChangeBusy(true);
     if (graph && vs.count > 0) {
         vs.Finish();

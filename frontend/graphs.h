@@ -141,10 +141,8 @@ void OnPicture(CTextDoc* doc);
 void OnGraphicCopy(CGraphicView* view);
 void OnGraphicPrint(CGraphicView* view);
 
-// Shared with the other engine commands of a model window: the model text handed to the engine,
-// and a report window over captured text.
+// The model text handed to the engine before a graph, picture or export command.
 void HandModelToEngine(CTextDoc* doc);
-void ShowReportWindow(int32_t kind, const QString& baseTitle, char* text);
 
 // Command ids of the graph, picture, export and OLE commands.
 namespace graphcmd {

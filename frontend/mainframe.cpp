@@ -1,18 +1,37 @@
-// The main frame.
+// The main frame, its status bar and progress bar, and the splash window.
 #include "mainframe.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QStatusBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTextCursor>
 #include <QToolBar>
+#include <QTime>
 #include "app.h"
 #include "graphs.h"
+#include "appcmds.h"
+#include "dialogs.h"
+#include "core/config.h"
+#include "modelcmds.h"
+#include "smalldlgs.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 
 namespace {
+// Parameter numbers of the frame's display options.
+constexpr int32_t kParSplash = 25, kParStabar = 29, kParToolbr = 31;
+constexpr int32_t kLinkRows = 6, kLinkVars = 7;
+
 // appIcon - the program's icon: a "T" on a blue tile.
 QIcon appIcon() {
     QPixmap pm(32, 32);
@@ -26,7 +45,70 @@ QIcon appIcon() {
     p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("T"));
     return QIcon(pm);
 }
+
+// savedOption - an integer parameter as the engine holds it now; dflt before the engine exists.
+int32_t savedOption(int32_t number, int32_t dflt) {
+    if (!theApp || !theApp->context()) return dflt;
+    CTAVROTolerances t{};
+    t.count = 100;
+    RETTOLS(*theApp->context(), t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault,
+            t.ilower, t.iupper);
+    return t.ivalue[number - 1];
+}
+
+bool isModelKind(int32_t k) { return k == WK_MODEL || k == WK_TEXTMODEL; }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The status bar: the message pane, the progress pane that stretches, and seven indicators
+// sized by their texts.
+
+CMainStatusBar::CMainStatusBar() {
+    setObjectName(QStringLiteral("StatusBar"));
+    const char* const sizing[PANE_COUNT] = {"", " ", "CAP", "NUM", "OVR", "MOD", "SOLVE", "XXXXXXXXXXXX", "00:00 AM"};
+    for (int i = 0; i < PANE_COUNT; ++i) {
+        auto* l = new QLabel;
+        l->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (i >= PANE_CAPS) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromLatin1(sizing[i])) + 10);
+        }
+        panes_[i] = l;
+    }
+    panes_[PANE_MESSAGE]->setText(QStringLiteral("Ready"));
+    // The message pane is three logical inches wide.
+    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    panes_[PANE_MESSAGE]->setFixedWidth(3 * dpi);
+    addWidget(panes_[PANE_MESSAGE]);
+    holder_ = new QWidget;
+    holder_->setObjectName(QStringLiteral("pane1"));
+    auto* hl = new QHBoxLayout(holder_);
+    hl->setContentsMargins(0, 0, 0, 0);
+    addWidget(holder_, 1);
+    for (int i = PANE_CAPS; i < PANE_COUNT; ++i) addPermanentWidget(panes_[i]);
+    panes_[PANE_CAPS]->setText(QStringLiteral("CAP"));
+    panes_[PANE_NUM]->setText(QStringLiteral("NUM"));
+}
+
+void CMainStatusBar::SetPane0Locked(const QString& text) {
+    locked_ = false;
+    panes_[PANE_MESSAGE]->setText(text);
+    panes_[PANE_MESSAGE]->repaint();
+    locked_ = true;
+}
+
+void CMainStatusBar::SetPane0Unlocked(const QString& text) {
+    locked_ = false;
+    panes_[PANE_MESSAGE]->setText(text);
+    panes_[PANE_MESSAGE]->repaint();
+}
+
+void CMainStatusBar::SetPane0Text(const QString& text) {
+    if (!locked_) panes_[PANE_MESSAGE]->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
@@ -41,82 +123,167 @@ CMainFrame::CMainFrame() {
     });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    menus_.insert(QStringLiteral("File"), file);
     addCommand(file, ID_FILE_NEW, QStringLiteral("&New"), QKeySequence(Qt::Key_F2));
+    addCommand(file, ID_FILE_OPEN, QStringLiteral("&Open...\tF3"), QKeySequence(Qt::Key_F3));
     file->addSeparator();
     addCommand(file, ID_LOG_OUTPUT, QStringLiteral("&Log Output..."), QKeySequence(Qt::Key_F9))
         ->setCheckable(true);
     addCommand(file, ID_TAKE_COMMANDS, QStringLiteral("&Take Commands..."), QKeySequence(Qt::Key_F11));
     addCommand(file, ID_IMPORT_PERVA, QStringLiteral("&Import PERVA File..."), QKeySequence(Qt::Key_F12));
+    addCommand(file, ID_IMPORT_MPS, QStringLiteral("Import &MPS File..."), QKeySequence());
+    QMenu* exportMenu = file->addMenu(QStringLiteral("&Export File"));
+    menus_.insert(QStringLiteral("Export File"), exportMenu);
+    addCommand(exportMenu, ID_EXPORT_MPS, QStringLiteral("MPS Format..."), QKeySequence());
+    addCommand(exportMenu, ID_EXPORT_MPI, QStringLiteral("MPI Format..."), QKeySequence());
+    file->addSeparator();
+    addCommand(file, ID_DB_USER, QStringLiteral("&Database User Info"), QKeySequence());
     file->addSeparator();
     addCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"), QKeySequence(Qt::Key_F10));
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    menus_.insert(QStringLiteral("Edit"), edit);
     addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence());
     addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence());
     addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence())->setEnabled(false);
-    QMenu* tavro = menuBar()->addMenu(QStringLiteral("&TAVRO"));
-    addCommand(tavro, ID_OPTIONS, QStringLiteral("O&ptions..."), QKeySequence(Qt::CTRL | Qt::Key_I));
-    QMenu* solve = menuBar()->addMenu(QStringLiteral("&Solve"));
-    addCommand(solve, graphcmd::Solution, QStringLiteral("S&olution..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addCommand(solve, graphcmd::Picture, QStringLiteral("P&icture"), QKeySequence(Qt::CTRL | Qt::Key_K));
-    addCommand(solve, graphcmd::ExportDirect, QStringLiteral("Export to Spreadsheet (&Direct)..."), QKeySequence());
-    addCommand(solve, graphcmd::ExportFile, QStringLiteral("Export to Spreadsheet &File..."), QKeySequence());
+
+    QMenu* solver = menuBar()->addMenu(QStringLiteral("&TAVRO"));
+    menus_.insert(QStringLiteral("TAVRO"), solver);
+    addCommand(solver, ID_SOLVE, QStringLiteral("&Solve\tCtrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addCommand(solver, ID_SOLUTION, QStringLiteral("S&olution...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addCommand(solver, ID_RANGE, QStringLiteral("&Range\tCtrl+R"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    solver->addSeparator();
+    QMenu* generate = solver->addMenu(QStringLiteral("&Generate"));
+    menus_.insert(QStringLiteral("Generate"), generate);
+    addCommand(generate, ID_GENERATE, QStringLiteral("Display model\tCtrl+G"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    addCommand(generate, ID_GENERATE_ONLY, QStringLiteral("Don't display model\tCtrl+Q"),
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addCommand(solver, ID_DEBUG, QStringLiteral("&Debug\tCtrl+D"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    addCommand(solver, ID_MODEL_STATS, QStringLiteral("&Model Statistics\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    addCommand(solver, ID_LOOK, QStringLiteral("&Look...\tCtrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    addCommand(solver, graphcmd::Picture, QStringLiteral("P&icture\tCtrl+K"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    solver->addSeparator();
+    addCommand(solver, graphcmd::ExportDirect, QStringLiteral("Export to Spreadsheet (&Direct)..."), QKeySequence());
+    addCommand(solver, graphcmd::ExportFile, QStringLiteral("Export to Spreadsheet &File..."), QKeySequence());
+    solver->addSeparator();
+    addCommand(solver, ID_OPTIONS, QStringLiteral("O&ptions...\tCtrl+I"), QKeySequence(Qt::CTRL | Qt::Key_I));
+
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    menus_.insert(QStringLiteral("Window"), window);
     addCommand(window, ID_COMMAND_WINDOW, QStringLiteral("&Command Window"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    addCommand(window, ID_STATUS_WINDOW, QStringLiteral("&Status Window\tCtrl+2"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    addCommand(window, ID_SEND_TO_BACK, QStringLiteral("Send To &Back\tCtrl+B"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    addCommand(window, ID_CLOSE_ALL, QStringLiteral("Close &All\tCtrl+3"), QKeySequence(Qt::CTRL | Qt::Key_3));
+    addCommand(window, ID_WINDOW_TILE, QStringLiteral("&Tile\tCtrl+4"), QKeySequence(Qt::CTRL | Qt::Key_4));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    menus_.insert(QStringLiteral("Help"), help);
     addCommand(help, ID_AUTO_UPDATE, QStringLiteral("Auto&Update"), QKeySequence())->setCheckable(true);
     InstallDocumentCommands(this);
 
-    toolbar_ = addToolBar(QStringLiteral("Standard"));
+    // The toolbar; the Solve button shows a solve in progress.
+    toolbar_ = addToolBar(QStringLiteral("TAVRO"));
     toolbar_->setObjectName(QStringLiteral("Toolbar"));
     toolbar_->addAction(action(ID_FILE_NEW));
+    toolbar_->addAction(action(ID_FILE_OPEN));
+    toolbar_->addSeparator();
+    toolbar_->addAction(action(ID_SOLVE));
+    toolbar_->addAction(action(ID_SOLUTION));
+    toolbar_->addAction(action(ID_LOOK));
+    toolbar_->addSeparator();
     toolbar_->addAction(action(ID_COMMAND_WINDOW));
+    toolbar_->addAction(action(ID_STATUS_WINDOW));
+    toolbar_->setVisible(savedOption(kParToolbr, 1) == 1);
 
-    pane0_ = new QLabel(QStringLiteral("Ready"));
-    pane0_->setObjectName(QStringLiteral("pane0"));
-    statusBar()->addWidget(pane0_, 1);
+    status_ = new CMainStatusBar;
+    setStatusBar(status_);
+    status_->setVisible(savedOption(kParStabar, 1) == 1);
+    action(ID_SOLVE)->setCheckable(true);
+    SetSolveButtonPressed(false);
+
+    if (savedOption(kParSplash, 1) == 1) CSplashWindow::ShowSplashScreen(this);
 }
 
-// addCommand - one action per command id, routed to the application object.
+CMainFrame::~CMainFrame() {
+    if (bar_) EndProgress();
+    if (CSplashWindow* s = CSplashWindow::current()) s->HideSplashScreen();
+}
+
+// addCommand - one action per command id, routed by dispatch.
 QAction* CMainFrame::addCommand(QMenu* menu, int32_t id, const QString& text, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
+    auto* a = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
     a->setData(id);
     if (!key.isEmpty()) a->setShortcut(key);
     a->setShortcutContext(Qt::ApplicationShortcut);
     menu->addAction(a);
     addAction(a);
     actions_.insert(id, a);
-    connect(a, &QAction::triggered, this, [id] {
-        if (!theApp) return;
-        switch (id) {
-        case ID_FILE_NEW: theApp->OnFileNew(); break;
-        case ID_LOG_OUTPUT: theApp->OnLogOutput(); break;
-        case ID_TAKE_COMMANDS: theApp->OnTakeCommands(); break;
-        case ID_IMPORT_PERVA: theApp->OnImportPervaFile(); break;
-        case ID_APP_EXIT: theApp->OnAppExit(); break;
-        case ID_COMMAND_WINDOW: theApp->OnCommandWindow(); break;
-        case ID_AUTO_UPDATE: theApp->OnAutoUpdate(); break;
-        case ID_OPTIONS: theApp->OnOptions(); break;
-        default: OnGraphsCommand(id); break;
-        }
-    });
+    connect(a, &QAction::triggered, this, [this, id] { dispatch(id); });
     return a;
 }
 
-QString CMainFrame::paneText() const { return pane0_->text(); }
+// dispatch - a command goes to the active model window when it is an engine command of one,
+// to the frame for its own window commands, else to the application.
+void CMainFrame::dispatch(int32_t id) {
+    if (!theApp) return;
+    if (id == ID_SOLUTION) { OnGraphsCommand(id); return; }   // the Solution dialog: text or graph
+    if (IsModelWindowCommand(id)) {
+        CTextDoc* doc = theApp->activeTextView() ? theApp->activeTextView()->doc() : nullptr;
+        if (doc && doc->kind() != WK_COMMAND) { RunModelWindowCommand(doc, id); return; }
+        if (id == ID_SOLVE) theApp->OnSolve();
+        else if (id == ID_LOOK && doc) RunModelWindowCommand(doc, id);
+        return;
+    }
+    switch (id) {
+    case ID_FILE_NEW: theApp->OnFileNew(); break;
+    case ID_FILE_OPEN: theApp->OnFileOpen(); break;
+    case ID_LOG_OUTPUT: theApp->OnLogOutput(); break;
+    case ID_TAKE_COMMANDS: theApp->OnTakeCommands(); break;
+    case ID_IMPORT_PERVA: theApp->OnImportPervaFile(); break;
+    case ID_IMPORT_MPS: theApp->OnImportMps(); break;
+    case ID_APP_EXIT: theApp->OnAppExit(); break;
+    case ID_COMMAND_WINDOW: theApp->OnCommandWindow(); break;
+    case ID_STATUS_WINDOW: theApp->OnStatusWindow(); break;
+    case ID_WINDOW_TILE: theApp->OnWindowTile(); break;
+    case ID_AUTO_UPDATE: theApp->OnAutoUpdate(); break;
+    case ID_OPTIONS: theApp->OnOptions(); break;
+    case ID_CLOSE_ALL: OnCloseAll(); break;
+    case ID_SEND_TO_BACK: OnSendToBack(); break;
+    case ID_DB_USER: OnDatabaseUserInfo(); break;
+    default: OnGraphsCommand(id); break;
+    }
+}
+
+QString CMainFrame::paneText() const { return status_->pane(PANE_MESSAGE)->text(); }
 
 // SetPaneText - the message pane; a locked pane changes only through a lock or unlock.
 void CMainFrame::SetPaneText(const QString& text, int lock) {
-    if (paneLocked_ && lock < 0) return;
-    pane0_->setText(text);
-    if (lock >= 0) paneLocked_ = lock == 1;
+    if (lock == 1) status_->SetPane0Locked(text);
+    else if (lock == 0) status_->SetPane0Unlocked(text);
+    else status_->SetPane0Text(text);
 }
 
-// SetToolbarIndeterminate - the toolbar buttons wait while an error dialog is up.
+// SetToolbarIndeterminate - the toolbar waits while an error dialog is up (a toolbar here has
+// no third state: it is disabled).
 void CMainFrame::SetToolbarIndeterminate(bool on) { toolbar_->setEnabled(!on); }
+
+void CMainFrame::SetSolveButtonPressed(bool pressed) {
+    if (QAction* a = action(ID_SOLVE)) {
+        const QSignalBlocker block(a);
+        a->setChecked(pressed);
+    }
+    if (status_) status_->pane(PANE_SOLVE)->setText(pressed ? QStringLiteral("SOLVE") : QString());
+}
 
 bool CMainFrame::event(QEvent* e) {
     if (e->type() == WM_START_COMMAND_LOOP) {
         OnStartCommandLoop();
+        return true;
+    }
+    // Menu prompts: the idle prompt is "Ready" unless a solve runs; a locked pane keeps its text.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        const bool solving = StatusWindow() && StatusWindow()->solving();
+        if (tip.isEmpty()) { if (!solving) status_->SetPane0Text(QStringLiteral("Ready")); }
+        else status_->SetPane0Text(tip);
         return true;
     }
     return QMainWindow::event(e);
@@ -145,4 +312,249 @@ void CMainFrame::DestroyWindow() {
     destroyed_ = true;
     hide();
     if (theApp) theApp->RequestExit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The progress bar: at most 40 visible moves over its range; every step keeps the windows alive.
+
+void CMainFrame::BeginProgress(int32_t range, const QString& caption) {
+    if (bar_) return;
+    range_ = range;
+    bar_ = new QProgressBar(status_->progressHolder());
+    bar_->setObjectName(QStringLiteral("progress"));
+    bar_->setTextVisible(false);
+    status_->progressHolder()->layout()->addWidget(bar_);
+    scale_ = range / barMaximum_ + 1;
+    bar_->setRange(0, range / scale_);
+    bar_->setValue(0);
+    bar_->show();
+    step_ = std::max(range / steps_, 1);
+    next_ = step_;
+    status_->SetPane0Locked(caption);
+}
+
+void CMainFrame::StepProgress(int32_t position) {
+    if (theApp) theApp->PumpWaitingMessages();
+    if (!bar_ || position <= next_) return;
+    bar_->setValue(position / scale_);
+    next_ = std::min(position + step_, range_);
+}
+
+void CMainFrame::EndProgress() {
+    if (!bar_) return;
+    bar_->setValue(range_ / scale_);
+    delete bar_;
+    bar_ = nullptr;
+    status_->SetPane0Unlocked(QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update handlers and panes, run in the idle step.
+
+int CMainFrame::CountMDIChildren() const { return static_cast<int>(mdi_->subWindowList().size()); }
+
+QMdiSubWindow* CMainFrame::GetActiveMDIChildWnd() const {
+    QMdiSubWindow* s = mdi_->activeSubWindow();
+    return s ? s : mdi_->currentSubWindow();
+}
+
+// ClockText - "h:mm am" with a leading blank for a short text.
+QString CMainFrame::ClockText(int hour, int minute) {
+    const char* half = hour < 12 ? "am" : "pm";
+    const int h = hour > 12 ? hour - 12 : hour;
+    QString t = QString::asprintf("%d:%02d %s", h, minute, half);
+    if (t.size() <= 7) t.prepend(QLatin1Char(' '));
+    return t;
+}
+
+void CMainFrame::UpdatePanes() {
+    const QTime now = QTime::currentTime();
+    if (now.hour() != shownHour_ || now.minute() != shownMinute_) {
+        shownHour_ = now.hour();
+        shownMinute_ = now.minute();
+        status_->pane(clockPane_)->setText(ClockText(shownHour_, shownMinute_));
+    }
+    // Lock keys: Qt offers no query of their state, so the panes stay dimmed.
+    status_->pane(PANE_CAPS)->setEnabled(false);
+    status_->pane(PANE_NUM)->setEnabled(false);
+    CTextView* v = theApp ? theApp->activeTextView() : nullptr;
+    status_->pane(PANE_OVR)->setText(v && v->overwriteMode() ? QStringLiteral("OVR") : QString());
+    status_->pane(PANE_MOD)->setText(v && v->doc()->IsModified() ? QStringLiteral("MOD") : QString());
+    QString lc;
+    if (v && !v->textCursor().hasSelection()) {
+        const QTextCursor c = v->textCursor();
+        lc = QStringLiteral("Ln %1, Col %2").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1);
+    }
+    status_->pane(PANE_LINECOL)->setText(lc);
+    const bool solving = StatusWindow() && StatusWindow()->solving();
+    status_->pane(PANE_SOLVE)->setText(solving ? QStringLiteral("SOLVE") : QString());
+}
+
+// UpdateCommandStates - which commands can be chosen now.
+void CMainFrame::UpdateCommandStates() {
+    if (!theApp) return;
+    const bool idle = theApp->IsIdle();
+    CTextView* v = theApp->activeTextView();
+    const int32_t kind = v ? v->doc()->kind() : WK_NONE;
+    const bool hasText = v && !v->document()->isEmpty();
+    const bool model = v && isModelKind(kind);
+    const int children = CountMDIChildren();
+    const bool graphActive = GetActiveMDIChildWnd() && !v;   // a child that is no text window
+    const bool solving = StatusWindow() && StatusWindow()->solving();
+    auto set = [this](int32_t id, bool on) { if (QAction* a = action(id)) a->setEnabled(on); };
+
+    // Solve stays open on an empty model window so that its handler can say why it cannot run.
+    if (QAction* a = action(ID_SOLVE)) {
+        a->setEnabled(solving || model);
+        const QSignalBlocker block(a);
+        a->setChecked(solving);
+    }
+    const bool solved = model && idle && (theApp->Link(kLinkRows) > 0 || theApp->Link(kLinkVars) > 0);
+    for (int32_t id : {ID_SOLUTION, ID_RANGE, ID_EXPORT_OLE, ID_EXPORT_FILE, ID_EXPORT_ODBC}) set(id, solved);
+    const bool runnable = model && hasText && idle;
+    for (int32_t id : {ID_GENERATE, ID_GENERATE_ONLY, ID_PICTURE, ID_MODEL_STATS, ID_DEBUG, ID_EXPORT_MPS,
+                       ID_EXPORT_MPI})
+        set(id, runnable);
+    // Look reaches every text window so that its handler can refuse the ones that are no model.
+    set(ID_LOOK, v && kind != WK_COMMAND && hasText && idle);
+    set(ID_GOTO_LINE, hasText);
+    set(ID_MATCH_PAREN, hasText);
+    set(ID_SELECT_FONT, v && v->textCursor().hasSelection());
+    set(ID_STATUS_WINDOW, !StatusWindow() || !StatusWindow()->isVisible());
+    set(ID_COMMAND_WINDOW, !theApp->GetCommandWindowDoc());
+    set(ID_SEND_TO_BACK, children > 1);
+    set(ID_WINDOW_TILE, children > 1);
+    bool findOpen = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowTitle() == QLatin1String("Find") || w->windowTitle() == QLatin1String("Replace")))
+            findOpen = true;
+    set(ID_CLOSE_ALL, children > 0 || (StatusWindow() && StatusWindow()->isVisible()) || findOpen);
+    set(ID_PASTE_SPECIAL, kind == WK_MODEL);
+    set(ID_FILE_SAVE, children > 0 && !graphActive);
+    set(ID_FILE_SAVE_AS, !graphActive);
+    set(ID_PRINT_PREVIEW, !graphActive);
+    set(ID_PRINT_SETUP, !graphActive);
+    set(ID_EDIT_PASTE, children > 0 && !graphActive);
+    set(ID_INSERT_OBJECT, true);
+    UpdatePanes();
+}
+
+// OnCloseAll - the status window hides, Find and Replace close, the command window is let go
+// without asking, then the active child is closed until none is left or one stays.
+void CMainFrame::OnCloseAll() {
+    if (StatusWindow()) StatusWindow()->hide();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QLatin1String("Find") || w->windowTitle() == QLatin1String("Replace")) w->close();
+    if (theApp)
+        if (CTextDoc* cw = theApp->GetCommandWindowDoc()) cw->SetModified(false);
+    QMdiSubWindow* last = nullptr;
+    while (QMdiSubWindow* s = GetActiveMDIChildWnd()) {
+        if (s == last) break;
+        last = s;
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!mdi_->subWindowList().contains(s)) last = nullptr;
+        if (mdi_->subWindowList().isEmpty()) break;
+        if (!mdi_->activeSubWindow()) mdi_->setActiveSubWindow(mdi_->subWindowList().first());
+        if (mdi_->subWindowList().contains(last)) break;
+    }
+}
+
+// OnSendToBack - the next child comes forward and takes the focus.
+void CMainFrame::OnSendToBack() {
+    if (CountMDIChildren() == 0) return;
+    mdi_->activateNextSubWindow();
+    if (QMdiSubWindow* s = GetActiveMDIChildWnd())
+        if (s->widget()) s->widget()->setFocus();
+}
+
+void CMainFrame::OnDatabaseUserInfo() {
+    CDbUserDlg dlg(this);
+    RunModal(dlg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The splash window.
+
+namespace {
+bool splashEnabled = true;
+CSplashWindow* splash = nullptr;
+
+// splashBitmap - the picture: the product name on the program's blue.
+QPixmap splashBitmap() {
+    QPixmap pm(360, 200);
+    pm.fill(QColor(0x1f, 0x4e, 0x8c));
+    QPainter p(&pm);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(64);
+    p.setFont(f);
+    p.drawText(pm.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("TAVRO"));
+    f.setBold(false);
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.drawText(pm.rect().adjusted(0, 110, 0, 0), Qt::AlignCenter, QStringLiteral("Optimisation Modelling"));
+    return pm;
+}
+}  // namespace
+
+void CSplashWindow::EnableSplashScreen(bool enable) { splashEnabled = enable; }
+CSplashWindow* CSplashWindow::current() { return splash; }
+
+void CSplashWindow::ShowSplashScreen(QWidget* parent) {
+    if (!splashEnabled || splash) return;
+    const QPixmap bm = splashBitmap();
+    if (bm.isNull()) return;
+    splash = new CSplashWindow(parent, bm);
+    splash->show();
+    splash->repaint();
+}
+
+CSplashWindow::CSplashWindow(QWidget* parent, const QPixmap& bitmap)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), bitmap_(bitmap) {
+    setObjectName(QStringLiteral("Splash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCursor(Qt::ArrowCursor);
+    setFixedSize(bitmap_.size());
+    if (QScreen* s = parent && parent->screen() ? parent->screen() : QApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+    startTimer(2000);
+    qApp->installEventFilter(this);
+}
+
+CSplashWindow::~CSplashWindow() {
+    qApp->removeEventFilter(this);
+    if (splash == this) splash = nullptr;
+}
+
+void CSplashWindow::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, bitmap_); }
+void CSplashWindow::timerEvent(QTimerEvent*) { HideSplashScreen(); }
+
+// HideSplashScreen - the window goes and the main window is repainted.
+void CSplashWindow::HideSplashScreen() {
+    QWidget* p = parentWidget();
+    if (splash == this) splash = nullptr;
+    qApp->removeEventFilter(this);
+    close();
+    if (p) p->update();
+}
+
+bool CSplashWindow::eventFilter(QObject*, QEvent* e) { return PreTranslateAppMessage(e); }
+
+// PreTranslateAppMessage - a key or a mouse button while the splash shows hides it, and is used up.
+bool CSplashWindow::PreTranslateAppMessage(QEvent* e) {
+    if (!splash) return false;
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:   // the key press that follows hides the splash
+        e->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        splash->HideSplashScreen();
+        return true;
+    default:
+        return false;
+    }
 }

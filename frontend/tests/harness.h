@@ -20,6 +20,7 @@
 #include <memory>
 #include "app.h"
 #include "dialogs.h"
+#include "enginedlgs.h"
 #include "mainframe.h"
 #include "textdoc.h"
 
@@ -52,10 +53,14 @@ protected:
     std::function<int(QDialog&)> answer_;             // answers dialogs other than errors
     QString caseName_;
     int shots_ = 0;
+    bool splash_ = false;                             // start shows the splash window
 
     // start - the program with its arguments in the case's folder; false when start-up ended.
+    // A case runs without the splash window (which takes the first key) unless it asks for it.
     std::unique_ptr<CTAVROApp> start(const QStringList& args, bool* ok) {
-        auto app = std::make_unique<CTAVROApp>(args);
+        QStringList all = args;
+        if (!splash_) all << QStringLiteral("/nologo");
+        auto app = std::make_unique<CTAVROApp>(all);
         *ok = app->InitInstance();
         return app;
     }
@@ -115,6 +120,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
         errors_.clear();
         answer_ = nullptr;
+        splash_ = false;
         caseName_ = QString::fromLatin1(QTest::currentTestFunction());
         SetModalHook([this](QDialog& d) {
             snap(&d, d.objectName() + QString::number(++shots_));

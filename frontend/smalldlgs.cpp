@@ -1,0 +1,213 @@
+// The small dialogs.
+#include "smalldlgs.h"
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cstring>
+#include "app.h"
+#include "core/context.h"
+
+// The database user id and password the engine keeps (mode 1 sets them).
+TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
+
+namespace {
+// okCancelHelp - "OK", "&Cancel" and "&Help" (help topics are not installed: Help does nothing).
+QDialogButtonBox* okCancelHelp(QDialog* d) {
+    auto* b = new QDialogButtonBox;
+    b->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    b->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    b->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("help"));
+    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return b;
+}
+
+// StepLimitedSpin - arrows stop at the model's line count; typed numbers may go further.
+class StepLimitedSpin : public QSpinBox {
+public:
+    int stepTop = 1;
+    void stepBy(int steps) override {
+        const int v = std::max(1, std::min(value() + steps, stepTop));
+        setValue(v);
+    }
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled s = StepNone;
+        if (value() > 1) s |= StepDownEnabled;
+        if (value() < stepTop) s |= StepUpEnabled;
+        return s;
+    }
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+CDbUserDlg::CDbUserDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DbUserDlg"));
+    setWindowTitle(QStringLiteral("Database User Info"));
+    char uid[128] = {}, pwd[128] = {};
+    if (theApp && theApp->context()) {
+        int32_t mode = 0;
+        DBUSER(*theApp->context(), mode, uid, pwd);
+    }
+    uid[127] = pwd[127] = '\0';
+    userId = QString::fromLocal8Bit(uid);
+    password = QString::fromLocal8Bit(pwd);
+    std::memset(pwd, 0, sizeof pwd);
+    user_ = new QLineEdit(userId);
+    user_->setObjectName(QStringLiteral("user"));
+    user_->setMaxLength(127);
+    pwd_ = new QLineEdit(password);
+    pwd_->setObjectName(QStringLiteral("password"));
+    pwd_->setMaxLength(127);
+    pwd_->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("User ID:"), user_);
+    form->addRow(QStringLiteral("Password:"), pwd_);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addWidget(okCancelHelp(this));
+}
+
+void CDbUserDlg::SaveData() {
+    userId = user_->text().left(127);
+    password = pwd_->text().left(127);
+}
+
+// accept - both texts go to the engine in buffers of 128 characters.
+void CDbUserDlg::accept() {
+    SaveData();
+    if (theApp && theApp->context()) {
+        char uid[128] = {}, pwd[128] = {};
+        const QByteArray u = userId.toLocal8Bit().left(127), p = password.toLocal8Bit().left(127);
+        std::memcpy(uid, u.constData(), static_cast<size_t>(u.size()));
+        std::memcpy(pwd, p.constData(), static_cast<size_t>(p.size()));
+        int32_t mode = 1;
+        DBUSER(*theApp->context(), mode, uid, pwd);
+        std::memset(pwd, 0, sizeof pwd);
+    }
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CMPSFileDialog::CMPSFileDialog(bool& fixed, QWidget* parent)
+    : QFileDialog(parent, QStringLiteral("Import MPS File..."), QString(), QStringLiteral("MPS Files (*.mps)")),
+      fixed_(fixed) {
+    setObjectName(QStringLiteral("MPSFileDialog"));
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
+    auto* group = new QGroupBox(QStringLiteral("MPS File Format"));
+    fixedBtn_ = new QRadioButton(QStringLiteral("Fixed"));
+    freeBtn_ = new QRadioButton(QStringLiteral("Free"));
+    auto* gl = new QHBoxLayout(group);
+    gl->addWidget(fixedBtn_);
+    gl->addWidget(freeBtn_);
+    (fixed ? fixedBtn_ : freeBtn_)->setChecked(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(group, grid->rowCount(), 0, 1, -1);
+}
+
+void CMPSFileDialog::SaveData() { fixed_ = fixedBtn_->isChecked(); }
+
+void CMPSFileDialog::accept() {
+    SaveData();
+    QFileDialog::accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CViewFormulationDlg::CViewFormulationDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ViewFormulationDlg"));
+    setWindowTitle(QStringLiteral("View Formulation"));
+    auto* rows = new QGroupBox(QStringLiteral("&Rows to View"));
+    all_ = new QRadioButton(QStringLiteral("&All"));
+    selected_ = new QRadioButton(QStringLiteral("&Selected"));
+    auto* rl = new QVBoxLayout(rows);
+    rl->addWidget(all_);
+    rl->addWidget(selected_);
+    group_ = new QGroupBox(QStringLiteral("Selected Rows"));
+    auto makeSpin = [](const char* name) {
+        auto* s = new StepLimitedSpin;
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(1, 100000000);
+        return s;
+    };
+    first_ = makeSpin("first");
+    last_ = makeSpin("last");
+    firstLabel_ = new QLabel(QStringLiteral("&Beginning Row:"));
+    lastLabel_ = new QLabel(QStringLiteral("&Ending Row:"));
+    firstLabel_->setBuddy(first_);
+    lastLabel_->setBuddy(last_);
+    auto* gl = new QGridLayout(group_);
+    gl->addWidget(firstLabel_, 0, 0);
+    gl->addWidget(first_, 0, 1);
+    gl->addWidget(lastLabel_, 1, 0);
+    gl->addWidget(last_, 1, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(rows);
+    top->addWidget(group_);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(okCancelHelp(this));
+    connect(all_, &QRadioButton::clicked, this, &CViewFormulationDlg::UpdateEnabling);
+    connect(selected_, &QRadioButton::clicked, this, &CViewFormulationDlg::UpdateEnabling);
+}
+
+// OnInitDialog - the members into the controls; the arrows run over the model's lines.
+void CViewFormulationDlg::OnInitDialog(int32_t lines) {
+    (rowsChoice == 0 ? all_ : selected_)->setChecked(true);
+    first_->setValue(firstRow);
+    last_->setValue(lastRow);
+    const int top = std::max(1, static_cast<int>(lines & 0xFFFF));
+    static_cast<StepLimitedSpin*>(first_)->stepTop = top;
+    static_cast<StepLimitedSpin*>(last_)->stepTop = top;
+    UpdateEnabling();
+}
+
+void CViewFormulationDlg::UpdateEnabling() {
+    const bool on = !all_->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{group_, first_, last_, firstLabel_, lastLabel_}) w->setEnabled(on);
+}
+
+void CViewFormulationDlg::SaveData() {
+    rowsChoice = all_->isChecked() ? 0 : 1;
+    firstRow = first_->value();
+    lastRow = last_->value();
+}
+
+void CViewFormulationDlg::accept() {
+    SaveData();
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CTileWindowsDlg::CTileWindowsDlg(int32_t s, QWidget* parent) : QDialog(parent), style(s) {
+    setObjectName(QStringLiteral("TileWindowsDlg"));
+    setWindowTitle(QStringLiteral("Tile Windows"));
+    auto* group = new QGroupBox(QStringLiteral("Style"));
+    horizontal_ = new QRadioButton(QStringLiteral("H&orizontal"));
+    vertical_ = new QRadioButton(QStringLiteral("&Vertical"));
+    auto* gl = new QVBoxLayout(group);
+    gl->addWidget(horizontal_);
+    gl->addWidget(vertical_);
+    (style == 1 ? vertical_ : horizontal_)->setChecked(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(group);
+    lay->addWidget(okCancelHelp(this));
+}
+
+void CTileWindowsDlg::SaveData() { style = vertical_->isChecked() ? 1 : 0; }
+
+void CTileWindowsDlg::accept() {
+    SaveData();
+    QDialog::accept();
+}

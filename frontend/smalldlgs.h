@@ -1,0 +1,84 @@
+// Small dialogs of the front end: the database user, the MPS file dialog, the formulation
+// rows of Look, and the tiling style.
+#pragma once
+#include <QDialog>
+#include <QFileDialog>
+#include <QString>
+#include <cstdint>
+
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QGroupBox;
+class QLabel;
+
+// CDbUserDlg - "Database User Info": the user id and password of the database link, read
+// from the engine when made and handed back on OK.
+class CDbUserDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDbUserDlg(QWidget* parent);
+    QString userId, password;
+    void SaveData();                          // the controls into the members (data exchange)
+    QLineEdit* userEdit() const { return user_; }
+    QLineEdit* passwordEdit() const { return pwd_; }
+    void accept() override;
+private:
+    QLineEdit* user_;
+    QLineEdit* pwd_;
+};
+
+// CMPSFileDialog - "Import MPS File...": an open dialog with the "Fixed" and "Free" formats;
+// the choice starts from and goes back to the application's flag.
+class CMPSFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    CMPSFileDialog(bool& fixed, QWidget* parent);
+    void SaveData();
+    QRadioButton* fixedButton() const { return fixedBtn_; }
+    QRadioButton* freeButton() const { return freeBtn_; }
+    void accept() override;
+private:
+    bool& fixed_;
+    QRadioButton* fixedBtn_;
+    QRadioButton* freeBtn_;
+};
+
+// CViewFormulationDlg - "View Formulation": all rows or a range of them.
+class CViewFormulationDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CViewFormulationDlg(QWidget* parent);
+    int32_t firstRow = 1, lastRow = 1, rowsChoice = 0;   // rows choice 0 all, 1 selected
+    void OnInitDialog(int32_t lines);
+    void SaveData();
+    void UpdateEnabling();
+    QRadioButton* allButton() const { return all_; }
+    QRadioButton* selectedButton() const { return selected_; }
+    QSpinBox* firstSpin() const { return first_; }
+    QSpinBox* lastSpin() const { return last_; }
+    void accept() override;
+private:
+    QRadioButton* all_;
+    QRadioButton* selected_;
+    QGroupBox* group_;
+    QSpinBox* first_;
+    QSpinBox* last_;
+    QLabel* firstLabel_;
+    QLabel* lastLabel_;
+};
+
+// CTileWindowsDlg - "Tile Windows": style 0 horizontal, 1 vertical.
+class CTileWindowsDlg : public QDialog {
+    Q_OBJECT
+public:
+    CTileWindowsDlg(int32_t style, QWidget* parent);
+    int32_t style;
+    void SaveData();
+    QRadioButton* horizontalButton() const { return horizontal_; }
+    QRadioButton* verticalButton() const { return vertical_; }
+    void accept() override;
+private:
+    QRadioButton* horizontal_;
+    QRadioButton* vertical_;
+};

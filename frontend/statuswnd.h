@@ -1,0 +1,73 @@
+// CSolverStatusDlg - "TAVRO Solver Status": the modeless window that shows the progress of a
+// generation or solve as the engine reports it, and hands the user's interrupt back.
+#pragma once
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CSolverStatusDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSolverStatusDlg(QWidget* parent);
+
+    void Reset(int32_t clearCounters);                 // CLRSTAT
+    void StartClock();                                 // CLRSOLVETIME
+    void RefreshAll();
+    void RefreshAndShow(int32_t show);
+    int32_t OnGeneratorStatus(int32_t item, int32_t value);   // STSGNC; the interrupt request
+    void OnSolverProgress(int32_t* ints, const double* reals); // NWATSUPC, WATSUPGEN
+    void OnMemoryUsed(int32_t base, int32_t current);  // STSMEM
+    void SetState(int32_t state);                      // UPDTST
+    void OnWatchSolver() {}                            // WATSUPC
+    void UpdateTitle();
+    void SetModelName(const QString& name) { modelName_ = name; UpdateTitle(); }
+    void OnInterrupt();
+    static QString StateName(int32_t state);
+    static QString ElapsedText(int64_t seconds);
+
+    bool solving() const { return solving_; }
+    bool interruptRequested() const { return interrupt_ != 0; }
+    int32_t updateInterval() const { return interval_; }
+    void setUpdateInterval(int32_t seconds);
+    QString fieldText(int id) const;                  // a value control's text, by control id
+    QPushButton* interruptButton() const { return interruptBtn_; }
+    // the clock in whole seconds; tests may move it
+    static int64_t Now();
+    static void SetClockOffset(int64_t seconds);
+
+private:
+    void show(int id, const QString& text);
+    void showInt(int id, int32_t v) { show(id, QString::number(v)); }
+    void showReal(int id, double v);
+    void showSteps(int id, int32_t v);
+    void UpdateElapsed();
+    void RunIdle();
+    void SetSolving(bool on);
+
+    int32_t modelClass_ = 0;
+    int32_t counters_[7] = {};          // variables, constraints, nonzeros, integers, NL nonzeros, NL rows, NL vars
+    int32_t iterations_ = 0;
+    int32_t state_ = 11;
+    int32_t memory_ = 0;
+    int32_t steps_ = -1, active_ = -1;
+    int32_t solverType_ = 0;
+    double infeasibility_ = 0.0, objective_ = 0.0, bestObjective_ = 1e30, objectiveBound_ = 1e30;
+    int32_t interrupt_ = 0;
+    int64_t lastGenUpdate_ = 0, clockStart_ = 0, now_ = 0, lastClockSecond_ = 0, lastMemUpdate_ = 0;
+    int32_t kilobyteDivisor_ = 256;
+    QString modelName_;
+    int32_t interval_ = 2;
+    bool solving_ = false;
+    QMap<int, QLabel*> fields_;
+    QPushButton* interruptBtn_;
+    QLineEdit* intervalEdit_;
+};
+
+// The one status window, made at start-up; null before.
+CSolverStatusDlg* StatusWindow();
+void CreateStatusWindow(QWidget* parent);

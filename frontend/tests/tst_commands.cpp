@@ -1,0 +1,547 @@
+// The engine commands of a model window, the main frame's status bar and progress bar, the
+// solver status window, the engine dialogs and the application commands, each driven as a
+// user drives them: keys into the windows, dialogs answered by the hook.
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include "appcmds.h"
+#include "enginedlgs.h"
+#include "harness.h"
+#include "modelcmds.h"
+#include "options.h"
+#include "smalldlgs.h"
+#include "statuswnd.h"
+
+namespace {
+// The product mix: X = 50, Y = 35, objective 2050.
+const QByteArray kPlan = "MODEL:\r\nMAX = 20 * X + 30 * Y;\r\nX <= 50;\r\nY <= 60;\r\nX + 2 * Y <= 120;\r\nEND\r\n";
+
+// A market-split model: binary choices that must meet four sums exactly; branch and bound
+// needs a long time to settle it, so a solve of it runs until it is interrupted.
+QByteArray marketSplit() {
+    const int m = 5, n = 40;
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % 100); };
+    QByteArray t = "MODEL:\r\nMIN = ";
+    for (int i = 1; i <= m; ++i) t += QByteArray(i > 1 ? " + " : "") + "P" + QByteArray::number(i) + " + M" + QByteArray::number(i);
+    t += ";\r\n";
+    for (int i = 1; i <= m; ++i) {
+        int sum = 0;
+        for (int j = 1; j <= n; ++j) {
+            const int a = next();
+            sum += a;
+            t += QByteArray::number(a) + " * X" + QByteArray::number(j) + (j % 6 == 0 ? " +\r\n" : " + ");
+        }
+        t += "P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
+    }
+    for (int j = 1; j <= n; ++j) t += "@BIN(X" + QByteArray::number(j) + ");\r\n";
+    return t + "END\r\n";
+}
+
+void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) { QTest::keyClick(w, k, mods); }
+CTextView* activeView() { return theApp->activeTextView(); }
+}  // namespace
+
+class TestCommands : public FrontendCase {
+    Q_OBJECT
+    QStringList boxes_;   // texts of the message boxes shown
+
+    // answerBoxes - message boxes are recorded and answered Yes; other dialogs go to then.
+    void answerBoxes(std::function<int(QDialog&)> then = nullptr) {
+        answer_ = [this, then](QDialog& d) {
+            if (auto* b = qobject_cast<QMessageBox*>(&d)) {
+                boxes_ << b->text();
+                return int(QMessageBox::Yes);
+            }
+            return then ? then(d) : int(QDialog::Rejected);
+        };
+    }
+
+private slots:
+
+    // Ctrl+S in plan.tvr: the solution report window, and the status window with the outcome.
+    void solveOpensReport() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        QString report, caption, state, cls, steps, best, bound, objective, vars, busyPane;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       titles = childTitles(*app);
+                       report = activeView()->toPlainText();
+                       CSolverStatusDlg* s = StatusWindow();
+                       caption = s->windowTitle();
+                       state = s->fieldText(185);
+                       cls = s->fieldText(154);
+                       steps = s->fieldText(144);
+                       best = s->fieldText(143);
+                       bound = s->fieldText(145);
+                       objective = s->fieldText(142);
+                       vars = s->fieldText(129);
+                       busyPane = app->mainFrame()->paneText();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                       snap(s, QStringLiteral("status"));
+                   }});
+        QVERIFY(errors_.empty());
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO Model (Text Only) - plan"), QStringLiteral("Solution Report - plan")}));
+        QVERIFY2(report.contains(QStringLiteral("  Global optimal solution found at iteration:")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("  Objective value:      2050.000")));
+        QVERIFY(report.contains(QStringLiteral("                              Y        35.00000")));
+        QCOMPARE(caption, QStringLiteral("TAVRO Solver Status [plan]"));
+        QCOMPARE(state, QStringLiteral("Global Optimum"));
+        QCOMPARE(cls, QStringLiteral("LP"));
+        QCOMPARE(steps, QStringLiteral(". . ."));
+        QCOMPARE(best, QStringLiteral(". . ."));
+        QCOMPARE(bound, QStringLiteral(". . ."));
+        QCOMPARE(objective, QStringLiteral("2050"));
+        QCOMPARE(vars, QStringLiteral("2"));
+        QCOMPARE(busyPane, QString());
+    }
+
+    // Open (F3) takes the place of the empty window; each command's report window is titled
+    // after the model.
+    void reportWindowsOfCommands() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        spit(QStringLiteral("TAVRO.CNF"), "DUALCO=  2\r\n");      // ranges computed
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // the edit is not saved
+            if (d.inherits("CSolutionGraphDlg")) return int(QDialog::Accepted);  // a text report of all values
+            if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                f->selectFile(QDir::current().absoluteFilePath(QStringLiteral("plan.tvr")));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        CTextDoc* model = nullptr;
+        QStringList afterOpen, made;
+        QString debugText;
+        auto back = [&] { app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame()); app->RunIdle(); };
+        auto report = [&] { made << activeView()->doc()->title(); };
+        run(*app, {[&] { key(activeView(), Qt::Key_F3, Qt::NoModifier); },
+                   [&] { afterOpen = childTitles(*app); model = activeView()->doc(); key(activeView(), Qt::Key_S); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_R); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_O); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_G); },
+                   [&] { report(); back(); key(activeView(), Qt::Key_E); },
+                   [&] {
+                       report();
+                       back();
+                       QString t = model->view()->toPlainText();
+                       t.replace(QStringLiteral("END"), QStringLiteral("X >= 60;\nEND"));   // now infeasible
+                       model->view()->setPlainText(t);
+                       key(activeView(), Qt::Key_D);
+                   },
+                   [&] { report(); debugText = activeView()->toPlainText(); snap(app->mainFrame(), QStringLiteral("main")); }});
+        QVERIFY(errors_.empty());
+        QCOMPARE(afterOpen, QStringList{QStringLiteral("TAVRO Model (Text Only) - plan")});
+        QCOMPARE(made, (QStringList{QStringLiteral("Solution Report - plan"), QStringLiteral("Range Report - plan"),
+                                    QStringLiteral("Solution Report - plan"), QStringLiteral("Generated Model Report - plan"),
+                                    QStringLiteral("TAVRO Model Stats - plan"), QStringLiteral("TAVRO Debug Report - plan")}));
+        QVERIFY2(debugText.contains(QStringLiteral(" Necessary Rows:")), qPrintable(debugText));
+    }
+
+    // MPS export: cancelling the file dialog runs nothing and leaves the pane alone; a file
+    // chosen receives the model. With output diverted, Solve opens no report window.
+    void exportsAndDiversion() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QString chosen;
+        QStringList titles;
+        answer_ = [&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f || chosen.isEmpty()) return int(QDialog::Rejected);
+            titles << f->windowTitle();
+            f->selectFile(QDir::current().absoluteFilePath(chosen));
+            return int(QDialog::Accepted);
+        };
+        QString paneAfterCancel;
+        int childrenAfterCancel = 0;
+        CTextDoc* model = nullptr;
+        QStringList afterDivert, afterMps;
+        run(*app, {[&] {
+                       model = activeView()->doc();
+                       app->mainFrame()->SetPaneText(QStringLiteral("untouched"), -1);
+                       app->action(ID_EXPORT_MPS)->trigger();
+                       paneAfterCancel = app->mainFrame()->paneText();
+                       childrenAfterCancel = app->mainFrame()->CountMDIChildren();
+                       chosen = QStringLiteral("plan.mps");
+                       app->action(ID_EXPORT_MPS)->trigger();
+                   },
+                   [&] {
+                       afterMps = childTitles(*app);
+                       app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame());
+                       app->RunIdle();
+                       chosen = QStringLiteral("plan.mpi");
+                       app->action(ID_EXPORT_MPI)->trigger();
+                   },
+                   [&] { type(QStringLiteral("DIVERT run.txt")); },
+                   [&] {
+                       app->mainFrame()->mdiArea()->setActiveSubWindow(model->frame());
+                       app->RunIdle();
+                       key(activeView(), Qt::Key_S);
+                       afterDivert = childTitles(*app);
+                   },
+                   [&] { type(QStringLiteral("RVRT")); }});
+        QVERIFY(errors_.empty());
+        QCOMPARE(paneAfterCancel, QStringLiteral("untouched"));
+        QCOMPARE(childrenAfterCancel, 1);
+        QCOMPARE(titles, (QStringList{QStringLiteral("Export MPS File..."), QStringLiteral("Export MPI File...")}));
+        QVERIFY2(slurp(QStringLiteral("plan.mps")).contains("ROWS"), slurp(QStringLiteral("plan.mps")).constData());
+        QVERIFY(!slurp(QStringLiteral("plan.mpi")).isEmpty());
+        QCOMPARE(afterMps, QStringList{QStringLiteral("TAVRO Model (Text Only) - plan")});
+        QCOMPARE(afterDivert.filter(QStringLiteral("Solution Report")), QStringList());
+        QVERIFY(slurp(QStringLiteral("run.txt")).contains("Objective value:"));
+    }
+
+    // F2 then Ctrl+S: an empty model window gives 1002 and opens nothing.
+    void solveEmptyWindow() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int before = 0, after = 0;
+        run(*app, {[&] {
+            before = int(childTitles(*app).size());
+            key(activeView(), Qt::Key_F2, Qt::NoModifier);
+            key(activeView(), Qt::Key_S);
+            after = int(childTitles(*app).size());
+        }});
+        QCOMPARE(before, 1);
+        QCOMPARE(after, 2);
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1002);
+        QCOMPARE(errors_[0].text, QStringLiteral("Unable to Solve ... no model currently in memory!"));
+    }
+
+    // Ctrl+S while a long solve runs asks "Interrupt the Solver?"; Yes stops the solve.
+    void interruptLongSolve() {
+        spit(QStringLiteral("split.tvr"), marketSplit());
+        bool ok = false;
+        auto app = start({QStringLiteral("-Osplit.tvr")}, &ok);
+        QVERIFY(ok);
+        answerBoxes();
+        bool solvingAtQuestion = false, buttonPressed = false, solvingAfter = true;
+        QElapsedTimer clock;
+        qint64 took = 0;
+        run(*app, {[&] {
+            CTextView* v = activeView();
+            QTimer::singleShot(1500, [&, v] {
+                solvingAtQuestion = StatusWindow()->solving();
+                buttonPressed = app->action(ID_SOLVE)->isChecked();
+                key(v, Qt::Key_S);
+            });
+            clock.start();
+            key(v, Qt::Key_S);
+            took = clock.elapsed();
+            solvingAfter = StatusWindow()->solving();
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 95);                  // "The solver was interrupted prior to completion."
+        QVERIFY(solvingAtQuestion);
+        QVERIFY(buttonPressed);
+        QVERIFY(!solvingAfter);
+        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+        QVERIFY(!app->action(ID_SOLVE)->isChecked());
+    }
+
+    // Look: "View Formulation", then the listing; on a report window it is refused.
+    void lookFormulation() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QStringList dialogs;
+        int spinTop = 0, lines = 0;
+        answerBoxes([&](QDialog& d) {
+            dialogs << d.windowTitle();
+            if (auto* f = qobject_cast<CViewFormulationDlg*>(&d)) {
+                f->selectedButton()->setChecked(true);
+                f->firstSpin()->setValue(2);
+                f->lastSpin()->setValue(3);
+                f->lastSpin()->stepBy(100);            // the arrows stop at the last line
+                spinTop = f->lastSpin()->value();
+                lines = theApp->Link(5);
+                f->lastSpin()->setValue(3);
+            }
+            return int(QDialog::Accepted);
+        });
+        QStringList titles;
+        QString listing;
+        run(*app, {[&] { key(activeView(), Qt::Key_L); },
+                   [&] {
+                       titles = childTitles(*app);
+                       listing = activeView()->toPlainText();
+                       key(activeView(), Qt::Key_L);
+                   }});
+        QCOMPARE(dialogs, QStringList{QStringLiteral("View Formulation")});
+        QVERIFY(lines >= 6);
+        QCOMPARE(spinTop, lines);
+        QCOMPARE(titles.last(), QStringLiteral("Model Formulation Report - plan"));
+        QVERIFY2(listing.contains(QStringLiteral("MAX = 20 * X + 30 * Y;")), qPrintable(listing));
+        QVERIFY(listing.contains(QStringLiteral("X <= 50;")));
+        QVERIFY(!listing.contains(QStringLiteral("X + 2 * Y <= 120;")));
+        QCOMPARE(boxes_, QStringList{QStringLiteral("Command available only for model windows.")});
+    }
+
+    // Import MPS File: the engine's model text in a new model window that replaces the empty one.
+    void mpsImport() {
+        spit(QStringLiteral("mix.mps"),
+             "NAME          MIX\n"
+             "ROWS\n N  PROFIT\n L  LIM1\n L  LIM2\n"
+             "COLUMNS\n    X         PROFIT    -20          LIM1      1\n"
+             "    Y         PROFIT    -30          LIM1      2\n"
+             "    Y         LIM2      1\n"
+             "RHS\n    RHS       LIM1      120          LIM2      60\n"
+             "ENDATA\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        bool fixedShown = false;
+        answer_ = [&](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // not saved at exit
+            if (auto* f = qobject_cast<CMPSFileDialog*>(&d)) {
+                fixedShown = f->fixedButton()->isChecked();
+                f->selectFile(QDir::current().absoluteFilePath(QStringLiteral("mix.mps")));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        QStringList titles;
+        QString text;
+        bool modified = false;
+        run(*app, {[&] { app->action(ID_IMPORT_MPS)->trigger(); },
+                   [&] {
+                       titles = childTitles(*app);
+                       text = activeView()->toPlainText();
+                       modified = activeView()->doc()->IsModified();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QVERIFY(errors_.empty());
+        QVERIFY(fixedShown);
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model - mix")});
+        QVERIFY2(text.contains(QStringLiteral("X")) && text.contains(QStringLiteral("120")), qPrintable(text));
+        QVERIFY(modified);
+        QCOMPARE(app->recentFiles().value(0), QDir::current().absoluteFilePath(QStringLiteral("mix.mps")));
+    }
+
+    // The progress bar: a range of 200,000 is scaled by 4 and moves every 5,000; bars do not nest.
+    void progressBarScale() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        run(*app, {[&] {
+            CMainFrame* f = app->mainFrame();
+            f->BeginProgress(200000, QStringLiteral("Generating"));
+            QVERIFY(f->progressBar());
+            QCOMPARE(f->progressScale(), 4);
+            QCOMPARE(f->progressBar()->maximum(), 50000);
+            QCOMPARE(f->progressStep(), 5000);
+            f->BeginProgress(10, QStringLiteral("second"));     // ignored
+            QCOMPARE(f->progressScale(), 4);
+            QCOMPARE(f->paneText(), QStringLiteral("Generating"));
+            f->SetPaneText(QStringLiteral("menu prompt"), -1);   // the locked pane keeps its text
+            QCOMPARE(f->paneText(), QStringLiteral("Generating"));
+            f->StepProgress(5000);
+            QCOMPARE(f->progressBar()->value(), 0);
+            f->StepProgress(5001);
+            QCOMPARE(f->progressBar()->value(), 1250);
+            QCOMPARE(f->progressNext(), 10001);
+            f->StepProgress(9000);
+            QCOMPARE(f->progressBar()->value(), 1250);
+            snap(f, QStringLiteral("bar"));
+            f->EndProgress();
+            QVERIFY(!f->progressBar());
+            QCOMPARE(f->paneText(), QString());
+            // range 10: step 1, the bar moves at positions 2, 4, 6 ...
+            f->BeginProgress(10, QStringLiteral("ten"));
+            QList<int> moved;
+            for (int p = 1; p <= 6; ++p) {
+                const int before = f->progressBar()->value();
+                f->StepProgress(p);
+                if (f->progressBar()->value() != before) moved << p;
+            }
+            QCOMPARE(moved, (QList<int>{2, 4, 6}));
+            f->EndProgress();
+        }});
+    }
+
+    // The status window's throttle and display rules.
+    void statusWindowRules() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        run(*app, {[&] {
+            CSolverStatusDlg* s = StatusWindow();
+            s->Reset(1);
+            QCOMPARE(s->windowTitle(), QStringLiteral("TAVRO Solver Status"));
+            s->OnGeneratorStatus(3, 10);
+            QCOMPARE(s->fieldText(147), QStringLiteral("10"));
+            s->OnGeneratorStatus(3, 20);                     // within the interval: dropped
+            QCOMPARE(s->fieldText(147), QStringLiteral("10"));
+            s->OnGeneratorStatus(-3, 30);                    // negative: shown at once
+            QCOMPARE(s->fieldText(147), QStringLiteral("30"));
+            s->OnGeneratorStatus(-8, 3);
+            QCOMPARE(s->fieldText(154), QStringLiteral("ILP"));
+            int32_t ints[15] = {};
+            double reals[4] = {0.5, 12.0, 1e30, 1e30};
+            ints[12] = 1;                                   // skip: nothing shown, interrupt still written
+            ints[5] = 7;
+            s->OnSolverProgress(ints, reals);
+            QCOMPARE(ints[5], 0);
+            QCOMPARE(s->fieldText(142), QStringLiteral("0"));
+            ints[12] = 0;
+            ints[1] = 1;                                    // forced
+            ints[0] = 7;
+            ints[2] = 3;
+            ints[4] = 12;
+            ints[11] = -1;
+            ints[14] = 3;
+            s->OnSolverProgress(ints, reals);
+            QCOMPARE(s->fieldText(142), QStringLiteral("12"));
+            QCOMPARE(s->fieldText(141), QStringLiteral("0.5"));
+            QCOMPARE(s->fieldText(185), QStringLiteral("Local Optimum"));
+            QCOMPARE(s->fieldText(186), QStringLiteral("B-and-B"));
+            QCOMPARE(s->fieldText(143), QStringLiteral(". . ."));   // 1e30 keeps ". . ."
+            QCOMPARE(s->fieldText(144), QStringLiteral("12"));
+            QCOMPARE(s->fieldText(146), QStringLiteral(". . ."));
+            s->setUpdateInterval(0);                        // every report shown
+            s->OnGeneratorStatus(1, 5);
+            s->OnGeneratorStatus(1, 6);
+            QCOMPARE(s->fieldText(129), QStringLiteral("6"));
+            QCOMPARE(CSolverStatusDlg::ElapsedText(101 * 3600 + 61), QStringLiteral("01:01:01"));
+            s->SetModelName(QStringLiteral("plan"));
+            QCOMPARE(s->windowTitle(), QStringLiteral("TAVRO Solver Status [plan]"));
+            s->RefreshAndShow(1);
+            snap(s, QStringLiteral("status"));
+        }});
+    }
+
+    // The shared helpers, as tables.
+    void sharedHelpers() {
+        struct { const char* text; int32_t value, none, error; } ints[] = {
+            {"  none ", 0, 1, 0}, {"", 0, 1, 0}, {"No", 0, 1, 0}, {"12x", -1, 0, 1}, {"-3", -1, 0, 1}, {"42", 42, 0, 0},
+        };
+        for (auto& c : ints) {
+            int32_t none = -1, error = -1;
+            QCOMPARE(ParseOptionInt(QString::fromLatin1(c.text), none, error), c.value);
+            QCOMPARE(none, c.none);
+            QCOMPARE(error, c.error);
+        }
+        struct { const char* text; float value; int32_t none, error; } reals[] = {
+            {"2e30", -1.0f, 0, 1}, {"nan", -1.0f, 0, 1}, {"1.5", 1.5f, 0, 0}, {" NON", 0.0f, 1, 0}, {"3z", -1.0f, 0, 1},
+        };
+        for (auto& c : reals) {
+            int32_t none = -1, error = -1;
+            QCOMPARE(ParseOptionReal(QString::fromLatin1(c.text), none, error), c.value);
+            QCOMPARE(none, c.none);
+            QCOMPARE(error, c.error);
+        }
+        QCOMPARE(RealsDiffer(1e-11f, 0.0f), 0);
+        QCOMPARE(RealsDiffer(1.0f, std::nextafter(1.0f, 2.0f)), 1);
+        QCOMPARE(RealsDiffer(2.5f, 2.5f), 0);
+        QByteArray t("a\nb\rc\r\r\nd");
+        NormaliseTextLineEnds(t);
+        QCOMPARE(t, QByteArray("a\r\nb\r\nc\r\nd"));
+        QCOMPARE(BuildFileFilter(WK_TEXTMODEL, 5),
+                 QStringLiteral("TAVRO Text Models (*.tvr)|*.tvr|TAVRO Models (*.tv4)|*.tv4|TAVRO Data (*.tvd)|*.tvd|"
+                                "TAVRO Script (*.tvs)|*.tvs|TAVRO Report (*.tvg)|*.tvg|All Files (*.*)|*.*||"));
+        QCOMPARE(BuildFileFilter(WK_DEBUG, -1).left(28), QStringLiteral("TAVRO Report (*.tvg)|*.tvg|T"));
+        QCOMPARE(CMainFrame::ClockText(0, 30), QStringLiteral(" 0:30 am"));
+        QCOMPARE(CMainFrame::ClockText(12, 30), QStringLiteral("12:30 pm"));
+        QCOMPARE(CMainFrame::ClockText(23, 5), QStringLiteral("11:05 pm"));
+        QCOMPARE(IsNoneText(QStringLiteral("nones")), false);
+        QCOMPARE(HasNonBlankText(QStringLiteral(" \r\n ")), false);
+        QString p = QStringLiteral("/a.b/c/plan.mps");
+        ReplacePathExtension(p, QStringLiteral(".tv4"));
+        QCOMPARE(p, QStringLiteral("/a.b/c/plan.tv4"));
+        QCOMPARE(GetFileExtensionLower(QStringLiteral("X.TVR")), QStringLiteral("tvr"));
+    }
+
+    // Database User Info shows what was entered the time before; 127 characters at most.
+    void databaseUserInfo() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList seen;
+        int maxLength = 0;
+        answer_ = [&](QDialog& d) {
+            auto* u = qobject_cast<CDbUserDlg*>(&d);
+            if (!u) return int(QDialog::Rejected);
+            seen << u->userEdit()->text() + QLatin1Char('/') + u->passwordEdit()->text();
+            maxLength = u->userEdit()->maxLength();
+            u->userEdit()->setText(QStringLiteral("ann"));
+            u->passwordEdit()->setText(QStringLiteral("secret"));
+            u->accept();
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[&] { app->action(ID_DB_USER)->trigger(); }, [&] { app->action(ID_DB_USER)->trigger(); }});
+        QCOMPARE(seen, (QStringList{QStringLiteral("/"), QStringLiteral("ann/secret")}));
+        QCOMPARE(maxLength, 127);
+    }
+
+    // The splash window goes at the first key, which it uses up.
+    void splashTakesFirstKey() {
+        splash_ = true;
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        bool shown = false, goneAfterKey = false;
+        QString text;
+        answer_ = [](QDialog&) { return int(QMessageBox::No); };   // the typed text is not saved
+        run(*app, {[&] {
+            shown = CSplashWindow::current() != nullptr;
+            if (shown) snap(CSplashWindow::current(), QStringLiteral("splash"));
+            QTest::keyClick(activeView(), Qt::Key_A);
+            goneAfterKey = CSplashWindow::current() == nullptr;
+            QTest::keyClick(activeView(), Qt::Key_B);
+            text = activeView()->toPlainText();
+        }});
+        QVERIFY(shown);
+        QVERIFY(goneAfterKey);
+        QCOMPARE(text, QStringLiteral("b"));
+    }
+
+    // Tile remembers the style chosen; Close All closes every window and hides the status window.
+    void tileAndCloseAll() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QList<int> opened;
+        answer_ = [&](QDialog& d) {
+            auto* t = qobject_cast<CTileWindowsDlg*>(&d);
+            if (!t) return int(QDialog::Rejected);
+            opened << (t->verticalButton()->isChecked() ? 1 : 0);
+            t->verticalButton()->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        int left = -1;
+        bool statusHidden = false;
+        run(*app, {[&] {
+            theApp->NewWindowOfKind(WK_DATA);
+            theApp->RunIdle();
+            app->action(ID_WINDOW_TILE)->trigger();
+            app->action(ID_WINDOW_TILE)->trigger();
+            snap(app->mainFrame(), QStringLiteral("tiled"));
+            StatusWindow()->RefreshAndShow(1);
+            app->action(ID_CLOSE_ALL)->trigger();
+            left = app->mainFrame()->CountMDIChildren();
+            statusHidden = !StatusWindow()->isVisible();
+        }});
+        QCOMPARE(opened, (QList<int>{0, 1}));
+        QCOMPARE(left, 0);
+        QVERIFY(statusHidden);
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
