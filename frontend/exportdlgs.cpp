@@ -1,6 +1,7 @@
 // The spreadsheet export dialogs, their link list, and the export commands of a model window.
 // Only the direct dialog reads a workbook itself, to list its range names.
 #include "exportdlgs.h"
+#include "modelcmds.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -474,5 +475,6 @@ void OnExportFile(CTextDoc* doc) {
         theApp->ShowMessage(MSG_XLDATA);
         return;
     }
-    runExport(doc, s.fileLinks, s.templateWorkbook, &s.outputWorkbook);
+    // The engine writes no separate output workbook: refused here, before the engine is reached.
+    RefuseSpreadsheetFileExport();
 }

@@ -450,9 +450,9 @@ private slots:
         }});
         QCOMPARE(errors_.size(), size_t(2));
         QCOMPARE(errors_[0].number, 1014);
-        // the engine no longer writes separate output workbooks: its error 9999 ends the export
+        // the engine writes no separate output workbook: the front end refuses the export
         QCOMPARE(links, QStringList{QStringLiteral("MAKE")});
-        QCOMPARE(errors_[1].number, 9999);
+        QCOMPARE(errors_[1].number, 1010);
         QVERIFY(!QFile::exists(QStringLiteral("new.xlsx")));
     }
 
