@@ -32,19 +32,23 @@ namespace {
 constexpr int32_t kParSplash = 25, kParStabar = 29, kParToolbr = 31;
 constexpr int32_t kLinkRows = 6, kLinkVars = 7;
 
-// appIcon - the program's icon: a "T" on a blue tile.
-QIcon appIcon() {
-    QPixmap pm(32, 32);
+// brandTile - white bold text of the given pixel size on the program's blue, in area (the whole
+// tile when empty).
+QPixmap brandTile(QSize size, const QString& text, int pixels, QRect area = QRect()) {
+    QPixmap pm(size);
     pm.fill(QColor(0x1f, 0x4e, 0x8c));
     QPainter p(&pm);
     p.setPen(Qt::white);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(24);
+    f.setPixelSize(pixels);
     p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("T"));
-    return QIcon(pm);
+    p.drawText(area.isNull() ? pm.rect() : area, Qt::AlignCenter, text);
+    return pm;
 }
+
+// appIcon - the program's icon: a "T" on a blue tile.
+QIcon appIcon() { return QIcon(brandTile(QSize(32, 32), QStringLiteral("T"), 24)); }
 
 // savedOption - an integer parameter as the engine holds it now; dflt before the engine exists.
 int32_t savedOption(int32_t number, int32_t dflt) {
@@ -482,15 +486,10 @@ CSplashWindow* splash = nullptr;
 
 // splashBitmap - the picture: the product name on the program's blue.
 QPixmap splashBitmap() {
-    QPixmap pm(360, 200);
-    pm.fill(QColor(0x1f, 0x4e, 0x8c));
+    QPixmap pm = brandTile(QSize(360, 200), QStringLiteral("TAVRO"), 64, QRect(0, 0, 360, 160));
     QPainter p(&pm);
     p.setPen(Qt::white);
     QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(64);
-    p.setFont(f);
-    p.drawText(pm.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("TAVRO"));
     f.setBold(false);
     f.setPixelSize(16);
     p.setFont(f);
