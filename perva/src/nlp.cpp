@@ -358,12 +358,14 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
   return true;
 }
 
-std::mutex& nlpMutex() {
-  static std::mutex mu;
-  // the interior-point iterations allocate and free their work arrays on every step: a heap
-  // that keeps some room at its top spares a kernel call for each of them
+void roomyHeap() {
   static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
   (void)padded;
+}
+
+std::mutex& nlpMutex() {
+  static std::mutex mu;
+  roomyHeap();
   return mu;
 }
 

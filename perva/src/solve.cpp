@@ -697,6 +697,7 @@ int PVsolveMIP(pvModel model, int* status) {
       m.mipSolved = true;
       return numericStop(m, row, status);
     }
+    roomyHeap();
     CoinForm f;
     coinForm(m, f);
     bool stop = false;
