@@ -134,6 +134,11 @@ inline bool validEnv(pvEnv e) { return e && e->magic == ENV_MAGIC; }
 inline bool validModel(pvModel m) { return m && m->magic == MODEL_MAGIC; }
 
 // Parameter lookup: the model value, else the environment value, else the default.
+// roomyHeap - keeps some room at the top of the process heap: the interior-point iterations and
+// the branch and cut's hot starts allocate and free large work arrays on every step, and a heap
+// trimmed after each of them costs a kernel call and fresh pages every time.
+void roomyHeap();
+
 int intParam(const pvModelRec& m, int id, int dflt);
 double douParam(const pvModelRec& m, int id, double dflt);
 

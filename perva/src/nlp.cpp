@@ -3,6 +3,9 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <random>
@@ -169,6 +172,27 @@ constexpr int kSampleIterCap = 200;
 // Columns from which a model counts as large for the factor's ordering.
 constexpr int kLargeNlp = 20000;
 
+// MemoryWatch - listens to the interior-point solver's warnings for the sparse factor running
+// out of memory: the solver then takes an emergency step and ends in a failed restoration at
+// the start point, which would otherwise pass for a feasible point found.
+class MemoryWatch : public Ipopt::Journal {
+ public:
+  MemoryWatch() : Ipopt::Journal("memory-watch", Ipopt::J_WARNING) {}
+  bool ran_out = false;
+
+ protected:
+  void PrintImpl(Ipopt::EJournalCategory, Ipopt::EJournalLevel, const char* str) override {
+    if (str && std::strstr(str, "out of memory")) ran_out = true;
+  }
+  void PrintfImpl(Ipopt::EJournalCategory c, Ipopt::EJournalLevel l, const char* format,
+                  va_list ap) override {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, ap);
+    PrintImpl(c, l, line);
+  }
+  void FlushBufferImpl() override {}
+};
+
 // runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
               Clock::time_point deadline, int location, int ownCap = kOwnIterCap) {
@@ -191,7 +215,10 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, base, location);
-  if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory) r.ret = Ipopt::OUT_OF_MEMORY;
+  Ipopt::SmartPtr<MemoryWatch> watch = new MemoryWatch();
+  app->Jnlst()->AddJournal(Ipopt::GetRawPtr(watch));
+  if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
+    r.ret = Ipopt::OUT_OF_MEMORY;
   m.nlpIter = base + r.iter;
 }
 
@@ -358,12 +385,14 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
   return true;
 }
 
-std::mutex& nlpMutex() {
-  static std::mutex mu;
-  // the interior-point iterations allocate and free their work arrays on every step: a heap
-  // that keeps some room at its top spares a kernel call for each of them
+void roomyHeap() {
   static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
   (void)padded;
+}
+
+std::mutex& nlpMutex() {
+  static std::mutex mu;
+  roomyHeap();
   return mu;
 }
 

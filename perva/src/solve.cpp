@@ -193,10 +193,14 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
     case 1: opts.setSolveType(ClpSolve::usePrimal); break;
     case 2: opts.setSolveType(ClpSolve::useDual); break;
     case 3: opts.setSolveType(ClpSolve::useBarrier); break;
-    // "solver decides": the dual simplex with the library's own perturbation, as its command
-    // driver chooses; the automatic choice of the simplex library can call an unbounded
+    // "solver decides": the dual simplex with the library's automatic perturbation, as its
+    // command driver chooses (without it a degenerate transportation model takes three times
+    // the iterations); the automatic choice of the simplex library can call an unbounded
     // model optimal and is slow on large transportation models.
-    default: opts.setSolveType(ClpSolve::useDual); break;
+    default:
+      opts.setSolveType(ClpSolve::useDual);
+      s.setPerturbation(50);
+      break;
   }
   s.initialSolve(opts);
   return s.status();
@@ -693,6 +697,7 @@ int PVsolveMIP(pvModel model, int* status) {
       m.mipSolved = true;
       return numericStop(m, row, status);
     }
+    roomyHeap();
     CoinForm f;
     coinForm(m, f);
     bool stop = false;
