@@ -644,6 +644,13 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
+  if (!r.found && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
+    // a point that a heuristic's own search found and the progress reports showed, which the
+    // search stopped before taking over: the model has it
+    r.x = m.mipx;
+    r.found = true;
+    r.proven = false;
+  }
   if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
     // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
     // whose point does not have the objective that the search reports: the search runs again on
@@ -916,7 +923,10 @@ int PVsolveMIP(pvModel model, int* status) {
     } else {
       std::vector<double> x0;
       bool haveStart = completeStart(m, f, x0);
-      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r);
+      // without the integer preprocessing: it cuts off the optimum of some small models (an
+      // equality row with a continuous column between integers), and the sample models solve
+      // as fast without it
+      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r, false);
       if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
