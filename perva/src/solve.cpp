@@ -387,6 +387,10 @@ const char* probingMode(int v) {
   return modes[std::min(std::max(level, 0), 6)];
 }
 
+// Nodes that a search for any point within a box may take: the box is wide, and a model
+// without integer points in it can take a search without end to prove so.
+constexpr int BOX_NODES = 20000;
+
 // searchArgs - the command words of the branch and cut for the model's parameters.
 std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess,
                                     bool feasibility) {
@@ -408,6 +412,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool pre
   int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
   if (timlim > 0) set("-seconds", std::to_string(timlim));
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  if (feasibility) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
