@@ -928,10 +928,7 @@ int PVsolveMIP(pvModel model, int* status) {
     } else {
       std::vector<double> x0;
       bool haveStart = completeStart(m, f, x0);
-      // without the integer preprocessing: it cuts off the optimum of some small models (an
-      // equality row with a continuous column between integers), and the sample models solve
-      // as fast without it
-      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r, false);
+      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r);
       if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
