@@ -1,7 +1,10 @@
 // solve.cpp - linear models on Clp, mixed-integer linear models on Cbc, and the result getters.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -388,8 +391,13 @@ const char* probingMode(int v) {
   return modes[std::min(std::max(level, 0), 6)];
 }
 
+// Nodes that a search for any point within a box may take: the box is wide, and a model
+// without integer points in it can take a search without end to prove so.
+constexpr int BOX_NODES = 20000;
+
 // searchArgs - the command words of the branch and cut for the model's parameters.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess) {
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess,
+                                    bool feasibility) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -408,6 +416,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool pre
   int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
   if (timlim > 0) set("-seconds", std::to_string(timlim));
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  if (feasibility) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
@@ -434,8 +443,10 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool pre
   if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
   int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
   if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
-  heuristicArgs(intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
-  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  // a search for any point runs no heuristic that starts a branch and bound of its own: the
+  // preprocessing of those can assert on models with wide integer boxes
+  heuristicArgs(feasibility ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0 && !feasibility;
   if (cutoff)
     set("-cutoff", num(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst)));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
@@ -512,6 +523,51 @@ void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
   takeBest(m, f, cbc, r);
 }
 
+// improvingRay - true when the recession cone of the relaxation holds a direction along which
+// the objective falls: the LP of the least objective over the directions d that keep every row
+// (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0 below,
+// d_j <= 0 above), with |d_j| <= 1, ends below zero. With that direction and a feasible point the
+// relaxation is unbounded; with rational data an integer multiple of a ray of that cone exists,
+// so one integer point of the model makes the model itself unbounded.
+bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+  CoinForm d = f;
+  for (int j = 0; j < m.n; ++j) {
+    d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
+    d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    d.rowlb[i] = f.rowlb[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
+    d.rowub[i] = f.rowub[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
+  }
+  ClpSimplex s;
+  loadClp(s, m, d);
+  LpHandler h(&m, stop);
+  s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0) {
+    s.primal(1);
+    if (s.status() != 0) return false;
+  }
+  // the direction, checked here rather than trusted: within its box, in the cone, and falling
+  const double* x = s.primalColumnSolution();
+  double tol = 1e-7, fall = 0, size = 0;
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
+    fall += f.obj[j] * x[j];
+    size = std::max(size, std::fabs(f.obj[j] * x[j]));
+  }
+  std::vector<double> act, scale(m.m, 0.0);
+  activities(m, x, act);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
+  for (int i = 0; i < m.m; ++i) {
+    double t = tol * std::max(1.0, scale[i]);
+    if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
+  }
+  return fall < -1e-6 * std::max(1.0, size);
+}
+
 // completeStart - a starting point from the values given: each integer column given a value is
 // fixed at it and the LP over the others gives the rest; false when a column lacks a value or no
 // feasible point comes of it. Continuous columns take the LP's values, never the given ones.
@@ -535,9 +591,10 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   return fits(m, f, x.data(), true);
 }
 
-// branchAndCut - Cbc's search over the model with objective obj, from a start when one is given.
+// branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
+// feasibility: f has no objective, and the cutoff, which belongs to the model's objective, is left out.
 void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
-                  Search& r, bool preprocess = true) {
+                  Search& r, bool preprocess = true, bool feasibility = false) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
     r.found = r.proven = fits(m, f, nullptr, true);
@@ -582,7 +639,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess, feasibility);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -596,6 +653,13 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
+  if (!r.found && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
+    // a point that a heuristic's own search found and the progress reports showed, which the
+    // search stopped before taking over: the model has it
+    r.x = m.mipx;
+    r.found = true;
+    r.proven = false;
+  }
   if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
     // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
     // whose point does not have the objective that the search reports: the search runs again on
@@ -608,9 +672,132 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     }
     if (again) {
       r = Search();
-      branchAndCut(m, f, start, stop, r, false);
+      branchAndCut(m, f, start, stop, r, false, feasibility);
     }
   }
+}
+
+// wholeDataBound - for a model whose coefficients, right-hand sides and finite bounds are all
+// whole numbers, a half-width W such that the model, when it has a point with integral integer
+// columns at all, has one with every |x_j| <= W; 0 when the data are not whole or W would exceed
+// limit. Such a point is a point of a minimal face (each |x_j| at most the largest subdeterminant
+// D of the rows and bounds with their right-hand sides) plus whole multiples of at most n integer
+// generators of the recession cone (components at most D), less the whole parts of those
+// multiples: W = (n+1) D. D is bounded by Hadamard's inequality, by rows or by columns.
+double wholeDataBound(const pvModelRec& m, const CoinForm& f, double limit) {
+  auto whole = [](double v) { return std::fabs(v) < 1e9 && v == std::round(v); };
+  std::vector<double> rowsq(m.m, 0.0), colsq(m.n + 1, 0.0), boundRows;
+  for (int i = 0; i < m.m; ++i) {
+    if (!whole(m.rhs[i])) return 0;
+    rowsq[i] = m.rhs[i] * m.rhs[i];
+    colsq[m.n] += rowsq[i];
+  }
+  for (int j = 0; j < m.n; ++j) {
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      if (!whole(m.val[k])) return 0;
+      rowsq[m.rowind[k]] += m.val[k] * m.val[k];
+      colsq[j] += m.val[k] * m.val[k];
+    }
+    for (double b : {f.collb[j], f.colub[j]}) {
+      if (std::fabs(b) >= COIN_DBL_MAX) continue;
+      if (!whole(b)) return 0;
+      boundRows.push_back(1 + b * b);
+      colsq[j] += 1;
+      colsq[m.n] += b * b;
+    }
+  }
+  rowsq.insert(rowsq.end(), boundRows.begin(), boundRows.end());
+  std::sort(rowsq.begin(), rowsq.end(), std::greater<double>());
+  double byRows = 0, byCols = 0;  // logarithms of the two bounds
+  for (size_t k = 0; k < rowsq.size() && k < (size_t)m.n + 1; ++k)
+    byRows += 0.5 * std::log(std::max(1.0, rowsq[k]));
+  for (double c : colsq) byCols += 0.5 * std::log(std::max(1.0, c));
+  double w = (m.n + 1) * std::exp(std::min(byRows, byCols));
+  return w <= limit ? std::ceil(w) : 0;
+}
+
+// Half-widths of the boxes searched for an integer point of a model with unbounded relaxation,
+// and the largest box that may serve as the proof that no integer point exists.
+constexpr double SEARCH_BOXES[] = {10, 1e3, 1e5};
+constexpr double PROOF_BOX = 1e6;
+constexpr double FAR_CENTRE = 1e4;
+
+// unboundedRelaxation - the status of an integer model whose relaxation has an improving ray:
+// unbounded as soon as any point with integral integer columns is found (kept in r),
+// infeasible when a search proves there is none. The searches: a small box about the
+// relaxation's feasible point x0, the plain search over the whole model (which may prove
+// infeasibility), for whole data the box outside which no point needs to be looked for (its
+// search decides the model either way), then wider boxes about x0. Undecided (infeasible or
+// unbounded) when all of them give up.
+int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, Search& r) {
+  if (noWholeSolution(m)) return PVSTATUS_INFEASIBLE;
+  auto halted = [&](const Search& s) {
+    r.stopped = r.stopped || s.stopped || *stop;
+    r.timeLimit = r.timeLimit || s.timeLimit;
+    return r.stopped || r.timeLimit;
+  };
+  // boxed - the search for a point within lo <= x <= up; true when it ends the decision
+  auto boxed = [&](const std::vector<double>& lo, const std::vector<double>& up, bool& none) {
+    CoinForm g = f;
+    std::fill(g.obj.begin(), g.obj.end(), 0.0);
+    none = false;
+    for (int j = 0; j < m.n; ++j) {
+      g.collb[j] = std::max(f.collb[j], lo[j]);
+      g.colub[j] = std::min(f.colub[j], up[j]);
+      if (g.collb[j] > g.colub[j]) {
+        none = true;  // the box misses the column's range
+        return false;
+      }
+    }
+    Search b;
+    branchAndCut(m, g, nullptr, stop, b, false, true);  // preprocessing can assert on such boxes
+    if (b.found && fits(m, f, b.x.data(), true)) {
+      r.found = true;
+      r.x = b.x;
+      return true;
+    }
+    none = b.proven && !b.found;
+    return halted(b);
+  };
+  // the relaxation's point as centre, unless it lies so far out that whole numbers there are
+  // beyond the solvers' precision: then the point of the bounds nearest zero
+  bool near = x0 != nullptr;
+  for (int j = 0; j < m.n && near; ++j) near = std::fabs(x0[j]) <= FAR_CENTRE;
+  std::vector<double> centre(m.n, 0.0), lo(m.n), up(m.n);
+  for (int j = 0; j < m.n; ++j) {
+    double c = near ? std::round(x0[j]) : 0.0;
+    centre[j] = std::min(std::max(c, std::ceil(f.collb[j])), std::floor(f.colub[j]));
+  }
+  bool none = false;
+  double proof = wholeDataBound(m, f, PROOF_BOX);
+  for (size_t k = 0; k < std::size(SEARCH_BOXES); ++k) {
+    if (k > 0 && proof > 0) {  // the one box that decides the model both ways
+      std::fill(lo.begin(), lo.end(), -proof);
+      std::fill(up.begin(), up.end(), proof);
+      if (boxed(lo, up, none)) break;
+      if (none) return PVSTATUS_INFEASIBLE;
+      proof = 0;
+    }
+    for (int j = 0; j < m.n; ++j) {
+      lo[j] = centre[j] - SEARCH_BOXES[k];
+      up[j] = centre[j] + SEARCH_BOXES[k];
+    }
+    if (boxed(lo, up, none)) break;
+    if (k == 0) {  // the plain search, the one that can prove the model infeasible
+      Search p;
+      integerPoint(m, f, stop, p);
+      if (p.found) {
+        r.found = true;
+        r.x = p.x;
+        break;
+      }
+      if (p.proven) return PVSTATUS_INFEASIBLE;
+      if (halted(p)) break;
+    }
+  }
+  if (r.found) return PVSTATUS_UNBOUNDED;
+  if (r.stopped || r.timeLimit) return PVSTATUS_UNFINISHED;
+  return PVSTATUS_INFORUNB;
 }
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
@@ -717,22 +904,32 @@ int PVsolveMIP(pvModel model, int* status) {
       cs = o.status;
       m.mipSimIter += o.iterations;
     }
+    // an unbounded verdict stands only with a direction of the relaxation that is checked to
+    // improve the objective; without one, branch and cut decides the model as a bounded one.
+    // An optimum with such a direction is one the simplex stopped short of (that needs a column
+    // without a bound on some side).
+    bool open = false;
+    for (int j = 0; j < m.n && !open; ++j)
+      open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
+    if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
+      cs = 2;
+      if (!fits(m, f, rel.primalColumnSolution(), false)) {
+        LpOutcome o = settleLp(m, f, rel, &stop);
+        cs = o.status == 0 ? 2 : o.status;
+        m.mipSimIter += o.iterations;
+      }
+    } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
+      cs = 0;
+    }
     Search r;
     if (stop || (cs != 0 && cs != 1 && cs != 2)) {
       interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
       st = PVSTATUS_INFEASIBLE;
-    } else if (cs == 2 && noWholeSolution(m)) {
-      st = PVSTATUS_INFEASIBLE;
     } else if (cs == 2) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      integerPoint(m, f, &stop, r);
-      // without a point, and with the search given up, the model is infeasible or unbounded
-      if (r.found) st = PVSTATUS_UNBOUNDED;
-      else if (r.proven) st = PVSTATUS_INFEASIBLE;
-      else if (r.nodeLimit && !r.stopped && !r.timeLimit) st = PVSTATUS_INFORUNB;
-      else st = PVSTATUS_UNFINISHED;
+      st = unboundedRelaxation(m, f, rel.primalColumnSolution(), &stop, r);
     } else {
       std::vector<double> x0;
       bool haveStart = completeStart(m, f, x0);
