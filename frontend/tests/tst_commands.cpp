@@ -245,8 +245,10 @@ private slots:
             snap(app->mainFrame(), QStringLiteral("main"));
         }});
         QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
-        QCOMPARE(errors_.size(), size_t(1));
+        QVERIFY(!errors_.empty());
         QCOMPARE(errors_[0].number, 95);                  // "The solver was interrupted prior to completion."
+        // with a point in hand when the search stopped, the report that follows warns of it
+        QVERIFY(errors_.size() == 1 || (errors_.size() == 2 && errors_[1].number == 92));
         QVERIFY(solvingAtQuestion);
         QVERIFY(buttonPressed);
         QVERIFY(!solvingAfter);
