@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -35,6 +37,7 @@ enum : int32_t {
     CMD_GOTO_LINE = 32773, CMD_SELECT_FONT = 32779, CMD_NEW = 32879, CMD_MATCH_PAREN = 40022,
     CMD_FILE_NEW = 57600, CMD_FILE_OPEN = 57601, CMD_FILE_SAVE = 57603, CMD_FILE_SAVE_AS = 57604,
     CMD_COPY = 57634, CMD_CUT = 57635, CMD_PASTE = 57637, CMD_UNDO = 57643, CMD_REDO = 57644,
+    CMD_PRINT_PREVIEW = 57609,
 };
 
 // Records carry what made them, so that a run of one kind of edit grows only its own record.
@@ -739,6 +742,23 @@ void CTextView::AppendToCommandWindow(const QString& text) {
     ensureCursorVisible();
 }
 
+// PrintText - the window's text on the printer, inside the default margins widened by 720
+// twips (half an inch) on every side.
+void CTextView::PrintText(QPrinter* printer) const {
+    printer->setPageMargins(printer->pageLayout().margins(QPageLayout::Inch) + QMarginsF(0.5, 0.5, 0.5, 0.5),
+                            QPageLayout::Inch);
+    document()->print(printer);
+}
+
+// OnFilePrintPreview - the print preview of the window's text.
+void CTextView::OnFilePrintPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("PrintPreview"));
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintText(p); });
+    RunModal(dlg);
+}
+
 // LastLine - the window's last line.
 QString CTextView::LastLine() const { return document()->lastBlock().text(); }
 
@@ -846,5 +866,8 @@ void InstallDocumentCommands(CMainFrame* frame) {
     }
     command(frame, edit, CMD_SELECT_FONT, QStringLiteral("Select F&ont..."), QKeySequence(Qt::CTRL | Qt::Key_J), [] {
         if (CTextView* v = activeView()) v->OnSelectFont();
+    });
+    command(frame, file, CMD_PRINT_PREVIEW, QStringLiteral("Print Pre&view"), QKeySequence(Qt::SHIFT | Qt::Key_F8), [] {
+        if (CTextView* v = activeView()) v->OnFilePrintPreview();
     });
 }

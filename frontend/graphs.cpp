@@ -399,13 +399,13 @@ void CChildFrameGraph::closeEvent(QCloseEvent* e) {
 
 CGraphicDoc* NewGraphicWindow(int32_t kind) {
     if (!theApp || !theApp->mainFrame()) return nullptr;
-    static QPointer<QMdiArea> watched;   // Print is for graph windows only
+    static QPointer<QMdiArea> watched;   // Print is for text and graph windows, not pictures
     if (watched != theApp->mainFrame()->mdiArea()) {
         watched = theApp->mainFrame()->mdiArea();
         QObject::connect(watched, &QMdiArea::subWindowActivated, watched, [](QMdiSubWindow* s) {
             auto* g = qobject_cast<CChildFrameGraph*>(s);
             if (QAction* a = theApp ? theApp->action(graphcmd::Print) : nullptr)
-                a->setEnabled(g && g->doc()->kind == WK_GRAPH);
+                a->setEnabled(s && (!g || g->doc()->kind == WK_GRAPH));
         });
     }
     auto* doc = new CGraphicDoc;

@@ -148,7 +148,7 @@ CMainFrame::CMainFrame() {
     menus_.insert(QStringLiteral("Edit"), edit);
     addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence());
     addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence());
-    addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence())->setEnabled(false);
+    addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence());   // not for pictures
 
     QMenu* solver = menuBar()->addMenu(QStringLiteral("&TAVRO"));
     menus_.insert(QStringLiteral("TAVRO"), solver);

@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include "app.h"
 #include "dialogs.h"
 #include "exportdlgs.h"
@@ -73,7 +75,15 @@ void OnGraphsCommand(int32_t id) {
         else if (model) CopyModelToClipboard(doc);
         else if (text) text->copy();
         break;
-    case graphcmd::Print: if (graphic) OnGraphicPrint(graphic); break;
+    case graphcmd::Print:
+        if (graphic) {
+            OnGraphicPrint(graphic);
+        } else if (text) {
+            QPrinter printer(QPrinter::HighResolution);
+            QPrintDialog dlg(&printer, text);
+            if (RunModal(dlg) == QDialog::Accepted) text->PrintText(&printer);
+        }
+        break;
     case graphcmd::InsertObject: if (model) OnInsertObject(); break;
     }
 }

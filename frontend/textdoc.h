@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CTextView;
+class QPrinter;
 class CChildFrame;
 class CMainFrame;
 
@@ -120,6 +121,8 @@ public:
     void OnGoToLine();
     void OnMatchParenthesis();
     void OnSelectFont();
+    void OnFilePrintPreview();
+    void PrintText(QPrinter* printer) const;
     void OnPasteFunction(const QString& itemText);
     bool CanUndo() const { return undoTop_ != nullptr; }
     bool CanRedo() const { return redoTop_ != nullptr; }

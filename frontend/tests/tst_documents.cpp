@@ -631,6 +631,32 @@ private slots:
         QCOMPARE(b.charFormat().fontPointSize(), 10.0);
         QVERIFY(!ReadRtf(QByteArray("plain text"), &back, &objects));
     }
+
+    // Shift+F8 previews the model's text for printing; Print is offered in a text window.
+    void printPreview() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList shown;
+        bool printOffered = false;
+        answer_ = [&](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // the text is not saved
+            shown << d.objectName();
+            snap(&d, d.objectName());
+            return int(QDialog::Rejected);
+        };
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("MAX = 3 * X;"));
+            QTest::keyClick(v, Qt::Key_F8, Qt::ShiftModifier);
+            QAction* print = nullptr;
+            for (QAction* a : app->mainFrame()->actions())
+                if (a->text() == QStringLiteral("&Print...")) print = a;
+            printOffered = print && print->isEnabled();
+        }});
+        QCOMPARE(shown, QStringList{QStringLiteral("PrintPreview")});
+        QVERIFY(printOffered);
+    }
 };
 
 QTEST_MAIN(TestDocuments)
