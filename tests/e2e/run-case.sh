@@ -21,7 +21,10 @@ actual="$work/.actual"
 envs=()
 [ -f "$dir/$name.env" ] && mapfile -t envs < "$dir/$name.env"
 # A case that does not end within a minute hangs: it fails instead of blocking the suite.
-( cd "$work" && env "${envs[@]}" timeout "${TAVRO_CASE_TIMEOUT:-60}" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+# CASE.timeout (optional) gives a slow case more seconds.
+limit=${TAVRO_CASE_TIMEOUT:-60}
+if [ -f "$dir/$name.timeout" ]; then read -r own < "$dir/$name.timeout"; [ "$own" -gt "$limit" ] && limit=$own; fi
+( cd "$work" && env "${envs[@]}" timeout "$limit" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
 rc=$?
 if [ -f "$dir/$name.show" ]; then
   while read -r f; do
