@@ -25,15 +25,21 @@ bool value(const Prog& p, int n, const std::vector<double>& x, double* v) {
                           x.data(), n, nullptr, scratch, v, nullptr) == tavops::EvalOk;
 }
 
+// loadObjective - a model of the objective code alone over the box [lo, hi].
+void loadObjective(Prog& p, Solver& s, const char* code, const std::vector<double>& lo,
+                   const std::vector<double>& hi) {
+  p.objective(code);
+  ASSERT_EQ(p.load(s.model, (int)lo.size(), "", lo, hi), 0);
+}
+
 class KernelRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(KernelRange, EnclosesSampledValues) {
   const RangeCase& c = GetParam();
   const int n = (int)c.lo.size();
   Prog p;
-  p.objective(c.code);
   Solver s;
-  ASSERT_EQ(p.load(s.model, n, "", c.lo, c.hi), 0);
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, c.code, c.lo, c.hi));
   IntervalModel im(*s.model);
   ASSERT_TRUE(im.ok());
   std::mt19937 rng(7);
@@ -95,9 +101,8 @@ TEST_P(Relaxation, BoundStaysBelowTheObjective) {
   const RelaxCase& c = GetParam();
   const int n = (int)c.lo.size();
   Prog p;
-  p.objective(c.code);
   Solver s;
-  ASSERT_EQ(p.load(s.model, n, "", c.lo, c.hi), 0);
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, c.code, c.lo, c.hi));
   IntervalModel im(*s.model);
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(0, 1);
