@@ -44,7 +44,14 @@ def transport(kind, n):
           "param dem := " + " ".join("%d %d" % (i + 1, v) for i, v in enumerate(dem)) + ";",
           "param cost := " + " ".join("%d %d %d" % (i, j, c) for (i, j), c in zip(routes, cost)) + ";",
           "end;"]
-    return ours, "\n".join(mp) + "\n", 3 * len(routes)
+    # the MPS file for cbc, written here: glpsol takes minutes to write one at N = 1000
+    mps = ["NAME %s%d" % (kind, n), "ROWS", " N z"] + [" L s%d" % i for i in range(1, n + 1)]
+    mps += [" G d%d" % j for j in range(1, n + 1)] + ["COLUMNS"]
+    for (i, j), c in zip(routes, cost):
+        mps += [" x%d_%d z %d s%d 1" % (i, j, c, i), " x%d_%d d%d 1" % (i, j, j)]
+    mps += ["RHS"] + [" rhs s%d %d" % (i + 1, v) for i, v in enumerate(sup)]
+    mps += [" rhs d%d %d" % (j + 1, v) for j, v in enumerate(dem)] + ["ENDATA"]
+    return ours, "\n".join(mp) + "\n", 3 * len(routes), "\n".join(mps) + "\n"
 
 
 def facility(p):
@@ -143,8 +150,9 @@ def main():
     for case in cases:
         kind, n = re.match(r"([a-z]+)(\d+)", case).groups()
         n = int(n)
-        ours, mp, nz = (transport(kind, n) if kind in ("transport", "banded") else facility(n)
-                        if kind == "facility" else gap(n) if kind == "gap" else nlp(n))
+        built = (transport(kind, n) if kind in ("transport", "banded") else facility(n)
+                 if kind == "facility" else gap(n) if kind == "gap" else nlp(n))
+        ours, mp, nz = built[:3]
         ours = ours + ["TERSE"]
         t = {k: [] for k in ("stats", "check", "go", "glp", "cbc")}
         mem = {"go": [], "cbc": []}
@@ -169,7 +177,11 @@ def main():
         mps = os.path.join(work, case + ".mps")
         with open(mod, "w") as f:
             f.write(mp)
-        subprocess.run(["glpsol", "--check", "-m", mod, "--wfreemps", mps], capture_output=True)
+        if len(built) > 3:
+            with open(mps, "w") as f:
+                f.write(built[3])
+        else:
+            subprocess.run(["glpsol", "--check", "-m", mod, "--wfreemps", mps], capture_output=True)
         for _ in range(runs):   # alternating, so a change in the machine's load hits every column
             s, _, _ = timed([tavro], "\n".join(ours + ["STATS", "QUIT"]) + "\n", work)
             t["stats"].append(s)
@@ -183,6 +195,7 @@ def main():
             s, k, out = timed(["cbc", mps, "-solve"])
             t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
         med = {k: statistics.median(v) for k, v in t.items()}
+        med["check"] = max(med["check"], 0.01)   # the timer's resolution: a check of a small model
         print("%-14s %8.2f %8.2f %6.2f %8.2f %8.2f %8.2f %6.2f %6.2f %7.0f %7.0f  %s/%s/%s" % (
             case, med["stats"], med["check"], med["stats"] / med["check"], med["go"], med["glp"], med["cbc"],
             med["go"] / med["glp"], med["go"] / med["cbc"], 1024 * statistics.median(mem["go"]) / nz,

@@ -466,6 +466,11 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   if (opt > 0) opts.SetNumericValue("tol", opt);
   double feas = douParam(m, 206, 1e-6);
   if (feas > 0) opts.SetNumericValue("constr_viol_tol", feas);
+  // the solver's own default widens every bound by a relative 1e-8 and reports points on the
+  // widened bounds: a row with right-hand side 66 could be broken by 6.6e-7 and the objective
+  // gain from it. A much smaller widening keeps the interior that the method needs where rows
+  // and bounds leave none (x <= 0 with x >= 0)
+  opts.SetNumericValue("bound_relax_factor", 1e-10);
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {

@@ -124,7 +124,7 @@ class MipHandler : public CbcEventHandler {
     if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
     if (model_->bestSolution()) {
       double best = m.sense * model_->getObjValue() + m.objconst;
-      // the preprocessed model has columns of its own: its point is not the model's
+      // a heuristic's own smaller search has columns of its own: its point is not the model's
       bool own = model_->getNumCols() == m.n;
       if (best != m.mipBest || (own && m.mipx.empty())) {
         m.mipBest = best;
@@ -396,8 +396,7 @@ const char* probingMode(int v) {
 constexpr int BOX_NODES = 20000;
 
 // searchArgs - the command words of the branch and cut for the model's parameters.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool preprocess,
-                                    bool feasibility) {
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool feasibility) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -419,7 +418,12 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool pre
   if (feasibility) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
-  if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || !preprocess) set("-preprocess", "off");
+  // No integer preprocessing: the library's loses integer points of some small models with
+  // equality rows and then proves a worse point optimal. The node LPs are solved whole: the
+  // library's reduced copies of them ("crunch", bit 1 of its LP options) fail an internal check
+  // on models that preprocessing used to shrink first.
+  set("-preprocess", "off");
+  set("-mipOptions", "1056");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -594,7 +598,7 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
 // feasibility: f has no objective, and the cutoff, which belongs to the model's objective, is left out.
 void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
-                  Search& r, bool preprocess = true, bool feasibility = false) {
+                  Search& r, bool feasibility = false) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
     r.found = r.proven = fits(m, f, nullptr, true);
@@ -639,7 +643,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, preprocess, feasibility);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, feasibility);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -659,21 +663,6 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     r.x = m.mipx;
     r.found = true;
     r.proven = false;
-  }
-  if (preprocess && !r.stopped && !r.timeLimit && !r.nodeLimit) {
-    // preprocessing is not to be trusted with a model that it calls infeasible, nor with one
-    // whose point does not have the objective that the search reports: the search runs again on
-    // the model as it stands
-    bool again = !r.found;
-    if (r.found) {
-      double at = 0;
-      for (int j = 0; j < m.n; ++j) at += f.obj[j] * r.x[j];
-      again = std::fabs(at - cbc.getObjValue()) > 1e-6 * std::max(1.0, std::fabs(at));
-    }
-    if (again) {
-      r = Search();
-      branchAndCut(m, f, start, stop, r, false, feasibility);
-    }
   }
 }
 
@@ -750,7 +739,7 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
       }
     }
     Search b;
-    branchAndCut(m, g, nullptr, stop, b, false, true);  // preprocessing can assert on such boxes
+    branchAndCut(m, g, nullptr, stop, b, true);
     if (b.found && fits(m, f, b.x.data(), true)) {
       r.found = true;
       r.x = b.x;
