@@ -1,4 +1,5 @@
 // TAVRO - the engine's main program for a host that hands its command loop to the engine.
+#include <sys/mman.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdio>
@@ -32,6 +33,16 @@ std::string progdir() {
     std::string p(buf, static_cast<size_t>(n));
     size_t s = p.rfind('/');
     return s == std::string::npos ? "" : (s == 0 ? "/" : p.substr(0, s));
+}
+
+// hugePages - asks the kernel to back a large block with huge pages where it allows them on
+// request: touching the work array page by page costs more than the generation itself on
+// machines where each page fault is dear. A refusal changes nothing.
+void hugePages(void* p, size_t bytes) {
+    const uintptr_t huge = uintptr_t{2} << 20;
+    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
 }
 
 bool probe(int64_t words) {
@@ -120,6 +131,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     size -= size % 8;
     int32_t* wa = static_cast<int32_t*>(std::calloc(static_cast<size_t>(size), 4));
     if (!wa) return fail();
+    hugePages(wa, static_cast<size_t>(size) * 4);
     ctx.MSIZE = static_cast<int32_t>(size);
     INTMEM(wa, ctx);
 

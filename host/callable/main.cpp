@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "commands/commands.h"
+#include "core/hugeheap.h"
 #include "core/context.h"
 #include "core/hostcb.h"
 #include "hostlib/callable.h"
@@ -129,6 +130,7 @@ int PUTPTRVALS(const int32_t*, const int32_t* n, const int32_t* count, const dou
 }
 
 int main(int argc, char** argv) {
+    runWithHugePages(argv);
     std::ifstream script;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
