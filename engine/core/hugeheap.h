@@ -3,6 +3,8 @@
 // allocator backs its large blocks with huge pages when its "hugetlb" tunable is set, and it reads
 // tunables only at start-up: a host that wants them runs itself again, once, with the tunable
 // added to whatever the user set. Nothing changes when the program cannot be run again.
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps the first run (for tools that watch the process
+// and do not follow it into a new program image).
 #pragma once
 #include <unistd.h>
 #include <climits>
