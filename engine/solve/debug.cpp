@@ -20,12 +20,27 @@ namespace {
 
 pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); }
 
+// regenerate - generates the model afresh (no solve), quietly, with the structural analyser's
+// fixing on or off; SOLVER's result.
+int32_t regenerate(int32_t* wa, TVRTYPE& ctx, int32_t subout) {
+    int32_t keep = ctx.SUBOUT, regen = ctx.MREGEN, msgoff = ctx.MSGOFF, mode = SMGENONLY;
+    ctx.SUBOUT = subout;
+    ctx.MREGEN = 2;
+    ctx.MSGOFF = msgoff | 1;
+    int32_t result = SOLVER(wa, ctx, mode, " ", 1);
+    ctx.SUBOUT = keep;
+    ctx.MREGEN = regen;
+    ctx.MSGOFF = msgoff;
+    return result;
+}
+
 // The work blocks of one diagnosis, released on every path.
 struct Debug {
     int32_t* wa;
     TVRTYPE& ctx;
     int32_t hrows = 0, hcols = 0, hkinds = 0, hlo = 0, hup = 0;
     bool bar = false;
+    bool whole = false;   // the model was generated without the structural analyser's fixing
 
     int* ints(int32_t h) { return reinterpret_cast<int*>(blkbase(wa, ctx, h)); }
     double* dbls(int32_t h) { return reinterpret_cast<double*>(blkbase(wa, ctx, h)); }
@@ -40,6 +55,7 @@ struct Debug {
             RLSBLK(ctx, *h);
             *h = 0;
         }
+        if (whole) regenerate(wa, ctx, ctx.SUBOUT);
         if (bar) TSBREMV();
         const int32_t zero = 0, one = 1;
         int32_t intr = 0;
@@ -202,6 +218,14 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
         return stop(-1);
     }
     if (!linear) return stop(123);
+    // The rows that the structural analyser solved are gone from the loaded model, and with them
+    // the reason why their variables hold their values: the diagnosis is of the model generated
+    // without that fixing, when it is a linear one, and the model is generated as before at the
+    // end.
+    if (ctx.NFIXVR > 0) {
+        d.whole = (regenerate(wa, ctx, 0) & 1) && GETDIM(ctx, err) && err == 0;
+        if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(88);
+    }
     int st = 0;
     if (!status(d, st)) return stop(-1);
     if (st == PVSTATUS_NO_SOLUTION) return stop(88);

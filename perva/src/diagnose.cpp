@@ -13,50 +13,49 @@ struct Member {
   int row, col, kind;
 };
 
-// The model with any of its rows and bounds switched off; tells feasibility.
+// The model with any of its rows and bounds switched off, and any of its columns held within
+// finite bounds; tells feasibility and, with the objective, unboundedness.
 class Tester {
  public:
-  Tester(const pvModelRec& m, bool withObjective) : m_(m) {
-    coinForm(m, f_);
-    if (!withObjective) std::fill(f_.obj.begin(), f_.obj.end(), 0.0);
-    loadClp(s_, m, f_);
+  Tester(pvModelRec& m, bool withObjective) : m_(m), withObjective_(withObjective) {
+    coinForm(m, f0_);
+    f_ = f0_;
   }
   // set - switches a member on or off.
   void set(const Member& e, bool on) {
     if (e.row >= 0) {
-      s_.setRowLower(e.row, on ? f_.rowlb[e.row] : -COIN_DBL_MAX);
-      s_.setRowUpper(e.row, on ? f_.rowub[e.row] : COIN_DBL_MAX);
+      f_.rowlb[e.row] = on ? f0_.rowlb[e.row] : -COIN_DBL_MAX;
+      f_.rowub[e.row] = on ? f0_.rowub[e.row] : COIN_DBL_MAX;
     } else if (e.kind < 0) {
-      s_.setColumnLower(e.col, on ? f_.collb[e.col] : -COIN_DBL_MAX);
+      f_.collb[e.col] = on ? f0_.collb[e.col] : -COIN_DBL_MAX;
     } else {
-      s_.setColumnUpper(e.col, on ? f_.colub[e.col] : COIN_DBL_MAX);
+      f_.colub[e.col] = on ? f0_.colub[e.col] : COIN_DBL_MAX;
     }
   }
   // impose - bounds a column's infinite sides (on), keeping its finite ones, or gives it its
   // own bounds back.
   void impose(int j, bool on) {
-    const double big = 1e7, lo = f_.collb[j], up = f_.colub[j];
+    const double big = 1e7, lo = f0_.collb[j], up = f0_.colub[j];
     const bool loInf = lo <= -COIN_DBL_MAX, upInf = up >= COIN_DBL_MAX;
-    s_.setColumnLower(j, on && loInf ? (upInf ? 0.0 : std::min(up, 0.0)) - big : lo);
-    s_.setColumnUpper(j, on && upInf ? (loInf ? 0.0 : std::max(lo, 0.0)) + big : up);
+    f_.collb[j] = on && loInf ? (upInf ? 0.0 : std::min(up, 0.0)) - big : lo;
+    f_.colub[j] = on && upInf ? (loInf ? 0.0 : std::max(lo, 0.0)) + big : up;
   }
-  // status - Clp's status of a fresh solve: 0 optimal, 1 infeasible, 2 unbounded. The dual
-  // simplex alone calls some models with free columns infeasible: any verdict but an optimum
-  // is the primal simplex's, from a fresh start.
+  // status - 0 optimal (feasible, without the objective), 1 infeasible, 2 unbounded (a feasible
+  // point and a direction that improves the objective), any other value a failed solve.
   int status() {
-    s_.allSlackBasis(true);
-    s_.dual();
-    if (s_.status() == 0) return 0;
-    s_.allSlackBasis(true);
-    s_.primal();
-    return s_.status();
+    if (emptyRowFails(m_, f_)) return 1;
+    ClpSimplex s;
+    int iterations = 0;
+    int st = feasibleLp(m_, f_, s, nullptr, iterations);
+    if (st != 0 || !withObjective_) return st;
+    return improvingRay(m_, f_, nullptr) ? 2 : 0;
   }
-  const CoinForm& form() const { return f_; }
+  const CoinForm& form() const { return f0_; }
 
  private:
-  const pvModelRec& m_;
-  CoinForm f_;
-  ClpSimplex s_;
+  pvModelRec& m_;
+  bool withObjective_;
+  CoinForm f0_, f_;
 };
 
 // members - every row and every finite column bound.
