@@ -2,7 +2,7 @@
 """Differential test of DEBUG: seeded random linear models, most of them infeasible or unbounded,
 diagnosed by the console host (TERSE: names only), every reported set checked by glpsol.
 
-    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--jobs J]
+    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
     bench/debugtest.py build/bin/tavro --seed S --show I      one model: its text, report, verdict
 
 The models are written and solved by the writers and the glpsol runner of difftest.py (rows named
@@ -28,21 +28,22 @@ from difftest import INF
 HOLD = 10 ** 6   # how far a held variable's absent bound lies beyond its other bound or 0
 
 
-def generate(seed, index):
-    """generate - model number index of a seed: 2 to 6 variables; rows around a point, shifted
-    so that most models are infeasible (3 to 7 rows), or few rows and mostly free variables so
-    that many are unbounded."""
+def generate(seed, index, size="small"):
+    """generate - model number index of a seed: 2 to 6 variables (large: 12); rows around a
+    point, shifted so that most models are infeasible (3 to 7 rows, large: 14), or few rows (up to
+    3, large: 6) and mostly free variables so that many are unbounded."""
     rng = random.Random(seed * 1000003 + index)
     m = difftest.Model()
     unbounded = rng.random() < 0.4
-    n = rng.randint(2, 6)
+    scale = 2 if size == "large" else 1
+    n = rng.randint(2, 6 * scale)
     for _ in range(n):
         lo, hi = difftest.pick_bounds(rng, "C")
         if unbounded and rng.random() < 0.4:
             lo, hi = INF, INF
         m.vars.append(["C", lo, hi])
     x0 = [difftest.point_in(rng, lo, hi) for _, lo, hi in m.vars]
-    for _ in range(rng.randint(0, 3) if unbounded else rng.randint(3, 7)):
+    for _ in range(rng.randint(0, 3 * scale) if unbounded else rng.randint(3, 7 * scale)):
         k = rng.randint(1, min(n, 4))
         coef = {i: rng.choice([-1, 1]) * rng.randint(1, 9) for i in sorted(rng.sample(range(n), k))}
         sense = rng.choice(["<=", "<=", ">=", ">=", "="])
@@ -188,8 +189,8 @@ def verdict(m, rep, ref, work):
 
 def trial(args):
     """trial - a batch of models: their statuses, reports and verdicts."""
-    tavro, seed, indices = args
-    models = [generate(seed, i) for i in indices]
+    tavro, seed, indices, size = args
+    models = [generate(seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-debug-")
     try:
         refs = [status(m, work) for m in models]
@@ -211,32 +212,36 @@ def main():
     ap.add_argument("tavro")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=100)
+    ap.add_argument("--size", choices=["small", "large"], default="small")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models diagnosed in one run of the host")
     ap.add_argument("--show", type=int, help="print one model, its report and the verdict")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        idx, ref, why, _, rep = trial((tavro, a.seed, [a.show]))[0]
-        print("model %d (%s):\n%s\n\nMathProg:\n%s" % (idx, ref, difftest.to_tavro(generate(a.seed, idx), True),
-                                                      difftest.to_mathprog(generate(a.seed, idx))))
+        idx, ref, why, _, rep = trial((tavro, a.seed, [a.show], a.size))[0]
+        m = generate(a.seed, idx, a.size)
+        print("model %d (%s):\n%s\n\nMathProg:\n%s" % (idx, ref, difftest.to_tavro(m, True), difftest.to_mathprog(m)))
         print("report:\n%s\nverdict: %s" % (rep["text"], why or "agree"))
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count)))) for i in range(0, a.count, a.batch)]
-    bystatus, sets, found = {}, 0, []
+    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
+             for i in range(0, a.count, a.batch)]
+    bystatus, sets, generator, found = {}, 0, 0, []
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
             for idx, ref, why, nsets, rep in batch:
                 bystatus[ref] = bystatus.get(ref, 0) + 1
                 sets += nsets
+                generator += rep.get("messages") == [72, 88] and not why
                 if why:
                     found.append((idx, ref, why))
     for idx, ref, why in found:
         print("model %d (%s): %s" % (idx, ref, why))
-    print("debugtest seed %d: models %d (%s); sets checked %d; disagreements %d; %.1f s"
-          % (a.seed, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets, len(found),
-             time.monotonic() - t0))
+    print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
+          "(message 72) %d; disagreements %d; %.1f s"
+          % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
+             generator, len(found), time.monotonic() - t0))
     return 1 if found else 0
 
 
