@@ -158,11 +158,13 @@ def expr(lin, quad=None):
     return "".join(term(a, t, k == 0) for k, (a, t) in enumerate(parts))
 
 
-def to_tavro(m):
-    """to_tavro - the model in the modelling language, one statement a line."""
+def to_tavro(m, named=False):
+    """to_tavro - the model in the modelling language, one statement a line; named: the rows
+    named R1, R2, ... and every bound given by @BND (1E30 for an absent side), so that no bound
+    becomes a row."""
     out = ["%s = %s;" % (m.sense, expr(m.obj, m.quad))]
-    for coef, sense, rhs in m.rows:
-        out.append("%s %s %d;" % (expr(coef), sense, rhs))
+    for k, (coef, sense, rhs) in enumerate(m.rows):
+        out.append("%s%s %s %d;" % ("[R%d] " % (k + 1) if named else "", expr(coef), sense, rhs))
     for i, (vk, lo, hi) in enumerate(m.vars):
         x = name(i)
         if vk == "B":
@@ -172,6 +174,8 @@ def to_tavro(m):
             out.append("@GIN(%s);" % x)
         if lo is not INF and hi is not INF:
             out.append("@BND(%d, %s, %d);" % (lo, x, hi))
+        elif named and (lo, hi) != (0, INF):
+            out.append("@BND(%s, %s, %s);" % ("-1E30" if lo is INF else lo, x, "1E30" if hi is INF else hi))
         elif lo is INF:
             out.append("@FREE(%s);" % x)
             if hi is not INF:
@@ -391,12 +395,14 @@ def parse(text):
     return res
 
 
-def run_tavro(tavro, models, work):
-    """run_tavro - solves the models in one run of the console host, each solve diverted to a
-    file of its own; when the run fails, each model again in a run of its own."""
-    script = []
+def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prelude=()):
+    """run_tavro - runs the command (GO: solves) on the models in one run of the console host,
+    each model's output diverted to a file of its own and read by reader; when the run fails,
+    each model again in a run of its own. The prelude commands run first; named: the models'
+    texts with named rows and @BND bounds (to_tavro)."""
+    script = list(prelude)
     for k, m in enumerate(models):
-        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", "GO", "RVRT"]
+        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m, named), "END", command, "RVRT"]
     script.append("QUIT")
     try:
         p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
@@ -405,7 +411,7 @@ def run_tavro(tavro, models, work):
     except subprocess.TimeoutExpired:
         p, failed = None, True
     if failed and len(models) > 1:
-        return [run_tavro(tavro, [m], work)[0] for m in models]
+        return [run_tavro(tavro, [m], work, command, reader, named, prelude)[0] for m in models]
     if failed:
         if p is None:
             return [{"status": "timeout", "text": "", "objective": None, "values": {}}]
@@ -414,7 +420,7 @@ def run_tavro(tavro, models, work):
     res = []
     for k in range(len(models)):
         with open(os.path.join(work, "out%d.txt" % k)) as f:
-            res.append(parse(f.read()))
+            res.append(reader(f.read()))
     return res
 
 

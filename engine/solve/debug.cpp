@@ -2,6 +2,7 @@
 // irreducible infeasible set of rows and bounds, or an irreducible unbounded set of variables,
 // and the set is printed in its sufficient and its necessary part.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include "perva.h"
@@ -9,6 +10,7 @@
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/modtext.h"
 #include "core/numfmt.h"
 #include "solve/loaded.h"
 #include "solve/num2tx.h"
@@ -20,12 +22,42 @@ namespace {
 
 pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); }
 
+// regenerate - generates the model afresh (no solve), quietly, with the structural analyser's
+// fixing on or off; SOLVER's result.
+int32_t regenerate(int32_t* wa, TVRTYPE& ctx, int32_t subout) {
+    int32_t keep = ctx.SUBOUT, regen = ctx.MREGEN, msgoff = ctx.MSGOFF, mode = SMGENONLY;
+    ctx.SUBOUT = subout;
+    ctx.MREGEN = 2;
+    ctx.MSGOFF = msgoff | 1;
+    int32_t result = SOLVER(wa, ctx, mode, " ", 1);
+    ctx.SUBOUT = keep;
+    ctx.MREGEN = regen;
+    ctx.MSGOFF = msgoff;
+    return result;
+}
+
+// asksUser - true when generating the model may ask the user (a value typed at run time, a
+// @USER result, a @WARN decision): its text holds "?", "@USER" or "@WARN" anywhere.
+bool asksUser(int32_t* wa, const TVRTYPE& ctx) {
+    for (int32_t n = 1; n <= ctx.NLINES; ++n) {
+        const char* chars = nullptr;
+        int32_t len = modline(wa, ctx, n, chars);
+        std::string line(chars ? chars : "", chars ? len : 0);
+        for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (line.find('?') != std::string::npos || line.find("@USER") != std::string::npos ||
+            line.find("@WARN") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The work blocks of one diagnosis, released on every path.
 struct Debug {
     int32_t* wa;
     TVRTYPE& ctx;
     int32_t hrows = 0, hcols = 0, hkinds = 0, hlo = 0, hup = 0;
     bool bar = false;
+    bool whole = false;   // the model was generated without the structural analyser's fixing
 
     int* ints(int32_t h) { return reinterpret_cast<int*>(blkbase(wa, ctx, h)); }
     double* dbls(int32_t h) { return reinterpret_cast<double*>(blkbase(wa, ctx, h)); }
@@ -40,6 +72,7 @@ struct Debug {
             RLSBLK(ctx, *h);
             *h = 0;
         }
+        if (whole) regenerate(wa, ctx, ctx.SUBOUT);
         if (bar) TSBREMV();
         const int32_t zero = 0, one = 1;
         int32_t intr = 0;
@@ -202,6 +235,14 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
         return stop(-1);
     }
     if (!linear) return stop(123);
+    // The rows that the structural analyser solved are gone from the loaded model, and with them
+    // the reason why their variables hold their values: the diagnosis is of the model generated
+    // without that fixing, when it is a linear one, and the model is generated as before at the
+    // end. A model whose generation asks the user is not generated again.
+    if (ctx.NFIXVR > 0 && !asksUser(wa, ctx)) {
+        d.whole = (regenerate(wa, ctx, 0) & 1) && GETDIM(ctx, err) && err == 0;
+        if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(88);
+    }
     int st = 0;
     if (!status(d, st)) return stop(-1);
     if (st == PVSTATUS_NO_SOLUTION) return stop(88);

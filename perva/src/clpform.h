@@ -17,3 +17,13 @@ double toCoin(double v);
 void coinForm(const pvModelRec& m, CoinForm& f);
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
+// emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
+// on such rows).
+bool emptyRowFails(const pvModelRec& m, const CoinForm& f);
+// feasibleLp - a point within the rows and bounds of f, without objective, into t: Clp's status
+// (0 found, 1 none exists). The iterations are added up; stop (null: no progress reported) is
+// set when the call-back asks to stop.
+int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int& iterations);
+// improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
+// objective (checked, not trusted); stop as above.
+bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);

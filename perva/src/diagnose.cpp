@@ -13,46 +13,49 @@ struct Member {
   int row, col, kind;
 };
 
-// The model with any of its rows and bounds switched off; tells feasibility.
+// The model with any of its rows and bounds switched off, and any of its columns held within
+// finite bounds; tells feasibility and, with the objective, unboundedness.
 class Tester {
  public:
-  Tester(const pvModelRec& m, bool withObjective) : m_(m) {
-    coinForm(m, f_);
-    if (!withObjective) std::fill(f_.obj.begin(), f_.obj.end(), 0.0);
-    loadClp(s_, m, f_);
+  Tester(pvModelRec& m, bool withObjective) : m_(m), withObjective_(withObjective) {
+    coinForm(m, f0_);
+    f_ = f0_;
   }
   // set - switches a member on or off.
   void set(const Member& e, bool on) {
     if (e.row >= 0) {
-      s_.setRowLower(e.row, on ? f_.rowlb[e.row] : -COIN_DBL_MAX);
-      s_.setRowUpper(e.row, on ? f_.rowub[e.row] : COIN_DBL_MAX);
+      f_.rowlb[e.row] = on ? f0_.rowlb[e.row] : -COIN_DBL_MAX;
+      f_.rowub[e.row] = on ? f0_.rowub[e.row] : COIN_DBL_MAX;
     } else if (e.kind < 0) {
-      s_.setColumnLower(e.col, on ? f_.collb[e.col] : -COIN_DBL_MAX);
+      f_.collb[e.col] = on ? f0_.collb[e.col] : -COIN_DBL_MAX;
     } else {
-      s_.setColumnUpper(e.col, on ? f_.colub[e.col] : COIN_DBL_MAX);
+      f_.colub[e.col] = on ? f0_.colub[e.col] : COIN_DBL_MAX;
     }
   }
-  // impose - holds a column within [-big, big] (on) or gives it its own bounds back.
+  // impose - bounds a column's infinite sides (on), keeping its finite ones, or gives it its
+  // own bounds back.
   void impose(int j, bool on) {
-    const double big = 1e7;
-    s_.setColumnLower(j, on ? std::max(f_.collb[j], -big) : f_.collb[j]);
-    s_.setColumnUpper(j, on ? std::min(f_.colub[j], big) : f_.colub[j]);
+    const double big = 1e7, lo = f0_.collb[j], up = f0_.colub[j];
+    const bool loInf = lo <= -COIN_DBL_MAX, upInf = up >= COIN_DBL_MAX;
+    f_.collb[j] = on && loInf ? (upInf ? 0.0 : std::min(up, 0.0)) - big : lo;
+    f_.colub[j] = on && upInf ? (loInf ? 0.0 : std::max(lo, 0.0)) + big : up;
   }
-  // status - Clp's status of a fresh solve: 0 optimal, 1 infeasible, 2 unbounded.
+  // status - 0 optimal (feasible, without the objective), 1 infeasible, 2 unbounded (a feasible
+  // point and a direction that improves the objective), any other value a failed solve.
   int status() {
-    s_.allSlackBasis(true);
-    s_.dual();
-    if (s_.status() == 2 || s_.status() == 0) return s_.status();
-    if (s_.status() == 1) return 1;
-    s_.primal();
-    return s_.status();
+    if (emptyRowFails(m_, f_)) return 1;
+    ClpSimplex s;
+    int iterations = 0;
+    int st = feasibleLp(m_, f_, s, nullptr, iterations);
+    if (st != 0 || !withObjective_) return st;
+    return improvingRay(m_, f_, nullptr) ? 2 : 0;
   }
-  const CoinForm& form() const { return f_; }
+  const CoinForm& form() const { return f0_; }
 
  private:
-  const pvModelRec& m_;
-  CoinForm f_;
-  ClpSimplex s_;
+  pvModelRec& m_;
+  bool withObjective_;
+  CoinForm f0_, f_;
 };
 
 // members - every row and every finite column bound.
@@ -143,6 +146,21 @@ void deletionFilter(Tester& t, const std::vector<int>& cand, std::vector<char>& 
   }
 }
 
+// irreducible - whether the set, as the tester holds it, gives status keep and each member's
+// absence alone (change(k, false), undone by change(k, true)) gives status 0.
+template <class Change>
+bool irreducible(Tester& t, const std::vector<char>& in, int keep, Change change) {
+  if (t.status() != keep) return false;
+  for (size_t k = 0; k < in.size(); ++k) {
+    if (!in[k]) continue;
+    change((int)k, false);
+    bool dropped = t.status() == 0;
+    change((int)k, true);
+    if (!dropped) return false;
+  }
+  return true;
+}
+
 // splitSet - the members in the set as sufficient and necessary: a member is necessary when
 // testing it alone (test(k, true), undone by test(k, false)) makes the solve optimal.
 template <class Test>
@@ -160,9 +178,11 @@ void splitSet(Tester& t, const std::vector<char>& in, Test test, std::vector<int
 
 extern "C" {
 
-// PVfindIIS - an irreducible infeasible set of an infeasible linear model: an elastic filter,
-// then a deletion filter; members whose relaxation alone makes the model feasible are the
-// necessary ones and come last.
+// PVfindIIS - an irreducible infeasible set of an infeasible linear model. The elastic
+// filter's set, when infeasible, else every row and bound, goes through a deletion filter; the
+// set is kept only when it is infeasible and each member's absence alone makes it feasible,
+// and the deletion filter runs once more over every member when the first set fails that.
+// Members whose relaxation alone makes the model feasible are the necessary ones and come last.
 int PVfindIIS(pvModel model, int level) {
   (void)level;
   if (int err = startSet(model)) return err;
@@ -170,13 +190,27 @@ int PVfindIIS(pvModel model, int level) {
   try {
     Tester t(m, false);
     std::vector<Member> all = members(m, t.form());
+    auto set = [&](int k, bool on) { t.set(all[k], on); };
+    std::vector<int> every(all.size());
+    for (size_t k = 0; k < all.size(); ++k) every[k] = (int)k;
+    if (t.status() == 0) {  // a feasible model has no set
+      m.iisFound = true;
+      m.iusFound = false;
+      return 0;
+    }
     std::vector<int> cand = elasticFilter(m, t.form(), all);
-    std::vector<char> in(all.size(), 0);
-    for (int k : cand) in[k] = 1;
-    for (size_t k = 0; k < all.size(); ++k) t.set(all[k], in[k]);
-    if (!cand.empty() && t.status() != 1) cand.clear();  // the filter's set must be infeasible
-    // deletion filter: drop each member whose absence leaves the set infeasible
-    deletionFilter(t, cand, in, 1, [&](int k, bool on) { t.set(all[k], on); });
+    std::vector<char> in;
+    bool found = false;
+    for (int pass = cand.empty() ? 1 : 0; pass < 2 && !found; ++pass) {
+      if (pass == 1) cand = every;
+      in.assign(all.size(), 0);
+      for (int k : cand) in[k] = 1;
+      for (size_t k = 0; k < all.size(); ++k) t.set(all[k], in[k]);
+      if (t.status() != 1) continue;  // the elastic filter's set must be infeasible
+      deletionFilter(t, cand, in, 1, set);
+      found = irreducible(t, in, 1, set);
+    }
+    if (!found) return PVERR_SOLVER_FAILED;
     // split: a member is necessary when relaxing it alone makes the model feasible
     for (size_t k = 0; k < all.size(); ++k) t.set(all[k], true);
     std::vector<int> suf, nec;
@@ -218,9 +252,11 @@ int PVgetIIS(pvModel model, int* nsufrows, int* nrows, int* rows, int* nsufbnds,
   return 0;
 }
 
-// PVfindIUS - an irreducible unbounded set of an unbounded linear model: columns which, held
-// within finite bounds together, make the model bounded (a deletion filter over the columns
-// with an infinite bound); a member is necessary when bounding it alone suffices.
+// PVfindIUS - an irreducible unbounded set of an unbounded linear model: columns with an
+// infinite bound that, left unbounded while every other such column is held within finite
+// bounds, keep the model unbounded, the model being bounded once any one of them is held too.
+// A deletion filter over those columns finds it; it is kept only after that check. A member is
+// necessary when bounding it alone makes the model bounded.
 int PVfindIUS(pvModel model, int level) {
   (void)level;
   if (int err = startSet(model)) return err;
@@ -233,15 +269,13 @@ int PVfindIUS(pvModel model, int level) {
         cand.push_back(j);
     std::vector<char> in(m.n, 0);
     if (t.status() == 2) {
-      for (int j : cand) {
-        in[j] = 1;
-        t.impose(j, true);
-      }
-      if (t.status() != 0) std::fill(in.begin(), in.end(), 0);
-      // deletion filter: free each column whose bounding the model does without
-      deletionFilter(t, cand, in, 0, [&](int j, bool on) { t.impose(j, on); });
+      for (int j : cand) in[j] = 1;
+      // a member of the set is a column left unbounded: its absence holds it
+      auto free = [&](int j, bool on) { t.impose(j, !on); };
+      deletionFilter(t, cand, in, 2, free);
+      if (!irreducible(t, in, 2, free)) return PVERR_SOLVER_FAILED;
+      for (int j : cand) t.impose(j, false);
     }
-    for (int j : cand) t.impose(j, false);
     std::vector<int> suf, nec;
     splitSet(t, in, [&](int j, bool test) { t.impose(j, test); }, suf, nec);
     m.iisCols = suf;

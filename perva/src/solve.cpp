@@ -301,36 +301,32 @@ struct LpOutcome {
   int iterations = 0;
 };
 
+// openImproving - true when the simplex's optimum has a column whose reduced cost falls
+// towards a side on which the column has no bound: no optimum (the dual simplex can stop so on a
+// model with free columns), and maybe an unbounded direction.
+bool openImproving(const ClpSimplex& s, const CoinForm& f) {
+  const double* rc = s.getReducedCost();
+  double tol = std::max(1e-6, 10 * s.dualTolerance());
+  for (int j = 0; j < s.getNumCols(); ++j)
+    if ((rc[j] < -tol && f.colub[j] >= COIN_DBL_MAX) || (rc[j] > tol && f.collb[j] <= -COIN_DBL_MAX))
+      return true;
+  return false;
+}
+
 // settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way: a
 // solve without objective finds a feasible point or proves that there is none, and the primal
 // simplex from that point finds the optimum or an unbounded direction while every point it
 // passes stays feasible. s takes the solve whose point is kept.
 LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) {
   LpOutcome r;
-  // a row without entries holds or fails by its bounds alone (the simplex fails on such rows)
-  std::vector<char> used = rowsWithEntries(m);
-  double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
-  for (int i = 0; i < m.m; ++i)
-    if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) {
-      r.status = 1;
-      return r;
-    }
-  CoinForm z = f;
-  std::fill(z.obj.begin(), z.obj.end(), 0.0);
-  ClpSimplex t;
-  loadClp(t, m, z);
-  t.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
-  LpHandler h(&m, stop);
-  t.passInEventHandler(&h);
-  t.dual();
-  r.iterations = t.numberIterations();
-  if (!*stop && t.status() != 0) {
-    // the dual simplex, too, can fail on free columns: the primal's first phase decides
-    t.primal();
-    r.iterations += t.numberIterations();
+  if (emptyRowFails(m, f)) {
+    r.status = 1;
+    return r;
   }
-  if (*stop || t.status() != 0) {
-    r.status = *stop ? 5 : t.status() == 1 ? 1 : 4;  // no objective: never unbounded
+  ClpSimplex t;
+  int fs = feasibleLp(m, f, t, stop, r.iterations);
+  if (*stop || fs != 0) {
+    r.status = *stop ? 5 : fs == 1 ? 1 : 4;  // no objective: never unbounded
     s = t;
     return r;
   }
@@ -525,51 +521,6 @@ void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
   r.nodeLimit = cbc.isNodeLimitReached();
   r.proven = !r.stopped && cbc.isProvenInfeasible();
   takeBest(m, f, cbc, r);
-}
-
-// improvingRay - true when the recession cone of the relaxation holds a direction along which
-// the objective falls: the LP of the least objective over the directions d that keep every row
-// (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0 below,
-// d_j <= 0 above), with |d_j| <= 1, ends below zero. With that direction and a feasible point the
-// relaxation is unbounded; with rational data an integer multiple of a ray of that cone exists,
-// so one integer point of the model makes the model itself unbounded.
-bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
-  CoinForm d = f;
-  for (int j = 0; j < m.n; ++j) {
-    d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
-    d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
-  }
-  for (int i = 0; i < m.m; ++i) {
-    d.rowlb[i] = f.rowlb[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
-    d.rowub[i] = f.rowub[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
-  }
-  ClpSimplex s;
-  loadClp(s, m, d);
-  LpHandler h(&m, stop);
-  s.passInEventHandler(&h);
-  s.dual();
-  if (s.status() != 0) {
-    s.primal(1);
-    if (s.status() != 0) return false;
-  }
-  // the direction, checked here rather than trusted: within its box, in the cone, and falling
-  const double* x = s.primalColumnSolution();
-  double tol = 1e-7, fall = 0, size = 0;
-  for (int j = 0; j < m.n; ++j) {
-    if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
-    fall += f.obj[j] * x[j];
-    size = std::max(size, std::fabs(f.obj[j] * x[j]));
-  }
-  std::vector<double> act, scale(m.m, 0.0);
-  activities(m, x, act);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
-  for (int i = 0; i < m.m; ++i) {
-    double t = tol * std::max(1.0, scale[i]);
-    if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
-  }
-  return fall < -1e-6 * std::max(1.0, size);
 }
 
 // completeStart - a starting point from the values given: each integer column given a value is
@@ -800,6 +751,82 @@ int giveArray(pvModel model, bool pvModelRec::*have, std::vector<double> pvModel
 
 }  // namespace
 
+// emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
+// on such rows).
+bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {
+  std::vector<char> used = rowsWithEntries(m);
+  double tol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  for (int i = 0; i < m.m; ++i)
+    if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) return true;
+  return false;
+}
+
+// feasibleLp - a point within the rows and bounds of f, without objective, into t: Clp's status
+// (0 found, 1 none exists); the dual simplex first, and as it, too, can fail on free columns,
+// the primal's first phase decides any other verdict. The iterations are added up; without
+// stop the solve reports no progress.
+int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int& iterations) {
+  CoinForm z = f;
+  std::fill(z.obj.begin(), z.obj.end(), 0.0);
+  loadClp(t, m, z);
+  t.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  LpHandler h(&m, stop);
+  if (stop) t.passInEventHandler(&h);
+  t.dual();
+  iterations += t.numberIterations();
+  if (!(stop && *stop) && t.status() != 0) {
+    t.primal();
+    iterations += t.numberIterations();
+  }
+  return t.status();
+}
+
+// improvingRay - true when the recession cone of the relaxation holds a direction along which
+// the objective falls: the LP of the least objective over the directions d that keep every row
+// (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0 below,
+// d_j <= 0 above), with |d_j| <= 1, ends below zero. With that direction and a feasible point the
+// relaxation is unbounded; with rational data an integer multiple of a ray of that cone exists,
+// so one integer point of the model makes the model itself unbounded. Without stop the solve
+// reports no progress.
+bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+  CoinForm d = f;
+  for (int j = 0; j < m.n; ++j) {
+    d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
+    d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    d.rowlb[i] = f.rowlb[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
+    d.rowub[i] = f.rowub[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
+  }
+  ClpSimplex s;
+  loadClp(s, m, d);
+  LpHandler h(&m, stop);
+  if (stop) s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0) {
+    s.primal(1);
+    if (s.status() != 0) return false;
+  }
+  // the direction, checked here rather than trusted: within its box, in the cone, and falling
+  const double* x = s.primalColumnSolution();
+  double tol = 1e-7, fall = 0, size = 0;
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
+    fall += f.obj[j] * x[j];
+    size = std::max(size, std::fabs(f.obj[j] * x[j]));
+  }
+  std::vector<double> act, scale(m.m, 0.0);
+  activities(m, x, act);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
+  for (int i = 0; i < m.m; ++i) {
+    double t = tol * std::max(1.0, scale[i]);
+    if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
+  }
+  return fall < -1e-6 * std::max(1.0, size);
+}
+
 extern "C" {
 
 // PVoptimize - solves a linear model (method 0 automatic, 1 primal, 2 dual, 3 barrier).
@@ -821,9 +848,10 @@ int PVoptimize(pvModel model, int method, int* status) {
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
     int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && hugePoint(s))) && !stop) {
-      // neither presolve nor the simplex always tells infeasible from unbounded, and an
-      // "optimum" out at 1e20 is an unbounded direction the simplex walked along
+    if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
+      // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
+      // out at 1e20 is an unbounded direction the simplex walked along, and one with a reduced
+      // cost that falls towards an open side is none
       LpOutcome o = settleLp(m, f, s, &stop);
       cs = o.status == 0 && hugePoint(s) ? 2 : o.status;
       iterations += o.iterations;
