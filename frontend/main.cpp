@@ -3,10 +3,8 @@
 //   TAVRO80 /Automation (or /Embedding): hidden, serving automation clients on the session bus
 #include <QApplication>
 #include "app.h"
-#include "core/hugeheap.h"
 
 int main(int argc, char** argv) {
-    runWithHugePages(argv);
     QApplication qapp(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("PERVA"));
     QCoreApplication::setApplicationName(QStringLiteral("TAVRO"));

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/workarray.h"
+#include "compiler/condplan.h"
 #include "compiler/names.h"
 #include "compiler/settab.h"
 #include "compiler/tables_use.h"
@@ -88,6 +89,14 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         int32_t first = c.NNDRVL + 1, count = 0, saved = c.NNDRVL;
         int32_t tup[MXTUPL];
         int32_t steps = 0;
+        // A condition over positions alone is evaluated here; where its AND terms bound the
+        // last position (a primitive set's) by earlier ones, only that range is enumerated.
+        CondPlan plan;
+        const int32_t* code = cond ? wa + c.BLKSTA[c.HCNDCD] - 1 : nullptr;
+        bool fast = cond && plan.read(code, cs, ce, c.NWDDBL, d);
+        bool ranged = fast && !plan.bounds.empty() && np > 0 && dim[np - 1] <= 0;
+        bool fresh = true;   // the last position starts over for new leading positions
+        int32_t top = np > 0 ? cnt[np - 1] : 0;
         while (!empty && np > 0) {
             if (int32_t f = LOOPCK(c, steps, 1, c.SC + c.VC)) {
                 c.NNDRVL = saved;
@@ -101,7 +110,28 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 for (int32_t k = 0; k < dim[j]; ++k) tup[t++] = NDRVEL(wa, c, at + k);
             }
             bool member = true;
-            if (cond) {
+            if (ranged && fresh) {
+                fresh = false;
+                int32_t lo = 1, hi = cnt[np - 1];
+                plan.range(c, tup, lo, hi);
+                lo = std::max(lo, 1);
+                top = std::min(hi, cnt[np - 1]);
+                if (lo > 1 || top < cnt[np - 1]) putset(wa, c, c.HKSMBL, s, 0);
+                if (lo > top) {   // no candidate: on to the next leading positions
+                    int32_t j = np - 2;
+                    while (j >= 0 && ++cur[j] > cnt[j]) { cur[j] = 1; --j; }
+                    if (j < 0) break;
+                    cur[np - 1] = 1;
+                    fresh = true;
+                    continue;
+                }
+                cur[np - 1] = lo;
+                tup[t - 1] = lo;
+            }
+            if (fast) {
+                member = plan.member(c, tup);
+                if (!member) putset(wa, c, c.HKSMBL, s, 0);
+            } else if (cond) {
                 c.OPDEP = 0; c.IXDEP = 0; c.LPDEP = 0;
                 std::memcpy(c.CNDTUP, tup, sizeof(int32_t) * t);
                 int32_t st = 0;
@@ -130,6 +160,8 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 ++count;
             }
             int32_t j = np - 1;   // odometer: the last set varies fastest
+            if (ranged && ++cur[j] <= top) continue;
+            if (ranged) { cur[j] = 1; --j; fresh = true; }
             while (j >= 0 && ++cur[j] > cnt[j]) { cur[j] = 1; --j; }
             if (j < 0) break;
         }

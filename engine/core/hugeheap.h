@@ -1,27 +1,16 @@
 // hugeheap.h - large models touch hundreds of megabytes page by page, and on machines where a
-// page fault is dear that costs more than generating and solving the model. The C library's
-// allocator backs its large blocks with huge pages when its "hugetlb" tunable is set, and it reads
-// tunables only at start-up: a host that wants them runs itself again, once, with the tunable
-// added to whatever the user set. Nothing changes when the program cannot be run again.
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps the first run (for tools that watch the process
-// and do not follow it into a new program image).
+// page fault is dear that costs more than generating and solving the model. hugePages asks the
+// kernel to back a block with huge pages where it allows them on request; the engine's work
+// array asks for them, and the hosts' allocator (host/hugenew.cpp) does for every large block
+// of the engine and the solver library. A refusal changes nothing.
 #pragma once
-#include <unistd.h>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <sys/mman.h>
+#include <cstddef>
+#include <cstdint>
 
-inline void runWithHugePages(char** argv) {
-    const char* name = "GLIBC_TUNABLES";
-    const char* had = std::getenv(name);
-    if (had && std::strstr(had, "glibc.malloc.hugetlb")) return;  // set: by us or by the user
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
-    self[n] = 0;
-    std::string value = had && *had ? std::string(had) + ":glibc.malloc.hugetlb=1" : "glibc.malloc.hugetlb=1";
-    if (::setenv(name, value.c_str(), 1) != 0) return;
-    ::execv(self, argv);
-    // not run again: carry on as we are, the tunable left for the programs we start
+inline void hugePages(void* p, size_t bytes) {
+    const uintptr_t huge = uintptr_t{2} << 20;
+    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
 }

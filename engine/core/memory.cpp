@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "hostcb.h"
+#include "hugeheap.h"
 #include "io.h"
 #include "messages.h"
 #include "numfmt.h"
@@ -360,10 +361,12 @@ void DOMEM(TVRTYPE& ctx) {
 }
 
 // CREALC - allocates (null pointer) or reallocates a heap buffer; 1 on failure, the pointer kept.
+// Buffers of 4 MB and more (the instruction list of a large model) ask for huge pages.
 int32_t CREALC(void*& ptr, int64_t bytes) {
     if (bytes < 1) bytes = 1;
     void* p = ptr ? std::realloc(ptr, static_cast<size_t>(bytes)) : std::malloc(static_cast<size_t>(bytes));
     if (!p) return 1;
+    if (bytes >= (int64_t{4} << 20)) hugePages(p, static_cast<size_t>(bytes));
     ptr = p;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/context.h"
+#include "core/hugeheap.h"
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -33,16 +34,6 @@ std::string progdir() {
     std::string p(buf, static_cast<size_t>(n));
     size_t s = p.rfind('/');
     return s == std::string::npos ? "" : (s == 0 ? "/" : p.substr(0, s));
-}
-
-// hugePages - asks the kernel to back a large block with huge pages where it allows them on
-// request: touching the work array page by page costs more than the generation itself on
-// machines where each page fault is dear. A refusal changes nothing.
-void hugePages(void* p, size_t bytes) {
-    const uintptr_t huge = uintptr_t{2} << 20;
-    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
 }
 
 bool probe(int64_t words) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 #include "commands/commands.h"
-#include "core/hugeheap.h"
 #include "core/context.h"
 #include "core/hostcb.h"
 #include "hostlib/callable.h"
@@ -130,7 +129,6 @@ int PUTPTRVALS(const int32_t*, const int32_t* n, const int32_t* count, const dou
 }
 
 int main(int argc, char** argv) {
-    runWithHugePages(argv);
     std::ifstream script;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc) {

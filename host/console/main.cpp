@@ -11,7 +11,6 @@
 #include "console.h"
 #include "commands/commands.h"
 #include "core/context.h"
-#include "core/hugeheap.h"
 
 namespace {
 void on_sigint(int) { console::interrupted = 1; }
@@ -23,7 +22,6 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    runWithHugePages(argv);
     std::string take, model;
     for (int i = 1; i < argc; ++i) {
         if ((std::strcmp(argv[i], "-T") == 0 || std::strcmp(argv[i], "-t") == 0) && i + 1 < argc) take = argv[++i];

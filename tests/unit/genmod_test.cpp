@@ -370,12 +370,13 @@ TEST_F(Golden, NamedRowsUnderDataConditions) {
     EXPECT_EQ(v, 2);
 }
 
-// Long loops poll for the interrupt: a derived set over a large product with a condition, and
-// an executor loop that stores no row. A run without the polls asks the host fewer than 20 times.
+// Long loops poll for the interrupt: a derived set over a large product with a condition that
+// bounds no position (every pair is tested), and an executor loop that stores no row. A run
+// without the polls asks the host fewer than 20 times.
 TEST_F(Golden, InterruptsReachLongLoops) {
     struct Case { const char* lines[3]; int32_t msg; };
     const Case cases[] = {
-        {{" D(A, A) | &1 #EQ# &2: Y;", "MIN = @SUM(D(I, J): Y(I, J));", ""}, 90},
+        {{" D(A, A) | &1 #EQ# &2 #OR# &1 #EQ# 0: Y;", "MIN = @SUM(D(I, J): Y(I, J));", ""}, 90},
         {{"", "MIN = @SUM(A(I): Z(I));", "@FOR(A(I): @FOR(A(J) | I #EQ# 0: Z(I) <= J));"}, 73},
     };
     for (const Case& k : cases) {
