@@ -108,8 +108,11 @@ void MpsText::row(const std::string& rowname, char type, const std::vector<std::
     bool any = false;
     for (const auto& e : lin) any = any || e.second != 0;
     for (const MpsQuad& q : quad) any = any || q.v != 0;
-    if (!any) return;   // a row without coefficients writes nothing
     const bool objective = type == '+' || type == '-';
+    // A row without coefficients writes nothing, unless it cannot hold at 0: then it stays as
+    // a constant row, so that the model stays infeasible.
+    const bool holds = type == 'L' ? rhs >= 0 : type == 'G' ? rhs <= 0 : type != 'E' || rhs == 0;
+    if (!any && (objective || holds)) return;
     cur = " [";
     name(rowname);
     cur += "]";
@@ -131,6 +134,10 @@ void MpsText::row(const std::string& rowname, char type, const std::vector<std::
         }
         name(vars[static_cast<size_t>(j)]);
     };
+    if (!any) {
+        put(2);
+        cur += " 0";
+    }
     for (const auto& e : lin)
         if (e.second != 0) term(e.second, e.first);
     for (size_t k = quad.size(); k-- > 0;) {
