@@ -37,8 +37,9 @@ std::string digits(double x) {
 }
 }  // namespace
 
-// MPSNUM - the text of a finite x >= 0 (2.5, 3, 0.1E+31, 0.5E-01). A value beyond the numbers that the
-// compiler reads is written as its digits times a power of ten (0.1E+309 would not read back).
+// MPSNUM - the text of a finite x >= 0 (2.5, 3, 0.1E+31, 0.5E-01). A value beyond the numbers
+// that the compiler reads is written as its digits times a power of ten (0.1E+309 would not
+// read back).
 std::string MPSNUM(double x) {
     if (x == 0) return "0";
     const std::string t = digits(x);

@@ -247,7 +247,8 @@ void XState::varref(int32_t v, int32_t slot) {
         if (cnddep > 0) {
             nailrw = std::max(nailrw, dp);
         } else if (!vsparam(vs)) {
-            // the mark of a listed variable is 1 + the number of its terms in the row
+            // the mark of a listed variable is 1 + its references in the row, less those
+            // multiplied by the constant 0 (zeroterm)
             int32_t mk = iget(wa, ctx, hmark, v);
             if (mk == 0) iput(wa, ctx, hlist, ++nlist, v);
             iput(wa, ctx, hmark, v, mk == 0 ? 2 : mk + 1);
