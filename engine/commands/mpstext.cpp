@@ -74,14 +74,14 @@ void MpsText::name(const std::string& n) {
 
 // The title statement: pieces up to and including each blank, ";" written as "-". A title
 // that would not read back whole as bare text (")" and "," end it, "!" starts a comment, a
-// quote opens a quoted text) is written between quotes that it does not hold.
+// quote at its start opens a quoted text) is written between quotes that it does not hold.
 void MpsText::title(const std::string& t) {
     if (t.empty()) return;
     cur = " TITLE ";
     std::string rest = t;
     for (char& c : rest)
         if (c == ';') c = '-';
-    if (rest.find_first_of(")!,'\"") != std::string::npos) {
+    if (rest.find_first_of(")!,") != std::string::npos || rest[0] == '\'' || rest[0] == '"') {
         const char q = rest.find('\'') == std::string::npos ? '\'' : '"';
         for (char& c : rest)
             if (c == q) c = '\'';
