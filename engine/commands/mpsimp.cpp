@@ -3,6 +3,8 @@
 // model.
 #include "commands/mpsimp.h"
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <set>
@@ -116,6 +118,11 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     if (PVgetLPData(m, &sense, &objconst, c.data(), rhs.data(), contype.data(), beg.data(), len.data(), val.data(),
                     rowind.data(), lo.data(), up.data()) != 0)
         return readback();
+    // numbers of the file that summed beyond the doubles have no text
+    auto finite = [](const std::vector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+    };
+    if (!std::isfinite(objconst) || !finite(c) || !finite(rhs) || !finite(val)) return readback();
     progress(2);
     int32_t varfix = 0, rowfix = 0;
     if (!generic) {
@@ -144,11 +151,11 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
         int code = PVgetQCDatai(m, r, &count, q1.data(), q2.data(), qv.data());
         if (code != 0) { ctx.MSGINT[0] = code; return false; }
         for (int k = 0; k < count; ++k) quad.push_back({q1[static_cast<size_t>(k)], q2[static_cast<size_t>(k)], qv[static_cast<size_t>(k)]});
-        return true;
+        return std::all_of(quad.begin(), quad.end(), [](const MpsQuad& e) { return std::isfinite(e.v); });
     };
     for (int j = 0; j < n; ++j) lin.emplace_back(j, c[static_cast<size_t>(j)]);
     if (!quadratic(-1)) return readback();
-    out.row(obj[0], sense == 1 ? '-' : '+', lin, quad, objconst, vars, false);
+    out.row(obj[0], sense == 1 ? '-' : '+', lin, quad, objconst, vars);
     progress(6);
 
     // MPSTRN - the column-wise matrix by rows, each row's entries in variable order.
@@ -167,7 +174,7 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
         if (t != 'L' && t != 'G' && t != 'E') return readback();   // no statement can hold it
         lin.assign(byrow.begin() + start[static_cast<size_t>(i)], byrow.begin() + start[static_cast<size_t>(i) + 1]);
         if (!quadratic(i)) return readback();
-        out.row(rows[static_cast<size_t>(i)], t, lin, quad, rhs[static_cast<size_t>(i)], vars, true);
+        out.row(rows[static_cast<size_t>(i)], t, lin, quad, rhs[static_cast<size_t>(i)], vars);
         WINDOZ();
     }
     progress(11);

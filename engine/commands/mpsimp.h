@@ -38,7 +38,7 @@ struct MpsText {
     void name(const std::string& n);
     void title(const std::string& t);
     void row(const std::string& rowname, char type, const std::vector<std::pair<int32_t, double>>& lin,
-             const std::vector<MpsQuad>& quad, double rhs, const std::vector<std::string>& vars, bool keepempty);
+             const std::vector<MpsQuad>& quad, double rhs, const std::vector<std::string>& vars);
     void integers(const std::vector<char>& types, const std::vector<std::string>& vars);
     void bounds(const std::vector<double>& lo, const std::vector<double>& up, const std::vector<std::string>& vars,
                 double inf);

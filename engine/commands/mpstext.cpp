@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "compiler/lexical.h"
 #include "core/hostcb.h"
+#include "core/numfmt.h"
 #include "perva.h"
 
-// MPSNUM - the text of x >= 0: twelve significant digits, fixed point from 0.1 up to 10**12,
-// else 0.dddE+xx; trailing zeros after the point dropped (2.5, 3, 0.1E+31, 0.5E-01).
-std::string MPSNUM(double x) {
-    if (x == 0) return "0";
+namespace {
+// digits - the text of a finite x > 0 with twelve significant digits, fixed point from 0.1 up
+// to 10**12, else 0.dddE+xx; trailing zeros after the point dropped.
+std::string digits(double x) {
     char buf[64];
     std::string s, exp;
     if (x >= 0.1 && x < 1e12) {
@@ -33,6 +35,26 @@ std::string MPSNUM(double x) {
     }
     return s + exp;
 }
+}  // namespace
+
+// MPSNUM - the text of a finite x >= 0 (2.5, 3, 0.1E+31, 0.5E-01). A value beyond the numbers
+// that the compiler reads is written as its digits times a power of ten (0.1E+309 would not
+// read back).
+std::string MPSNUM(double x) {
+    if (x == 0) return "0";
+    const std::string t = digits(x);
+    double back = 0;
+    parse_double(t.data(), static_cast<int>(t.size()), back);
+    if (back >= NUMTINY && back <= NUMBIG) return t;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.11E", x);   // d.dddddddddddE+xxx
+    char* e = std::strchr(buf, 'E');
+    const int32_t ex = std::atoi(e + 1);
+    std::string m(buf, static_cast<size_t>(e - buf));
+    while (m.back() == '0') m.pop_back();
+    if (m.back() == '.') m.pop_back();
+    return m + " * 10 ^ " + std::to_string(ex);
+}
 
 // MPSPUT - room for need more characters on the line: a non-empty line that would reach the
 // limit is ended first.
@@ -50,13 +72,21 @@ void MpsText::name(const std::string& n) {
     cur += " " + n;
 }
 
-// The title statement: pieces up to and including each blank, ";" written as "-".
+// The title statement: pieces up to and including each blank, ";" written as "-". A title
+// that would not read back whole as bare text (")" and "," end it, "!" starts a comment, a
+// quote at its start opens a quoted text) is written between quotes that it does not hold.
 void MpsText::title(const std::string& t) {
     if (t.empty()) return;
     cur = " TITLE ";
     std::string rest = t;
     for (char& c : rest)
         if (c == ';') c = '-';
+    if (rest.find_first_of(")!,") != std::string::npos || rest[0] == '\'' || rest[0] == '"') {
+        const char q = rest.find('\'') == std::string::npos ? '\'' : '"';
+        for (char& c : rest)
+            if (c == q) c = '\'';
+        rest = q + rest + q;
+    }
     while (!rest.empty()) {
         size_t b = rest.find(' ');
         std::string piece = b == std::string::npos ? rest : rest.substr(0, b + 1);
@@ -75,13 +105,15 @@ void MpsText::title(const std::string& t) {
 // MPSROW - one row statement: objective (type '+' max, '-' min) or constraint. The entries are
 // (variable index, value) pairs; quad holds the library's quadratic entries of the row.
 void MpsText::row(const std::string& rowname, char type, const std::vector<std::pair<int32_t, double>>& lin,
-                  const std::vector<MpsQuad>& quad, double rhs, const std::vector<std::string>& vars,
-                  bool keepempty) {
+                  const std::vector<MpsQuad>& quad, double rhs, const std::vector<std::string>& vars) {
     bool any = false;
     for (const auto& e : lin) any = any || e.second != 0;
     for (const MpsQuad& q : quad) any = any || q.v != 0;
     const bool objective = type == '+' || type == '-';
-    if (!any && (objective || !keepempty || vars.empty())) return;
+    // A row without coefficients writes nothing, unless it cannot hold at 0: then it stays as
+    // a constant row, so that the model stays infeasible.
+    const bool holds = type == 'L' ? rhs >= 0 : type == 'G' ? rhs <= 0 : type != 'E' || rhs == 0;
+    if (!any && (objective || holds)) return;
     cur = " [";
     name(rowname);
     cur += "]";
@@ -103,6 +135,10 @@ void MpsText::row(const std::string& rowname, char type, const std::vector<std::
         }
         name(vars[static_cast<size_t>(j)]);
     };
+    if (!any) {
+        put(2);
+        cur += " 0";
+    }
     for (const auto& e : lin)
         if (e.second != 0) term(e.second, e.first);
     for (size_t k = quad.size(); k-- > 0;) {
@@ -112,11 +148,6 @@ void MpsText::row(const std::string& rowname, char type, const std::vector<std::
         put(2);
         cur += " *";
         name(vars[static_cast<size_t>(q.j)]);
-    }
-    if (!any) {   // an empty constraint is kept, so that its right-hand side still counts
-        put(4);
-        cur += " 0 *";
-        name(vars[0]);
     }
     if (type == 'L' || type == 'G') { put(3); cur += type == 'L' ? " <=" : " >="; }
     else if (type == 'E') { put(2); cur += " ="; }

@@ -84,7 +84,7 @@ void SCNNUM(TVRTYPE& ctx, const char* text, const unsigned char* block, int32_t&
     if (!ex.empty()) s += std::string("e") + esign + ex;
     double v = 0.0;
     int used = parse_double(s.data(), static_cast<int>(s.size()), v);
-    if (used != static_cast<int>(s.size()) || !(v <= 1e32) || (v != 0.0 && v < 1e-32)) { noluck = NUMRANGE; return; }
+    if (used != static_cast<int>(s.size()) || !(v <= NUMBIG) || (v != 0.0 && v < NUMTINY)) { noluck = NUMRANGE; return; }
     value = v;
     noluck = NUMOK;
     pos = last;

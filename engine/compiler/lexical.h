@@ -5,6 +5,8 @@
 
 // NOLUCK values of the number readers.
 enum : int32_t { NUMOK = 0, NUMNONE = 1, NUMRANGE = 2 };
+// The magnitudes of the numbers that the readers take (0 aside); others are NUMRANGE.
+constexpr double NUMBIG = 1e32, NUMTINY = 1e-32;
 
 void ENKODE(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t& pos, int32_t end, int32_t linval,
             char* name, int32_t& len);

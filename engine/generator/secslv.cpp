@@ -65,9 +65,11 @@ double IFLORB(double y) {
 
 // ROOTER - proposes the next point 0 from the three points, or sets isfz 0 when point 0 is
 // the root. In the bracketed state c1 carries the side of the previous trial, updated on
-// every bracketed step.
+// every bracketed step. A residual within the root test, scaled by |x| + 1, is a root: the
+// rounding of a row's terms alone leaves residuals of some 1e-16 times their size, so a
+// tighter test misses roots that lie on a bound, where no bracket can close in on them.
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
-    if (c[0] != 0 && f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) {
+    if (c[0] != 0 && std::fabs(f[0]) <= ROOTTL * (std::fabs(x[0]) + 1)) {
         isfz = 0;
         return;
     }

@@ -13,6 +13,7 @@
 int32_t XState::fold(int32_t code, int32_t k) {
     int32_t b = ctx.OPDEP - k;
     if (b < 0) { illegalcode(wa, ctx, "XECUTES", code); return XSFAULT; }
+    if (code == MUL && k == 2) zeroterm(b);
     int32_t kind = -1;
     for (int32_t i = b; i < ctx.OPDEP; ++i) kind = std::max(kind, ctx.OPKND[i]);
     ctx.OPDEP = b + 1;

@@ -29,6 +29,7 @@ struct XState {
 
     int32_t word(int32_t p) const;
     void varref(int32_t v, int32_t slot);
+    void zeroterm(int32_t b);
     void clearlist();
     int32_t storerow(int32_t kind);
     int32_t structural(int32_t w);

@@ -246,13 +246,29 @@ void XState::varref(int32_t v, int32_t slot) {
     if (rowopen) {
         if (cnddep > 0) {
             nailrw = std::max(nailrw, dp);
-        } else if (!vsparam(vs) && iget(wa, ctx, hmark, v) == 0) {
-            iput(wa, ctx, hlist, ++nlist, v);
-            iput(wa, ctx, hmark, v, 1);
+        } else if (!vsparam(vs)) {
+            // the mark of a listed variable is 1 + its references in the row, less those
+            // multiplied by the constant 0 (zeroterm)
+            int32_t mk = iget(wa, ctx, hmark, v);
+            if (mk == 0) iput(wa, ctx, hlist, ++nlist, v);
+            iput(wa, ctx, hmark, v, mk == 0 ? 2 : mk + 1);
         }
     } else {
         nail[level] = std::max(nail[level], dp);
     }
+}
+
+// zeroterm - the product of the two operands at b: a variable times the constant 0 is no
+// term of the variable, so a row whose only terms of it are such does not list it.
+void XState::zeroterm(int32_t b) {
+    const int32_t* kd = ctx.OPKND + b;
+    const double* vl = ctx.OPVAL + b;
+    int32_t v = 0;
+    if (kd[0] > 0 && kd[1] == -1 && vl[1] == 0) v = kd[0];
+    else if (kd[1] > 0 && kd[0] == -1 && vl[0] == 0) v = kd[1];
+    if (v == 0 || !rowopen || cnddep > 0) return;
+    int32_t mk = iget(wa, ctx, hmark, v);
+    if (mk > 1) iput(wa, ctx, hmark, v, mk - 1);
 }
 
 // clearlist - empties the row variable list and clears its marks.
@@ -308,10 +324,9 @@ int32_t XState::storerow(int32_t kind) {
     }
     for (int32_t i = 1; i <= nlist; ++i) {
         int32_t v = iget(wa, ctx, hlist, i);
-        iput(wa, ctx, ctx.HROWVR, used + i, v);
+        if (iget(wa, ctx, hmark, v) > 1) iput(wa, ctx, ctx.HROWVR, ++used, v);
         iput(wa, ctx, hmark, v, 0);
     }
-    used += nlist;
     ctx.NROWVR = used;
     iput(wa, ctx, ctx.HRVARS, numdef + 1, used + 1);
     nlist = 0;

@@ -125,7 +125,7 @@ bool fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
             NUMDRV(wa, ctx, s, w, dw, e);
             if (e != 0) { ok = false; return; }
             int32_t t = fixer(w);
-            setdual(t, dual(t) + sense * dw * dual(s));
+            setdual(t, dual(t) - dw * dual(s));   // as from an explicit row, whatever the sense
         });
     }
     return ok;

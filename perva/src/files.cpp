@@ -25,14 +25,16 @@ std::string fmtNum(double v) {
 }
 
 // parseNum - a whole token as a double ("C" locale; a leading + and D exponents accepted).
-bool parseNum(std::string_view t, double& v) {
+// NaN is never a number; an infinite value only where infinite says so (a bound).
+bool parseNum(std::string_view t, double& v, bool infinite = false) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty()) return false;
   std::string s(t);
   for (char& c : s)
     if (c == 'd' || c == 'D') c = 'e';
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  return infinite ? !std::isnan(v) : std::isfinite(v);
 }
 
 // parseInt - a whole token as an int.
@@ -91,11 +93,21 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// fixedFields - the six fields of a fixed-format data line, when its separators are blank.
+// fixedComment - a fixed-format data line without its comment: a field 3 or 5 that begins
+// with "$" starts a comment that runs to the end of the line.
+std::string_view fixedComment(std::string_view s) {
+  for (size_t p : {14, 39})
+    if (s.size() > p && s[p] == '$' && s[p - 1] == ' ') return s.substr(0, p);
+  return s;
+}
+
+// fixedFields - the six fields of a fixed-format data line, when its separators are blank
+// and nothing stands past the last field.
 bool fixedFields(std::string_view s, std::vector<std::string_view>& out) {
   static constexpr int SEP[] = {0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48};
   for (int p : SEP)
     if (p < (int)s.size() && s[p] != ' ') return false;
+  if (s.size() > 61 && !trim(s.substr(61)).empty()) return false;
   if (s.find('\t') != std::string_view::npos) return false;
   static constexpr int FB[] = {1, 4, 14, 24, 39, 49}, FE[] = {3, 12, 22, 36, 47, 61};
   out.clear();
@@ -169,7 +181,7 @@ struct MpsReader {
     enum Sec { NONE, NAME, OBJSENSE, ROWS, COLUMNS, RHS, RANGES, BOUNDS, QOBJ, QMAT, QCMAT, END };
     Sec sec = NONE;
     bool intMarker = false;
-    int qcRow = -1;
+    int qcRow = -1, lastCol = -1;
     std::vector<std::string_view> f;
     for (size_t li = 0; li < lines.size() && sec != END; ++li) {
       const std::string& raw = lines[li];
@@ -209,6 +221,7 @@ struct MpsReader {
         else return fail(ln, raw);
         continue;
       }
+      if (fixed) s = fixedComment(s);
       if (!(fixed && fixedFields(s, f))) f = tokens(s);
       if (f.empty()) continue;
       switch (sec) {
@@ -245,7 +258,9 @@ struct MpsReader {
             break;
           }
           if (f.size() != 3 && f.size() != 5) return fail(ln, raw);
-          int c = colOf(f[0]);
+          // a blank name field of the fixed format continues the column before
+          if (f[0].empty() && lastCol < 0) return fail(ln, raw);
+          int c = f[0].empty() ? lastCol : colOf(f[0]);
           if (c < 0) {
             c = (int)d.cols.size();
             colIx[std::string(f[0])] = c;
@@ -253,6 +268,7 @@ struct MpsReader {
             d.ctype.push_back(intMarker ? 'I' : 'C');
             d.obj.push_back(0);
           }
+          lastCol = c;
           for (size_t p = 1; p + 1 < f.size(); p += 2) {
             double v;
             if (!parseNum(f[p + 1], v)) return fail(ln, raw);
@@ -308,7 +324,7 @@ struct MpsReader {
           int c = colOf(f[p]);
           if (c < 0) return fail(ln, raw);
           double v = 0;
-          if (needsValue && !parseNum(f[p + 1], v)) return fail(ln, raw);
+          if (needsValue && !parseNum(f[p + 1], v, true)) return fail(ln, raw);
           d.bndSeen[c] = 1;
           if (bt == "UP") {
             d.ub[c] = v;
@@ -444,16 +460,18 @@ struct MpsReader {
       ri[p] = rr[k];
       va[p] = vv[k];
     }
-    std::vector<int> mark(m.m, -1);
+    // seen: the column in which a row last had an entry, at position mark
+    std::vector<int> seen(m.m, -1), mark(m.m, -1);
     int out = 0;
     for (int j = 0; j < m.n; ++j) {
       int b = m.colbeg[j], e = m.colbeg[j + 1], first = out;
       for (int k = b; k < e; ++k) {
         int r = ri[k];
-        if (mark[r] >= first) {
+        if (seen[r] == j) {
           va[mark[r]] += va[k];
           continue;
         }
+        seen[r] = j;
         mark[r] = out;
         ri[out] = r;
         va[out++] = va[k];
@@ -777,7 +795,7 @@ int readCodeFile(pvModelRec& m, const char* name) {
   for (int j = 0; j < n; ++j, ++li) {
     if (li >= lines.size()) return failAt(li);
     auto t = tokens(lines[li]);
-    if (t.size() < 3 || t[0].size() != 1 || !parseNum(t[1], lo[j]) || !parseNum(t[2], up[j]))
+    if (t.size() < 3 || t[0].size() != 1 || !parseNum(t[1], lo[j], true) || !parseNum(t[2], up[j], true))
       return failAt(li);
     vtype[j] = t[0][0];
     cn[j] = t.size() > 3 ? std::string(t[3]) : std::string();
@@ -787,7 +805,7 @@ int readCodeFile(pvModelRec& m, const char* name) {
   while (li < lines.size() && !expect("CODE")) {
     for (auto t : tokens(lines[li])) {
       double v;
-      if (!parseNum(t, v)) return failAt(li);
+      if (!parseNum(t, v, true)) return failAt(li);
       nums.push_back(v);
     }
     ++li;
