@@ -1,45 +1,69 @@
 #!/usr/bin/env python3
 """Side-by-side benchmark: each model through the console host, in GNU MathProg for glpsol, and
-as MPS for the cbc command; several runs each, alternating; a table of medians and ratios.
+as MPS for the cbc command; several runs each, alternating; a table of medians and ratios. Each
+peer's model is written the way that peer's users write it, in its fastest ordinary form.
 
     bench/compare.py build/bin/tavro [runs] [case ...]
 
-Cases (default: transport300 transport1000 banded1000 facility30 gap300 gap400 nlp20000):
-  transportN  dense transportation LP, N x N routes
-  bandedN     transportation LP over the routes within ten of the diagonal
-  facilityN   facility-location LP over N plants, 4N customers and 10 products, the flow a
-              three-index variable, each plant's opening a fraction in [0, 1]
-  gapN        generalised assignment MIP, N binaries (10 agents, N/10 jobs)
-  nlpN        the smooth NLP of perva_nlp_bench with N columns; there is no glpsol or cbc to
-              compare with, so it is set against the solver library alone (perva_nlp_bench
-              beside the host), whole process each
+Cases (default: startup transport1000 transport2000 transport3000 banded8000 bandedold1000
+sparse60 facility50 gap400 p0033 p0201 p0548 lseu convex10000):
+  startup       a two-variable LP: the start-up of each program
+  transportN    dense transportation LP, N x N routes (MathProg: x{W, C}, sums over one index)
+  transportoldN the same, MathProg summing over the route set, sum{(i,j) in R}: cubic in glpsol,
+                kept only as a labelled extra row
+  bandedN       the routes within ten of the diagonal: ours a set by condition, MathProg its
+                range form, j in max(1, i - 10)..min(n, i + 10)
+  bandedoldN    the same, MathProg the set by condition and sums over the route set
+  sparseN       a three-index sparse set: N plants, 4N customers, 10 products, a tenth of the
+                triples listed in the data
+  facilityN     facility-location LP over N plants, 4N customers and 10 products, the flow a
+                three-index variable, each plant's opening a fraction in [0, 1]
+  gapN          generalised assignment MIP, N binaries (10 agents, N/10 jobs)
+  p0033, p0201, p0548, lseu, ...  the coinor sample MIPs (/usr/share/coin/Data/Sample): ours
+                reads the MPS file (RMPS), glpsol --freemps, cbc the file
+  convexN       a smooth convex NLP of N variables set against cvxopt's cp (python3-cvxopt;
+                no glpsol or cbc column)
+  nlpN          the smooth NLP of perva_nlp_bench, set against the solver library alone
 Columns: generation (STATS) against glpsol --check, GO against glpsol and against
-`cbc MPS -solve`, peak memory per nonzero of GO and of cbc; for the MIPs the optimum each found.
+`cbc MPS -solve`, peak memory per nonzero of GO and of cbc; the optimum each found.
 """
-import os, random, re, statistics, subprocess, sys, tempfile
+import os, random, re, statistics, subprocess, sys, tempfile, time
 from modeldata import data_lines as rows   # beside this script
 
 
 def transport(kind, n):
-    """Our model text, its MathProg text, and its nonzeros."""
+    """Our model text, its MathProg text, its nonzeros and its MPS text."""
     random.seed(n)
+    dense = kind.startswith("transport")
     sup = [random.randint(50, 100) for _ in range(n)]
-    dem = [random.randint(20, 60) if kind == "transport" else random.randint(5, 20) for _ in range(n)]
-    routes = [(i, j) for i in range(1, n + 1) for j in range(1, n + 1)
-              if kind == "transport" or i - 10 <= j <= i + 10]
+    dem = [random.randint(20, 60) if dense else random.randint(5, 20) for _ in range(n)]
+    routes = [(i, j) for i in range(1, n + 1) for j in range(1, n + 1) if dense or i - 10 <= j <= i + 10]
     cost = [random.randint(1, 99) for _ in routes]
-    cond = "" if kind == "transport" else " | &2 #GE# &1 - 10 #AND# &2 #LE# &1 + 10"
+    cond = "" if dense else " | &2 #GE# &1 - 10 #AND# &2 #LE# &1 + 10"
     ours = ["MODEL:", "SETS:", " W /1..%d/: CAP;" % n, " C /1..%d/: DEM;" % n,
             " R(W,C)%s: COST, X;" % cond, "ENDSETS", "MIN = @SUM(R(I,J): COST(I,J) * X(I,J));",
             "@FOR(W(I): @SUM(R(I,J): X(I,J)) <= CAP(I));",
             "@FOR(C(J): @SUM(R(I,J): X(I,J)) >= DEM(J));", "DATA:"]
     ours += rows("CAP", sup) + rows("DEM", dem) + rows("COST", cost) + ["ENDDATA", "END"]
-    band = "" if kind == "transport" else ": j >= i - 10 and j <= i + 10"
-    mp = ["param n;", "set W := 1..n;", "set C := 1..n;", "set R := {i in W, j in C%s};" % band,
-          "param cap{W};", "param dem{C};", "param cost{R};", "var x{R} >= 0;",
-          "minimize z: sum{(i,j) in R} cost[i,j] * x[i,j];",
-          "s.t. sup{i in W}: sum{(i,j) in R} x[i,j] <= cap[i];",
-          "s.t. dmd{j in C}: sum{(i,j) in R} x[i,j] >= dem[j];", "solve;", "data;", "param n := %d;" % n,
+    band = "max(1, i - 10)..min(n, i + 10)"
+    if kind == "transport":   # the ordinary form: the variable over the product
+        model = ["set R := W cross C;", "param cost{R};", "var x{R} >= 0;",
+                 "minimize z: sum{i in W, j in C} cost[i,j] * x[i,j];",
+                 "s.t. sup{i in W}: sum{j in C} x[i,j] <= cap[i];",
+                 "s.t. dmd{j in C}: sum{i in W} x[i,j] >= dem[j];"]
+    elif kind == "banded":    # the range form
+        model = ["set R := setof{i in W, j in %s} (i, j);" % band, "param cost{R};", "var x{R} >= 0;",
+                 "minimize z: sum{(i,j) in R} cost[i,j] * x[i,j];",
+                 "s.t. sup{i in W}: sum{j in %s} x[i,j] <= cap[i];" % band,
+                 "s.t. dmd{j in C}: sum{i in max(1, j - 10)..min(n, j + 10)} x[i,j] >= dem[j];"]
+    else:                     # the old forms: sums over the route set
+        set_r = "W cross C" if dense else "{i in W, j in C: j >= i - 10 and j <= i + 10}"
+        model = ["set R := %s;" % set_r, "param cost{R};", "var x{R} >= 0;",
+                 "minimize z: sum{(i,j) in R} cost[i,j] * x[i,j];",
+                 "s.t. sup{i in W}: sum{(i,j) in R} x[i,j] <= cap[i];",
+                 "s.t. dmd{j in C}: sum{(i,j) in R} x[i,j] >= dem[j];"]
+    mp = ["param n;", "set W := 1..n;", "set C := 1..n;", "param cap{W};", "param dem{C};"] + model + [
+          "solve;", "data;", "param n := %d;" % n,
           "param cap := " + " ".join("%d %d" % (i + 1, v) for i, v in enumerate(sup)) + ";",
           "param dem := " + " ".join("%d %d" % (i + 1, v) for i, v in enumerate(dem)) + ";",
           "param cost := " + " ".join("%d %d %d" % (i, j, c) for (i, j), c in zip(routes, cost)) + ";",
@@ -52,6 +76,42 @@ def transport(kind, n):
     mps += ["RHS"] + [" rhs s%d %d" % (i + 1, v) for i, v in enumerate(sup)]
     mps += [" rhs d%d %d" % (j + 1, v) for j, v in enumerate(dem)] + ["ENDATA"]
     return ours, "\n".join(mp) + "\n", 3 * len(routes), "\n".join(mps) + "\n"
+
+
+def sparse(p):
+    """A three-index sparse set: p plants, 4p customers, 10 products; each triple is a route
+    with probability 1/10, listed in the data. Ship from the routes to meet each customer's
+    demand of each product within each plant's capacity."""
+    random.seed(3000 + p)
+    c, k = 4 * p, 10
+    trip = [(i, j, l) for i in range(1, p + 1) for j in range(1, c + 1) for l in range(1, k + 1)
+            if random.random() < 0.1]
+    served = sorted({(j, l) for _, j, l in trip})
+    dem = {t: random.randint(1, 10) for t in served}
+    cap = [random.randint(10 * c * k // p, 20 * c * k // p) for _ in range(p)]
+    cost = [random.randint(1, 60) for _ in trip]
+    ours = ["MODEL:", "SETS:", " P /1..%d/: CAP;" % p, " C /1..%d/;" % c, " K /1..%d/;" % k,
+            " CK(C,K): DEM;", " T(P,C,K): COST, X;", "ENDSETS",
+            "MIN = @SUM(T(I,J,L): COST(I,J,L) * X(I,J,L));",
+            "@FOR(CK(J,L) | DEM(J,L) #GT# 0: @SUM(T(I,J,L): X(I,J,L)) >= DEM(J,L));",
+            "@FOR(P(I): @SUM(T(I,J,L): X(I,J,L)) <= CAP(I));", "DATA:"]
+    ours += rows("T", [" ".join(map(str, t)) for t in trip])
+    ours += rows("CAP", cap) + rows("DEM", [dem.get((j, l), 0) for j in range(1, c + 1)
+                                             for l in range(1, k + 1)]) + rows("COST", cost)
+    ours += ["ENDDATA", "END"]
+    mp = ["param p;", "param c;", "param k;", "set P := 1..p;", "set C := 1..c;", "set K := 1..k;",
+          "set T within P cross C cross K;", "param cap{P};", "param dem{C, K} default 0;",
+          "param cost{T};", "var x{T} >= 0;",
+          "minimize z: sum{(i,j,l) in T} cost[i,j,l] * x[i,j,l];",
+          "s.t. dmd{j in C, l in K: dem[j,l] > 0}: sum{i in P: (i,j,l) in T} x[i,j,l] >= dem[j,l];",
+          "s.t. cp{i in P}: sum{j in C, l in K: (i,j,l) in T} x[i,j,l] <= cap[i];", "solve;", "data;",
+          "param p := %d;" % p, "param c := %d;" % c, "param k := %d;" % k,
+          "set T := " + " ".join("(%d,%d,%d)" % t for t in trip) + ";",
+          "param cap := " + " ".join("%d %d" % (i + 1, v) for i, v in enumerate(cap)) + ";",
+          "param dem := " + " ".join("%d %d %d" % (j, l, v) for (j, l), v in dem.items()) + ";",
+          "param cost := " + " ".join("%d %d %d %d" % (t + (v,)) for t, v in zip(trip, cost)) + ";",
+          "end;"]
+    return ours, "\n".join(mp) + "\n", 3 * len(trip)
 
 
 def facility(p):
@@ -110,6 +170,70 @@ def gap(nb):
     return ours, "\n".join(mp) + "\n", 3 * m * n
 
 
+def startup():
+    """A two-variable LP: what each program takes to start, read, solve and end."""
+    ours = ["MODEL:", "MIN = 2 * X + 3 * Y;", "X + Y >= 4;", "X + 3 * Y >= 6;", "END"]
+    mp = ("var x >= 0;\nvar y >= 0;\nminimize z: 2 * x + 3 * y;\ns.t. a: x + y >= 4;\n"
+          "s.t. b: x + 3 * y >= 6;\nsolve;\nend;\n")
+    mps = ("NAME tiny\nROWS\n N z\n G a\n G b\nCOLUMNS\n x z 2 a 1\n x b 1\n y z 3 a 1\n"
+           " y b 3\nRHS\n rhs a 4 b 6\nENDATA\n")
+    return ours, mp, 6, mps
+
+
+SAMPLES = "/usr/share/coin/Data/Sample"
+
+
+def sample(name):
+    """A coinor sample MPS file: read by each program itself; its nonzeros counted here."""
+    path = os.path.join(SAMPLES, name + ".mps")
+    nz, section = 0, None
+    with open(path) as f:
+        for line in f:
+            if line[:1] not in (" ", "\t", "*", "") and line.strip():
+                section = line.split()[0]
+            elif section == "COLUMNS" and "MARKER" not in line:
+                nz += (len(line.split()) - 1) // 2
+    return ["RMPS " + path], path, nz
+
+
+def convex(n):
+    """A smooth convex NLP: min sum (x(i) - x(i+1))^2 + exp(x(i)) - c(i) x(i) subject to
+    sum x >= n / 2 and -10 <= x <= 10; ours, and the same for cvxopt's cp."""
+    random.seed(4000 + n)
+    c = [round(random.uniform(0, 3), 3) for _ in range(n)]
+    ours = ["MODEL:", "SETS:", " V /1..%d/: C, X;" % n, "ENDSETS",
+            "MIN = @SUM(V(I) | I #LT# %d: (X(I) - X(I + 1))^2) + @SUM(V(I): @EXP(X(I)) - C(I) * X(I));" % n,
+            "@SUM(V(I): X(I)) >= %d;" % (n // 2), "@FOR(V(I): @BND(-10, X(I), 10));", "DATA:"]
+    ours += rows("C", c) + ["ENDDATA", "END"]
+    py = """import sys, time
+from cvxopt import matrix, spmatrix, solvers, exp
+n = %d
+c = matrix(%r)
+def F(x=None, z=None):
+    if x is None: return 0, matrix(0.0, (n, 1))
+    if max(abs(x)) > 50: return None
+    d = x[:n - 1] - x[1:]
+    e = exp(x)
+    f = sum(d ** 2) + sum(e) - sum(c.T * x)
+    g = e - c
+    g[:n - 1] += 2 * d
+    g[1:] -= 2 * d
+    if z is None: return f, g.T
+    diag = [z[0] * (e[i] + 2 * ((i > 0) + (i < n - 1))) for i in range(n)]
+    off = [-2 * z[0]] * (n - 1)
+    H = spmatrix(diag + off + off, list(range(n)) + list(range(1, n)) + list(range(n - 1)),
+                 list(range(n)) + list(range(n - 1)) + list(range(1, n)))
+    return f, g.T, H
+G = spmatrix([-1.0] * n + [1.0] * n + [-1.0] * n, [0] * n + list(range(1, n + 1)) + list(range(n + 1, 2 * n + 1)),
+             list(range(n)) * 3)
+h = matrix([-float(n // 2)] + [10.0] * (2 * n))
+solvers.options["show_progress"] = False
+r = solvers.cp(F, G, h)
+print("status", r["status"], "objective", r["primal objective"])
+""" % (n, c)
+    return ours, py
+
+
 def nlp(n):
     """The chained smooth model of perva_nlp_bench in our language."""
     ours = ["MODEL:", "SETS:", " V /1..%d/: X;" % n, "ENDSETS",
@@ -121,10 +245,12 @@ def nlp(n):
 
 def timed(cmd, stdin=None, cwd=None):
     """Wall seconds and peak resident kilobytes of one run, and its output."""
+    t0 = time.monotonic()
     r = subprocess.run(["/usr/bin/time", "-f", "@@ %e %M"] + cmd, input=stdin, capture_output=True,
                        text=True, cwd=cwd)
+    wall = time.monotonic() - t0
     m = re.findall(r"@@ ([\d.]+) (\d+)", r.stderr)[-1]
-    return float(m[0]), int(m[1]), r.stdout
+    return wall, int(m[1]), r.stdout
 
 
 def optimum(text, pattern):
@@ -138,65 +264,85 @@ OBJ = r"[Oo]bjective value:?\s*(-?[\d.]+(?:[eE][-+]?\d+)?)"
 def main():
     tavro = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    cases = sys.argv[3:] or ["transport300", "transport1000", "banded1000", "facility30", "gap300",
-                             "gap400", "nlp20000"]
+    cases = sys.argv[3:] or ["startup", "transport1000", "transport2000", "transport3000", "banded8000",
+                             "bandedold1000", "sparse60", "facility50", "gap400", "p0033", "p0201",
+                             "p0548", "lseu", "convex10000"]
     library = os.path.join(os.path.dirname(tavro), "perva_nlp_bench")
     work = tempfile.mkdtemp(prefix="tavro-compare-")
     with open(os.path.join(work, "TAVRO.CNF"), "w") as f:
-        f.write("! TAVRO Custom Configuration Data:\r\nMXMEMB=  1024\r\n")
+        f.write("! TAVRO Custom Configuration Data:\r\nMXMEMB=  2048\r\n")
     print("%-14s %8s %8s %6s %8s %8s %8s %6s %6s %7s %7s  %s" % ("model", "STATS", "check", "ratio", "GO",
           "glpsol", "cbc", "/glp", "/cbc", "B/nz", "cbcB/nz", "optimum ours/glpsol/cbc"))
     notes = []
     for case in cases:
-        kind, n = re.match(r"([a-z]+)(\d+)", case).groups()
-        n = int(n)
-        built = (transport(kind, n) if kind in ("transport", "banded") else facility(n)
-                 if kind == "facility" else gap(n) if kind == "gap" else nlp(n))
-        ours, mp, nz = built[:3]
-        ours = ours + ["TERSE"]
+        m = re.match(r"([a-z]+)(\d*)$", case)
+        kind, n = m.groups() if m else (case, "")
+        n = int(n) if n else 0
         t = {k: [] for k in ("stats", "check", "go", "glp", "cbc")}
         mem = {"go": [], "cbc": []}
         obj = {}
-        if kind == "nlp":
+        if kind in ("nlp", "convex"):
+            if kind == "nlp":
+                ours, peer, label = nlp(n)[0], [library, str(n)], "the solver library alone (perva_nlp_bench)"
+                pattern = r"objective (\S+),"
+            else:
+                ours, py = convex(n)
+                script = os.path.join(work, case + ".py")
+                with open(script, "w") as f:
+                    f.write(py)
+                peer, label, pattern = ["/usr/bin/python3", script], "cvxopt's cp", r"objective (\S+)"
+            ours = ours + ["TERSE"]
             for _ in range(runs):
                 t["stats"].append(timed([tavro], "\n".join(ours + ["STATS", "QUIT"]) + "\n", work)[0])
                 s, k, out = timed([tavro], "\n".join(ours + ["GO", "QUIT"]) + "\n", work)
                 t["go"].append(s); mem["go"].append(k); obj["ours"] = optimum(out, OBJ)
-                s, k, out = timed([library, str(n)])
+                s, k, out = timed(peer)
                 t["cbc"].append(s); mem["cbc"].append(k)
-                obj["lib"] = optimum(out, r"objective (\S+),")
+                obj["peer"] = optimum(out, pattern)
             med = {k: statistics.median(v) for k, v in t.items() if v}
             print("%-14s %8.2f %8s %6s %8.2f %8s %8s %6s %6s %7s %7s  %s/%s" % (
-                case, med["stats"], "-", "-", med["go"], "-", "-", "-", "-", "-", "-", obj["ours"], obj["lib"]))
-            notes.append("%s: GO %.2f s and %.0f MB peak; the solver library alone (perva_nlp_bench) "
-                         "%.2f s and %.0f MB; GO / library %.2f" % (
-                             case, med["go"], statistics.median(mem["go"]) / 1024, med["cbc"],
-                             statistics.median(mem["cbc"]) / 1024, med["go"] / med["cbc"]))
+                case, med["stats"], "-", "-", med["go"], "-", "-", "-", "-", "-", "-", obj["ours"], obj["peer"]))
+            notes.append("%s: GO %.2f s and %.0f MB peak; %s %.2f s and %.0f MB; GO / peer %.2f" % (
+                case, med["go"], statistics.median(mem["go"]) / 1024, label, med["cbc"],
+                statistics.median(mem["cbc"]) / 1024, med["go"] / med["cbc"]))
             continue
         mod = os.path.join(work, case + ".mod")
         mps = os.path.join(work, case + ".mps")
-        with open(mod, "w") as f:
-            f.write(mp)
-        if len(built) > 3:
-            with open(mps, "w") as f:
-                f.write(built[3])
-        else:
-            subprocess.run(["glpsol", "--check", "-m", mod, "--wfreemps", mps], capture_output=True)
+        if kind in ("startup", "transport", "transportold", "banded", "bandedold", "sparse", "facility", "gap"):
+            built = (startup() if kind == "startup" else transport(kind, n) if kind.startswith(("transport", "banded"))
+                     else sparse(n) if kind == "sparse" else facility(n) if kind == "facility" else gap(n))
+            ours, mp, nz = built[:3]
+            with open(mod, "w") as f:
+                f.write(mp)
+            if len(built) > 3:
+                with open(mps, "w") as f:
+                    f.write(built[3])
+            else:
+                subprocess.run(["glpsol", "--check", "-m", mod, "--wfreemps", mps], capture_output=True)
+            glp = ["-m", mod]
+        else:   # a sample MPS file, read by each program
+            ours, mps, nz = sample(case)
+            glp = ["--mps", mps]
+        ours = ours + ["TERSE"]
         for _ in range(runs):   # alternating, so a change in the machine's load hits every column
             s, _, _ = timed([tavro], "\n".join(ours + ["STATS", "QUIT"]) + "\n", work)
             t["stats"].append(s)
-            t["check"].append(timed(["glpsol", "--check", "-m", mod])[0])
+            t["check"].append(timed(["glpsol", "--check"] + glp)[0])
             s, k, out = timed([tavro], "\n".join(ours + ["GO", "QUIT"]) + "\n", work)
             t["go"].append(s); mem["go"].append(k); obj["ours"] = optimum(out, OBJ)
-            s, _, out = timed(["glpsol", "--tmlim", "600", "-m", mod])
-            t["glp"].append(s)
-            g = re.findall(r"(?:obj|mip)\s*=\s*(\S+)", out)
-            obj["glp"] = float(g[-1]) if g else None
+            if kind.startswith("transport") and n > 1000:
+                t["glp"].append(float("nan"))   # glpsol's own solve does not end in the time
+                obj["glp"] = None
+            else:
+                s, _, out = timed(["glpsol", "--tmlim", "600"] + glp)
+                t["glp"].append(s)
+                g = re.findall(r"(?:obj|mip)\s*=\s*(\S+)", out)
+                obj["glp"] = float(g[-1]) if g else None
             s, k, out = timed(["cbc", mps, "-solve"])
             t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
         med = {k: statistics.median(v) for k, v in t.items()}
-        med["check"] = max(med["check"], 0.01)   # the timer's resolution: a check of a small model
-        print("%-14s %8.2f %8.2f %6.2f %8.2f %8.2f %8.2f %6.2f %6.2f %7.0f %7.0f  %s/%s/%s" % (
+        med["check"] = max(med["check"], 0.001)   # the timer's resolution: a check of a small model
+        print("%-14s %8.3f %8.3f %6.2f %8.3f %8.3f %8.3f %6.2f %6.2f %7.0f %7.0f  %s/%s/%s" % (
             case, med["stats"], med["check"], med["stats"] / med["check"], med["go"], med["glp"], med["cbc"],
             med["go"] / med["glp"], med["go"] / med["cbc"], 1024 * statistics.median(mem["go"]) / nz,
             1024 * statistics.median(mem["cbc"]) / nz, obj["ours"], obj["glp"], obj["cbc"]), flush=True)
