@@ -144,6 +144,7 @@ bool inflate(BOOK& b, const std::string& name, std::string& out) {
         unzOpenCurrentFile(b.zip) != UNZ_OK)
         return false;
     out.clear();
+    out.reserve(static_cast<size_t>(std::min(e->size, INFLATECAP - b.inflated)));
     char buf[65536];
     int n = 0;
     while ((n = unzReadCurrentFile(b.zip, buf, sizeof buf)) > 0) {
