@@ -1,5 +1,6 @@
 // Replacing a file only when its new content is complete (see filerepl.h).
 #include "filerepl.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -54,7 +55,10 @@ int repl_begin(const std::string& target, std::string& temp) {
 }
 
 bool repl_finish(const std::string& temp, const std::string& target) {
-    if (replaceable(target) && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    const int fd = ::open(temp.c_str(), O_RDONLY);   // the content on the disk before the rename
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (synced && replaceable(target) && std::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
 }

@@ -12,6 +12,7 @@ std::string repl_target(const std::string& name);
 // mode the umask gives); its descriptor, and its name in temp. -1 when the target may not be
 // replaced or no temporary file can be made there.
 int repl_begin(const std::string& target, std::string& temp);
-// repl_finish - puts the temporary file in the target's place, checking once more that the target
-// may be replaced; false when it is not done (the temporary file is then removed).
+// repl_finish - puts the temporary file (closed) in the target's place once its content is on the
+// disk, checking once more that the target may be replaced; false when it is not done (the
+// temporary file is then removed).
 bool repl_finish(const std::string& temp, const std::string& target);

@@ -3,9 +3,6 @@
 #include "filerepl.h"
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,7 +68,7 @@ bool strm_commit(int32_t id) {
     Stream* s = slot(id);
     if (!s) return false;
     if (s->target.empty()) return strm_close(id);
-    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f) && ::fsync(fileno(s->f)) == 0;
+    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f);
     ok = std::fclose(s->f) == 0 && ok;
     if (ok) ok = repl_finish(s->name, s->target);
     else ::unlink(s->name.c_str());
