@@ -14,13 +14,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -103,7 +104,7 @@ struct BOOK {
     bool sstread = false;
     std::vector<std::string> sst;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> docs;   // sheets parsed, by part
-    std::map<std::string, bool> changed;   // parts whose XML a write changed
+    std::set<std::string> changed;         // parts whose XML a write changed
     ~BOOK() {
         if (zip) unzClose(zip);
     }
@@ -374,7 +375,8 @@ void setcell(pugi::xml_node c, const CELL& v) {
 // reference moved off the sheet becomes #REF!.
 std::string shifted(const std::string& f, int32_t dr, int32_t dc) {
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$'; };
-    // one part of a reference: $?COLUMN, $?ROW or $?COLUMN$?ROW; "" when it leaves the sheet
+    // one part of a reference: $?COLUMN, $?ROW or $?COLUMN$?ROW; ok is cleared when it leaves
+    // the sheet
     auto move = [&](const std::string& t, bool& ok) -> std::string {
         size_t i = 0;
         bool fc = false, fr = false;
@@ -503,7 +505,7 @@ bool writearea(BOOK& b, const AREA& a, const std::vector<CELL>& cells) {
     }
     for (size_t i = 0; i < n; ++i) setcell(targets[i], cells[i]);
     for (const auto& s : b.sheets)
-        if (s.first == a.sheet) b.changed[s.second] = true;
+        if (s.first == a.sheet) b.changed.insert(s.second);
     return true;
 }
 
