@@ -45,6 +45,7 @@ int repl_begin(const std::string& target, std::string& temp) {
     mode_t mode = 0666;
     if (exists) {
         mode = st.st_mode & 07777;
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {}   // the owner stays where this may keep it
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -367,14 +367,12 @@ void FLSOUT(TVRTYPE& c) {
 }
 
 // FLSUNT - write out what one file unit holds in its buffer; a failure that its writing had not
-// reported yet reports message 195. False when writing to the unit failed.
-bool FLSUNT(TVRTYPE& c, int32_t unit) {
+// reported yet reports message 195.
+void FLSUNT(TVRTYPE& c, int32_t unit) {
     std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
-    if (!f) return true;
-    const bool known = std::ferror(f);
-    if (flushfile(f) && !known) return true;
-    if (!known) raise(c, 195);
-    return false;
+    if (!f) return;
+    const bool known = std::ferror(f);   // reported when the write failed
+    if (!flushfile(f) && !known) raise(c, 195);
 }
 
 // SKIPLN - n blank lines.
