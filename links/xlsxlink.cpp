@@ -141,7 +141,7 @@ bool inflate(BOOK& b, const std::string& name, std::string& out) {
     const ENTRY* e = nullptr;
     for (const ENTRY& x : b.entries)
         if (x.name == name) e = &x;
-    if (!e || e->size > INFLATECAP - b.inflated || unzGoToFilePos64(b.zip, const_cast<unz64_file_pos*>(&e->pos)) != UNZ_OK ||
+    if (!e || e->size > INFLATECAP - b.inflated || unzGoToFilePos64(b.zip, &e->pos) != UNZ_OK ||
         unzOpenCurrentFile(b.zip) != UNZ_OK)
         return false;
     out.clear();
@@ -185,7 +185,7 @@ bool putpart(zipFile z, const std::string& name, const std::string& data, const 
 bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi) {
     unz_file_info64 info;
     int method = 0, level = 0;
-    if (unzGoToFilePos64(b.zip, const_cast<unz64_file_pos*>(&e.pos)) != UNZ_OK ||
+    if (unzGoToFilePos64(b.zip, &e.pos) != UNZ_OK ||
         unzGetCurrentFileInfo64(b.zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         unzOpenCurrentFile2(b.zip, &method, &level, 1) != UNZ_OK)
         return false;
@@ -478,8 +478,8 @@ void ownformulas(pugi::xml_node data, pugi::xml_node master) {
         for (pugi::xml_node c : row.children("c")) {
             pugi::xml_node f = c.child("f");
             int32_t r = 0, k = 0;
-            if (c == master || !f || std::string(f.attribute("t").value()) != "shared" || si != f.attribute("si").value() ||
-                !cellref(c.attribute("r").value(), r, k))
+            if (c == master || !f || std::string(f.attribute("t").value()) != "shared" ||
+                si != f.attribute("si").value() || !cellref(c.attribute("r").value(), r, k))
                 continue;
             f.remove_attribute("t");
             f.remove_attribute("si");
