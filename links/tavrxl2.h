@@ -1,7 +1,10 @@
 // Spreadsheet link: the engine's access to .xlsx workbooks for @OLE input and output. A link
 // object holds one open workbook; ranges are workbook-level defined names or A1 references
-// (Sheet1!A1:B3). Writes rewrite the workbook through a temporary file, so a failure never
-// loses the original. Texts are NUL-terminated; names are fixed-width blank-padded fields.
+// (Sheet1!A1:B3); sheet and defined names match in any case. Writes rewrite the workbook through
+// a temporary file, so a failure never loses the original; the target of a symbolic link is
+// written, and a workbook without write bits, or one that this process may not write, is never
+// replaced (the write fails). Texts are NUL-terminated; names are fixed-width blank-padded
+// fields, a longer text is cut to the width.
 // Statuses of the member calls: 0 done, 1 range not found, 2 buffer too small, 4 link failure,
 // 6 range not contiguous.
 #pragma once

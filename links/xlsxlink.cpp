@@ -1,8 +1,11 @@
 // Spreadsheet link over .xlsx packages: minizip reads and writes the package, pugixml the
-// workbook, its shared strings and its sheets. A write updates the cells of the sheet XML,
-// marks the workbook for a full recalculation on load, and rewrites the package into a
-// temporary file beside the original that then replaces it.
+// workbook, its shared strings and its sheets. Only the parts that a transfer needs are
+// inflated, and no more than INFLATECAP bytes of them per workbook. A write updates the cells
+// of the sheet XML, marks the workbook for a full recalculation on load, and rewrites the
+// package into a temporary file that then replaces the workbook (filerepl.h): the parts it
+// did not change are copied as they are stored, without inflating them.
 #include "tavrxl2.h"
+#include "filerepl.h"
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <pugixml.hpp>
@@ -11,9 +14,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +28,20 @@ namespace {
 
 std::string g_active;   // the workbook opened last: the active workbook of this process
 
+// The most a workbook's parts may take when inflated: a package whose needed parts hold more
+// (a "zip bomb" of a few megabytes can unpack to gigabytes) is refused.
+constexpr uint64_t INFLATECAP = 256ull << 20;
+
+// XML as read and written: whitespace-only texts and the declaration are kept as they were.
+constexpr unsigned XMLPARSE = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration;
+
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+// same - names of sheets and defined names match without regard to case.
+bool same(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 // A rectangular area of one sheet, 1-based.
 struct AREA {
@@ -71,18 +86,27 @@ struct CELL {
     std::string text;
 };
 
+// A package entry: its name, its place in the package and its size when inflated.
+struct ENTRY {
+    std::string name;
+    unz64_file_pos pos{};
+    uint64_t size = 0;
+};
+
 struct BOOK {
     std::string path;
-    std::vector<std::pair<std::string, std::string>> parts;   // package entries in order
+    unzFile zip = nullptr;                 // the package as opened; parts are read on demand
+    std::vector<ENTRY> entries;            // in package order
+    uint64_t inflated = 0;                 // bytes inflated so far
     pugi::xml_document wb;
     std::vector<std::pair<std::string, std::string>> sheets;   // sheet name, part path
     std::vector<std::pair<std::string, std::string>> names;    // defined name, reference
+    bool sstread = false;
     std::vector<std::string> sst;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> docs;   // sheets parsed, by part
-    std::string* part(const std::string& name) {
-        for (auto& p : parts)
-            if (p.first == name) return &p.second;
-        return nullptr;
+    std::set<std::string> changed;         // parts whose XML a write changed
+    ~BOOK() {
+        if (zip) unzClose(zip);
     }
 };
 
@@ -93,49 +117,87 @@ struct XLINK {
 
 XLINK* linkof(intptr_t* h) { return h && *h ? reinterpret_cast<XLINK*>(*h) : nullptr; }
 
-// unzipall - every entry of the package; false when it is no readable zip.
-bool unzipall(const std::string& path, std::vector<std::pair<std::string, std::string>>& parts) {
-    unzFile z = unzOpen64(path.c_str());
-    if (!z) return false;
-    bool ok = true;
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
+// entries - the package's directory; false when it is no readable zip.
+bool entries(BOOK& b) {
+    b.zip = unzOpen64(b.path.c_str());
+    if (!b.zip) return false;
+    for (int r = unzGoToFirstFile(b.zip); r == UNZ_OK; r = unzGoToNextFile(b.zip)) {
         char name[512];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > (1u << 30) || unzOpenCurrentFile(z) != UNZ_OK) {
-            ok = false;
-            break;
-        }
-        std::string data(static_cast<size_t>(info.uncompressed_size), '\0');
-        int n = data.empty() ? 0 : unzReadCurrentFile(z, data.data(), static_cast<unsigned>(data.size()));
-        unzCloseCurrentFile(z);
-        if (n != static_cast<int>(data.size())) {
-            ok = false;
-            break;
-        }
-        parts.emplace_back(name, std::move(data));
+        ENTRY e;
+        if (unzGetCurrentFileInfo64(b.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzGetFilePos64(b.zip, &e.pos) != UNZ_OK)
+            return false;
+        e.name = name;
+        e.size = info.uncompressed_size;
+        b.entries.push_back(e);
     }
-    unzClose(z);
-    return ok && !parts.empty();
+    return !b.entries.empty();
 }
 
-// zipall - the package written to path.
-bool zipall(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
-    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!z) return false;
-    bool ok = true;
-    for (const auto& p : parts) {
-        zip_fileinfo zi{};
-        if (zipOpenNewFileInZip64(z, p.first.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, p.second.size() > 0xffffffffu) != ZIP_OK ||
-            zipWriteInFileInZip(z, p.second.data(), static_cast<unsigned>(p.second.size())) != ZIP_OK ||
-            zipCloseFileInZip(z) != ZIP_OK) {
-            ok = false;
-            break;
-        }
+// inflate - one part's content; false when it is missing, unreadable, or would take the
+// workbook past INFLATECAP (the stored size is not trusted: reading stops at the cap).
+bool inflate(BOOK& b, const std::string& name, std::string& out) {
+    const ENTRY* e = nullptr;
+    for (const ENTRY& x : b.entries)
+        if (x.name == name) e = &x;
+    if (!e || e->size > INFLATECAP - b.inflated || unzGoToFilePos64(b.zip, &e->pos) != UNZ_OK ||
+        unzOpenCurrentFile(b.zip) != UNZ_OK)
+        return false;
+    out.clear();
+    out.reserve(static_cast<size_t>(std::min(e->size, INFLATECAP - b.inflated)));
+    char buf[65536];
+    int n = 0;
+    while ((n = unzReadCurrentFile(b.zip, buf, sizeof buf)) > 0) {
+        if (static_cast<uint64_t>(n) > INFLATECAP - b.inflated) break;
+        b.inflated += static_cast<uint64_t>(n);
+        out.append(buf, static_cast<size_t>(n));
     }
-    if (zipClose(z, nullptr) != ZIP_OK) ok = false;
+    const bool ok = n == 0 && unzCloseCurrentFile(b.zip) == UNZ_OK;   // the close checks the CRC
+    if (!ok) unzCloseCurrentFile(b.zip);
     return ok;
+}
+
+// now - the current local time for the entries written.
+zip_fileinfo now() {
+    zip_fileinfo zi{};
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    zi.tmz_date.tm_sec = static_cast<uInt>(tm.tm_sec);
+    zi.tmz_date.tm_min = static_cast<uInt>(tm.tm_min);
+    zi.tmz_date.tm_hour = static_cast<uInt>(tm.tm_hour);
+    zi.tmz_date.tm_mday = static_cast<uInt>(tm.tm_mday);
+    zi.tmz_date.tm_mon = static_cast<uInt>(tm.tm_mon);
+    zi.tmz_date.tm_year = static_cast<uInt>(tm.tm_year + 1900);
+    return zi;
+}
+
+// putpart - a new content as a deflated entry.
+bool putpart(zipFile z, const std::string& name, const std::string& data, const zip_fileinfo& zi) {
+    return zipOpenNewFileInZip64(z, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION, data.size() > 0xffffffffu) == ZIP_OK &&
+           zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
+           zipCloseFileInZip(z) == ZIP_OK;
+}
+
+// copypart - an entry of the package copied as it is stored, without inflating it.
+bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi) {
+    unz_file_info64 info;
+    int method = 0, level = 0;
+    if (unzGoToFilePos64(b.zip, &e.pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(b.zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile2(b.zip, &method, &level, 1) != UNZ_OK)
+        return false;
+    bool ok = zipOpenNewFileInZip2_64(z, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, method, level, 1,
+                                      info.uncompressed_size >= 0xffffffffu) == ZIP_OK;
+    char buf[65536];
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(b.zip, buf, sizeof buf)) > 0)
+        ok = zipWriteInFileInZip(z, buf, static_cast<unsigned>(n)) == ZIP_OK;
+    ok = ok && n == 0;
+    unzCloseCurrentFile(b.zip);
+    return zipCloseFileInZipRaw64(z, info.uncompressed_size, info.crc) == ZIP_OK && ok;
 }
 
 std::string nodetext(pugi::xml_node n) {
@@ -145,41 +207,51 @@ std::string nodetext(pugi::xml_node n) {
     return s;
 }
 
-// load - reads the package and its workbook, relationships and shared strings.
+// parse - a part's XML; false when it cannot be inflated or read.
+bool parse(BOOK& b, const std::string& name, pugi::xml_document& d) {
+    std::string text;
+    return inflate(b, name, text) && d.load_buffer(text.data(), text.size(), XMLPARSE);
+}
+
+// load - opens the package and reads its workbook and relationships.
 std::unique_ptr<BOOK> load(const std::string& path) {
     auto b = std::make_unique<BOOK>();
     b->path = path;
-    if (!unzipall(path, b->parts)) return nullptr;
-    std::string* w = b->part("xl/workbook.xml");
-    if (!w || !b->wb.load_buffer(w->data(), w->size())) return nullptr;
+    if (!entries(*b) || !parse(*b, "xl/workbook.xml", b->wb)) return nullptr;
     std::map<std::string, std::string> rel;
-    if (std::string* r = b->part("xl/_rels/workbook.xml.rels")) {
-        pugi::xml_document d;
-        if (d.load_buffer(r->data(), r->size()))
-            for (pugi::xml_node n : d.child("Relationships").children("Relationship")) {
-                std::string t = n.attribute("Target").value();
-                rel[n.attribute("Id").value()] = t.rfind("/", 0) == 0 ? t.substr(1) : "xl/" + t;
-            }
-    }
+    pugi::xml_document d;
+    if (parse(*b, "xl/_rels/workbook.xml.rels", d))
+        for (pugi::xml_node n : d.child("Relationships").children("Relationship")) {
+            std::string t = n.attribute("Target").value();
+            rel[n.attribute("Id").value()] = t.rfind("/", 0) == 0 ? t.substr(1) : "xl/" + t;
+        }
     pugi::xml_node root = b->wb.child("workbook");
     for (pugi::xml_node s : root.child("sheets").children("sheet"))
         b->sheets.emplace_back(s.attribute("name").value(), rel[s.attribute("r:id").value()]);
     for (pugi::xml_node n : root.child("definedNames").children("definedName"))
         b->names.emplace_back(n.attribute("name").value(), n.text().get());
-    if (std::string* s = b->part("xl/sharedStrings.xml")) {
-        pugi::xml_document d;
-        if (d.load_buffer(s->data(), s->size()))
-            for (pugi::xml_node si : d.child("sst").children("si")) b->sst.push_back(nodetext(si));
-    }
     if (b->sheets.empty()) return nullptr;
     return b;
+}
+
+// strings - the shared strings, read when a transfer first needs them; false when the part is
+// there but cannot be read.
+bool strings(BOOK& b) {
+    if (b.sstread) return true;
+    bool there = false;
+    for (const ENTRY& e : b.entries) there = there || e.name == "xl/sharedStrings.xml";
+    pugi::xml_document d;
+    if (there && !parse(b, "xl/sharedStrings.xml", d)) return false;
+    for (pugi::xml_node si : d.child("sst").children("si")) b.sst.push_back(nodetext(si));
+    b.sstread = true;
+    return true;
 }
 
 // area - a range name or A1 reference resolved: 0 found, 1 not found, 6 not contiguous.
 int32_t area(BOOK& b, const std::string& range, AREA& a) {
     std::string ref = range;
     for (const auto& n : b.names)
-        if (upper(n.first) == upper(range)) {
+        if (same(n.first, range)) {
             ref = n.second;
             break;
         }
@@ -201,7 +273,10 @@ int32_t area(BOOK& b, const std::string& range, AREA& a) {
     if (a.r1 > a.r2) std::swap(a.r1, a.r2);
     if (a.c1 > a.c2) std::swap(a.c1, a.c2);
     for (const auto& s : b.sheets)
-        if (s.first == a.sheet) return 0;
+        if (same(s.first, a.sheet)) {
+            a.sheet = s.first;
+            return 0;
+        }
     return 1;
 }
 
@@ -212,16 +287,15 @@ pugi::xml_document* sheet(BOOK& b, const std::string& name) {
         if (s.first == name) path = s.second;
     auto it = b.docs.find(path);
     if (it != b.docs.end()) return it->second.get();
-    std::string* p = b.part(path);
     auto d = std::make_unique<pugi::xml_document>();
-    if (!p || !d->load_buffer(p->data(), p->size()) || !d->child("worksheet").child("sheetData")) return nullptr;
+    if (path.empty() || !parse(b, path, *d) || !d->child("worksheet").child("sheetData")) return nullptr;
     return (b.docs[path] = std::move(d)).get();
 }
 
 // readarea - the cells of an area, row by row.
 bool readarea(BOOK& b, const AREA& a, std::vector<CELL>& out) {
     pugi::xml_document* d = sheet(b, a.sheet);
-    if (!d || a.cells() > 10000000) return false;
+    if (!d || a.cells() > 10000000 || !strings(b)) return false;
     const int32_t w = a.c2 - a.c1 + 1;
     out.assign(static_cast<size_t>(a.cells()), CELL{});
     for (pugi::xml_node row : d->child("worksheet").child("sheetData").children("row"))
@@ -295,19 +369,148 @@ void setcell(pugi::xml_node c, const CELL& v) {
     }
 }
 
-// writearea - cells into an area row by row (at most its size); then the package is saved.
+// shifted - a formula moved by dr rows and dc columns, as a spreadsheet program moves a copied
+// formula: relative cell references (A1, A1:B2, A:B, 1:2) follow, those marked with $ stay;
+// texts in quotes, quoted sheet names, bracketed parts and function names are left alone. A
+// reference moved off the sheet becomes #REF!.
+std::string shifted(const std::string& f, int32_t dr, int32_t dc) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$'; };
+    // one part of a reference: $?COLUMN, $?ROW or $?COLUMN$?ROW; ok is cleared when it leaves
+    // the sheet
+    auto move = [&](const std::string& t, bool& ok) -> std::string {
+        size_t i = 0;
+        bool fc = false, fr = false;
+        std::string col, row;
+        if (i < t.size() && t[i] == '$') { fc = true; ++i; }
+        while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) col += t[i++];
+        if (i < t.size() && t[i] == '$' && !col.empty()) { fr = true; ++i; }
+        else if (col.empty()) { fr = fc; fc = false; }
+        row = t.substr(i);
+        int32_t r = 0, c = 0;
+        std::string out;
+        if (!col.empty()) {
+            cellref(col + "1", r, c);
+            if (!fc) c += dc;
+            if (c < 1 || c > 16384) ok = false;
+            out += (fc ? "$" : "") + colname(c);
+        }
+        if (!row.empty()) {
+            r = std::atoi(row.c_str());
+            if (!fr) r += dr;
+            if (r < 1 || r > 1048576) ok = false;
+            out += (fr ? "$" : "") + std::to_string(r);
+        }
+        return out;
+    };
+    auto kind = [](const std::string& t) {   // 3 a cell, 1 a column, 2 a row, 0 none
+        int32_t r = 0, c = 0;
+        if (cellref(t, r, c)) return 3;
+        size_t i = !t.empty() && t[0] == '$' ? 1 : 0;
+        if (i >= t.size()) return 0;
+        bool letters = true, digits = true;
+        for (size_t k = i; k < t.size(); ++k) {
+            letters = letters && std::isalpha(static_cast<unsigned char>(t[k]));
+            digits = digits && std::isdigit(static_cast<unsigned char>(t[k]));
+        }
+        if (letters && t.size() - i <= 3 && cellref(t.substr(i) + "1", r, c)) return 1;
+        if (digits && t.size() - i <= 7) return 2;
+        return 0;
+    };
+    std::string out;
+    size_t i = 0;
+    while (i < f.size()) {
+        const char ch = f[i];
+        if (ch == '"' || ch == '\'' || ch == '[') {   // copied to its end
+            size_t j = i + 1;
+            for (int depth = 1; j < f.size(); ++j) {
+                if (ch == '[') {
+                    depth += f[j] == '[' ? 1 : f[j] == ']' ? -1 : 0;
+                    if (depth == 0) break;
+                } else if (f[j] == ch) {
+                    if (j + 1 < f.size() && f[j + 1] == ch) ++j;   // a doubled quote
+                    else break;
+                }
+            }
+            out += f.substr(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (!word(ch)) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < f.size() && word(f[j])) ++j;
+        std::string t = f.substr(i, j - i);
+        const char next = j < f.size() ? f[j] : '\0';
+        int k = next == '(' || next == '!' ? 0 : kind(t);
+        std::string t2;
+        size_t end = j;
+        if (k != 3 && k != 0) {   // a column or a row stands only in a range of its kind
+            size_t e = j + 1;
+            while (next == ':' && e < f.size() && word(f[e])) ++e;
+            t2 = next == ':' ? f.substr(j + 1, e - j - 1) : std::string();
+            if (t2.empty() || kind(t2) != k) k = 0;
+            else end = e;
+        }
+        if (k == 0) {
+            out += t;
+        } else {
+            bool ok = true;
+            std::string m = move(t, ok);
+            if (!t2.empty()) m += ":" + move(t2, ok);
+            out += ok ? m : "#REF!";
+        }
+        i = end;
+    }
+    return out;
+}
+
+// ownformulas - before the master cell of a shared formula is overwritten, every other cell of
+// its group gets the formula as its own, moved to the cell.
+void ownformulas(pugi::xml_node data, pugi::xml_node master) {
+    pugi::xml_node mf = master.child("f");
+    const std::string si = mf.attribute("si").value(), text = mf.text().get();
+    int32_t r0 = 0, c0 = 0;
+    if (!cellref(master.attribute("r").value(), r0, c0)) return;
+    for (pugi::xml_node row : data.children("row"))
+        for (pugi::xml_node c : row.children("c")) {
+            pugi::xml_node f = c.child("f");
+            int32_t r = 0, k = 0;
+            if (c == master || !f || std::string(f.attribute("t").value()) != "shared" ||
+                si != f.attribute("si").value() || !cellref(c.attribute("r").value(), r, k))
+                continue;
+            f.remove_attribute("t");
+            f.remove_attribute("si");
+            f.remove_attribute("ref");
+            f.text() = shifted(text, r - r0, k - c0).c_str();
+        }
+}
+
+// writearea - cells into an area row by row (at most its size); the rest of the sheet stays
+// as it was.
 bool writearea(BOOK& b, const AREA& a, const std::vector<CELL>& cells) {
     pugi::xml_document* d = sheet(b, a.sheet);
     if (!d) return false;
     pugi::xml_node data = d->child("worksheet").child("sheetData");
     const int32_t w = a.c2 - a.c1 + 1;
     size_t n = std::min<size_t>(cells.size(), static_cast<size_t>(a.cells()));
-    for (size_t i = 0; i < n; ++i)
-        setcell(cellnode(data, a.r1 + static_cast<int32_t>(i / w), a.c1 + static_cast<int32_t>(i % w)), cells[i]);
+    std::vector<pugi::xml_node> targets;
+    for (size_t i = 0; i < n; ++i) {
+        pugi::xml_node c = cellnode(data, a.r1 + static_cast<int32_t>(i / w), a.c1 + static_cast<int32_t>(i % w));
+        pugi::xml_node f = c.child("f");
+        if (f && std::string(f.attribute("t").value()) == "shared" && f.attribute("ref")) ownformulas(data, c);
+        targets.push_back(c);
+    }
+    for (size_t i = 0; i < n; ++i) setcell(targets[i], cells[i]);
+    for (const auto& s : b.sheets)
+        if (s.first == a.sheet) b.changed.insert(s.second);
     return true;
 }
 
-// save - the changed workbook written to a temporary file that replaces the original.
+// save - the changed workbook written to a temporary file that then replaces the workbook (the
+// target of a symbolic link; the link stays); false, the workbook as it was, when it cannot be.
 bool save(BOOK& b) {
     pugi::xml_node root = b.wb.child("workbook");
     pugi::xml_node calc = root.child("calcPr");
@@ -322,19 +525,26 @@ bool save(BOOK& b) {
         d.save(os, "", pugi::format_raw);
         return os.str();
     };
-    std::vector<std::pair<std::string, std::string>> parts = b.parts;
-    for (auto& p : parts) {
-        if (p.first == "xl/workbook.xml") p.second = dump(b.wb);
-        auto it = b.docs.find(p.first);
-        if (it != b.docs.end()) p.second = dump(*it->second);
+    const std::string target = repl_target(b.path);
+    std::string temp;
+    const int fd = repl_begin(target, temp);
+    if (fd < 0) return false;
+    ::close(fd);
+    zipFile z = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
+    bool ok = z != nullptr;
+    const zip_fileinfo zi = now();
+    for (size_t i = 0; ok && i < b.entries.size(); ++i) {
+        const ENTRY& e = b.entries[i];
+        if (e.name == "xl/workbook.xml") ok = putpart(z, e.name, dump(b.wb), zi);
+        else if (b.changed.count(e.name)) ok = putpart(z, e.name, dump(*b.docs[e.name]), zi);
+        else ok = copypart(b, z, e, zi);
     }
-    std::string tmp = b.path + ".tmp" + std::to_string(getpid());
-    if (!zipall(tmp, parts) || std::rename(tmp.c_str(), b.path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (z && zipClose(z, nullptr) != ZIP_OK) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
         return false;
     }
-    b.parts = std::move(parts);
-    return true;
+    return repl_finish(temp, target);
 }
 
 }  // namespace
@@ -484,7 +694,11 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
         *transferred += static_cast<int32_t>(std::min<int64_t>(nv, a.cells()));
         wrote = true;
     }
-    return !wrote || save(*l->book);
+    if (wrote && !save(*l->book)) {
+        *transferred = 0;
+        return 0;
+    }
+    return 1;
 }
 
 void XLXEXIT(intptr_t* link) {

@@ -2,6 +2,7 @@
 #include "filtab.h"
 #include <cstring>
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/streams.h"
 
 namespace {
@@ -67,12 +68,13 @@ int32_t FNDFIL(TVRTYPE& ctx, const char* name, int32_t len) {
     return 0;
 }
 
-// CLSFTB - close every file of the used list once (its stream becomes 0) and free its blocks.
+// CLSFTB - close every file of the used list once (its stream becomes 0) and free its blocks;
+// a close that fails (what was written could not be kept) reports message 195.
 void CLSFTB(TVRTYPE& ctx) {
     ctx.FTCUR = 0;
     for (int32_t s = ctx.FTUSED, n = 0; s > 0 && n < NFILSL; s = ctx.FTNEXT[s], ++n) {
         if (ctx.FTSAVH[s] > 0) RLSBLK(ctx, ctx.FTSAVH[s]);
-        if (ctx.FTSTRM[s] != 0) strm_close(ctx.FTSTRM[s]);
+        if (ctx.FTSTRM[s] != 0 && !strm_close(ctx.FTSTRM[s])) errmsh(nullptr, ctx, 195);
         ctx.FTSTRM[s] = 0;
     }
 }

@@ -50,26 +50,32 @@ void openbook(TVRTYPE& ctx, SSLINK& l, const std::string& book) {
 }
 
 // readnames - a range's cells as names, row by row, upper-cased and trimmed. In a set
-// declaration (decl) an empty name is left to the member entry.
+// declaration (decl) an empty name is left to the member entry. The cells are read wider than
+// a name, so that one too long for a name is refused (error 26), not cut.
 std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& range, bool decl) {
+    constexpr int32_t CELLW = 256;
     setmsgnam(ctx, range.data(), static_cast<int32_t>(range.size()));
-    std::vector<char> buf(100 * NAMWID);
-    int32_t cap = 100, w = NAMWID, got = 0, st = 0;
+    std::vector<char> buf(100 * CELLW);
+    int32_t cap = 100, w = CELLW, got = 0, st = 0;
     for (int pass = 0;; ++pass) {
         XLXGETSETMEMBERS(&l.h, range.c_str(), buf.data(), &cap, &w, &got, &st);
         if (st != 2) break;
         if (decl && pass > 0) fail(20);
         cap = got;
-        buf.assign(static_cast<size_t>(cap) * NAMWID, ' ');
+        buf.assign(static_cast<size_t>(cap) * CELLW, ' ');
     }
     if (st == 1) fail(3);
     if (st == 6) fail(17);
     if (st != 0) fail(20);
     std::vector<std::string> out;
     for (int32_t k = 0; k < got; ++k) {
-        std::string s(buf.data() + static_cast<size_t>(k) * NAMWID, NAMWID);
+        std::string s(buf.data() + static_cast<size_t>(k) * CELLW, CELLW);
         while (!s.empty() && s.back() == ' ') s.pop_back();
         for (char& c : s) c = UPCASE(c);
+        if (s.size() > static_cast<size_t>(NAMWID)) {
+            setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
+            fail(26);
+        }
         if (!decl) {
             if (s.empty()) fail(26);
             if (!okname(s)) {

@@ -336,22 +336,26 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line) {
     WRTLIN(c, unit, line, line ? static_cast<int32_t>(std::strlen(line)) : 0);
 }
 
+namespace {
+// flushfile - writes out what a file holds in its buffer; what could not be written is dropped,
+// so that a failure is reported once.
+bool flushfile(std::FILE* f) {
+    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    if (!ok) __fpurge(f);
+    std::clearerr(f);
+    return ok;
+}
+}  // namespace
+
 // FLSOUT - write out what the diversion files hold in their buffers, so that a write that
 // fails is reported (message 195, once) at the command that caused it.
 void FLSOUT(TVRTYPE& c) {
     bool failed = false;
-    // What could not be written is dropped, so that it is reported once.
-    auto flush = [](std::FILE* f) {
-        const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-        if (!ok) __fpurge(f);
-        std::clearerr(f);
-        return ok;
-    };
     auto check = [&](int32_t unit) {
         std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
         if (!f) return;
         const bool known = std::ferror(f);   // reported when the write failed
-        if (!flush(f) && !known) failed = true;
+        if (!flushfile(f) && !known) failed = true;
     };
     check(c.OUTUNT);
     check(c.SCRUNT);
@@ -359,7 +363,16 @@ void FLSOUT(TVRTYPE& c) {
     if (!failed) return;
     raise(c, 195);
     for (int32_t unit : {c.OUTUNT, c.SCRUNT})   // the message went there too
-        if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flush(f);
+        if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flushfile(f);
+}
+
+// FLSUNT - write out what one file unit holds in its buffer; a failure that its writing had not
+// reported yet reports message 195.
+void FLSUNT(TVRTYPE& c, int32_t unit) {
+    std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
+    if (!f) return;
+    const bool known = std::ferror(f);   // reported when the write failed
+    if (!flushfile(f) && !known) raise(c, 195);
 }
 
 // SKIPLN - n blank lines.

@@ -20,6 +20,8 @@ TAVRO_HOSTLAYER void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line, int32_
 void WRTLIN(TVRTYPE& ctx, int32_t unit, const char* line);   // NUL-terminated
 // Flush every diversion file; message 195 when a write failed.
 void FLSOUT(TVRTYPE& ctx);
+// Flush one file unit; message 195 when a write failed that was not reported yet.
+void FLSUNT(TVRTYPE& ctx, int32_t unit);
 // n blank lines.
 void SKIPLN(TVRTYPE& ctx, int32_t unit, int32_t n);
 TAVRO_HOSTLAYER void OPNFIL(TVRTYPE& ctx, int32_t& stream, int32_t mode);

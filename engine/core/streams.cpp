@@ -1,10 +1,8 @@
 // Open file streams by id.
 #include "streams.h"
+#include "filerepl.h"
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,23 +37,6 @@ static int32_t add(std::FILE* f, const std::string& name) {
     return static_cast<int32_t>(i);
 }
 
-// The file a name stands for: a symbolic link is followed to its target (which need not exist).
-static std::string resolve(const std::string& name) {
-    std::string p = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
-        if (n < 0) return p;
-        std::string link(buf, static_cast<size_t>(n));
-        if (link.empty() || link[0] != '/') {
-            const size_t slash = p.rfind('/');
-            link = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + link;
-        }
-        p = link;
-    }
-    return p;
-}
-
 int32_t strm_open(const char* name, const char* mode) {
     std::string m;
     if (std::string(mode) == "wcr+") m = "w+";
@@ -68,24 +49,14 @@ int32_t strm_open(const char* name, const char* mode) {
 }
 
 int32_t strm_open_replace(const char* name) {
-    const std::string target = resolve(name);
+    const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return 0;
     if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device or a pipe
-    const size_t slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".tavro-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = repl_begin(target, temp);
     if (fd < 0) return 0;
-    mode_t mode = 0666;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
     std::FILE* f = ::fdopen(fd, "w");
     if (!f) { ::close(fd); ::unlink(temp.c_str()); return 0; }
     const int32_t id = add(f, temp);
@@ -97,10 +68,10 @@ bool strm_commit(int32_t id) {
     Stream* s = slot(id);
     if (!s) return false;
     if (s->target.empty()) return strm_close(id);
-    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f) && ::fsync(fileno(s->f)) == 0;
+    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f);
     ok = std::fclose(s->f) == 0 && ok;
-    ok = ok && std::rename(s->name.c_str(), s->target.c_str()) == 0;
-    if (!ok) ::unlink(s->name.c_str());
+    if (ok) ok = repl_finish(s->name, s->target);
+    else ::unlink(s->name.c_str());
     *s = Stream();
     return ok;
 }

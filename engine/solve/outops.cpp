@@ -332,6 +332,7 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
         }
         flush();
     }
+    if (!file.empty()) FLSUNT(ctx, unit);   // a write that failed is reported now
     return 0;
 }
 
@@ -821,6 +822,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         ranges.emplace_back(rnames + b, static_cast<size_t>(std::max(0, rends[i - 1] - b)));
     }
     int32_t found = 0, mism = 0, moved = 0;
+    // export2 - values into ranges; false after message 133 when the workbook could not be saved
     auto export2 = [&](const std::vector<std::string>& rs, const std::vector<double>& v, const std::vector<int32_t>& st) {
         std::string packed;
         std::vector<int32_t> ends;
@@ -829,18 +831,21 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             ends.push_back(static_cast<int32_t>(packed.size()));
         }
         int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
-        XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t);
+        if (!XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t)) {
+            errmsh(wa, ctx, 133);
+            return false;
+        }
         found += f;
         mism += m - (nr - f);
         moved += t;
+        return true;
     };
     if (n < 0) {
         nranges = 1;
         if (ranges.empty()) ranges.push_back("");
         double v = STATNO(ctx);
         ZEROTL(ctx, v);
-        export2({ranges[0]}, {v}, {1, 2});
-        ssreport(ctx, book, ranges, found, mism, moved);
+        if (export2({ranges[0]}, {v}, {1, 2})) ssreport(ctx, book, ranges, found, mism, moved);
         return;
     }
     int32_t nsets = 0, nother = 0;
@@ -893,9 +898,9 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             std::vector<double> t(vals.size());
             for (int32_t k = 0; k < nother; ++k)
                 for (int32_t r = 0; r < len; ++r) t[static_cast<size_t>(r) * nother + k] = vals[static_cast<size_t>(k) * len + r];
-            export2({vranges[0]}, t, {1, static_cast<int32_t>(t.size()) + 1});
-        } else {
-            export2(vranges, vals, starts);
+            if (!export2({vranges[0]}, t, {1, static_cast<int32_t>(t.size()) + 1})) return;
+        } else if (!export2(vranges, vals, starts)) {
+            return;
         }
     }
     if (nsets > 0) {

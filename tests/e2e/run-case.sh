@@ -4,6 +4,8 @@
 # scratch directory without the CASE. prefix and .in suffix. CASE.env (optional) holds lines
 # NAME=VALUE exported for the run; CASE.show (optional) names files of the scratch directory
 # whose contents are appended to the output after the run, each after a line "==== NAME".
+# CASE.setup (optional) holds shell commands run in the scratch directory before the host starts
+# (to set a file's mode, or to make a folder or a symbolic link).
 # CASE.grep (optional) holds an extended regular expression: only the lines of the output that
 # match it are compared (for traces, whose full text is too long to review).
 # UPDATE=1 rewrites CASE.out.
@@ -15,6 +17,7 @@ for f in "$dir/$name".*.in; do
   [ -e "$f" ] || continue
   base=$(basename "$f" .in); cp "$f" "$work/${base#"$name".}"
 done
+[ -f "$dir/$name.setup" ] && ( cd "$work" && bash "$dir/$name.setup" )
 args=()
 [ -f "$dir/$name.args" ] && read -r -a args < "$dir/$name.args"
 actual="$work/.actual"

@@ -1,32 +1,177 @@
 // The spreadsheet link on the test workbook: range names, text ranges, the statuses of the
-// member calls, and a write that keeps every other part of the workbook.
+// member calls, a write that keeps every other part of the workbook (shared formulas too), and
+// the workbooks it must not replace or may not unpack whole.
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <pugixml.hpp>
+#include <zlib.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "tavrxl2.h"
 
 namespace {
+// A folder of its own for each test, removed with everything in it.
+struct Dir {
+    std::string path;
+    Dir() {
+        char t[] = "/tmp/xltestXXXXXX";
+        path = ::mkdtemp(t) ? t : "";
+    }
+    ~Dir() { std::filesystem::remove_all(path); }
+};
+
 struct Book {
+    Dir dir;
     std::string path;
     intptr_t h = 0;
     Book() {
-        path = (std::filesystem::temp_directory_path() / ("xl" + std::to_string(::getpid()) + ".xlsx")).string();
-        std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path, std::filesystem::copy_options::overwrite_existing);
+        path = dir.path + "/plan.xlsx";
+        std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
         EXPECT_NE(XLXINIT(&h), 0);
         EXPECT_NE(XLXOPENFILE(&h, path.c_str()), 0);
     }
-    ~Book() {
-        XLXEXIT(&h);
-        std::remove(path.c_str());
-    }
+    ~Book() { XLXEXIT(&h); }
 };
+
+std::string bytes(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// export1 - values into one range of a workbook through a link of its own; the link's result.
+int32_t export1(const std::string& book, const char* range, std::vector<double> v) {
+    intptr_t h = 0;
+    if (!XLXINIT(&h) || !XLXOPENFILE(&h, book.c_str())) {
+        XLXEXIT(&h);
+        return -1;
+    }
+    int32_t nr = 1, ends[] = {static_cast<int32_t>(std::string(range).size())};
+    int32_t starts[] = {1, static_cast<int32_t>(v.size()) + 1}, found = 0, mism = 0, moved = 0;
+    int32_t r = XLXEXPORT2(&h, &nr, range, ends, v.data(), starts, &found, &mism, &moved);
+    XLXEXIT(&h);
+    return r;
+}
+
+// A package made by the test: entries written deflated, or stored already deflated (raw) with
+// their inflated size and CRC.
+struct Raw {
+    std::string data;
+    uint64_t size = 0;
+    uLong crc = 0;
+};
+bool package(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts,
+             const std::vector<std::pair<std::string, const Raw*>>& raws = {}) {
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!z) return false;
+    bool ok = true;
+    zip_fileinfo zi{};
+    for (const auto& p : parts)
+        ok = ok && zipOpenNewFileInZip64(z, p.first.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0) == ZIP_OK &&
+             zipWriteInFileInZip(z, p.second.data(), static_cast<unsigned>(p.second.size())) == ZIP_OK &&
+             zipCloseFileInZip(z) == ZIP_OK;
+    for (const auto& r : raws)
+        ok = ok && zipOpenNewFileInZip2_64(z, r.first.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, 0) == ZIP_OK &&
+             zipWriteInFileInZip(z, r.second->data.data(), static_cast<unsigned>(r.second->data.size())) == ZIP_OK &&
+             zipCloseFileInZipRaw64(z, r.second->size, r.second->crc) == ZIP_OK;
+    return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+// entry - one entry of a package as stored: its inflated size, date and (when small) content.
+struct Entry {
+    bool found = false;
+    uint64_t size = 0;
+    tm_unz date{};
+    std::string text;
+};
+Entry entry(const std::string& path, const std::string& name) {
+    Entry e;
+    unzFile z = unzOpen64(path.c_str());
+    if (!z) return e;
+    unz_file_info64 info;
+    if (unzLocateFile(z, name.c_str(), 1) == UNZ_OK &&
+        unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
+        e.found = true;
+        e.size = info.uncompressed_size;
+        e.date = info.tmu_date;
+        if (e.size < (1u << 20) && unzOpenCurrentFile(z) == UNZ_OK) {
+            e.text.resize(static_cast<size_t>(e.size));
+            if (e.size) unzReadCurrentFile(z, e.text.data(), static_cast<unsigned>(e.size));
+            unzCloseCurrentFile(z);
+        }
+    }
+    unzClose(z);
+    return e;
+}
+
+const char* const WORKBOOK =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Plan" sheetId="1" r:id="rId1"/></sheets>)"
+    R"(<definedNames><definedName name="Out">Plan!$F$1:$G$1</definedName></definedNames></workbook>)";
+const char* const RELS =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
+    R"(Target="worksheets/sheet1.xml"/></Relationships>)";
+const char* const EMPTYSHEET =
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
+
+// bounded - runs a check in a child process that may take at most 768 MiB more memory than the
+// test holds; 0 when the check held, 1 when not, another value when the child failed.
+template <class F> int bounded(F check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit as{};
+        as.rlim_cur = as.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (768ull << 20);
+        if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// zeros - 1 GiB of zero bytes, deflated once (about a megabyte).
+const Raw& zeros() {
+    static Raw r = [] {
+        Raw x;
+        x.size = 1ull << 30;
+        std::vector<unsigned char> in(1 << 20, 0), out(1 << 20);
+        z_stream s{};
+        deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        x.crc = crc32(0, nullptr, 0);
+        for (uint64_t done = 0; done < x.size; done += in.size()) {
+            x.crc = crc32(x.crc, in.data(), static_cast<uInt>(in.size()));
+            s.next_in = in.data();
+            s.avail_in = static_cast<uInt>(in.size());
+            const int flush = done + in.size() >= x.size ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                s.next_out = out.data();
+                s.avail_out = static_cast<uInt>(out.size());
+                deflate(&s, flush);
+                x.data.append(reinterpret_cast<char*>(out.data()), out.size() - s.avail_out);
+            } while (s.avail_out == 0);
+        }
+        deflateEnd(&s);
+        return x;
+    }();
+    return r;
+}
 }  // namespace
 
 TEST(SpreadsheetLink, NamesAndTextRanges) {
@@ -94,10 +239,6 @@ TEST(SpreadsheetLink, WriteKeepsTheRestAndReadsBack) {
 // link failure, and the original file is left as it was, with no temporary file beside it.
 TEST(SpreadsheetLink, FailedWriteKeepsTheOriginal) {
     Book b;
-    auto bytes = [](const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
     const std::string before = bytes(b.path);
     ASSERT_FALSE(before.empty());
     rlimit old{};
@@ -113,7 +254,142 @@ TEST(SpreadsheetLink, FailedWriteKeepsTheOriginal) {
     std::signal(SIGXFSZ, oldsig);
     EXPECT_EQ(st, 4);
     EXPECT_EQ(bytes(b.path), before);
-    const auto dir = std::filesystem::path(b.path).parent_path();
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(e.path().string().rfind(b.path + ".tmp", 0), std::string::npos) << e.path();
+    for (const auto& e : std::filesystem::directory_iterator(b.dir.path)) EXPECT_EQ(e.path().string(), b.path);
+}
+
+
+// A write into the master cell of a shared formula gives the other cells of its group their
+// own formulas, moved as a spreadsheet program moves them (worked out by hand below); a group
+// whose master is not written, styles and whitespace texts stay as they were.
+TEST(SpreadsheetLink, SharedFormulasOutsideTheWrittenCellsStay) {
+    Dir d;
+    const std::string path = d.path + "/shared.xlsx";
+    const std::string g1 =
+        R"(SUM($B1:B$1)+LOG10(C1)+LEN("A1")+'My Sheet'!A1+Plan!B1+SUM(A:A)+SUM(1:1)+$A1*TRUE+XFD$1)";
+    const std::string sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="B1"><v>1</v></c><c r="F1"><f t="shared" ref="F1:F3" si="0">B1*2</f><v>2</v></c>)"
+        R"(<c r="G1"><f t="shared" ref="G1:H2" si="1">)" + g1 + R"(</f><v>0</v></c>)"
+        R"(<c r="H1"><f t="shared" si="1"/><v>0</v></c><c r="J1"><f t="shared" ref="J1:J2" si="2">B1</f><v>1</v></c>)"
+        R"(<c r="K1" t="inlineStr"><is><t xml:space="preserve">  </t></is></c></row>)"
+        R"(<row r="2"><c r="F2" s="3"><f t="shared" si="0"/><v>0</v></c><c r="G2"><f t="shared" si="1"/><v>0</v></c>)"
+        R"(<c r="H2"><f t="shared" si="1"/><v>0</v></c><c r="J2"><f t="shared" si="2"/><v>0</v></c></row>)"
+        R"(<row r="3"><c r="F3"><f t="shared" si="0"/><v>0</v></c></row></sheetData></worksheet>)";
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS},
+                               {"xl/worksheets/sheet1.xml", sheet}}));
+    ASSERT_EQ(export1(path, "Out", {7, 8}), 1);
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_string(entry(path, "xl/worksheets/sheet1.xml").text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+    std::map<std::string, pugi::xml_node> cell;
+    for (pugi::xml_node r : x.child("worksheet").child("sheetData").children("row"))
+        for (pugi::xml_node c : r.children("c")) cell[c.attribute("r").value()] = c;
+    EXPECT_STREQ(cell["F1"].child_value("v"), "7");
+    EXPECT_STREQ(cell["G1"].child_value("v"), "8");
+    EXPECT_FALSE(cell["F1"].child("f"));
+    EXPECT_FALSE(cell["G1"].child("f"));
+    struct Own { const char* cell; std::string formula; };
+    for (const Own& o : {Own{"F2", "B2*2"}, Own{"F3", "B3*2"},
+                         Own{"H1", R"(SUM($B1:C$1)+LOG10(D1)+LEN("A1")+'My Sheet'!B1+Plan!C1+SUM(B:B)+SUM(1:1)+$A1*TRUE+#REF!)"},
+                         Own{"G2", R"(SUM($B2:B$1)+LOG10(C2)+LEN("A1")+'My Sheet'!A2+Plan!B2+SUM(A:A)+SUM(2:2)+$A2*TRUE+XFD$1)"},
+                         Own{"H2", R"(SUM($B2:C$1)+LOG10(D2)+LEN("A1")+'My Sheet'!B2+Plan!C2+SUM(B:B)+SUM(2:2)+$A2*TRUE+#REF!)"}}) {
+        pugi::xml_node f = cell[o.cell].child("f");
+        EXPECT_EQ(std::string(f.text().get()), o.formula) << o.cell;
+        EXPECT_FALSE(f.attribute("t") || f.attribute("si") || f.attribute("ref")) << o.cell;
+    }
+    EXPECT_STREQ(cell["F2"].attribute("s").value(), "3");
+    EXPECT_STREQ(cell["J1"].child("f").attribute("ref").value(), "J1:J2");
+    EXPECT_STREQ(cell["J1"].child_value("f"), "B1");
+    EXPECT_STREQ(cell["J2"].child("f").attribute("si").value(), "2");
+    EXPECT_STREQ(cell["J2"].child("f").attribute("t").value(), "shared");
+    EXPECT_EQ(std::string(cell["K1"].child("is").child_value("t")), "  ");
+}
+
+// A workbook is replaced only where its user may write it: never one without write bits (also
+// when root runs the link, which the permission check of the system would let through), nor
+// one in a folder the user cannot write. The unprivileged cases run as nobody.
+TEST(SpreadsheetLink, WorkbooksThatMayNotBeWrittenAreNotReplaced) {
+    struct Case { mode_t dir, file; bool nobody; int32_t result; };
+    for (const Case& c : {Case{0700, 0444, false, 0}, Case{0777, 0444, true, 0}, Case{0555, 0666, true, 0},
+                          Case{0777, 0666, true, 1}}) {
+        Dir d;
+        const std::string path = d.path + "/plan.xlsx";
+        std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+        ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
+        ASSERT_EQ(::chmod(d.path.c_str(), c.dir), 0);
+        const std::string before = bytes(path);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (c.nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+            _exit(10 + export1(path, "SHIP", {1, 2, 3}));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::chmod(d.path.c_str(), 0700);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 10 + c.result) << std::oct << c.dir << " " << c.file;
+        EXPECT_EQ(bytes(path) == before, c.result == 0) << std::oct << c.dir << " " << c.file;
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.file);
+        for (const auto& e : std::filesystem::directory_iterator(d.path)) EXPECT_EQ(e.path().string(), path);
+    }
+}
+
+// A workbook of a few megabytes holding four parts of 1 GiB of zeros: a write that needs none
+// of them runs within bounded memory and keeps them in the new package as stored.
+TEST(SpreadsheetLink, PartsNotNeededAreNotInflated) {
+    Dir d;
+    const std::string path = d.path + "/bomb.xlsx";
+    const Raw& z = zeros();
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS},
+                               {"xl/worksheets/sheet1.xml", EMPTYSHEET}},
+                        {{"xl/media/z1.bin", &z}, {"xl/media/z2.bin", &z}, {"xl/media/z3.bin", &z}, {"xl/media/z4.bin", &z}}));
+    EXPECT_LT(std::filesystem::file_size(path), 8u << 20);
+    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 1; }), 0);
+    for (const char* n : {"xl/media/z1.bin", "xl/media/z2.bin", "xl/media/z3.bin", "xl/media/z4.bin"})
+        EXPECT_EQ(entry(path, n).size, 1ull << 30) << n;
+    EXPECT_NE(entry(path, "xl/worksheets/sheet1.xml").text.find("<c r=\"G1\"><v>8</v></c>"), std::string::npos);
+    EXPECT_LT(std::filesystem::file_size(path), 8u << 20);
+}
+
+// A part that a transfer needs but that unpacks past the link's limit refuses the transfer as a
+// link failure, within the same memory; the workbook stays as it was.
+TEST(SpreadsheetLink, NeededPartPastTheLimitIsRefused) {
+    Dir d;
+    const std::string path = d.path + "/bomb.xlsx";
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS}},
+                        {{"xl/worksheets/sheet1.xml", &zeros()}}));
+    const std::string before = bytes(path);
+    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 0; }), 0);
+    EXPECT_EQ(bounded([&] {
+        intptr_t h = 0;
+        std::vector<char> buf(64 * 32);
+        int32_t cap = 64, w = 32, count = 0, st = -1;
+        if (!XLXINIT(&h) || !XLXOPENFILE(&h, path.c_str())) return false;
+        XLXGETSETMEMBERS(&h, "Out", buf.data(), &cap, &w, &count, &st);
+        XLXEXIT(&h);
+        return st == 4;
+    }), 0);
+    EXPECT_EQ(bytes(path), before);
+}
+
+// The entries of a written workbook carry the date of the write.
+TEST(SpreadsheetLink, EntriesCarryTheDateOfTheWrite) {
+    Book b;
+    auto today = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    };
+    const int before = today();
+    ASSERT_EQ(export1(b.path, "SHIP", {1, 2, 3}), 1);
+    const int after = today();
+    for (const char* n : {"xl/workbook.xml", "xl/worksheets/sheet1.xml", "[Content_Types].xml"}) {
+        const Entry e = entry(b.path, n);
+        ASSERT_TRUE(e.found) << n;
+        const int day = static_cast<int>(e.date.tm_year) * 10000 + (static_cast<int>(e.date.tm_mon) + 1) * 100 +
+                        static_cast<int>(e.date.tm_mday);
+        EXPECT_TRUE(day == before || day == after) << n << " " << day;
+    }
 }

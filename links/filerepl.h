@@ -1,0 +1,18 @@
+// Replacing a file only when its new content is complete: the content goes to a temporary file
+// beside the file a name stands for (beside the final target of a symbolic link, which stays a
+// link) and is renamed over it at the end. A file without any write bit, or one this process may
+// not write, is never replaced, whoever runs the program.
+#pragma once
+#include <string>
+
+// repl_target - the file a name stands for: symbolic links followed to their final target,
+// which need not exist.
+std::string repl_target(const std::string& name);
+// repl_begin - a new temporary file beside target, with the target's mode and, where this
+// process may give it, its owner (for a new file, the mode the umask gives); its descriptor, and
+// its name in temp. -1 when the target may not be replaced or no temporary file can be made there.
+int repl_begin(const std::string& target, std::string& temp);
+// repl_finish - puts the temporary file (closed) in the target's place once its content is on the
+// disk, checking once more that the target may be replaced; false when it is not done (the
+// temporary file is then removed).
+bool repl_finish(const std::string& temp, const std::string& target);
