@@ -507,7 +507,8 @@ void partable(TVRTYPE& ctx, int32_t unit) {
     constexpr int32_t HURDNO = 16;
     put(ctx, unit, " " + std::string(60, '-'));
     const CtxParams& p = ctx;
-    for (int32_t k = 1; k <= NPARMS; ++k) {
+    const int32_t last = LIBBLD() ? NPARMS - 1 : NPARMS;   // the callable-library build has no SUBOUT
+    for (int32_t k = 1; k <= last; ++k) {
         const PARDEF& d = parslot(k);
         std::string value, help = d.help;
         if (k == HURDNO) {

@@ -12,32 +12,9 @@
 namespace {
 constexpr int32_t HURDNO = 16;   // HURDLE's parameter number
 
-// A 4-byte real as a free-form item: 15 columns, seven significant digits, fixed point from
-// 0.1 up to 10**7, else one digit, the point, six digits and a two-digit exponent.
-std::string freereal(float f) {
-    double v = f, a = std::fabs(v);
-    std::string s;
-    if (a >= 0.1 && a < 1e7) {
-        int32_t intd = a < 1 ? 0 : static_cast<int32_t>(std::floor(std::log10(a))) + 1;
-        std::string t = fmt_f(v, 15, 7 - intd);
-        if (t.find('*') != std::string::npos) t = fmt_f(v, 15, 6 - intd < 0 ? 0 : 6 - intd);
-        return t;
-    }
-    std::string e = fmt_e(v, 15, 7);   // 0.dddddddE+xx: shift the point by one
-    size_t p = e.find('.');
-    size_t ex = e.find('E');
-    if (p == std::string::npos || ex == std::string::npos || v == 0) return fmt_f(0.0, 15, 7);
-    std::string mant = e.substr(p + 1, ex - p - 1);
-    int32_t expo = std::stoi(e.substr(ex + 1)) - 1;
-    std::string sign = v < 0 ? "-" : "";
-    char eb[8];
-    std::string es = expo < 0 ? "-" : "+";
-    int32_t ae = expo < 0 ? -expo : expo;
-    eb[0] = static_cast<char>('0' + ae / 10); eb[1] = static_cast<char>('0' + ae % 10); eb[2] = 0;
-    s = sign + mant.substr(0, 1) + "." + mant.substr(1) + "E" + es + eb;
-    if (s.size() < 15) s = std::string(15 - s.size(), ' ') + s;
-    return s;
-}
+// A 4-byte real as a free-form item (15 columns, seven significant digits); zero shows as
+// 0.0000000.
+std::string freereal(float f) { return f == 0 ? fmt_f(0.0, 15, 7) : fmt_free_real(f, 15); }
 
 void line(TVRTYPE& ctx, const std::string& s) { WRTLIN(ctx, ctx.SCRUNT, s.c_str(), static_cast<int32_t>(s.size())); }
 

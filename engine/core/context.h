@@ -36,6 +36,9 @@ constexpr int32_t OPENMX = 2147483640;   // the largest integer the engine uses:
 #ifndef TAVRO_HOSTLAYER
 #define TAVRO_HOSTLAYER __attribute__((weak))
 #endif
+// LIBBLD - 1 in the callable-library build, 0 in the others: the few texts in which that build
+// differs (the end of message 156, the parameters of the SET help) ask it.
+TAVRO_HOSTLAYER int32_t LIBBLD();
 
 TAVRO_EXPORT int32_t SIZEOFTVRTYPE();
 TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);

@@ -6,6 +6,8 @@
 #include "params.h"
 #include "solve/status.h"
 
+int32_t LIBBLD() { return 0; }
+
 int32_t SIZEOFTVRTYPE() { return static_cast<int32_t>(sizeof(TVRTYPE)); }
 
 // INIT - fill the record with start values; touches no memory block. Returns 0.

@@ -20,7 +20,8 @@ enum class Op : int8_t {
     Nam,       // MSGNAM: its first w characters (w 0: the whole field)
     SetName,   // the name of set MSGINT v
     Lines,     // the model text's line count in w columns
-    Body       // the whole body is written by fn
+    Body,      // the whole body is written by fn
+    LibEnd     // the callable-library build's body ends here
 };
 
 using BodyFn = MsgEnd (*)(int32_t* wa, TVRTYPE& ctx, int32_t unit);
@@ -47,6 +48,7 @@ constexpr Item nam(int16_t w) { return {Op::Nam, 0, w, END2, nullptr, nullptr}; 
 constexpr Item setname(int32_t k) { return {Op::SetName, k, 0, END2, nullptr, nullptr}; }
 constexpr Item nlines(int16_t w) { return {Op::Lines, 0, w, END2, nullptr, nullptr}; }
 constexpr Item body(BodyFn f) { return {Op::Body, 0, 0, END2, nullptr, f}; }
+constexpr Item libend() { return {Op::LibEnd, 0, 0, END2, nullptr, nullptr}; }
 
 constexpr int32_t LINCAP = 200;   // a message line's buffer
 
@@ -476,7 +478,7 @@ constexpr Item MSGTAB[] = {
     msg(155, ENDP), fm(" Set member names may not be omitted in Data statements."),
     msg(156, ENDP), fm(" Incorrect number of arguments in a Data statement."),
         fr("    Argument count must be a multiple of: "), ii(2, 0),
-        fr("               Number of arguments found: "), ii(3, 0),
+        fr("               Number of arguments found: "), ii(3, 0), libend(),
         fr("                              Parent set: "), setname(4),
     msg(157, ENDP), fm(" Attempt to use @INDEX() on an undefined set."),
     msg(158, ENDP), fm(" A set member name was expected."),
@@ -583,6 +585,7 @@ bool MSGBODY(int32_t* wa, TVRTYPE& ctx, int32_t unit, int32_t n, MsgEnd& end) {
     bool open = false;
     for (++i; i < static_cast<int32_t>(std::size(MSGTAB)) && MSGTAB[i].op != Op::Msg; ++i) {
         const Item& it = MSGTAB[i];
+        if (it.op == Op::LibEnd && LIBBLD()) break;
         switch (it.op) {
         case Op::Fmt:
         case Op::Free:
@@ -603,7 +606,8 @@ bool MSGBODY(int32_t* wa, TVRTYPE& ctx, int32_t unit, int32_t n, MsgEnd& end) {
         case Op::SetName: putname(wa, ctx, l, MsgObj::Set, ctx.MSGINT[it.v - 1], 0, LINCAP); break;
         case Op::Lines: l.put(fmt_i(ctx.NLINES, it.w)); break;
         case Op::Body: end = it.fn(wa, ctx, unit); break;
-        case Op::Msg: break;
+        case Op::Msg:
+        case Op::LibEnd: break;
         }
     }
     if (open) emit(ctx, unit, l);

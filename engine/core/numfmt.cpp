@@ -17,6 +17,11 @@ std::string chars(double v, std::chars_format f, int p) {
 }
 }
 
+int exp10_rounded(double v, int d) {
+    std::string sci = chars(std::fabs(v), std::chars_format::scientific, d > 0 ? d - 1 : 0);
+    return std::atoi(sci.c_str() + sci.find('e') + 1);
+}
+
 std::string fmt_i(int64_t v, int w) { return pad(std::to_string(v), w); }
 
 std::string fmt_f(double v, int w, int d) {
@@ -57,13 +62,11 @@ std::string fmt_e(double v, int w, int d) {
 }
 
 std::string fmt_g(double v, int w, int d) {
-    double a = std::fabs(v);
-    if (std::isfinite(v) && (a == 0 || (a >= 0.1 - 0.5 * std::pow(10.0, -d - 1) && a < std::pow(10.0, d) - 0.5))) {
-        int k = (a == 0) ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
-        if (k < 0) k = 0;
-        int dec = d - k;
-        if (dec < 0) dec = 0;
-        return fmt_f(v, w - 4, dec) + "    ";
+    if (v == 0) return fmt_f(v, w - 4, d > 0 ? d - 1 : 0) + "    ";
+    if (std::isfinite(v) && d > 0) {
+        // the digits count after rounding: 9.99999999 to 8 digits is 10.000000
+        const int e10 = exp10_rounded(v, d);
+        if (e10 >= -1 && e10 < d) return fmt_f(v, w - 4, d - 1 - e10) + "    ";
     }
     return fmt_e(v, w, d);
 }
@@ -84,8 +87,7 @@ std::string fmt_es(double v, int w, int d) {
 std::string fmt_free_real(double v, int w) {
     if (!std::isfinite(v)) return pad(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
     if (v != 0) {
-        std::string sci = chars(std::fabs(v), std::chars_format::scientific, 6);
-        int ex = std::atoi(sci.c_str() + sci.find('e') + 1);   // exponent after rounding
+        const int ex = exp10_rounded(v, 7);
         if (ex >= -1 && ex <= 6) {
             std::string s = chars(v, std::chars_format::fixed, 6 - ex);
             if (ex == 6) s += '.';

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The decimal exponent of v (not zero) once rounded to d significant digits: 2 for 99.96 and 3
+// for 999.96 with d = 4. Every edit that chooses its form or its decimals by the magnitude
+// counts the digits after rounding.
+int exp10_rounded(double v, int d);
 // Iw: the integer right-aligned in w columns; w asterisks when it does not fit.
 std::string fmt_i(int64_t v, int w);
 // Fw.d: fixed point with d decimals right-aligned in w columns; asterisks when it does not fit.
@@ -11,7 +15,8 @@ std::string fmt_i(int64_t v, int w);
 std::string fmt_f(double v, int w, int d);
 // Ew.d: 0.ddddE+xx right-aligned in w columns.
 std::string fmt_e(double v, int w, int d);
-// Gw.d: F form when 0.1 <= |v| < 10**d (d significant digits, four blanks after), else E form.
+// Gw.d: F form when 0.1 <= |v| < 10**d after rounding to d digits (d significant digits, four
+// blanks after; zero with d - 1 decimals), else E form.
 std::string fmt_g(double v, int w, int d);
 // ESw.d: d.ddddE+xx (one digit before the point, d after) right-aligned in w columns.
 std::string fmt_es(double v, int w, int d);

@@ -48,6 +48,8 @@ int32_t CHKINT(TVRTYPE& ctx, int32_t, int32_t, int32_t& interrupt) {
     return 0;
 }
 
+int32_t LIBBLD() { return 1; }
+
 extern "C" {
 // DUINCM - keeps the command state (0 waiting for a command, -1 running one) in the record. The
 // user library is looked for when the engine first waits for a command.

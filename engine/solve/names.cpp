@@ -115,7 +115,7 @@ void PADNAM(TVRTYPE& ctx, const char* prefix, int32_t plen, double number, char*
     std::fill(text, text + 8, '0');
     std::memcpy(text, prefix, std::min(plen, 8));
     char b[15];
-    int32_t d = NUM2TX(ctx, number, b);
+    int32_t d = std::min(NUM2TX(ctx, number, b), 8);   // within the name's 8 characters
     std::memcpy(text + 8 - d, b + 15 - d, d);
 }
 

@@ -1,18 +1,25 @@
 // Compact number text.
 #include "num2tx.h"
 #include <cmath>
+#include <string>
+#include "core/numfmt.h"
 
 // NUM2TX - the magnitude of x as compact text ending in the field's 15th character: integers
 // without a point, fractions rounded so that at most 7 digits are shown, no leading zero
-// before the point (.001234), values from a million on rounded to whole numbers.
+// before the point (.001234), values from a million on rounded to whole numbers, and from
+// 9999999 on in exponent form with at most 7 digits (2e9 is 0.2E+10), so that no value is lost.
 int32_t NUM2TX(TVRTYPE&, double x, char* text) {
     constexpr int32_t FIELD = 15;
     int32_t pos = FIELD;   // next character is written at text[pos - 1], leftwards
     auto put = [&](char c) { text[--pos] = c; };
     double a = std::fabs(x);
     if (!(a < 9999999.0)) {
-        for (int i = 0; i < 5; ++i) put('*');
-        return 5;
+        std::string e = std::isfinite(a) ? fmt_e(a, 0, 7) : "*****";
+        size_t x10 = e.find('E'), end = x10;
+        while (end != std::string::npos && e[end - 1] == '0') --end;
+        if (x10 != std::string::npos) e.erase(end, x10 - end);
+        for (size_t i = e.size(); i > 0; --i) put(e[i - 1]);
+        return FIELD - pos;
     }
     if (a < 5e-7) { put('0'); return 1; }
     if (a >= 1000000.0) a += 0.5;

@@ -4,6 +4,7 @@
 #include "core/context.h"
 
 // Writes |x| with at most 7 significant digits right-aligned into the 15-character field text
-// (its last character is text[14]) and returns the number of characters written (1 to 8).
-// Magnitudes from 9999999 on, and NaN, give five overflow characters "*".
+// (its last character is text[14]) and returns the number of characters written (1 to 13).
+// Magnitudes from 9999999 on take the exponent form 0.dddddddE+xx without the zeros at the end
+// of the digits; infinity and NaN give five overflow characters "*".
 int32_t NUM2TX(TVRTYPE& ctx, double x, char* text);

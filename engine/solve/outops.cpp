@@ -4,6 +4,7 @@
 #include "solve/outops.h"
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include "compiler/filtab.h"
 #include "compiler/lexical.h"
@@ -118,6 +119,7 @@ bool varvalue(Run& run, int32_t v, int32_t sel, double& x) {
 // (the run must stop); ok false after a message that ends the item.
 struct ItemValues {
     std::vector<double> x;
+    std::vector<std::vector<int32_t>> tuple;   // a row family's index tuple of each value
     int32_t code = 0;
     bool ok = true;
 };
@@ -161,6 +163,7 @@ ItemValues values(Run& run, const Item& it) {
             ZEROTL(ctx, v);
             r.x.push_back(v);
         }
+        r.tuple = std::move(f.tuple);
         return r;
     }
     std::vector<int32_t> elems = it.kind >= 4 ? attelems(wa, ctx, it.number) : std::vector<int32_t>{it.number};
@@ -172,30 +175,55 @@ ItemValues values(Run& run, const Item& it) {
     return r;
 }
 
+// memtuple - member r of set s as an index tuple: the primitive set of each position, then the
+// member number in it; a primitive set's member r is (s, r).
+std::vector<int32_t> memtuple(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t r) {
+    int32_t d = setdim(wa, ctx, s);
+    if (d == 0) return {s, r};
+    std::vector<int32_t> t(static_cast<size_t>(2 * d));
+    for (int32_t p = 0; p < d; ++p) {
+        t[static_cast<size_t>(p)] = NDXSTB(wa, ctx, LXSTUB(wa, ctx, s) + p);
+        t[static_cast<size_t>(d + p)] = NDRVEL(wa, ctx, INXNTR(wa, ctx, s) + (r - 1) * d + p);
+    }
+    return t;
+}
+
 // members - the member texts of set s: per member max(dimension, 1) component names.
 std::vector<std::vector<std::string>> members(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     std::vector<std::vector<std::string>> out;
-    int32_t d = setdim(wa, ctx, s), n = NNTRYS(wa, ctx, s);
-    auto pname = [&](int32_t k) {
-        char b[NAMWID];
-        int32_t len = 0;
-        getnam(wa, ctx, kpname(ctx), k, b, len);
-        return std::string(b, len);
-    };
-    for (int32_t r = 1; r <= n; ++r) {
+    for (int32_t r = 1; r <= NNTRYS(wa, ctx, s); ++r) {
+        std::vector<int32_t> t = memtuple(wa, ctx, s, r);
+        size_t k = t.size() / 2;
         std::vector<std::string> m;
-        if (d == 0) {
-            m.push_back(pname(INXNTR(wa, ctx, s) + r - 1));
-        } else {
-            for (int32_t p = 1; p <= d; ++p) {
-                int32_t q = NDXSTB(wa, ctx, LXSTUB(wa, ctx, s) + p - 1);
-                int32_t mem = NDRVEL(wa, ctx, INXNTR(wa, ctx, s) + (r - 1) * d + p - 1);
-                m.push_back(pname(INXNTR(wa, ctx, q) + mem - 1));
-            }
+        for (size_t p = 0; p < k; ++p) {
+            char b[NAMWID];
+            int32_t len = 0;
+            getnam(wa, ctx, kpname(ctx), INXNTR(wa, ctx, t[p]) + t[k + p] - 1, b, len);
+            m.emplace_back(b, len);
         }
         out.push_back(std::move(m));
     }
     return out;
+}
+
+// linesof - the line of each value of a row family in a table whose lines are the members of
+// set s: the line of the member with the row's index tuple. When some row has no member of its
+// own in s (a family over another set), the values keep their order.
+std::vector<int32_t> linesof(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::vector<int32_t>>& tuple) {
+    std::vector<int32_t> line(tuple.size());
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<int32_t>(i);
+    if (s <= 0 || static_cast<int32_t>(tuple.size()) != NNTRYS(wa, ctx, s)) return line;
+    std::map<std::vector<int32_t>, int32_t> member;
+    for (int32_t r = 1; r <= NNTRYS(wa, ctx, s); ++r) member.emplace(memtuple(wa, ctx, s, r), r - 1);
+    std::vector<int32_t> found(tuple.size());
+    std::vector<bool> taken(tuple.size(), false);
+    for (size_t i = 0; i < tuple.size(); ++i) {
+        auto m = member.find(tuple[i]);
+        if (m == member.end() || taken[static_cast<size_t>(m->second)]) return line;
+        found[i] = m->second;
+        taken[static_cast<size_t>(m->second)] = true;
+    }
+    return found;
 }
 
 // ---- @TEXT ----
@@ -271,6 +299,13 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
         }
         lines = common < 0 ? 1 : common;
         cells.assign(static_cast<size_t>(lines) * cols, Cell{});
+        // the set whose members the lines are: the first set or attribute's owner listed
+        int32_t lineset = 0;
+        for (const Item& it : items) {
+            if (it.kind == 12) lineset = it.number;
+            else if (it.kind >= 4 && it.kind <= 7) lineset = IDOWNR(wa, ctx, it.number);
+            if (lineset > 0) break;
+        }
         // second pass: column by column
         int32_t c0 = 0;
         for (const Item& it : items) {
@@ -296,7 +331,12 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
             } else {
                 ItemValues v = values(run, it);
                 if (!v.ok) return v.code;
-                for (int32_t r = 0; r < lines && r < static_cast<int32_t>(v.x.size()); ++r) at(r, c0).x = v.x[static_cast<size_t>(r)];
+                // a row family's values stand on the lines of their own members
+                std::vector<int32_t> line = linesof(wa, ctx, it.kind >= 8 ? lineset : 0, v.tuple);
+                for (size_t i = 0; i < v.x.size(); ++i) {
+                    int32_t r = i < line.size() ? line[i] : static_cast<int32_t>(i);
+                    if (r < lines) at(r, c0).x = v.x[i];
+                }
                 widths.push_back(CELLW);
                 ++c0;
             }
@@ -355,7 +395,8 @@ bool pointerno(TVRTYPE& ctx, const std::string& text, int32_t& p) {
 }
 
 // BLKOUT - the values of item j (of n) into the pointer values, value r at (r - 1) x n + j;
-// last: the last place written. Returns 0, or the row family's code 1 or 2.
+// last: the last place written by this item or an earlier one, so that the count handed over
+// covers every value even when a later item has fewer. Returns 0, or the row family's code 1 or 2.
 int32_t BLKOUT(Run& run, std::vector<double>& vals, const Item& it, int32_t j, int32_t n, int32_t& last) {
     cmdname(run.ctx, it.name);
     if (it.kind > 11) {
@@ -367,7 +408,7 @@ int32_t BLKOUT(Run& run, std::vector<double>& vals, const Item& it, int32_t j, i
         size_t at = r * static_cast<size_t>(n) + static_cast<size_t>(j);
         if (at > vals.size()) vals.resize(at + 256, 0.0);
         vals[at - 1] = v.x[r];
-        last = static_cast<int32_t>(at);
+        last = std::max(last, static_cast<int32_t>(at));
     }
     return v.code;
 }
@@ -428,7 +469,7 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
     if (f < 1 || f > ctx.NKRNAM) { code = 1; return; }
     bool substituted = false;
     int32_t k = -1;
-    struct Row { std::vector<int32_t> key; double slack, dual, up, down; };
+    struct Row { std::vector<int32_t> tuple, key; double slack, dual, up, down; };
     std::vector<Row> found;
         try {
         for (int32_t r = 1; r <= ctx.NUMCON; ++r) {
@@ -436,7 +477,8 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
             int32_t t0 = rtupst(wa, ctx, r), len = (rtupst(wa, ctx, r + 1) - t0) / 2;
             if (k < 0) k = len;
             if (k > 32) { code = 3; break; }
-            Row row{{}, 0, 0, 0, 0};
+            Row row{{}, {}, 0, 0, 0, 0};
+            for (int32_t p = 0; p < 2 * len; ++p) row.tuple.push_back(ROWTUP(wa, ctx, t0 + p));
             for (int32_t p = 0; p < k && p < len; ++p) row.key.push_back(ROWTUP(wa, ctx, t0 + k + p));
             GETRVL(wa, ctx, r, row.slack, row.dual);
             int32_t at = ctx.HROWIV > 0 ? rowinv(wa, ctx, r) : 0;
@@ -461,6 +503,7 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
             rows.dual.push_back(row.dual);
             rows.rangeu.push_back(row.up);
             rows.ranged.push_back(row.down);
+            rows.tuple.push_back(row.tuple);
         }
     } catch (const std::bad_alloc&) {
         rows = ROWFAMV{};

@@ -30,9 +30,11 @@ TAVRO_EXPORT void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t& 
 // STATNO - the status number that @STATUS() writes for the solution status SOLSTS.
 int32_t STATNO(const TVRTYPE& ctx);
 
-// The rows of one row family, in the order of their index tuples, with what each yields.
+// The rows of one row family, in the order of their index tuples, with what each yields and
+// each one's index tuple (the set of each position, then the member number in it).
 struct ROWFAMV {
     std::vector<double> slack, dual, rangeu, ranged;
+    std::vector<std::vector<int32_t>> tuple;
     int32_t count() const { return static_cast<int32_t>(slack.size()); }
 };
 // ROWFAM - gathers family f. Code 0; 1 f out of range; 2 no memory; 3 an index tuple of more

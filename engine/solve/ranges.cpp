@@ -151,7 +151,7 @@ void RNGRPT(int32_t* wa, TVRTYPE& ctx) {
                 for (int32_t mm = 1; mm <= NNTRYS(wa, ctx, s); ++mm) column(attelm(INANTR(wa, ctx, s), na, mm, a));
         }
         int32_t last = std::min(ctx.NUMCON - ctx.NFIXVR, m.lastrow());
-        if (last >= 2) {
+        if (m.rows() >= 1) {
             SKIPLN(ctx, ctx.OUTUNT, 1);
             heading(ctx, "                           Righthand Side Ranges           ");
             heading(ctx, "     Row          Current        Allowable        Allowable");

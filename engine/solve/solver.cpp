@@ -231,7 +231,10 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
             case SMSMPS: WRTMPX(wa, ctx, name, 1); break;
             case SMSMPI: WRTMPX(wa, ctx, name, 2); break;
             case SMSTATS: CHKSTATS(wa, ctx); break;
-            case SMPICT: DOPICT(wa, ctx); break;
+            case SMPICT:
+                if (empty) errmsh(wa, ctx, 104);
+                else DOPICT(wa, ctx);
+                break;
             default: break;
             }
             if (report) memreport(ctx);
