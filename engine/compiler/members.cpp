@@ -91,12 +91,39 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         int32_t steps = 0;
         // A condition over positions alone is evaluated here; where its AND terms bound the
         // last position (a primitive set's) by earlier ones, only that range is enumerated.
+        // A condition with an AND term @IN(S, &1, ..., &d) over primitive parents passes only
+        // members of S: those are the candidates, in S's index order (the order of the loop).
         CondPlan plan;
         const int32_t* code = cond ? wa + c.BLKSTA[c.HCNDCD] - 1 : nullptr;
-        bool fast = cond && plan.read(code, cs, ce, c.NWDDBL, d);
+        bool fast = cond && plan.read(wa, c, code, cs, ce, d);
+        bool primitive = np == d && std::all_of(dim.begin(), dim.end(), [](int32_t x) { return x <= 0; });
         bool ranged = fast && !plan.bounds.empty() && np > 0 && dim[np - 1] <= 0;
         bool fresh = true;   // the last position starts over for new leading positions
         int32_t top = np > 0 ? cnt[np - 1] : 0;
+        if (fast && plan.within > 0 && primitive && !empty) {
+            int32_t w = plan.within, wn = NNTRYS(wa, c, w), wh = KSMBLK(wa, c, w), wb = INXNTR(wa, c, w);
+            double product = 1;
+            for (int32_t j = 0; j < np; ++j) product *= cnt[j];
+            for (int32_t i = 1; i <= wn; ++i) {
+                if (int32_t f = LOOPCK(c, steps, 1, c.SC + c.VC)) {
+                    c.NNDRVL = saved;
+                    c.GENHLT = f;
+                    return 4;
+                }
+                int32_t at = wb + (iget(wa, c, wh, i) - 1) * d;
+                bool inside = true;
+                for (int32_t k = 0; k < d; ++k) {
+                    tup[k] = NDRVEL(wa, c, at + k);
+                    inside = inside && tup[k] >= 1 && tup[k] <= cnt[k];
+                }
+                if (!inside || !plan.member(wa, c, tup)) continue;
+                for (int32_t k = 0; k < d; ++k)
+                    if (!pushdrv(wa, c, tup[k], d)) { c.NNDRVL = saved; nomem(wa, c); return 1; }
+                ++count;
+            }
+            if (count < product) putset(wa, c, c.HKSMBL, s, 0);
+            empty = true;   // done: no loop over the product
+        }
         while (!empty && np > 0) {
             if (int32_t f = LOOPCK(c, steps, 1, c.SC + c.VC)) {
                 c.NNDRVL = saved;
@@ -113,7 +140,7 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
             if (ranged && fresh) {
                 fresh = false;
                 int32_t lo = 1, hi = cnt[np - 1];
-                plan.range(c, tup, lo, hi);
+                plan.range(wa, c, tup, lo, hi);
                 lo = std::max(lo, 1);
                 top = std::min(hi, cnt[np - 1]);
                 if (lo > 1 || top < cnt[np - 1]) putset(wa, c, c.HKSMBL, s, 0);
@@ -129,7 +156,7 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 tup[t - 1] = lo;
             }
             if (fast) {
-                member = plan.member(c, tup);
+                member = plan.member(wa, c, tup);
                 if (!member) putset(wa, c, c.HKSMBL, s, 0);
             } else if (cond) {
                 c.OPDEP = 0; c.IXDEP = 0; c.LPDEP = 0;

@@ -86,6 +86,19 @@ bool read_secret(const std::string& prompt, std::string& l) {
     return ok;
 }
 
+// key_by_key - the terminal hands over each key as typed, before the line editor shows the
+// prompt: a key typed as soon as the prompt appears (Ctrl-D above all, which a line-by-line
+// terminal would turn into an end of line) reaches the editor as typed. The editor takes the
+// terminal over and puts it back line by line when the line is read.
+void key_by_key() {
+    termios t{};
+    if (tcgetattr(0, &t) != 0 || !(t.c_lflag & ICANON)) return;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &t);
+}
+
 // read_line - the next line of input after the prompt (shown only at a terminal; without one
 // the typed line is echoed after a prompt that was written, so the output reads as a session
 // transcript). False at the end of the input.
@@ -102,6 +115,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
     char* r = nullptr;
     for (;;) {
         interrupted = 0;
+        key_by_key();
         r = readline(prompt.c_str());
         std::fputs(r ? "" : "\n", stdout);
         if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session

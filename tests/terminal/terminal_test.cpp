@@ -52,11 +52,14 @@ public:
     }
     void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
     const std::string& output() const { return out_; }
+    // The program's exit status; -1 when it has not ended ten seconds on (it is then killed).
     int finish() {
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
+        for (int i = 0; i < 1000; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) { pid_ = -1; return status; }
+            usleep(10000);
+        }
+        return -1;
     }
 
 private:
