@@ -117,3 +117,29 @@ TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
     t.type("QUIT\r");
     EXPECT_EQ(t.finish(), 0);
 }
+
+// Every form of HIDE and DBPWD that the engine takes stays out of the history when it carries a
+// password: the up arrow recalls the line typed before them.
+TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
+    Terminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(": "));
+    t.type("TIME\r");
+    ASSERT_TRUE(t.expect(": "));
+    const char* forms[] = {"DBP", "dbpw", "DBPWD", "HID", "hide", "DBPWDX"};
+    int k = 0;
+    for (const char* f : forms) {
+        t.type(std::string(f) + " s3cr3t" + std::to_string(k++) + "\r");
+        ASSERT_TRUE(t.expect(": ")) << f;
+    }
+    t.type("\x1b[A");
+    EXPECT_TRUE(t.expect("TIME"));
+    for (int i = 0; i < k; ++i) {
+        const std::string secret = "s3cr3t" + std::to_string(i);
+        const size_t at = t.output().find(secret);
+        ASSERT_NE(at, std::string::npos) << secret;   // shown once, as it was typed
+        EXPECT_EQ(t.output().find(secret, at + 1), std::string::npos) << secret;
+    }
+    t.type("\x15QUIT\r");
+    EXPECT_EQ(t.finish(), 0);
+}
