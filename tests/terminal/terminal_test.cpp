@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,6 +48,16 @@ public:
             char buf[4096];
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n <= 0) return false;
+            out_.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // drain - takes in whatever the program writes within the given time.
+    void drain(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, ms) > 0) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return;
             out_.append(buf, static_cast<size_t>(n));
         }
     }
@@ -119,7 +130,7 @@ TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
 }
 
 // Every form of HIDE and DBPWD that the engine takes stays out of the history when it carries a
-// password: the up arrow recalls the line typed before them.
+// password: the up arrow, pressed once for each of them, recalls only the line typed before them.
 TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
     Terminal t;
     ASSERT_TRUE(t.started());
@@ -127,19 +138,16 @@ TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
     t.type("TIME\r");
     ASSERT_TRUE(t.expect(": "));
     const char* forms[] = {"DBP", "dbpw", "DBPWD", "HID", "hide", "DBPWDX"};
-    int k = 0;
     for (const char* f : forms) {
-        t.type(std::string(f) + " s3cr3t" + std::to_string(k++) + "\r");
+        t.type(std::string(f) + " s3cr3t\r");
         ASSERT_TRUE(t.expect(": ")) << f;
     }
-    t.type("\x1b[A");
+    t.drain(300);                              // the typed lines' echo is all in
+    const size_t mark = t.output().size();
+    for (size_t i = 0; i < std::size(forms); ++i) t.type("\x1b[A");
     EXPECT_TRUE(t.expect("TIME"));
-    for (int i = 0; i < k; ++i) {
-        const std::string secret = "s3cr3t" + std::to_string(i);
-        const size_t at = t.output().find(secret);
-        ASSERT_NE(at, std::string::npos) << secret;   // shown once, as it was typed
-        EXPECT_EQ(t.output().find(secret, at + 1), std::string::npos) << secret;
-    }
+    t.drain(300);
+    EXPECT_EQ(t.output().find("s3cr3t", mark), std::string::npos) << t.output().substr(mark);
     t.type("\x15QUIT\r");
     EXPECT_EQ(t.finish(), 0);
 }
