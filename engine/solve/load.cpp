@@ -117,10 +117,10 @@ extern "C" int GENCBK(pvModel model, int loc, void* data) {
     return SLVSTP(ctx);
 }
 
-// USRINSCB - the library's @USER instruction: the user function's value.
+// USRINSCB - the library's @USER instruction: the user function's value; 1 when there is none.
 extern "C" int USRINSCB(pvModel, int count, double* args, void* data, double* result) {
     *result = USERFN(*static_cast<TVRTYPE*>(data), count, args);
-    return 0;
+    return std::isnan(*result) ? 1 : 0;
 }
 
 // PVsetUserInstructCallbackF - registers the @USER call-back with a library model.
