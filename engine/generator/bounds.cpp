@@ -1,7 +1,7 @@
 // Bounds of variables (@BND, @BIN, @FREE) and the value of @USER.
-#include <limits>
 #include "bounds.h"
 #include <cmath>
+#include <limits>
 #include <string>
 #include "core/hostcb.h"
 #include "core/io.h"

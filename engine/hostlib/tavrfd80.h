@@ -1,9 +1,9 @@
 /* tavrfd80.h - the interface of libTavrfd80.so, the TAVRO engine for a calling program.
 
    The engine works on a context record that the caller allocates (SIZEOFTVRTYPE() bytes, zeroed)
-   and never looks inside. Every number is passed by pointer unless it is marked "by value";
-   texts are not NUL-terminated unless it is said. The engine writes its output on the standard
-   output (or on the files the commands name) and reads its command lines through GETCALLINPUT.
+   and never looks inside. Every number is passed by pointer unless it is marked "by value".
+   The engine writes its output on the standard output (or on the files the commands name) and
+   reads its command lines through GETCALLINPUT.
 
    Start sequence:
      1. allocate SIZEOFTVRTYPE() bytes, zeroed, for the context record;
