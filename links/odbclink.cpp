@@ -1,6 +1,7 @@
 // Database link over unixODBC. Table and column names from a model are matched against the
 // data source's catalogue and sent as quoted identifiers; values travel as bound parameters, so
 // nothing a model writes becomes SQL text. The password is passed to the driver only.
+// Writes are gathered and carried out by ODBCCOMMIT in one transaction, whole rows at a time.
 #include "tavrdb2.h"
 #include <sql.h>
 #include <sqlext.h>
@@ -15,18 +16,46 @@
 
 namespace {
 
+// One column of a write waiting for ODBCCOMMIT: numbers or texts, one per row.
+struct PENDCOL {
+    std::string name;   // catalogue spelling
+    bool number = false;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+};
+
+// The columns waiting to be written to one table.
+struct PENDING {
+    std::string table;
+    size_t rows = 0;
+    std::vector<PENDCOL> cols;
+};
+
 struct DBLINK {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
     std::string dbms;    // the DBMS name the driver reports
     std::string quote;   // identifier quote character
+    std::vector<PENDING> pending;
 };
 
 // Thrown inside the link with the text for the caller's message.
 struct DBFAIL {
     std::string text;
 };
+
+// Milliseconds that the driver waits for a locked database (at the connection and at each
+// statement) before it reports the lock as a failure.
+constexpr int LOCKWAIT_MS = 3000;
+
+// plain - a value that stands in a connection string as it is: no separator, brace or equals
+// sign, no control character, no blank at either end; empty only when allowed.
+bool plain(const std::string& v, bool empty) {
+    if (v.empty()) return empty;
+    if (v.front() == ' ' || v.back() == ' ' || v.find_first_of(";{}=") != std::string::npos) return false;
+    return std::none_of(v.begin(), v.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+}
 
 // setmsg - a text into the 132-character blank-padded message field.
 void setmsg(char* msg, const std::string& text) {
@@ -61,6 +90,12 @@ struct STMT {
     ~STMT() { if (h != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h); }
     void check(SQLRETURN r) const {
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) throw DBFAIL{diag(SQL_HANDLE_STMT, h)};
+    }
+    // fetch - the next row; false after the last one, a failure (a lock, say) thrown.
+    bool fetch() const {
+        const SQLRETURN r = SQLFetch(h);
+        check(r);
+        return r != SQL_NO_DATA;
     }
 };
 
@@ -113,15 +148,25 @@ struct TABREF {
     std::string first;   // the table's first column
 };
 
+bool sqlite(const DBLINK& l) { return upper(l.dbms).find("SQLITE") != std::string::npos; }
+
 // resolve - finds the table and columns in the catalogue (names compared without regard to case).
 TABREF resolve(DBLINK& l, const char* table, const char* cols) {
     TABREF t;
     std::string want = table ? table : "";
+    if (sqlite(l)) {
+        // The SQLite driver's catalogue calls show a locked database as an empty one: a read of
+        // its schema reports the lock with the driver's own text.
+        std::string probe = "SELECT 1 FROM sqlite_master LIMIT 1";
+        STMT s(l);
+        s.check(SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(probe.data()), SQL_NTS));
+        s.fetch();
+    }
     {
         STMT s(l);
         s.check(SQLTables(s.h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
         std::string nm;
-        while (SQL_SUCCEEDED(SQLFetch(s.h))) {
+        while (s.fetch()) {
             if (text(s, 3, nm) && upper(nm) == upper(want)) {
                 std::string type;
                 text(s, 4, type);
@@ -140,7 +185,7 @@ TABREF resolve(DBLINK& l, const char* table, const char* cols) {
         s.check(SQLColumns(s.h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.table.data()),
                            static_cast<SQLSMALLINT>(t.table.size()), nullptr, 0));
         std::string tab, col, pos;
-        while (SQL_SUCCEEDED(SQLFetch(s.h))) {
+        while (s.fetch()) {
             if (!text(s, 3, tab) || tab != t.table || !text(s, 4, col)) continue;
             text(s, 17, pos);
             have.emplace_back(pos.empty() ? static_cast<int>(have.size()) + 1 : std::atoi(pos.c_str()), col);
@@ -157,29 +202,66 @@ TABREF resolve(DBLINK& l, const char* table, const char* cols) {
     return t;
 }
 
-// rowkey - the driver's row id that keeps the rows in a stable order, or empty.
-std::string rowkey(const DBLINK& l) {
-    std::string d = upper(l.dbms);
-    if (d.find("SQLITE") != std::string::npos) return "rowid";
-    if (d.find("POSTGRES") != std::string::npos) return "ctid";
-    return "";
+// The columns that keep a table's rows in a stable order: the driver's row id where the table
+// has one, else the primary key, else (for reading only) the first column.
+struct ROWKEY {
+    std::vector<std::string> exprs;   // ready for SQL text
+    bool unique = true;               // one row per key: rows can be updated by it
+    bool tid = false;                 // a PostgreSQL ctid, compared as ::tid
+};
+
+// prepares - the statement compiles on this connection.
+bool prepares(DBLINK& l, std::string sql) {
+    STMT s(l);
+    return SQL_SUCCEEDED(SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+}
+
+ROWKEY rowkey(DBLINK& l, TABREF t) {
+    ROWKEY k;
+    const std::string id = sqlite(l)                                          ? "rowid"
+                           : upper(l.dbms).find("POSTGRES") != std::string::npos ? "ctid"
+                                                                                 : "";
+    // a SQLite table WITHOUT ROWID has none
+    if (!id.empty() && prepares(l, "SELECT " + id + " FROM " + ident(l, t.table))) {
+        k.exprs.push_back(id);
+        k.tid = id == "ctid";
+        return k;
+    }
+    std::vector<std::pair<int, std::string>> pk;
+    {
+        STMT s(l);
+        if (SQL_SUCCEEDED(SQLPrimaryKeys(s.h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.table.data()),
+                                         static_cast<SQLSMALLINT>(t.table.size())))) {
+            std::string col, seq;
+            while (s.fetch())
+                if (text(s, 4, col) && text(s, 5, seq)) pk.emplace_back(std::atoi(seq.c_str()), col);
+        }
+    }
+    std::sort(pk.begin(), pk.end());
+    for (const auto& c : pk) k.exprs.push_back(ident(l, c.second));
+    if (k.exprs.empty()) {
+        k.exprs.push_back(ident(l, t.first));
+        k.unique = false;
+    }
+    return k;
+}
+
+std::string orderby(const ROWKEY& k) {
+    std::string o = " ORDER BY ";
+    for (size_t i = 0; i < k.exprs.size(); ++i) o += (i ? ", " : "") + k.exprs[i];
+    return o;
 }
 
 // select - the columns of every record, in the table's stable order.
 std::vector<std::vector<std::string>> select(DBLINK& l, const TABREF& t, std::vector<bool>& nulls) {
     std::string sql = "SELECT ";
     for (size_t k = 0; k < t.cols.size(); ++k) sql += (k ? ", " : "") + ident(l, t.cols[k]);
-    sql += " FROM " + ident(l, t.table);
-    std::string key = rowkey(l);
-    sql += " ORDER BY " + (key.empty() ? ident(l, t.first) : key);
+    sql += " FROM " + ident(l, t.table) + orderby(rowkey(l, t));
     STMT s(l);
     s.check(SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
     std::vector<std::vector<std::string>> rows;
     nulls.clear();
-    for (;;) {
-        SQLRETURN r = SQLFetch(s.h);
-        if (r == SQL_NO_DATA) break;
-        s.check(r);
+    while (s.fetch()) {
         rows.emplace_back(t.cols.size());
         for (size_t k = 0; k < t.cols.size(); ++k) {
             bool ok = text(s, static_cast<SQLUSMALLINT>(k + 1), rows.back()[k]);
@@ -216,22 +298,43 @@ void run(intptr_t* handle, int32_t* status, char* msg, F f) {
     } catch (const DBFAIL& e) {
         if (status) *status = 1;
         setmsg(msg, e.text);
+        if (l) l->pending.clear();   // a failed export writes nothing
     }
 }
 
-// put - writes rows of cells (one bound parameter each): an empty table gets new rows; a table
-// with exactly as many rows has them updated in its stable order; anything else is refused.
-void put(DBLINK& l, const TABREF& t, size_t nrows, const std::function<void(SQLHSTMT, size_t, size_t)>& bind) {
-    const size_t nc = t.cols.size();
+// queue - the columns of one put, kept for ODBCCOMMIT with the other columns of the same table.
+void queue(DBLINK& l, const TABREF& t, size_t rows, std::vector<PENDCOL> cols) {
+    auto it = std::find_if(l.pending.begin(), l.pending.end(), [&](const PENDING& p) { return p.table == t.table; });
+    if (it == l.pending.end()) {
+        l.pending.push_back(PENDING{t.table, rows, {}});
+        it = l.pending.end() - 1;
+    }
+    if (it->rows != rows)
+        throw DBFAIL{"Columns of " + std::to_string(it->rows) + " and " + std::to_string(rows) + " rows for table " +
+                     t.table};
+    for (PENDCOL& c : cols) {
+        if (std::any_of(it->cols.begin(), it->cols.end(), [&](const PENDCOL& o) { return o.name == c.name; }))
+            throw DBFAIL{"Column " + c.name + " written twice in table " + t.table};
+        it->cols.push_back(std::move(c));
+    }
+}
+
+// write - the rows of one table: an empty table gets whole new rows; a table with exactly as
+// many rows has them updated in its stable order; anything else is refused.
+void write(DBLINK& l, const PENDING& w) {
+    TABREF t;
+    t.table = w.table;
+    for (const PENDCOL& c : w.cols) t.cols.push_back(c.name);
     size_t have = 0;
     {
         std::string sql = "SELECT COUNT(*) FROM " + ident(l, t.table);
         STMT s(l);
         s.check(SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
         std::string n;
-        if (SQL_SUCCEEDED(SQLFetch(s.h)) && text(s, 1, n)) have = static_cast<size_t>(std::atoll(n.c_str()));
+        if (s.fetch() && text(s, 1, n)) have = static_cast<size_t>(std::atoll(n.c_str()));
     }
-    std::vector<std::string> keys;
+    const size_t nc = w.cols.size();
+    std::vector<std::vector<std::string>> keys;   // the key values of each row, in order
     std::string sql;
     if (have == 0) {
         sql = "INSERT INTO " + ident(l, t.table) + " (";
@@ -239,47 +342,76 @@ void put(DBLINK& l, const TABREF& t, size_t nrows, const std::function<void(SQLH
         sql += ") VALUES (";
         for (size_t k = 0; k < nc; ++k) sql += k ? ", ?" : "?";
         sql += ")";
-    } else if (have == nrows) {
-        std::string key = rowkey(l);
-        if (key.empty())
+    } else if (have == w.rows) {
+        t.first = t.cols.front();
+        ROWKEY key = rowkey(l, t);
+        if (!key.unique)
             throw DBFAIL{"Table " + t.table + " is not empty and its rows have no stable order for an update"};
-        std::string q = "SELECT " + key + " FROM " + ident(l, t.table) + " ORDER BY " + key;
+        std::string q = "SELECT ";
+        for (size_t i = 0; i < key.exprs.size(); ++i) q += (i ? ", " : "") + key.exprs[i];
+        q += " FROM " + ident(l, t.table) + orderby(key);
         STMT s(l);
         s.check(SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS));
-        std::string v;
-        while (SQL_SUCCEEDED(SQLFetch(s.h)) && text(s, 1, v)) keys.push_back(v);
+        while (s.fetch()) {
+            keys.emplace_back(key.exprs.size());
+            for (size_t i = 0; i < key.exprs.size(); ++i) text(s, static_cast<SQLUSMALLINT>(i + 1), keys.back()[i]);
+        }
         sql = "UPDATE " + ident(l, t.table) + " SET ";
         for (size_t k = 0; k < nc; ++k) sql += (k ? ", " : "") + ident(l, t.cols[k]) + " = ?";
-        sql += " WHERE " + key + " = ?";
-        if (key == "ctid") sql += "::tid";
+        for (size_t i = 0; i < key.exprs.size(); ++i)
+            sql += (i ? " AND " : " WHERE ") + key.exprs[i] + " = ?" + (key.tid ? "::tid" : "");
     } else {
-        throw DBFAIL{"Table " + t.table + " holds " + std::to_string(have) + " rows, not " + std::to_string(nrows)};
+        throw DBFAIL{"Table " + t.table + " holds " + std::to_string(have) + " rows, not " + std::to_string(w.rows)};
     }
-    SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    try {
-        STMT s(l);
-        s.check(SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
-        for (size_t r = 0; r < nrows; ++r) {
-            bind(s.h, r, nc);
-            SQLLEN kl = SQL_NTS;
-            if (!keys.empty())
-                s.check(SQLBindParameter(s.h, static_cast<SQLUSMALLINT>(nc + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                         SQL_VARCHAR, 64, 0, keys[r].data(), 0, &kl));
-            s.check(SQLExecute(s.h));
-            SQLFreeStmt(s.h, SQL_CLOSE);
+    STMT s(l);
+    s.check(SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+    std::vector<SQLLEN> len(nc);
+    std::vector<SQLLEN> klen(keys.empty() ? 0 : keys.front().size());
+    for (size_t r = 0; r < w.rows; ++r) {
+        for (size_t k = 0; k < nc; ++k) {
+            const PENDCOL& c = w.cols[k];
+            const auto n = static_cast<SQLUSMALLINT>(k + 1);
+            if (c.number) {
+                s.check(SQLBindParameter(s.h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                         const_cast<double*>(&c.values[r]), 0, nullptr));
+            } else {
+                len[k] = static_cast<SQLLEN>(c.texts[r].size());
+                s.check(SQLBindParameter(s.h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                         std::max<size_t>(c.texts[r].size(), 1), 0,
+                                         const_cast<char*>(c.texts[r].data()), 0, &len[k]));
+            }
         }
+        for (size_t i = 0; i < klen.size(); ++i) {
+            klen[i] = static_cast<SQLLEN>(keys[r][i].size());
+            s.check(SQLBindParameter(s.h, static_cast<SQLUSMALLINT>(nc + 1 + i), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                     SQL_VARCHAR, std::max<size_t>(keys[r][i].size(), 1), 0, keys[r][i].data(), 0,
+                                     &klen[i]));
+        }
+        s.check(SQLExecute(s.h));
+        SQLFreeStmt(s.h, SQL_CLOSE);
+    }
+}
+
+// autocommit - the connection's autocommit mode.
+void autocommit(DBLINK& l, bool on) {
+    SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+}
+
+// commit - every waiting write in one transaction: all of it, or (rolled back) nothing.
+void commit(DBLINK& l) {
+    std::vector<PENDING> work;
+    work.swap(l.pending);
+    autocommit(l, false);
+    try {
+        for (const PENDING& w : work) write(l, w);
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_COMMIT))) throw DBFAIL{diag(SQL_HANDLE_DBC, l.dbc)};
     } catch (...) {
         SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_ROLLBACK);
-        SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        autocommit(l, true);
         throw;
     }
-    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_COMMIT))) {
-        std::string e = diag(SQL_HANDLE_DBC, l.dbc);
-        SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_ROLLBACK);
-        SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-        throw DBFAIL{e};
-    }
-    SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    autocommit(l, true);
 }
 
 }  // namespace
@@ -314,11 +446,24 @@ void ODBCDSRC(intptr_t* handle, const char* dsn, const char* uid, const char* pw
         SQLDisconnect(l->dbc);
         l->connected = false;
     }
+    l->pending.clear();
     std::string d = dsn ? dsn : "", u = uid ? uid : "";
     auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
     std::string p = pwd ? pwd : "";
-    SQLRETURN r = SQLConnect(l->dbc, arg(d), static_cast<SQLSMALLINT>(d.size()), arg(u),
-                             static_cast<SQLSMALLINT>(u.size()), arg(p), static_cast<SQLSMALLINT>(p.size()));
+    SQLRETURN r;
+    if (plain(d, false) && plain(u, true) && plain(p, true)) {
+        // the same data source, user and password, with a bounded wait for a locked database
+        std::string c = "DSN=" + d + ";Timeout=" + std::to_string(LOCKWAIT_MS);
+        if (!u.empty()) c += ";UID=" + u;
+        if (!p.empty()) c += ";PWD=" + p;
+        SQLSMALLINT n = 0;
+        r = SQLDriverConnect(l->dbc, nullptr, reinterpret_cast<SQLCHAR*>(c.data()), static_cast<SQLSMALLINT>(c.size()),
+                             nullptr, 0, &n, SQL_DRIVER_NOPROMPT);
+        std::fill(c.begin(), c.end(), '\0');
+    } else {
+        r = SQLConnect(l->dbc, arg(d), static_cast<SQLSMALLINT>(d.size()), arg(u), static_cast<SQLSMALLINT>(u.size()),
+                       arg(p), static_cast<SQLSMALLINT>(p.size()));
+    }
     std::fill(p.begin(), p.end(), '\0');
     if (!SQL_SUCCEEDED(r)) {
         if (status) *status = 1;
@@ -392,15 +537,14 @@ void ODBCPUTD(intptr_t* handle, const double* values, const int32_t* count, cons
         const size_t nc = t.cols.size();
         if (*count < 0 || static_cast<size_t>(*count) % nc != 0)
             throw DBFAIL{"Values do not fill the columns of table " + t.table};
-        std::vector<double> cell(nc);
-        put(l, t, static_cast<size_t>(*count) / nc, [&](SQLHSTMT h, size_t r, size_t n) {
-            for (size_t k = 0; k < n; ++k) {
-                cell[k] = values[r * n + k];
-                SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                                                SQL_DOUBLE, 15, 0, &cell[k], 0, nullptr);
-                if (!SQL_SUCCEEDED(rc)) throw DBFAIL{diag(SQL_HANDLE_STMT, h)};
-            }
-        });
+        const size_t rows = static_cast<size_t>(*count) / nc;
+        std::vector<PENDCOL> pc(nc);
+        for (size_t k = 0; k < nc; ++k) {
+            pc[k].name = t.cols[k];
+            pc[k].number = true;
+            for (size_t r = 0; r < rows; ++r) pc[k].values.push_back(values[r * nc + k]);
+        }
+        queue(l, t, rows, std::move(pc));
         *written = *count;
     });
 }
@@ -416,21 +560,23 @@ void ODBCPUTS(intptr_t* handle, const char* texts, const int32_t* count, const i
         const size_t w = static_cast<size_t>(*width);
         if (*count < 0 || static_cast<size_t>(*count) % nc != 0)
             throw DBFAIL{"Texts do not fill the columns of table " + t.table};
-        std::vector<std::string> cell(nc);
-        std::vector<SQLLEN> len(nc);
-        put(l, t, static_cast<size_t>(*count) / nc, [&](SQLHSTMT h, size_t r, size_t n) {
-            for (size_t k = 0; k < n; ++k) {
-                std::string s(texts + (r * n + k) * w, w);
+        const size_t rows = static_cast<size_t>(*count) / nc;
+        std::vector<PENDCOL> pc(nc);
+        for (size_t k = 0; k < nc; ++k) {
+            pc[k].name = t.cols[k];
+            for (size_t r = 0; r < rows; ++r) {
+                std::string s(texts + (r * nc + k) * w, w);
                 while (!s.empty() && s.back() == ' ') s.pop_back();
-                cell[k] = s;
-                len[k] = static_cast<SQLLEN>(s.size());
-                SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                SQL_VARCHAR, w, 0, cell[k].data(), 0, &len[k]);
-                if (!SQL_SUCCEEDED(rc)) throw DBFAIL{diag(SQL_HANDLE_STMT, h)};
+                pc[k].texts.push_back(std::move(s));
             }
-        });
+        }
+        queue(l, t, rows, std::move(pc));
         *written = *count;
     });
+}
+
+void ODBCCOMMIT(intptr_t* handle, int32_t* status, char* msg) {
+    run(handle, status, msg, commit);
 }
 
 void ODBCEND(intptr_t* handle) {

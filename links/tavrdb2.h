@@ -20,8 +20,7 @@ void ODBCGETS(intptr_t* handle, char* names, const int32_t* cap, const int32_t* 
 void ODBCGETD(intptr_t* handle, double* values, const int32_t* cap, const char* table, const char* cols,
               int32_t* delivered, int32_t* needed, int32_t* further, const char* e1, const char* e2,
               int32_t* status, char* msg);
-// ODBCPUTD - writes values into the listed columns, row by row: an empty table gets one row per
-// record, a table of as many rows as records has them updated in order; anything else fails.
+// ODBCPUTD - values for the listed columns, row by row, kept until ODBCCOMMIT writes them.
 void ODBCPUTD(intptr_t* handle, const double* values, const int32_t* count, const char* table,
               const char* cols, int32_t* reserved, int32_t* written, const char* e1, const char* e2,
               int32_t* status, char* msg);
@@ -29,6 +28,11 @@ void ODBCPUTD(intptr_t* handle, const double* values, const int32_t* count, cons
 void ODBCPUTS(intptr_t* handle, const char* texts, const int32_t* count, const int32_t* width,
               const char* table, const char* cols, int32_t* reserved, int32_t* written, const char* e1,
               const char* e2, int32_t* status, char* msg);
+// ODBCCOMMIT - writes what the puts since the connection (or the last commit) gave, in one
+// transaction: an empty table gets whole rows (the columns of every put to it side by side), a
+// table of as many rows has them updated in its stable order; anything else fails. A failure
+// rolls everything back; a failed put, like ODBCEND, drops what was waiting.
+void ODBCCOMMIT(intptr_t* handle, int32_t* status, char* msg);
 // ODBCEND - closes the connection and frees the link object; a handle of 0 does nothing.
 void ODBCEND(intptr_t* handle);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "core/clock.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
@@ -292,13 +293,20 @@ void ADDRNG(int32_t* wa, TVRTYPE& ctx, int32_t s, const char* last, int32_t len,
         names.push_back(m);
     }
     RLSBLK(ctx, h);
-    int32_t first = ctx.NKPNAM + 1;
+    int32_t first = ctx.NKPNAM + 1, added = 0, steps = 0;
     for (auto& m : names) {
+        // a long range stays interruptible: the members so far make the set, and the
+        // generation driver reports the interrupt after the statement (GENHLT)
+        if (int32_t f = LOOPCK(ctx, steps, 1, added)) {
+            ctx.GENHLT = f;
+            break;
+        }
         int32_t err = 0;
         ADDNAM(wa, ctx, kpname(ctx), m.data(), static_cast<int32_t>(m.size()), err);
         if (err != 0) { result = 2; return; }
+        ++added;
     }
     iput(wa, ctx, ctx.HINXNT, s, first);
-    iput(wa, ctx, ctx.HNNTRY, s, n);
+    iput(wa, ctx, ctx.HNNTRY, s, added);
     result = 0;
 }

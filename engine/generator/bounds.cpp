@@ -1,6 +1,7 @@
 // Bounds of variables (@BND, @BIN, @FREE) and the value of @USER.
 #include "bounds.h"
 #include <cmath>
+#include <limits>
 #include <string>
 #include "core/hostcb.h"
 #include "core/io.h"
@@ -49,13 +50,15 @@ void SETBND(int32_t* wa, TVRTYPE& ctx, int32_t v, double lo, double up, int32_t 
     status = 0;
 }
 
-// USERFN - calls the user library when the host found one; otherwise asks the user, once for
-// each list of arguments within a generation.
+// USERFN - calls the user library when the host has one; otherwise asks the user, once for
+// each list of arguments within a generation. A library call that fails (a host that takes
+// @USER to its library but has none) gives no number: the row's arithmetic fails and is
+// reported with it.
 double USERFN(TVRTYPE& ctx, int32_t nargs, const double* args) {
     if (ctx.USRLIB & 1) {
         int32_t n = nargs;
         double r = 0;
-        if (CALLUSER(&n, args, &r) != 0) return 0;
+        if (CALLUSER(&n, args, &r) != 0) return std::numeric_limits<double>::quiet_NaN();
         return r;
     }
     if (ctx.USRASK == 1 && ctx.USRNAR == nargs) {

@@ -332,6 +332,10 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (ctx.TRCLVL >= 1) DMPSCL(wa, ctx);
         int32_t lerr = 0;
         LDSCLR(wa, ctx, lerr);
+        if (lerr == 5) {   // the solver was interrupted while it took the model
+            ldfail = true;
+            return fail(ctx.GENHLT == 2 ? 135 : 95);
+        }
         if (lerr != 0) {
             ldfail = true;
             static const int32_t lmsg[5] = {0, 0, 191, 175, 86};

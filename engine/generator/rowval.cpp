@@ -1,4 +1,5 @@
 // The row evaluator and the value of one generated row.
+#include <cmath>
 #include "rowval.h"
 #include <algorithm>
 #include "bounds.h"
@@ -160,8 +161,10 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             for (int32_t i = b; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
             double r = 0;
             int32_t rc = OPDONE;
-            if (w == USER) r = USERFN(ctx, k, ctx.OPVAL + b);
-            else rc = opval(ctx, w, ctx.OPVAL + b, k, OpRule::Evaluator, r, acc);
+            if (w == USER) {
+                r = USERFN(ctx, k, ctx.OPVAL + b);
+                if (std::isnan(r)) rc = OPERROR;   // no user function to give the value
+            } else rc = opval(ctx, w, ctx.OPVAL + b, k, OpRule::Evaluator, r, acc);
             if (rc == OPFINAN) { ctx.MSGINT[2] = p; fail(1); return; }
             dep = b + 1;
             if (rc == OPERROR) {

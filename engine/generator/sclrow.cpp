@@ -1,6 +1,7 @@
 // The row translator: the compiled code of one generated row becomes postfix instructions of
 // the solver instruction list. Loops inside the row are unrolled; set conditions and
 // subscripts (the code between BEGCND and ENDCND) are computed at once as numbers.
+#include <cmath>
 #include <algorithm>
 #include <string>
 #include "bounds.h"
@@ -75,6 +76,7 @@ struct Trans {
             RANDU(seed, r);
         } else if (op == tavops::USER) {
             r = USERFN(ctx, k, a);
+            if (std::isnan(r)) s = tavops::Domain;   // no user function to give the value
         } else {
             s = tavops::translate(op, a, k, &r);
         }

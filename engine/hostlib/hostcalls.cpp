@@ -51,12 +51,13 @@ int32_t CHKINT(TVRTYPE& ctx, int32_t, int32_t, int32_t& interrupt) {
 int32_t LIBBLD() { return 1; }
 
 extern "C" {
-// DUINCM - keeps the command state (0 waiting for a command, -1 running one) in the record. The
-// user library is looked for when the engine first waits for a command.
+// DUINCM - keeps the command state (0 waiting for a command, -1 running one) in the record.
+// @USER always goes to CALLUSER in this build: it has no one to ask for a value (the line the
+// engine would read is the host's next command).
 int DUINCM(const int32_t* hostwd, const int32_t* n) {
     TVRTYPE& ctx = context_of(hostwd);
     ctx.CMDSTW = *n;
-    if (*n == 0 && !(ctx.USRLIB & 1) && user_function()) ctx.USRLIB = 1;
+    ctx.USRLIB = 1;
     return 1;
 }
 

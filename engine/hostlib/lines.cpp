@@ -3,6 +3,7 @@
 // from the open command file and then from the host's GETCALLINPUT; the text of every numbered
 // message is recorded and handed to the host's SIGERROR.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,6 +86,14 @@ int32_t host_line(TVRTYPE& c, char* buf) {
     for (int32_t i = 0; i < length; ++i)
         if (buf[i] == '\r' || buf[i] == '\n') return i;
     return length;
+}
+
+// quit_line - the n characters are the word QUIT in any case.
+bool quit_line(const char* t, int32_t n) {
+    if (n != 4) return false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::toupper(static_cast<unsigned char>(t[i])) != "QUIT"[i]) return false;
+    return true;
 }
 
 // file_name - the rest of the command line from the read position, as typed and up-cased.
@@ -172,6 +181,8 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
     for (;;) {
         char buf[HOSTCAP + 1];
         int32_t count = 0;
+        bool fromhost = false;
+        c.HSTQIT = 0;
         if (c.INPUNT != c.TRMUNT) {
             const FileRead r = read_file_line(c, buf, count);
             if (r == FileRead::Error) {
@@ -192,6 +203,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
             }
         } else {
             count = host_line(c, buf);
+            fromhost = true;
         }
         count = std::min(count, CMDCAP);
 
@@ -216,6 +228,18 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         int32_t p = 1;
         while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
         c.CMDPOS = p;
+        if (fromhost && quit_line(c.CMDLIN + p - 1, len - p + 1)) {
+            // the host's QUIT ends whatever the engine is reading, as the end of input does
+            // in the console host
+            c.HSTQIT = 1;
+            std::memset(c.CMDLIN, ' ', CMDCAP);
+            std::memset(c.CMDRAW, ' ', CMDCAP);
+            std::memcpy(c.CMDLIN, "QUIT", 4);
+            std::memcpy(c.CMDRAW, "QUIT", 4);
+            c.CMDLEN = 4;
+            c.CMDPOS = 1;
+            return;
+        }
         if (kind == GLCMD && c.CMDLIN[p - 1] == '!') continue;
         return;
     }

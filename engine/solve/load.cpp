@@ -117,10 +117,10 @@ extern "C" int GENCBK(pvModel model, int loc, void* data) {
     return SLVSTP(ctx);
 }
 
-// USRINSCB - the library's @USER instruction: the user function's value.
+// USRINSCB - the library's @USER instruction: the user function's value; 1 when there is none.
 extern "C" int USRINSCB(pvModel, int count, double* args, void* data, double* result) {
     *result = USERFN(*static_cast<TVRTYPE*>(data), count, args);
-    return 0;
+    return std::isnan(*result) ? 1 : 0;
 }
 
 // PVsetUserInstructCallbackF - registers the @USER call-back with a library model.
@@ -137,7 +137,7 @@ int32_t LIBROWNUM(int32_t* wa, TVRTYPE& ctx, int32_t row) {
 // LDSCLR - hands the instruction list to the library and reads the loaded model back into the
 // generated matrix and the model statistics. err 0 loaded, 1 no room in the work array, 2
 // library error (routine and code stored), 3 no room on the heap, 4 arithmetic error in the
-// row in MSGINT 1.
+// row in MSGINT 1, 5 stopped by the user's interrupt (GENHLT 1) or the time limit (GENHLT 2).
 void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     err = 0;
     WINDOZ();
@@ -180,6 +180,10 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
         if (code == PVERR_NUMERIC && PVgetErrorRowIndex(m, &row) == 0) {
             ctx.MSGINT[0] = LIBROWNUM(wa, ctx, row);
             err = 4;
+        } else if (code == PVERR_INTERRUPTED) {   // the load call-back asked the library to stop
+            int32_t scratch = 0;
+            ctx.GENHLT = ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
+            err = 5;
         } else {
             failed(ctx, "PVLoadNLPCode", code);
             err = 2;

@@ -780,6 +780,9 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         ncols = std::max(1, nother + nsetcol);
         len = std::max(1, len);
     }
+    // one export is one transaction: written whole, or not at all
+    ODBCCOMMIT(&h, &st, msg);
+    if (st > 0) { dbfail(wa, ctx, msg); return; }
     if (ctx.TERSEO == 1) return;
     wline(ctx, "    Export Summary Report");
     wline(ctx, "    ---------------------");

@@ -12,6 +12,7 @@
 #include <string>
 #include "console.h"
 #include "ptrtab.h"
+#include "commands/commands.h"
 #include "core/hostcb.h"
 
 namespace console {
@@ -56,14 +57,18 @@ bool password_prompt(const std::string& prompt) {
     return p.find("password") != std::string::npos;
 }
 
-// A command line that carries a password (HIDE or DBPWD with its argument) stays out of the
-// history too.
+// A command line that carries a password (HIDE or DBPWD, in any form the engine takes for them,
+// with its argument) stays out of the history too.
 bool secret_command(const std::string& l) {
-    size_t i = l.find_first_not_of(' ');
-    if (i == std::string::npos) return false;
-    std::string w;
-    for (; i < l.size() && l[i] != ' '; ++i) w += static_cast<char>(std::toupper(static_cast<unsigned char>(l[i])));
-    return (w == "HIDE" || w == "DBPWD") && l.find_first_not_of(' ', i) != std::string::npos;
+    std::string u;
+    for (char c : l) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const size_t b = u.find_first_not_of(' ');
+    if (b == std::string::npos) return false;
+    const size_t e = std::min(u.find(' ', b), u.size());
+    int32_t cmd = 0;
+    const int32_t how = CMDMAT(u.data(), static_cast<int32_t>(e), static_cast<int32_t>(b) + 1, cmd);
+    return (how == MATCH_EXACT || how == MATCH_PREFIX) && (cmd == C_HIDE || cmd == C_DBPWD) &&
+           u.find_first_not_of(' ', e) != std::string::npos;
 }
 
 // read_secret - a line typed with the terminal's echo off.

@@ -78,11 +78,15 @@ class LpHandler : public ClpEventHandler {
   explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
   // event - progress after each iteration; at every event of the crash, the factorizations and
   // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
-  // so a request made then is seen at the first event after it.
+  // so a request made then (the call-back is asked at its events too) stops the solve at the
+  // first event after it.
   int event(Event e) override {
     if (*stop_) return 0;
-    if (e >= presolveStart && e <= presolveEnd) return -1;
     pvModelRec& m = *pm_;
+    if (e >= presolveStart && e <= presolveEnd) {
+      if (callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) *stop_ = true;
+      return -1;
+    }
     if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
       m.objval = m.sense * model_->objectiveValue() + m.objconst;
@@ -191,6 +195,9 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
   LpHandler h(&m, stop);
   s.passInEventHandler(&h);
   ClpSolve opts;
+  // the host's interrupt comes through the call-back: the simplex library must not take SIGINT
+  // for itself while it solves
+  opts.setSpecialOption(2, 1);
   opts.setPresolveType(presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
   switch (method) {
     case 1: opts.setSolveType(ClpSolve::usePrimal); break;
@@ -233,6 +240,16 @@ int numericStop(pvModelRec& m, int row, int* status) {
   m.mipstatus = PVSTATUS_NUMERICAL_ERROR;
   if (status) *status = PVSTATUS_NUMERICAL_ERROR;
   return 0;
+}
+
+// stopBeforeSolve - the outcome of a solve that the call-back stopped before the simplex began:
+// no point, interrupted.
+int stopBeforeSolve(pvModelRec& m, int location, int* status) {
+  int st = PVSTATUS_UNFINISHED;
+  if (m.mipSolved) m.mipstatus = st;
+  int code = endSolve(m, location, st, PVERR_INTERRUPTED);
+  if (status) *status = st;
+  return code;
 }
 
 // limitCode - the error code of a solve that stopped early, or 0.
@@ -838,14 +855,16 @@ int PVoptimize(pvModel model, int method, int* status) {
     clearSolution(m);
     if (!isLinear(m)) return solveNonlinear(m, false, status);
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
+    m.lastcb = {};
     CoinForm f;
     coinForm(m, f);
+    if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     ClpSimplex s;
     loadClp(s, m, f);
     if (!m.start.empty()) s.setColSolution(m.start.data());
+    if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
-    m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
     int iterations = s.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
@@ -902,19 +921,24 @@ int PVsolveMIP(pvModel model, int* status) {
       return numericStop(m, row, status);
     }
     roomyHeap();
+    m.lastcb = {};
     CoinForm f;
     coinForm(m, f);
+    if (callBack(m, PVLOC_MIP, false)) {
+      m.mipSolved = true;
+      return stopBeforeSolve(m, PVLOC_MIP, status);
+    }
     bool stop = false;
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     m.inMip = true;
-    m.lastcb = {};
     int st, code = 0;
     bool interrupted = false;
 
     // the relaxation: its verdict is settled before any integer search starts
     ClpSimplex rel;
     loadClp(rel, m, f);
-    int cs = runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
+    stop = callBack(m, PVLOC_MIP, false);
+    int cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
     m.mipSimIter = rel.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
       LpOutcome o = settleLp(m, f, rel, &stop);

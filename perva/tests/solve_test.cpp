@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 
@@ -358,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Coin, Sample,
 // ---- interrupts ----
 
 struct Stopper {
+  int stopAt = 1;  // the call that asks for the stop
   int calls = 0;
   int location = 0;
   bool needIncumbent = false;
@@ -376,6 +379,7 @@ int stopCallback(pvModel m, int location, void* data) {
     // on a preprocessed model they are known only at the end
     EXPECT_TRUE(x[0] == -1 || x[0] == 0 || x[0] == 1);
   }
+  if (st->calls < st->stopAt) return 0;
   if (st->stoppedAt == std::chrono::steady_clock::time_point{})
     st->stoppedAt = std::chrono::steady_clock::now();
   return 1;
@@ -408,6 +412,7 @@ TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
+  stop.stopAt = 2;  // past the poll before the simplex starts: a stop during its iterations
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
   EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
@@ -465,6 +470,53 @@ TEST(InterruptAnyPhase, StopIsNeverLost) {
     EXPECT_EQ(p21, st);
     EXPECT_GE(calls, 1);
   }
+}
+
+// The program's SIGINT handler stays in place while the simplex works: a signal asks the
+// program (which then asks for the stop through the call-back), never the simplex library.
+namespace {
+void onSigint(int) {}
+struct Watch {
+  int calls = 0, foreign = 0;
+};
+}  // namespace
+
+TEST(InterruptSignal, TheProgramKeepsItsHandlerDuringTheSolve) {
+  for (int method : {1, 2}) {
+    Solver s;
+    ASSERT_EQ(bigLp(12, 12).load(s.model, 12), 0);
+    auto old = std::signal(SIGINT, onSigint);
+    Watch w;
+    // a slow call-back is called at every event of the solve, presolve included; the fifth
+    // call, well inside the simplex, stops it
+    PVsetCallback(s.model, [](pvModel, int, void* d) {
+      auto* w = static_cast<Watch*>(d);
+      struct sigaction now {};
+      sigaction(SIGINT, nullptr, &now);
+      if (now.sa_handler != onSigint) ++w->foreign;
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      return ++w->calls >= 5 ? 1 : 0;
+    }, &w);
+    int st = 0;
+    EXPECT_EQ(PVoptimize(s.model, method, &st), PVERR_INTERRUPTED) << method;
+    std::signal(SIGINT, old);
+    EXPECT_GE(w.calls, 5) << method;
+    EXPECT_EQ(w.foreign, 0) << method;
+  }
+}
+
+// A stop asked before the simplex starts (while the model is handed to it) ends the solve at
+// once: no iteration, no point.
+TEST(InterruptSignal, StopBeforeTheSimplexMakesNoIteration) {
+  Solver s;
+  ASSERT_EQ(bigLp(40, 40).load(s.model, 40), 0);
+  int calls = 0;
+  PVsetCallback(s.model, [](pvModel, int, void* d) { return ++*static_cast<int*>(d) == 1 ? 1 : 0; }, &calls);
+  int st = 0, it = -1;
+  EXPECT_EQ(PVoptimize(s.model, 0, &st), PVERR_INTERRUPTED);
+  EXPECT_EQ(st, PVSTATUS_UNFINISHED);
+  EXPECT_EQ(PVgetInfo(s.model, PVINF_SIM_ITER, &it), 0);
+  EXPECT_EQ(it, 0);
 }
 
 TEST(Limits, IterationLimitGivesItsCode) {

@@ -1,6 +1,7 @@
 // The in-process test host.
 #include "testhost.h"
 #include "solve/solver.h"
+#include "solve/status.h"
 #include <cstdlib>
 #include <cstring>
 #include "core/hostcb.h"
@@ -114,7 +115,11 @@ int TSBPOST(TVRTYPE*, const int32_t*, const char*, int) { return 1; }
 int TSBUPDT(const int32_t*) { return 1; }
 int TSBREMV() { return 1; }
 int NWATSUPC(const int32_t*, int32_t* slvint, double*) { slvint[5] = hostpoll(); return 1; }
-int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
+int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) {
+    NWATSUPC(h, si, sr);
+    if (testhost::state().interrupt_in_load && si[SSLOAD] != 0) si[SSINTR] = 1;
+    return 1;
+}
 int CLRSOLVETIME() { return 1; }
 int CLRSTAT(const int32_t*) { return 1; }
 int CLRSTS(const int32_t*) { return 1; }

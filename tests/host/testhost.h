@@ -21,6 +21,7 @@ struct State {
     int interrupt = 0;                  // STSGNC / NWATSUPC hand this back
     int interrupt_after = 0;            // when positive: interrupt turns 1 at this many polls
     int polls = 0;                      // STSGNC and NWATSUPC calls so far
+    int interrupt_in_load = 0;          // when set: WATSUPGEN asks for an interrupt while the solver takes the model
     std::vector<int> record_calls;      // RECORD on/off values
     std::vector<int> ebox_calls;        // EBOX message numbers
     std::vector<int> gotolf_calls;

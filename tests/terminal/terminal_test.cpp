@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,6 +48,16 @@ public:
             char buf[4096];
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n <= 0) return false;
+            out_.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // drain - takes in whatever the program writes within the given time.
+    void drain(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, ms) > 0) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return;
             out_.append(buf, static_cast<size_t>(n));
         }
     }
@@ -118,5 +129,28 @@ TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
     EXPECT_EQ(t.output().find("Total generator memory"), std::string::npos);
     ASSERT_TRUE(t.expect(": "));
     t.type("QUIT\r");
+    EXPECT_EQ(t.finish(), 0);
+}
+
+// Every form of HIDE and DBPWD that the engine takes stays out of the history when it carries a
+// password: the up arrow, pressed once for each of them, recalls only the line typed before them.
+TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
+    Terminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(": "));
+    t.type("TIME\r");
+    ASSERT_TRUE(t.expect(": "));
+    const char* forms[] = {"DBP", "dbpw", "DBPWD", "HID", "hide", "DBPWDX"};
+    for (const char* f : forms) {
+        t.type(std::string(f) + " s3cr3t\r");
+        ASSERT_TRUE(t.expect(": ")) << f;
+    }
+    t.drain(300);                              // the typed lines' echo is all in
+    const size_t mark = t.output().size();
+    for (size_t i = 0; i < std::size(forms); ++i) t.type("\x1b[A");
+    EXPECT_TRUE(t.expect("TIME"));
+    t.drain(300);
+    EXPECT_EQ(t.output().find("s3cr3t", mark), std::string::npos) << t.output().substr(mark);
+    t.type("\x15QUIT\r");
     EXPECT_EQ(t.finish(), 0);
 }

@@ -370,6 +370,16 @@ TEST_F(Golden, NamedRowsUnderDataConditions) {
     EXPECT_EQ(v, 2);
 }
 
+// The members of a long range are read with polls between them: the interrupt stops the reading
+// (the set holds only the members read so far) and the run ends with message 90.
+TEST_F(Golden, InterruptsReachALongMemberRange) {
+    testhost::reset();
+    testhost::state().interrupt_after = 3;
+    EXPECT_EQ(gen({"SETS:", " A /1..20000/: Z;", "ENDSETS", "MIN = @SUM(A(I): Z(I));", "END"}), LFALSE);
+    EXPECT_EQ(c.LASTMSG, 90);
+    EXPECT_LT(c.NKPNAM, 20000);
+}
+
 // Long loops poll for the interrupt: a derived set over a large product with a condition that
 // bounds no position (every pair is tested), and an executor loop that stores no row. A run
 // without the polls asks the host fewer than 20 times.

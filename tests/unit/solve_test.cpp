@@ -431,13 +431,12 @@ TEST(SolveDriver, LoadFailures) {
         EXPECT_EQ(c.MSGINT[0], 3);
         EXPECT_EQ(c.NINSLS, 0);   // the list is released whatever the outcome
     }
-    {   // an interrupt during the load stops it through the load call-back
+    {   // an interrupt during the load stops it through the load call-back: the user's stop
         std::unique_ptr<SolveModel> m(productmix());
         testhost::state().interrupt = 1;
-        EXPECT_EQ(m->load(), 2);
+        EXPECT_EQ(m->load(), 5);
         testhost::state().interrupt = 0;
-        EXPECT_EQ(m->c.MSGINT[0], 2016);
-        EXPECT_EQ(std::string(m->c.MSGTXT, 13), "PVLoadNLPCode");
+        EXPECT_EQ(m->c.GENHLT, 1);
     }
 }
 

@@ -114,7 +114,8 @@ TEST(SolveText, InterruptBeforeTheSolve) {
 }
 
 // An interrupt that arrives at the solver's first call-back, in a model that the solver settles
-// without an iteration, is not lost: message 95 and no optimum.
+// without an iteration, is not lost: message 95 and no optimum (nor any point: the solver had not
+// begun).
 TEST(SolveText, InterruptDuringTheSolveIsNeverLost) {
     SolveText t({"MAX = X + Y;", "X <= 4;", "Y <= 6;", "END"});
     int32_t mode = SMGENONLY;
@@ -124,7 +125,17 @@ TEST(SolveText, InterruptDuringTheSolveIsNeverLost) {
     DOSOLVE(t.wa, t.c);
     EXPECT_NE(t.out().find(" The solver was interrupted prior to completion."), std::string::npos) << t.out();
     EXPECT_EQ(t.out().find("Global optimal"), std::string::npos) << t.out();
-    EXPECT_EQ(t.c.SOLSTS, 5);
+    EXPECT_EQ(t.c.SOLSTS, 11);   // taken before the simplex began: no point
+}
+
+// An interrupt while the solver takes the model (its load call-back) is the user's interrupt
+// of the solve, message 95, not a failure of the solver library; nothing is solved.
+TEST(SolveText, InterruptDuringTheLoad) {
+    SolveText t(PRODMIX);
+    testhost::state().interrupt_in_load = 1;
+    t.run(SMGO);
+    testhost::state().interrupt_in_load = 0;
+    EXPECT_EQ(t.out(), " The solver was interrupted prior to completion.\n\n\n");
 }
 
 // A row that fixes a variable gets its dual price from the explicit rows; glpsol gives the
