@@ -92,6 +92,10 @@ public:
     void PumpWaitingMessages();
     void RunIdle();
     bool IsIdle() const { return busy_ <= 0 && !scriptRun_; }   // a script run is engine work throughout
+    // unattended - started for automation: the program stays hidden and no dialog ever waits
+    // for a person.
+    bool unattended() const { return byOLE_; }
+    bool ClientsHaveLeft() const;             // every automation client of a hidden server has gone
     void ChangeBusy(bool lower);
     void TakeCommands(const QString& path);
     bool commandLoopStarted() const { return loopStarted_; }

@@ -104,8 +104,10 @@ int STSMEM(const int32_t* base, const int32_t* current) {
     if (theApp && theApp->commandLoopStarted() && StatusWindow()) StatusWindow()->OnMemoryUsed(*base, *current);
     return 1;
 }
+// Without a person to show it to, a message is not recorded for the error dialog: its text
+// stays in the output (the command window, the log, or a script's output file).
 int RECORD(TVRTYPE*, const int32_t* on) {
-    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     if (*on == 1) {
         if (theApp->PushCaptureBuffer()) theApp->SetRecording(true);
     } else {
@@ -115,7 +117,7 @@ int RECORD(TVRTYPE*, const int32_t* on) {
     return 1;
 }
 int EBOX(const int32_t* msgno) {
-    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     const char* text = theApp->TopCaptureText();
     ShowErrorDialog(*msgno, text ? QString::fromLocal8Bit(text).trimmed() : QString());
     return 1;
@@ -129,8 +131,11 @@ int GOTOLF(const int32_t* line) {
     v->setTextCursor(c);
     return 1;
 }
+// An @WARN of a hidden server lets the run go on.
 int WARN(const char* text, int, int32_t* cancel) {
+    *cancel = 0;
     PRINTB();
+    if (theApp && theApp->unattended()) return 1;
     CWarningDlg dlg(QString::fromLocal8Bit(text), owner());
     *cancel = RunModal(dlg) == QDialog::Accepted ? 0 : 1;
     return 1;

@@ -62,15 +62,21 @@ void CTAVROApp::ChangeBusy(bool lower) {
 }
 
 // StartCommandLoop - the engine's interpreter runs until QUIT or an exit request; then Exit.
+// After QUIT, Exit offers the documents for saving (after an Exit they were offered already);
+// when the user cancels, the interpreter starts again, so the command window goes on taking
+// commands.
 void CTAVROApp::StartCommandLoop() {
     if (running_ || loopEnded_) return;
-    running_ = true;
-    int32_t mode = 888;
-    COMMND(wa_, *ctx_, mode);
-    running_ = false;
+    for (;;) {
+        running_ = true;
+        int32_t mode = 888;
+        COMMND(wa_, *ctx_, mode);
+        running_ = false;
+        if (!exitRequested_) OnAppExit();
+        if (exitRequested_ || quitPosted_) break;
+    }
     loopEnded_ = true;
-    OnAppExit();
-    if (exitRequested_) PostQuit();
+    PostQuit();
 }
 
 // WaitForCommand - the nested loop: idle work and messages until a line is ready in the
@@ -225,7 +231,6 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
 // activeTextView - the view of the active child window when it is a text window.
 CTextView* CTAVROApp::activeTextView() const {
     if (!frame_) return nullptr;
-    QMdiSubWindow* s = frame_->mdiArea()->activeSubWindow();
-    if (!s) s = frame_->mdiArea()->currentSubWindow();
+    QMdiSubWindow* s = frame_->GetActiveMDIChildWnd();
     return s ? qobject_cast<CTextView*>(s->widget()) : nullptr;
 }

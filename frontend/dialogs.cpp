@@ -19,7 +19,9 @@ ModalHook& hook() { static ModalHook h; return h; }
 void SetModalHook(ModalHook h) { hook() = std::move(h); }
 
 // RunModal - the hook's answer in tests, the user's otherwise.
+// A hidden server asks nobody: every dialog is answered as if cancelled, unseen.
 int RunModal(QDialog& dlg) {
+    if (theApp && theApp->unattended()) return QDialog::Rejected;
     if (hook()) return hook()(dlg);
     return dlg.exec();
 }

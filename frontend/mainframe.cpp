@@ -71,6 +71,7 @@ CMainStatusBar::CMainStatusBar() {
     setObjectName(QStringLiteral("StatusBar"));
     const char* const sizing[PANE_COUNT] = {"", " ", "CAP", "NUM", "OVR", "MOD", "SOLVE", "XXXXXXXXXXXX", "00:00 AM"};
     for (int i = 0; i < PANE_COUNT; ++i) {
+        if (i == PANE_PROGRESS) continue;   // the holder below is that pane
         auto* l = new QLabel;
         l->setObjectName(QStringLiteral("pane%1").arg(i));
         if (i >= PANE_CAPS) {
@@ -232,7 +233,11 @@ void CMainFrame::dispatch(int32_t id) {
     if (IsModelWindowCommand(id)) {
         CTextDoc* doc = theApp->activeTextView() ? theApp->activeTextView()->doc() : nullptr;
         if (doc && doc->kind() != WK_COMMAND) { RunModelWindowCommand(doc, id); return; }
-        if (id == ID_SOLVE) theApp->OnSolve();
+        if (id == ID_SOLVE) {
+            // with no solve to interrupt, the button that the click pressed is released again
+            if (!StatusWindow() || !StatusWindow()->solving()) SetSolveButtonPressed(false);
+            else theApp->OnSolve();
+        }
         else if (id == ID_LOOK && doc) RunModelWindowCommand(doc, id);
         return;
     }
@@ -357,9 +362,16 @@ void CMainFrame::EndProgress() {
 
 int CMainFrame::CountMDIChildren() const { return static_cast<int>(mdi_->subWindowList().size()); }
 
+// GetActiveMDIChildWnd - the active child; in a hidden or inactive frame the current one, else
+// the topmost.
 QMdiSubWindow* CMainFrame::GetActiveMDIChildWnd() const {
     QMdiSubWindow* s = mdi_->activeSubWindow();
-    return s ? s : mdi_->currentSubWindow();
+    if (!s) s = mdi_->currentSubWindow();
+    if (!s) {
+        const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+        if (!stack.isEmpty()) s = stack.last();
+    }
+    return s;
 }
 
 // ClockText - "h:mm am" with a leading blank for a short text.

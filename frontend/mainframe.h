@@ -44,7 +44,7 @@ class CMainStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     CMainStatusBar();
-    QLabel* pane(int i) const { return panes_[i]; }
+    QLabel* pane(int i) const { return panes_[i]; }   // none for the progress pane
     QWidget* progressHolder() const { return holder_; }
     bool locked() const { return locked_; }
     void SetPane0Locked(const QString& text);

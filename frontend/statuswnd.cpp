@@ -212,7 +212,7 @@ void CSolverStatusDlg::RefreshAll() {
 
 void CSolverStatusDlg::RefreshAndShow(int32_t showIt) {
     RefreshAll();
-    if (showIt) QDialog::show();
+    if (showIt && !(theApp && theApp->unattended())) QDialog::show();
 }
 
 void CSolverStatusDlg::StartClock() {
@@ -229,6 +229,14 @@ void CSolverStatusDlg::UpdateElapsed() {
     show(F_ELAPSED, ElapsedText(now_ - clockStart_));
 }
 
+// PumpAndCheckClients - keeps the windows alive; a hidden server whose clients have all gone
+// interrupts the solve, as nobody waits for its result.
+void CSolverStatusDlg::PumpAndCheckClients() {
+    if (!theApp) return;
+    theApp->PumpWaitingMessages();
+    if (theApp->ClientsHaveLeft()) interrupt_ = 1;
+}
+
 void CSolverStatusDlg::RunIdle() {
     if (theApp) theApp->RunIdle();
 }
@@ -241,7 +249,7 @@ void CSolverStatusDlg::SetSolving(bool on) {
 }
 
 int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
-    if (theApp) theApp->PumpWaitingMessages();
+    PumpAndCheckClients();
     if (item == 0) {
         interrupt_ = 0;
         if (value == 0) {
@@ -275,7 +283,7 @@ enum : int { SI_STATUS = 0, SI_FORCE = 1, SI_KIND = 2, SI_ITER = 3, SI_STEPS = 4
 enum : int { SR_INFEAS = 0, SR_OBJ = 1, SR_BOUND = 2, SR_BEST = 3 };
 
 void CSolverStatusDlg::OnSolverProgress(int32_t* ints, const double* reals) {
-    if (theApp) theApp->PumpWaitingMessages();
+    PumpAndCheckClients();
     ints[SI_INTERRUPT] = interrupt_ ? 1 : 0;
     if (ints[SI_SKIP] > 0) return;
     now_ = Now();

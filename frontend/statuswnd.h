@@ -47,6 +47,7 @@ private:
     void showSteps(int id, int32_t v);
     void UpdateElapsed();
     void RunIdle();
+    void PumpAndCheckClients();
     void SetSolving(bool on);
 
     int32_t modelClass_ = 0;

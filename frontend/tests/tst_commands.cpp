@@ -18,27 +18,6 @@ namespace {
 // The product mix: X = 50, Y = 35, objective 2050.
 const QByteArray kPlan = "MODEL:\r\nMAX = 20 * X + 30 * Y;\r\nX <= 50;\r\nY <= 60;\r\nX + 2 * Y <= 120;\r\nEND\r\n";
 
-// A market-split model: binary choices that must meet four sums exactly; branch and bound
-// needs a long time to settle it, so a solve of it runs until it is interrupted.
-QByteArray marketSplit() {
-    const int m = 5, n = 40;
-    uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % 100); };
-    QByteArray t = "MODEL:\r\nMIN = ";
-    for (int i = 1; i <= m; ++i) t += QByteArray(i > 1 ? " + " : "") + "P" + QByteArray::number(i) + " + M" + QByteArray::number(i);
-    t += ";\r\n";
-    for (int i = 1; i <= m; ++i) {
-        int sum = 0;
-        for (int j = 1; j <= n; ++j) {
-            const int a = next();
-            sum += a;
-            t += QByteArray::number(a) + " * X" + QByteArray::number(j) + (j % 6 == 0 ? " +\r\n" : " + ");
-        }
-        t += "P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
-    }
-    for (int j = 1; j <= n; ++j) t += "@BIN(X" + QByteArray::number(j) + ");\r\n";
-    return t + "END\r\n";
-}
 
 void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) { QTest::keyClick(w, k, mods); }
 CTextView* activeView() { return theApp->activeTextView(); }

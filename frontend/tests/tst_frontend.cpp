@@ -1,6 +1,7 @@
 // The windowed front end under test: start-up, the command loop, output routing and the log
 // file. Each case starts the program in a fresh folder, drives it from timers while its
 // command loop runs, and ends it through the Exit command. Dialogs are answered by a hook.
+#include <QMessageBox>
 #include "harness.h"
 
 class TestFrontend : public FrontendCase {
@@ -223,6 +224,40 @@ private slots:
         QCOMPARE(errors_[0].number, 1003);
         QCOMPARE(errors_[0].text,
                  QStringLiteral("TAVRO is busy and can't complete your request right now. Try again later."));
+    }
+
+    // A script that ends with QUIT while a model window holds changes: Cancel to the save
+    // question keeps the program, and the command window goes on taking commands. Ctrl+S from
+    // the command window, with no solve to interrupt, leaves the Solve button released.
+    void quitCancelledKeepsCommandLoop() {
+        spit(QStringLiteral("quit.tvs"), "QUIT\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList questions;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() != QLatin1String("SaveChangesBox")) return int(QDialog::Rejected);
+            questions << d.objectName();
+            return int(questions.size() == 1 ? QMessageBox::Cancel : QMessageBox::No);
+        };
+        QString text;
+        bool pressed = true;
+        run(*app, {[&] {
+                       QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;"));
+                       app->TakeCommands(QStringLiteral("quit.tvs"));
+                   },
+                   [&] { type(QStringLiteral("SET LINLEN 77")); },
+                   [&] {
+                       QTest::keyClick(app->activeTextView(), Qt::Key_S, Qt::ControlModifier);
+                       pressed = app->action(ID_SOLVE)->isChecked();
+                       text = commandText();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(questions.size(), 2);   // QUIT's, cancelled, then the Exit's at the end
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LINLEN +76 +77"))), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(": ")), qPrintable(text));
+        QVERIFY(!pressed);
+        QVERIFY(errors_.empty());
     }
 
     void keywordTable() {
