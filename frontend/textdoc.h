@@ -57,8 +57,12 @@ public:
 
     // file formats
     QByteArray SerializeStore() const;             // the model document's stream
-    void SerializeLoad(const QByteArray& stream);  // a stream of either format into the editor
+    // SerializeLoad - a stream of either format into the editor; false when a model
+    // document's stream is damaged.
+    bool SerializeLoad(const QByteArray& stream, bool compound = false);
     static QByteArray StripLineNumbers(const QByteArray& text);
+    static bool LooksBinary(const QByteArray& bytes);
+    static bool AskOpenBinary(const QString& path);
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
     bool SaveAsPlainText();
