@@ -116,10 +116,16 @@ int RECORD(TVRTYPE*, const int32_t* on) {
     }
     return 1;
 }
+// Message 0, the work array full, also says which option sizes it.
 int EBOX(const int32_t* msgno) {
     if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     const char* text = theApp->TopCaptureText();
-    ShowErrorDialog(*msgno, text ? QString::fromLocal8Bit(text).trimmed() : QString());
+    QString shown = text ? QString::fromLocal8Bit(text).trimmed() : QString();
+    if (*msgno == 0)
+        shown += QStringLiteral("\n\nThe work array of %1 MB is full. Raise \"Generator Memory Limit (MB)\" on the "
+                                "General Solver page of TAVRO|Options, save the options and restart TAVRO.")
+                     .arg(theApp->memoryLimitInEffect());
+    ShowErrorDialog(*msgno, shown);
     return 1;
 }
 int GOTOLF(const int32_t* line) {

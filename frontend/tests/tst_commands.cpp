@@ -235,6 +235,38 @@ private slots:
         QVERIFY(!app->action(ID_SOLVE)->isChecked());
     }
 
+    // A model whose solution does not fit the work array: the solve stops before the solver
+    // runs, so no optimum is shown, and the message says which option to raise. The 15,000
+    // rows over a 5-member set fit the generator at 4 MB; the solution blocks do not.
+    void memoryExitBeforeOptimum() {
+        QByteArray model = "MODEL:\r\nSETS:\r\n S /1..5/: X;\r\nENDSETS\r\nMIN = @SUM(S(I): X(I));\r\n";
+        uint32_t seed = 7;
+        for (int r = 1; r <= 15000; ++r) {
+            seed = seed * 1103515245u + 12345u;
+            const int a = int((seed >> 16) % 5) + 1, b = a % 5 + 1;
+            model += "[R" + QByteArray::number(r) + "] X(" + QByteArray::number(a) + ") + X(" + QByteArray::number(b) +
+                     ") >= 0.01;\r\n";
+        }
+        spit(QStringLiteral("many.tvr"), model + "END\r\n");
+        spit(QStringLiteral("TAVRO.CNF"), "MXMEMB=    4\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Omany.tvr")}, &ok);
+        QVERIFY(ok);
+        QString state;
+        QStringList titles;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       state = StatusWindow()->fieldText(185);
+                       titles = childTitles(*app);
+                   }});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 0);
+        QVERIFY2(errors_[0].text.startsWith(QStringLiteral("The model generator ran out of memory.")), qPrintable(errors_[0].text));
+        QVERIFY(errors_[0].text.contains(QStringLiteral("The work array of 4 MB is full. Raise \"Generator Memory Limit (MB)\"")));
+        QVERIFY2(state != QLatin1String("Global Optimum"), qPrintable(state));
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - many")});   // no report
+    }
+
     // Look: "View Formulation", then the listing; on a report window it is refused.
     void lookFormulation() {
         spit(QStringLiteral("plan.tvr"), kPlan);
