@@ -205,6 +205,7 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     auto* child = new CChildFrame(doc);
     child->setWidget(view);
     doc->attach(view, child);
+    QMdiSubWindow* previous = frame_->GetActiveMDIChildWnd();
     frame_->mdiArea()->addSubWindow(child);
     // The number of open windows, or the next one no open window has in its title.
     int number = static_cast<int>(frame_->mdiArea()->subWindowList().size());
@@ -217,14 +218,7 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     CTextView::ApplyDefaultCharFormat(view);
     doc->UpdateTitle();
     docs_.append(doc);
-    // Cascade: each new window a step right and down from the last, within the client area.
-    const QSize area = frame_->mdiArea()->viewport()->size();
-    const int n = static_cast<int>(frame_->mdiArea()->subWindowList().size()) - 1;
-    const int w = std::max(300, area.width() * 2 / 3), h = std::max(200, area.height() * 2 / 3);
-    const int step = 26, room = std::max(1, std::min(area.width() - w, area.height() - h) / step + 1);
-    child->setGeometry((n % room) * step, (n % room) * step, w, h);
-    child->show();
-    frame_->mdiArea()->setActiveSubWindow(child);
+    frame_->PlaceNewChild(child, previous, QSize(300, 200));
     return doc;
 }
 

@@ -167,7 +167,7 @@ CMainFrame::CMainFrame() {
     addCommand(solver, ID_LOOK, QStringLiteral("&Look...\tCtrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L));
     addCommand(solver, graphcmd::Picture, QStringLiteral("P&icture\tCtrl+K"), QKeySequence(Qt::CTRL | Qt::Key_K));
     solver->addSeparator();
-    addCommand(solver, graphcmd::ExportDirect, QStringLiteral("Export to Spreadsheet (&Direct)..."), QKeySequence());
+    addCommand(solver, graphcmd::ExportDirect, QStringLiteral("&Export to Spreadsheet (Direct)..."), QKeySequence());
     addCommand(solver, graphcmd::ExportFile, QStringLiteral("Export to Spreadsheet &File..."), QKeySequence());
     solver->addSeparator();
     addCommand(solver, ID_OPTIONS, QStringLiteral("O&ptions...\tCtrl+I"), QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -372,6 +372,21 @@ QMdiSubWindow* CMainFrame::GetActiveMDIChildWnd() const {
         if (!stack.isEmpty()) s = stack.last();
     }
     return s;
+}
+
+void CMainFrame::PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QSize least) {
+    constexpr int step = 26;
+    const QSize area = mdi_->viewport()->size();
+    const QSize size = QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(least);
+    QPoint at(0, 0);
+    if (previous && previous != child) {
+        at = previous->pos() + QPoint(step, step);
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+            at = previous->pos() == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
+    }
+    child->setGeometry(QRect(at, size));
+    child->show();
+    mdi_->setActiveSubWindow(child);
 }
 
 // ClockText - "h:mm am" with a leading blank for a short text.

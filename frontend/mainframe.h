@@ -90,6 +90,10 @@ public:
     static QString ClockText(int hour, int minute);
     int CountMDIChildren() const;
     QMdiSubWindow* GetActiveMDIChildWnd() const;
+    // PlaceNewChild - a new child window, two thirds of the client area (at least least), a
+    // step right and down from the window that was active (cascading back to the corner when it
+    // would not fit), shown and active.
+    void PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QSize least);
     void OnCloseAll();
     void OnSendToBack();
     void OnDatabaseUserInfo();

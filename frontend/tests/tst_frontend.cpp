@@ -1,7 +1,12 @@
 // The windowed front end under test: start-up, the command loop, output routing and the log
 // file. Each case starts the program in a fresh folder, drives it from timers while its
 // command loop runs, and ends it through the Exit command. Dialogs are answered by a hook.
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QTreeView>
+#include "graphs.h"
 #include "harness.h"
 
 class TestFrontend : public FrontendCase {
@@ -258,6 +263,73 @@ private slots:
         QVERIFY2(text.endsWith(QStringLiteral(": ")), qPrintable(text));
         QVERIFY(!pressed);
         QVERIFY(errors_.empty());
+    }
+
+    // New windows cascade from the active one, a graph window too, so none hides another;
+    // dialogs open centred over the main window and on the screen, file dialogs with room for
+    // their columns.
+    void windowsCascadeAndDialogsFit() {
+        const QRect screen(0, 0, 1280, 1024), frame(600, 0, 1000, 700);
+        struct { QSize dialog; QRect over; QPoint at; } places[] = {
+            {QSize(400, 300), QRect(0, 0, 1000, 700), QPoint(300, 200)},   // centred: 499 - 199, 349 - 149
+            {QSize(803, 500), frame, QPoint(477, 100)},                    // past the right edge: 1279 - 802
+            {QSize(2000, 1100), frame, QPoint(0, 0)},                      // larger than the screen
+        };
+        for (const auto& p : places) QCOMPARE(DialogPosition(p.dialog, p.over, screen), p.at);
+
+        spit(QStringLiteral("plan.tvr"), "MAX = X;\r\nX < 3;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QList<QPoint> corners;
+        QSize fileDialog;
+        int nameColumn = 0;
+        answer_ = [&](QDialog& d) {
+            if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                fileDialog = f->size();
+                nameColumn = f->findChild<QTreeView*>(QStringLiteral("treeView"))->header()->sectionSize(0);
+            }
+            return int(QDialog::Rejected);
+        };
+        run(*app, {[&] {
+            app->NewWindowOfKind(WK_DATA);
+            NewGraphicWindow(WK_PICTURE);
+            app->NewWindowOfKind(WK_SCRIPT);
+            for (QMdiSubWindow* s : app->mainFrame()->mdiArea()->subWindowList()) corners << s->pos();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            app->OnFileOpen();
+        }});
+        QCOMPARE(corners, (QList<QPoint>{{0, 0}, {26, 26}, {52, 52}, {78, 78}}));
+        QVERIFY(fileDialog.width() >= 860 && fileDialog.height() >= 520);
+        QVERIFY(nameColumn >= 360);
+    }
+
+    // No menu gives one mnemonic to two of its items.
+    void uniqueMnemonics() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList clashes;
+        int menus = 0;
+        std::function<void(QMenu*)> check = [&](QMenu* m) {
+            ++menus;
+            QMap<QChar, QString> used;
+            for (QAction* a : m->actions()) {
+                if (a->menu()) check(a->menu());
+                const QString t = a->text();
+                const qsizetype at = t.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                if (a->isSeparator() || at < 0) continue;
+                const QChar k = t[at + 1].toUpper();
+                if (used.contains(k)) clashes << m->title() + QStringLiteral(": ") + used[k] + QStringLiteral(" / ") + t;
+                used[k] = t;
+            }
+        };
+        run(*app, {[&] {
+            for (QAction* a : app->mainFrame()->menuBar()->actions())
+                if (a->menu()) check(a->menu());
+        }});
+        QVERIFY(menus >= 5);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     void keywordTable() {

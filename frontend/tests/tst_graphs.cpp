@@ -330,13 +330,14 @@ private slots:
         startPlan(app, kPlan);
         QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/ole_io.plan.xlsx.in"), QStringLiteral("out.xlsx"));
         QFile::setPermissions(QStringLiteral("out.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QStringList ranges, afterAdd, afterDelete, selected, kept, titles;
+        QStringList ranges, afterAdd, afterDelete, selected, kept, titles, labels;
         int beeps = 0;
         run(*app, {[&] { solve(); },
                    [&] {
                        answer_ = [&](QDialog& d) {
                            auto* x = qobject_cast<COleExcelExportDlg*>(&d);
                            if (!x) return int(QDialog::Rejected);
+                           for (QLabel* l : x->findChildren<QLabel*>()) labels << l->text();
                            x->workbookEdit()->setText(QStringLiteral("out.xlsx"));
                            x->FillRangeNames();
                            for (int i = 0; i < x->rangeBox()->count(); ++i) ranges << x->rangeBox()->itemText(i);
@@ -366,6 +367,7 @@ private slots:
                        titles = childTitles(*app);
                    }});
         QVERIFY(ranges.contains(QStringLiteral("SHIP")) && ranges.contains(QStringLiteral("CAP")));
+        QVERIFY2(labels.contains(QStringLiteral("Spreadsheet (.xlsx):")), qPrintable(labels.join(QLatin1Char('|'))));   // what it writes
         QCOMPARE(afterAdd, (QStringList{QStringLiteral("COST -> OUT1"), QStringLiteral("MAKE -> SHIP")}));
         QCOMPARE(selected, (QStringList{QStringLiteral("COST"), QStringLiteral("OUT1")}));
         QCOMPARE(afterDelete, QStringList{QStringLiteral("MAKE -> SHIP")});
