@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTextBlock>
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,9 @@
 
 namespace {
 QWidget* owner() { return theApp ? theApp->mainFrame() : nullptr; }
+// The model line that a message marked (GOTOLF); the message's dialog puts the caret on its column.
+QPointer<CTextView> markedView;
+int32_t markedLine = 0;
 }
 
 extern "C" {
@@ -121,6 +125,12 @@ int EBOX(const int32_t* msgno) {
     if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     const char* text = theApp->TopCaptureText();
     QString shown = text ? QString::fromLocal8Bit(text).trimmed() : QString();
+    if (markedView) {
+        const QTextBlock b = markedView->document()->findBlockByNumber(markedLine - 1);
+        const int column = CTextView::ErrorColumn(shown, b.text());
+        if (column >= 0) markedView->ShowErrorAt(markedLine, column);
+        markedView = nullptr;
+    }
     if (*msgno == 0)
         shown += QStringLiteral("\n\nThe work array of %1 MB is full. Raise \"Generator Memory Limit (MB)\" on the "
                                 "General Solver page of TAVRO|Options, save the options and restart TAVRO.")
@@ -128,13 +138,16 @@ int EBOX(const int32_t* msgno) {
     ShowErrorDialog(*msgno, shown);
     return 1;
 }
+// The caret goes to the start of the line, unless it is on that line already (a message that
+// is written twice marks its line twice).
 int GOTOLF(const int32_t* line) {
     CTextView* v = theApp ? theApp->activeTextView() : nullptr;
     if (!v || (v->doc()->kind() != WK_MODEL && v->doc()->kind() != WK_TEXTMODEL)) return 1;
     QTextBlock b = v->document()->findBlockByNumber(*line - 1);
     if (!b.isValid()) return 1;
-    QTextCursor c(b);
-    v->setTextCursor(c);
+    if (v->textCursor().blockNumber() != *line - 1) v->ShowErrorAt(*line, 0);
+    markedView = v;
+    markedLine = *line;
     return 1;
 }
 // An @WARN of a hidden server lets the run go on.

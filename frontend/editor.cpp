@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "dialogs.h"
 #include "docdlgs.h"
 #include "mainframe.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 
 namespace {
@@ -154,6 +156,47 @@ void CTextView::GoToLine(QTextEdit* control, int32_t line) {
     QTextCursor c(control->document()->findBlockByNumber(line - 1));
     control->setTextCursor(c);
     control->ensureCursorVisible();
+}
+
+// ErrorColumn - the message shows the line after its number and "] ", and under it a "^". The
+// characters before the mark are found in the model line with blanks left out on both sides
+// (the copy may be spaced otherwise, or start inside a long line); the caret goes to the next
+// character that is not a blank.
+int CTextView::ErrorColumn(const QString& message, const QString& line) {
+    const QStringList lines = message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression mark(QStringLiteral("^ *\\^$")), shown(QStringLiteral("^ *\\d+\\] "));
+    for (qsizetype i = lines.size() - 1; i >= 1; --i) {
+        if (!mark.match(lines[i]).hasMatch()) continue;
+        const QRegularExpressionMatch m = shown.match(lines[i - 1]);
+        const qsizetype caret = lines[i].indexOf(QLatin1Char('^'));
+        if (!m.hasMatch() || caret < m.capturedEnd()) return -1;
+        QString before = lines[i - 1].mid(m.capturedEnd(), caret - m.capturedEnd());
+        before.remove(QLatin1Char(' '));
+        QString solid;
+        std::vector<int> at;                      // where each character of solid is in line
+        for (int k = 0; k < line.size(); ++k)
+            if (!line[k].isSpace()) { solid += line[k]; at.push_back(k); }
+        const qsizetype found = solid.indexOf(before);
+        if (found < 0) return -1;
+        const qsizetype next = found + before.size();
+        return next < qsizetype(at.size()) ? at[size_t(next)] : int(line.size());
+    }
+    return -1;
+}
+
+void CTextView::ShowErrorAt(int32_t line, int column) {
+    GoToLine(this, line);
+    if (column > 0) {
+        QTextCursor c = textCursor();
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(column, c.block().length() - 1));
+        setTextCursor(c);
+    }
+    ensureCursorVisible();
+    if (CSolverStatusDlg* s = StatusWindow()) {
+        const QRect caret = cursorRect();
+        const QRect lineRect(viewport()->mapToGlobal(QPoint(0, caret.top())), QSize(viewport()->width(), caret.height()));
+        s->MoveClearOf(QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()), lineRect);
+    }
 }
 
 // onContentsChange - change tracking. Changes that the view did not record end its undo.

@@ -1,5 +1,7 @@
 // The solver status window.
 #include "statuswnd.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <QAction>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -350,6 +352,27 @@ void CSolverStatusDlg::OnMemoryUsed(int32_t base, int32_t current) {
     if (used / kilobyteDivisor_ != memory_ / kilobyteDivisor_) {
         memory_ = used;
         showInt(F_MEMORY, used / kilobyteDivisor_);
+    }
+}
+
+void CSolverStatusDlg::MoveClearOf(const QRect& area, const QRect& line) {
+    if (!isVisible() || !frameGeometry().intersects(area)) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect room = s->availableGeometry();
+    const QSize size = frameGeometry().size();
+    const QPoint offset = pos() - frameGeometry().topLeft();   // the frame around the window
+    const QPoint beside[] = {{area.right() + 1, area.top()}, {area.left() - size.width(), area.top()},
+                             {area.left(), area.bottom() + 1}, {area.left(), area.top() - size.height()},
+                             {room.right() + 1 - size.width(), room.bottom() + 1 - size.height()},
+                             {room.right() + 1 - size.width(), room.top()}};
+    for (const QPoint& at : beside) {
+        const QRect r(at, size);
+        const bool clear = &at - beside < 4 ? !r.intersects(area) : !r.intersects(line);
+        if (clear && room.contains(r)) {
+            move(at + offset);
+            return;
+        }
     }
 }
 

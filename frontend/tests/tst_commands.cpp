@@ -267,6 +267,49 @@ private slots:
         QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - many")});   // no report
     }
 
+    // A compile error puts the caret on the character that the message marks, and the status
+    // window does not cover that line.
+    void compileErrorCaret() {
+        struct { QString message, line; int column; } cases[] = {
+            {QStringLiteral("Invalid input.\n\n      2]  MAX = x +;\n                   ^"), QStringLiteral("MAX = x +;"), 9},
+            {QStringLiteral("      2]  MAX = x +;\r\n                   ^"), QStringLiteral("  MAX =   x +  ;"), 15},
+            {QStringLiteral("     12] Y + 2 Z;\n              ^"), QStringLiteral("X + 1 + Y + 2 Z;"), 14},   // a cut line
+            {QStringLiteral("      2]  MAX = x +;\n   ^"), QStringLiteral("MAX = x +;"), -1},   // the mark is no column
+            {QStringLiteral("No line shown."), QStringLiteral("MAX = x +;"), -1},
+        };
+        for (const auto& c : cases) QCOMPARE(CTextView::ErrorColumn(c.message, c.line), c.column);
+
+        // the error far enough down and right that a status window over the middle of the frame covers it
+        QByteArray model = "MODEL:\r\n";
+        for (int i = 1; i <= 10; ++i) model += "X" + QByteArray::number(i) + " < " + QByteArray::number(i) + ";\r\n";
+        spit(QStringLiteral("bad.tvr"), model + "MAX = X1 + X2 + X3 + X4 + X5 + X6 + X7 + X8 + X9 + ;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Obad.tvr")}, &ok);
+        QVERIFY(ok);
+        int line = -1, column = -1;
+        bool covered = true, statusShown = false;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       CTextView* v = activeView();
+                       line = v->textCursor().blockNumber();
+                       column = v->textCursor().positionInBlock();
+                       const QRect caret(v->viewport()->mapToGlobal(v->cursorRect().topLeft()), v->cursorRect().size());
+                       statusShown = StatusWindow()->isVisible();
+                       covered = StatusWindow()->frameGeometry().intersects(caret);
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(errors_.size(), size_t(1));
+        // the column under the "^", counted in the dialog's copy of the line
+        const QStringList shown = errors_[0].text.split(QLatin1Char('\n'));
+        QVERIFY(shown.size() >= 2);
+        const QString copy = shown[shown.size() - 2], mark = shown.last();
+        QCOMPARE(copy.mid(copy.indexOf(QLatin1String("] ")) + 2).indexOf(QLatin1String("MAX")), 1);   // one blank before it
+        QCOMPARE(line, 11);
+        QCOMPARE(column, mark.indexOf(QLatin1Char('^')) - (copy.indexOf(QLatin1String("] ")) + 3));
+        QVERIFY(statusShown);
+        QVERIFY(!covered);
+    }
+
     // Look: "View Formulation", then the listing; on a report window it is refused.
     void lookFormulation() {
         spit(QStringLiteral("plan.tvr"), kPlan);
