@@ -183,6 +183,9 @@ CMainFrame::CMainFrame() {
     menus_.insert(QStringLiteral("Help"), help);
     addCommand(help, ID_AUTO_UPDATE, QStringLiteral("Auto&Update"), QKeySequence())->setCheckable(true);
     InstallDocumentCommands(this);
+    // A menu that opens shows the states of now, even inside a dialog's or the engine's loop.
+    for (QAction* m : menuBar()->actions())
+        if (m->menu()) connect(m->menu(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 
     // The toolbar; the Solve button shows a solve in progress.
     toolbar_ = addToolBar(QStringLiteral("TAVRO"));
@@ -201,7 +204,6 @@ CMainFrame::CMainFrame() {
     status_ = new CMainStatusBar;
     setStatusBar(status_);
     status_->setVisible(savedOption(kParStabar, 1) == 1);
-    action(ID_SOLVE)->setCheckable(true);
     SetSolveButtonPressed(false);
 
     if (savedOption(kParSplash, 1) == 1) CSplashWindow::ShowSplashScreen(this);
@@ -233,11 +235,7 @@ void CMainFrame::dispatch(int32_t id) {
     if (IsModelWindowCommand(id)) {
         CTextDoc* doc = theApp->activeTextView() ? theApp->activeTextView()->doc() : nullptr;
         if (doc && doc->kind() != WK_COMMAND) { RunModelWindowCommand(doc, id); return; }
-        if (id == ID_SOLVE) {
-            // with no solve to interrupt, the button that the click pressed is released again
-            if (!StatusWindow() || !StatusWindow()->solving()) SetSolveButtonPressed(false);
-            else theApp->OnSolve();
-        }
+        if (id == ID_SOLVE) theApp->OnSolve();
         else if (id == ID_LOOK && doc) RunModelWindowCommand(doc, id);
         return;
     }
@@ -274,9 +272,12 @@ void CMainFrame::SetPaneText(const QString& text, int lock) {
 // no third state: it is disabled).
 void CMainFrame::SetToolbarIndeterminate(bool on) { toolbar_->setEnabled(!on); }
 
+// SetSolveButtonPressed - the Solve command is checkable only while pressed, so that its menu
+// item shows no empty check box.
 void CMainFrame::SetSolveButtonPressed(bool pressed) {
     if (QAction* a = action(ID_SOLVE)) {
         const QSignalBlocker block(a);
+        a->setCheckable(pressed);
         a->setChecked(pressed);
     }
     if (status_) status_->pane(PANE_SOLVE)->setText(pressed ? QStringLiteral("SOLVE") : QString());
@@ -438,6 +439,7 @@ void CMainFrame::UpdateCommandStates() {
     if (QAction* a = action(ID_SOLVE)) {
         a->setEnabled(solving || model);
         const QSignalBlocker block(a);
+        a->setCheckable(solving);
         a->setChecked(solving);
     }
     const bool solved = model && idle && (theApp->Link(kLinkRows) > 0 || theApp->Link(kLinkVars) > 0);
@@ -451,6 +453,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_GOTO_LINE, hasText);
     set(ID_MATCH_PAREN, hasText);
     set(ID_SELECT_FONT, v && v->textCursor().hasSelection());
+    set(graphcmd::Copy, graphActive || (v && v->textCursor().hasSelection()));
     set(ID_STATUS_WINDOW, !StatusWindow() || !StatusWindow()->isVisible());
     set(ID_COMMAND_WINDOW, !theApp->GetCommandWindowDoc());
     set(ID_SEND_TO_BACK, children > 1);

@@ -332,6 +332,40 @@ private slots:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
+    // The update handlers: Go To Line and Match Parenthesis need text, Copy and Select Font a
+    // selection; Solve carries a check mark only while a solve runs, and no check box otherwise.
+    void updateHandlers() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog&) { return int(QMessageBox::No); };   // the typed text is not saved
+        struct State { bool gotoLine, paren, copy, font, solve, solveCheckable; };
+        std::vector<State> states;
+        auto look = [&] {
+            app->RunIdle();
+            auto on = [&](int32_t id) { return app->action(id)->isEnabled(); };
+            states.push_back({on(ID_GOTO_LINE), on(ID_MATCH_PAREN), on(57634), on(ID_SELECT_FONT), on(ID_SOLVE),
+                              app->action(ID_SOLVE)->isCheckable()});
+        };
+        run(*app, {[&] { look(); },
+                   [&] { QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;")); look(); },
+                   [&] { app->activeTextView()->selectAll(); look(); }});
+        QCOMPARE(states.size(), size_t(3));
+        const State want[] = {
+            {false, false, false, false, true, false},   // empty model window
+            {true, true, false, false, true, false},     // text, nothing selected
+            {true, true, true, true, true, false},       // all selected
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            QCOMPARE(states[i].gotoLine, want[i].gotoLine);
+            QCOMPARE(states[i].paren, want[i].paren);
+            QCOMPARE(states[i].copy, want[i].copy);
+            QCOMPARE(states[i].font, want[i].font);
+            QCOMPARE(states[i].solve, want[i].solve);
+            QCOMPARE(states[i].solveCheckable, want[i].solveCheckable);
+        }
+    }
+
     void keywordTable() {
         CTAVROApp app({});
         QVERIFY(app.BuildKeywordTable());

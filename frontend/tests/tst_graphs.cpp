@@ -185,6 +185,7 @@ private slots:
                        snap(g->frame, QStringLiteral("bar"));
                        snap(app->mainFrame(), QStringLiteral("main"));
                        QApplication::clipboard()->clear();
+                       app->RunIdle();   // the commands' states follow the graph window
                        app->action(graphcmd::Copy)->trigger();
                        copied = QApplication::clipboard()->image().size();
                    },
@@ -458,8 +459,8 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("new.xlsx")));
     }
 
-    // Copy in a model window puts the text and the model document's bytes on the clipboard;
-    // Insert New Object says that embedding is not available here.
+    // Copy in a model window puts the selected text and the model document's bytes on the
+    // clipboard; Insert New Object says that embedding is not available here.
     void copyAndInsertObject() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
@@ -470,6 +471,8 @@ private slots:
                 if (auto* m = qobject_cast<QMessageBox*>(&d)) said = m->text();
                 return int(QDialog::Accepted);
             };
+            app->activeTextView()->selectAll();
+            app->RunIdle();   // Copy needs a selection
             app->action(graphcmd::Copy)->trigger();
             const QMimeData* m = QApplication::clipboard()->mimeData();
             text = m->text();
