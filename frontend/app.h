@@ -135,6 +135,7 @@ public:
     bool SaveAllModified();
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
+    void OpenRecentFile(const QString& path);   // a file that is gone leaves the list
     void OnNew();                             // the File New dialog's kind of window
     void OnFileOpen();
     double lastEdit() const { return lastEdit_; }
@@ -181,6 +182,7 @@ public slots:
 
 private:
     bool LoadUserLibrary();
+    void SaveRecentFiles();
     void UpdateActions();
     void WriteLog(const char* text, size_t n);
     void CloseLog();

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "app.h"
@@ -29,6 +30,11 @@ int RunModal(QDialog& dlg) {
     FitDialog(dlg);
     if (hook()) return hook()(dlg);
     return dlg.exec();
+}
+
+QPrinter& ProgramPrinter() {
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);   // lives as long as the program
+    return *printer;
 }
 
 // DialogPosition - the top left corner that centres a dialog over a window, moved as little as

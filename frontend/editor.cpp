@@ -25,6 +25,7 @@
 #include "dialogs.h"
 #include "docdlgs.h"
 #include "mainframe.h"
+#include "smalldlgs.h"
 #include "statuswnd.h"
 #include "textdoc.h"
 
@@ -785,17 +786,18 @@ void CTextView::AppendToCommandWindow(const QString& text) {
     ensureCursorVisible();
 }
 
-// PrintText - the window's text on the printer, inside the default margins widened by 720
-// twips (half an inch) on every side.
+// PrintText - the window's text on the printer, inside its margins widened by 720 twips (half
+// an inch) on every side; the printer keeps its own margins.
 void CTextView::PrintText(QPrinter* printer) const {
-    printer->setPageMargins(printer->pageLayout().margins(QPageLayout::Inch) + QMarginsF(0.5, 0.5, 0.5, 0.5),
-                            QPageLayout::Inch);
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Inch);
+    printer->setPageMargins(margins + QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
     document()->print(printer);
+    printer->setPageMargins(margins, QPageLayout::Inch);
 }
 
 // OnFilePrintPreview - the print preview of the window's text.
 void CTextView::OnFilePrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = ProgramPrinter();
     QPrintPreviewDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("PrintPreview"));
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintText(p); });
@@ -835,11 +837,12 @@ void InstallDocumentCommands(CMainFrame* frame) {
     QMenuBar* bar = frame->menuBar();
     QMenu* file = findMenu(bar, QStringLiteral("&File"));
     if (!file) file = bar->addMenu(QStringLiteral("&File"));
-    // New opens the File New dialog; F2 alone makes a window of the default model kind.
+    // New, and its key F2, open the File New dialog; the toolbar's New makes a window of the
+    // default model kind.
     QAction* oldNew = frame->action(CMD_FILE_NEW);
     QList<QAction*> fresh;
     QMenu scratch;
-    fresh << command(frame, &scratch, CMD_NEW, QStringLiteral("&New\tF2"), QKeySequence(), [] {
+    fresh << command(frame, &scratch, CMD_NEW, QStringLiteral("&New"), QKeySequence(Qt::Key_F2), [] {
         if (theApp) theApp->OnNew();
     });
     fresh << command(frame, &scratch, CMD_FILE_OPEN, QStringLiteral("&Open..."), QKeySequence(Qt::Key_F3), [] {
@@ -887,6 +890,16 @@ void InstallDocumentCommands(CMainFrame* frame) {
     });
     command(frame, edit, CMD_PASTE, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {
         if (CTextView* v = activeView()) v->OnPaste();
+    });
+    command(frame, edit, ID_EDIT_SELECT_ALL, QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {
+        if (CTextView* v = activeView()) v->selectAll();
+    });
+    edit->addSeparator();
+    command(frame, edit, ID_EDIT_FIND, QStringLiteral("Fin&d..."), QKeySequence(Qt::CTRL | Qt::Key_F), [frame] {
+        if (activeView()) CFindReplaceDlg::Open(false, frame);
+    });
+    command(frame, edit, ID_EDIT_REPLACE, QStringLiteral("R&eplace..."), QKeySequence(Qt::CTRL | Qt::Key_H), [frame] {
+        if (activeView()) CFindReplaceDlg::Open(true, frame);
     });
     edit->addSeparator();
     command(frame, edit, CMD_GOTO_LINE, QStringLiteral("&Go To Line..."), QKeySequence(Qt::CTRL | Qt::Key_T), [] {

@@ -326,7 +326,7 @@ bool CGraph::Draw(QWidget* view) {
 
 // Print - the chart in 90% of the printable area, with the chart's aspect ratio, centred.
 bool CGraph::Print() {
-    QPrinter printer;
+    QPrinter& printer = ProgramPrinter();
     QPrintDialog dlg(&printer, theApp ? theApp->mainFrame() : nullptr);
     if (RunModal(dlg) != QDialog::Accepted) return false;
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());

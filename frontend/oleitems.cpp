@@ -81,7 +81,7 @@ void OnGraphsCommand(int32_t id) {
         if (graphic) {
             OnGraphicPrint(graphic);
         } else if (text) {
-            QPrinter printer(QPrinter::HighResolution);
+            QPrinter& printer = ProgramPrinter();
             QPrintDialog dlg(&printer, text);
             if (RunModal(dlg) == QDialog::Accepted) text->PrintText(&printer);
         }

@@ -181,11 +181,15 @@ private slots:
         QVERIFY(slurp(QStringLiteral("run.txt")).contains("Objective value:"));
     }
 
-    // F2 then Ctrl+S: an empty model window gives 1002 and opens nothing.
+    // F2 (OK in the File New dialog) then Ctrl+S: an empty model window gives 1002 and opens
+    // nothing.
     void solveEmptyWindow() {
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
+        answer_ = [](QDialog& d) {
+            return d.objectName() == QLatin1String("FileNewDlg") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
         int before = 0, after = 0;
         run(*app, {[&] {
             before = int(childTitles(*app).size());

@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolBar>
 #include <QTreeView>
 #include "graphs.h"
+#include "smalldlgs.h"
 #include "harness.h"
 
 class TestFrontend : public FrontendCase {
@@ -364,6 +366,139 @@ private slots:
             QCOMPARE(states[i].solve, want[i].solve);
             QCOMPARE(states[i].solveCheckable, want[i].solveCheckable);
         }
+    }
+
+    // The frame's title follows the active window; the File menu lists the recent files and
+    // opens them (one that is gone leaves the list); the Window menu lists the windows and
+    // activates the one chosen; F2 asks for the kind of window; Print Setup has its item; the
+    // toolbar shows pictures with the commands' names as tips.
+    void titleRecentFilesAndWindowList() {
+        spit(QStringLiteral("a.tvr"), "MAX = A;\r\n");
+        const QString a = QFileInfo(QStringLiteral("a.tvr")).absoluteFilePath();
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles, dialogs, recentItems, windowItems, after;
+        QString activeAfterPick;
+        bool checkedActive = false;
+        answer_ = [&](QDialog& d) { dialogs << d.objectName(); return int(QDialog::Rejected); };
+        auto items = [](QMenu* m, const QString& start) {
+            QStringList t;
+            for (QAction* x : m->actions())
+                if (x->text().startsWith(start)) t << x->text();
+            return t;
+        };
+        auto item = [](QMenu* m, const QString& start) {
+            for (QAction* x : m->actions())
+                if (x->text().startsWith(start)) return x;
+            return static_cast<QAction*>(nullptr);
+        };
+        CMainFrame* frame = nullptr;
+        run(*app, {[&] {
+                       frame = app->mainFrame();
+                       titles << frame->windowTitle();
+                       app->AddToRecentFileList(a);
+                       app->AddToRecentFileList(QStringLiteral("gone.tvr"));
+                       QMenu* file = frame->menuNamed(QStringLiteral("File"));
+                       recentItems = items(file, QStringLiteral("&")).filter(QRegularExpression(QStringLiteral("^&\\d ")));
+                       item(file, QStringLiteral("&2 "))->trigger();      // a.tvr
+                       titles << frame->windowTitle();
+                       item(file, QStringLiteral("&2 gone.tvr"))->trigger();   // a.tvr opened went to the top
+                       after = app->recentFiles();
+                   },
+                   [&] {
+                       app->NewWindowOfKind(WK_DATA);
+                       titles << frame->windowTitle();
+                       QMenu* window = frame->menuNamed(QStringLiteral("Window"));
+                       emit window->aboutToShow();
+                       windowItems = items(window, QStringLiteral("&")).filter(QRegularExpression(QStringLiteral("^&\\d ")));
+                       checkedActive = item(window, QStringLiteral("&2 "))->isChecked();
+                       item(window, QStringLiteral("&1 "))->trigger();
+                       activeAfterPick = frame->GetActiveMDIChildWnd()->windowTitle();
+                       titles << frame->windowTitle();
+                       snap(frame, QStringLiteral("main"));
+                   },
+                   [&] {
+                       QTest::keyClick(app->activeTextView(), Qt::Key_F2);
+                       app->action(ID_PRINT_SETUP)->trigger();
+                       frame->OnCloseAll();
+                       titles << frame->windowTitle();
+                   }});
+        const QString na = QDir::toNativeSeparators(a);
+        QCOMPARE(recentItems, (QStringList{QStringLiteral("&1 gone.tvr"), QStringLiteral("&2 ") + na}));
+        QCOMPARE(after, QStringList{a});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1006);
+        QCOMPARE(errors_[0].text, QStringLiteral("Could not open file: gone.tvr"));
+        QCOMPARE(windowItems, (QStringList{QStringLiteral("&1 TAVRO Model (Text Only) - a"), QStringLiteral("&2 TAVRO Data - TAVRO2")}));
+        QVERIFY(checkedActive);
+        QCOMPARE(activeAfterPick, QStringLiteral("TAVRO Model (Text Only) - a"));
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO - TAVRO Model - TAVRO1"), QStringLiteral("TAVRO - TAVRO Model (Text Only) - a"),
+                                      QStringLiteral("TAVRO - TAVRO Data - TAVRO2"), QStringLiteral("TAVRO - TAVRO Model (Text Only) - a"),
+                                      QStringLiteral("TAVRO")}));
+        QCOMPARE(dialogs, (QStringList{QStringLiteral("FileNewDlg"), QStringLiteral("PrintSetup")}));
+        int pictures = 0;
+        for (QAction* b : frame->toolbar()->actions()) {
+            if (b->isSeparator()) continue;
+            QVERIFY(!b->icon().isNull());
+            QCOMPARE(b->toolTip(), b->text().remove(QLatin1Char('&')));
+            ++pictures;
+        }
+        QCOMPARE(pictures, 7);
+        QCOMPARE(frame->toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+
+    // Find and Replace: modeless windows of those titles that search the active text window,
+    // round from its end, and that Close All closes; Select All takes the whole text.
+    void findReplaceSelectAll() {
+        spit(QStringLiteral("f.tvr"), "X + Y + x;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Of.tvr")}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog& d) {   // the changed text is not saved
+            return d.objectName() == QLatin1String("SaveChangesBox") ? int(QMessageBox::No) : int(QDialog::Rejected);
+        };
+        QList<int> found;
+        QString findTitle, replaceTitle, replaced, selected;
+        bool findClosed = false, replaceClosed = false;
+        int count = 0;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            app->action(ID_EDIT_FIND)->trigger();
+            QPointer<CFindReplaceDlg> f = app->mainFrame()->findChild<CFindReplaceDlg*>();
+            findTitle = f->windowTitle();
+            f->findEdit()->setText(QStringLiteral("x"));
+            for (int i = 0; i < 3; ++i) {
+                f->FindNext();
+                found << v->textCursor().selectionStart();
+            }
+            f->caseBox()->setChecked(true);
+            f->FindNext();
+            found << v->textCursor().selectionStart();
+            app->action(ID_EDIT_REPLACE)->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            findClosed = f.isNull();
+            QPointer<CFindReplaceDlg> r = app->mainFrame()->findChild<CFindReplaceDlg*>(QStringLiteral("ReplaceDlg"));
+            replaceTitle = r->windowTitle();
+            r->findEdit()->setText(QStringLiteral("X"));
+            r->replaceEdit()->setText(QStringLiteral("Z1"));
+            count = r->ReplaceAll();
+            replaced = v->toPlainText();
+            app->action(ID_EDIT_SELECT_ALL)->trigger();
+            selected = v->textCursor().selectedText();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            app->mainFrame()->OnCloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            replaceClosed = r.isNull();
+        }});
+        QCOMPARE(findTitle, QStringLiteral("Find"));
+        QCOMPARE(replaceTitle, QStringLiteral("Replace"));
+        QCOMPARE(found, (QList<int>{0, 8, 0, 8}));   // x, x, round to X; with case only x
+        QVERIFY(findClosed);
+        QCOMPARE(count, 2);
+        QCOMPARE(replaced, QStringLiteral("Z1 + Y + Z1;\n"));
+        QCOMPARE(selected, QStringLiteral("Z1 + Y + Z1;") + QChar(QChar::ParagraphSeparator));
+        QVERIFY(replaceClosed);
     }
 
     void keywordTable() {
