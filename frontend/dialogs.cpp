@@ -54,7 +54,10 @@ QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen) {
 void FitDialog(QDialog& dlg) {
     if (auto* f = qobject_cast<QFileDialog*>(&dlg)) {
         f->resize(f->size().expandedTo(QSize(860, 520)));
-        if (auto* tree = f->findChild<QTreeView*>(QStringLiteral("treeView"))) tree->header()->resizeSection(0, 360);
+        if (auto* tree = f->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const int widths[] = {360, 90, 110, 170};   // name, size, type, date modified
+            for (int i = 0; i < 4; ++i) tree->header()->resizeSection(i, widths[i]);
+        }
     }
     QWidget* over = dlg.parentWidget() ? dlg.parentWidget()->window() : (theApp ? theApp->mainFrame() : nullptr);
     if (!over || !over->isVisible()) return;

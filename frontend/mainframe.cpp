@@ -526,7 +526,7 @@ void CMainFrame::FillWindowMenu() {
         QMdiSubWindow* s = children[i];
         QAction* a = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(escapeAmpersands(s->windowTitle())));
         a->setData(ID_WINDOW_1 + i);
-        a->setCheckable(true);
+        a->setCheckable(s == active);   // a check mark on the active one, no box on the others
         a->setChecked(s == active);
         connect(a, &QAction::triggered, this, [this, s] {
             if (!mdi_->subWindowList().contains(s)) return;
