@@ -11,17 +11,17 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
-#include <QPrinter>
 #include <QPainter>
-#include <QPolygonF>
-#include <functional>
 #include <QPointer>
+#include <QPolygonF>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QTime>
+#include <functional>
 #include "app.h"
 #include "graphs.h"
 #include "appcmds.h"
@@ -77,11 +77,15 @@ QIcon drawnIcon(const std::function<void(QPainter&)>& paint) {
     return QIcon(pm);
 }
 
-// page - a sheet of paper with a folded corner and ruled lines.
-void page(QPainter& p) {
+// sheet - a sheet of paper with a folded corner; page - one with ruled lines.
+void sheet(QPainter& p) {
     p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF({{5.5, 2.5}, {15.5, 2.5}, {19.5, 6.5}, {19.5, 21.5}, {5.5, 21.5}}));
+    p.drawPolyline(QPolygonF({{15.5, 2.5}, {15.5, 6.5}, {19.5, 6.5}}));
+}
+void page(QPainter& p) {
+    sheet(p);
     p.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 1));
     for (int y = 9; y <= 18; y += 3) p.drawLine(QPointF(8, y + 0.5), QPointF(17, y + 0.5));
 }
@@ -91,12 +95,7 @@ QIcon toolIcon(int32_t id) {
     const QColor blue(0x1f, 0x4e, 0x8c), green(0x2e, 0x8b, 0x3e);
     switch (id) {
     case ID_FILE_NEW:
-        return QIcon::fromTheme(QStringLiteral("document-new"), drawnIcon([](QPainter& p) {
-            p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
-            p.setBrush(Qt::white);
-            p.drawPolygon(QPolygonF({{5.5, 2.5}, {15.5, 2.5}, {19.5, 6.5}, {19.5, 21.5}, {5.5, 21.5}}));
-            p.drawPolyline(QPolygonF({{15.5, 2.5}, {15.5, 6.5}, {19.5, 6.5}}));
-        }));
+        return QIcon::fromTheme(QStringLiteral("document-new"), drawnIcon(sheet));
     case ID_FILE_OPEN:
         return QIcon::fromTheme(QStringLiteral("document-open"), drawnIcon([](QPainter& p) {
             p.setPen(QPen(QColor(0x8a, 0x6d, 0x1e), 1));

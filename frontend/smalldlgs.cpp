@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cstring>
-#include <QTextDocument>
 #include "app.h"
 #include "core/context.h"
 #include "dialogs.h"

@@ -1,17 +1,17 @@
 // The solver status window.
 #include "statuswnd.h"
-#include <QGuiApplication>
-#include <QScreen>
 #include <QAction>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -361,19 +361,19 @@ void CSolverStatusDlg::MoveClearOf(const QRect& area, const QRect& line) {
     if (!s) return;
     const QRect room = s->availableGeometry();
     const QSize size = frameGeometry().size();
-    const QPoint offset = pos() - frameGeometry().topLeft();   // the frame around the window
+    // right, left, below and above the area; else the screen's corners, off the line
     const QPoint beside[] = {{area.right() + 1, area.top()}, {area.left() - size.width(), area.top()},
-                             {area.left(), area.bottom() + 1}, {area.left(), area.top() - size.height()},
-                             {room.right() + 1 - size.width(), room.bottom() + 1 - size.height()},
-                             {room.right() + 1 - size.width(), room.top()}};
-    for (const QPoint& at : beside) {
+                             {area.left(), area.bottom() + 1}, {area.left(), area.top() - size.height()}};
+    const QPoint corners[] = {{room.right() + 1 - size.width(), room.bottom() + 1 - size.height()},
+                              {room.right() + 1 - size.width(), room.top()}};
+    auto fits = [&](const QPoint& at, const QRect& avoid) {
         const QRect r(at, size);
-        const bool clear = &at - beside < 4 ? !r.intersects(area) : !r.intersects(line);
-        if (clear && room.contains(r)) {
-            move(at + offset);
-            return;
-        }
-    }
+        return room.contains(r) && !r.intersects(avoid);
+    };
+    for (const QPoint& at : beside)
+        if (fits(at, area)) { move(at); return; }
+    for (const QPoint& at : corners)
+        if (fits(at, line)) { move(at); return; }
 }
 
 // OnInterrupt - Yes asks the engine to stop at its next check.
