@@ -275,6 +275,7 @@ bool CTAVROApp::InitInstance() {
     CSplashWindow::EnableSplashScreen(!cmd.noSplash && !byOLE_);
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    frame_->SetRecentFiles(recentFiles_);
     CreateStatusWindow(frame_);
     if (!StatusWindow()) { ReportStartupError(SE_STATUSWND); return false; }
     RegisterAutomation();
@@ -340,6 +341,22 @@ void CTAVROApp::AddToRecentFileList(const QString& path) {
     recentFiles_.removeAll(path);
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentMax) recentFiles_.removeLast();
+    SaveRecentFiles();
+}
+
+void CTAVROApp::OpenRecentFile(const QString& path) {
+    if (QFileInfo(path).isFile()) {
+        OpenDocumentFile(path);   // a file that cannot be read says why itself
+        return;
+    }
+    ShowMessage(MSG_OPENFILE, path);
+    recentFiles_.removeAll(path);
+    SaveRecentFiles();
+}
+
+// SaveRecentFiles - the list into the profile and the File menu.
+void CTAVROApp::SaveRecentFiles() {
+    if (frame_) frame_->SetRecentFiles(recentFiles_);
     QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
     p.beginGroup(QStringLiteral("Recent File List"));
     for (int i = 1; i <= kRecentMax; ++i) {

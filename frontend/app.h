@@ -92,6 +92,10 @@ public:
     void PumpWaitingMessages();
     void RunIdle();
     bool IsIdle() const { return busy_ <= 0 && !scriptRun_; }   // a script run is engine work throughout
+    // unattended - started for automation: the program stays hidden and no dialog ever waits
+    // for a person.
+    bool unattended() const { return byOLE_; }
+    bool ClientsHaveLeft() const;             // every automation client of a hidden server has gone
     void ChangeBusy(bool lower);
     void TakeCommands(const QString& path);
     bool commandLoopStarted() const { return loopStarted_; }
@@ -131,6 +135,7 @@ public:
     bool SaveAllModified();
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
+    void OpenRecentFile(const QString& path);   // a file that is gone leaves the list
     void OnNew();                             // the File New dialog's kind of window
     void OnFileOpen();
     double lastEdit() const { return lastEdit_; }
@@ -177,6 +182,7 @@ public slots:
 
 private:
     bool LoadUserLibrary();
+    void SaveRecentFiles();
     void UpdateActions();
     void WriteLog(const char* text, size_t n);
     void CloseLog();

@@ -189,16 +189,16 @@ void CTAVROApp::NextScriptLine(char* buffer, int32_t* length) {
     }
 }
 
-// ScriptLineReady - a script line can be handed out now: the script is held and the active
-// child window is a text window.
-bool CTAVROApp::ScriptLineReady() const { return scriptRun_ && script_.held && activeTextView() != nullptr; }
+// ScriptLineReady - a script run has its answer now: the next line, as the active child window
+// is a text window, or the end of a script that is used up.
+bool CTAVROApp::ScriptLineReady() const { return scriptRun_ && (!script_.held || activeTextView() != nullptr); }
 
 // AnswerFromScript - while a script runs, the nested loop's answer: its next line once a text
 // window is active, or quit when the script is used up (so that the script's interpreter
 // returns without waiting for typed input). False when there is nothing to answer yet.
 bool CTAVROApp::AnswerFromScript(char* buffer, int32_t* length, int32_t* quit) {
     if (!scriptRun_) return false;
-    if (!script_.held) {
+    if (!script_.held || ClientsHaveLeft()) {   // nobody waits for the rest of the script
         *length = 0;
         *quit = 1;
         return true;
@@ -249,6 +249,8 @@ void CTAVROApp::RegisterAutomation() {
     }
     automation_ = server;
 }
+
+bool CTAVROApp::ClientsHaveLeft() const { return byOLE_ && automation_ && automation_->AllClientsGone(); }
 
 // AutomationClientsGone - lets go of the documents of clients that have left the bus. True
 // when the program was started for automation, no script runs, and every client that made a
@@ -311,6 +313,13 @@ QDBusObjectPath CAutomationServer::CreateDocument() {
 
 void CAutomationServer::OnClientGone(const QString& client) {
     if (clients_.contains(client) && !gone_.contains(client)) gone_.append(client);
+}
+
+bool CAutomationServer::AllClientsGone() const {
+    if (made_ == 0) return false;
+    for (auto it = clients_.cbegin(); it != clients_.cend(); ++it)
+        if (!gone_.contains(it.key())) return false;
+    return true;
 }
 
 bool CAutomationServer::ReleaseGoneClients() {

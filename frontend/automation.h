@@ -87,6 +87,9 @@ public:
     // ReleaseGoneClients - the documents of clients that left are released; true when some
     // client has made a document and every such client has gone.
     bool ReleaseGoneClients();
+    // AllClientsGone - some client has made a document and every such client has gone (their
+    // documents may not be released yet).
+    bool AllClientsGone() const;
 public slots:
     Q_SCRIPTABLE QDBusObjectPath CreateDocument();
 private slots:

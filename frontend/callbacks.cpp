@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTextBlock>
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,9 @@
 
 namespace {
 QWidget* owner() { return theApp ? theApp->mainFrame() : nullptr; }
+// The model line that a message marked (GOTOLF); the message's dialog puts the caret on its column.
+QPointer<CTextView> markedView;
+int32_t markedLine = 0;
 }
 
 extern "C" {
@@ -104,8 +108,10 @@ int STSMEM(const int32_t* base, const int32_t* current) {
     if (theApp && theApp->commandLoopStarted() && StatusWindow()) StatusWindow()->OnMemoryUsed(*base, *current);
     return 1;
 }
+// Without a person to show it to, a message is not recorded for the error dialog: its text
+// stays in the output (the command window, the log, or a script's output file).
 int RECORD(TVRTYPE*, const int32_t* on) {
-    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     if (*on == 1) {
         if (theApp->PushCaptureBuffer()) theApp->SetRecording(true);
     } else {
@@ -114,23 +120,41 @@ int RECORD(TVRTYPE*, const int32_t* on) {
     }
     return 1;
 }
+// Message 0, the work array full, also says which option sizes it.
 int EBOX(const int32_t* msgno) {
-    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed()) return 1;
+    if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     const char* text = theApp->TopCaptureText();
-    ShowErrorDialog(*msgno, text ? QString::fromLocal8Bit(text).trimmed() : QString());
+    QString shown = text ? QString::fromLocal8Bit(text).trimmed() : QString();
+    if (markedView) {
+        const QTextBlock b = markedView->document()->findBlockByNumber(markedLine - 1);
+        const int column = CTextView::ErrorColumn(shown, b.text());
+        if (column >= 0) markedView->ShowErrorAt(markedLine, column);
+        markedView = nullptr;
+    }
+    if (*msgno == 0)
+        shown += QStringLiteral("\n\nThe work array of %1 MB is full. Raise \"Generator Memory Limit (MB)\" on the "
+                                "General Solver page of TAVRO|Options, save the options and restart TAVRO.")
+                     .arg(theApp->memoryLimitInEffect());
+    ShowErrorDialog(*msgno, shown);
     return 1;
 }
+// The caret goes to the start of the line, unless it is on that line already (a message that
+// is written twice marks its line twice).
 int GOTOLF(const int32_t* line) {
     CTextView* v = theApp ? theApp->activeTextView() : nullptr;
     if (!v || (v->doc()->kind() != WK_MODEL && v->doc()->kind() != WK_TEXTMODEL)) return 1;
     QTextBlock b = v->document()->findBlockByNumber(*line - 1);
     if (!b.isValid()) return 1;
-    QTextCursor c(b);
-    v->setTextCursor(c);
+    if (v->textCursor().blockNumber() != *line - 1) v->ShowErrorAt(*line, 0);
+    markedView = v;
+    markedLine = *line;
     return 1;
 }
+// An @WARN of a hidden server lets the run go on.
 int WARN(const char* text, int, int32_t* cancel) {
+    *cancel = 0;
     PRINTB();
+    if (theApp && theApp->unattended()) return 1;
     CWarningDlg dlg(QString::fromLocal8Bit(text), owner());
     *cancel = RunModal(dlg) == QDialog::Accepted ? 0 : 1;
     return 1;

@@ -62,15 +62,21 @@ void CTAVROApp::ChangeBusy(bool lower) {
 }
 
 // StartCommandLoop - the engine's interpreter runs until QUIT or an exit request; then Exit.
+// After QUIT, Exit offers the documents for saving (after an Exit they were offered already);
+// when the user cancels, the interpreter starts again, so the command window goes on taking
+// commands.
 void CTAVROApp::StartCommandLoop() {
     if (running_ || loopEnded_) return;
-    running_ = true;
-    int32_t mode = 888;
-    COMMND(wa_, *ctx_, mode);
-    running_ = false;
+    for (;;) {
+        running_ = true;
+        int32_t mode = 888;
+        COMMND(wa_, *ctx_, mode);
+        running_ = false;
+        if (!exitRequested_) OnAppExit();
+        if (exitRequested_ || quitPosted_) break;
+    }
     loopEnded_ = true;
-    OnAppExit();
-    if (exitRequested_) PostQuit();
+    PostQuit();
 }
 
 // WaitForCommand - the nested loop: idle work and messages until a line is ready in the
@@ -199,6 +205,7 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     auto* child = new CChildFrame(doc);
     child->setWidget(view);
     doc->attach(view, child);
+    QMdiSubWindow* previous = frame_->GetActiveMDIChildWnd();
     frame_->mdiArea()->addSubWindow(child);
     // The number of open windows, or the next one no open window has in its title.
     int number = static_cast<int>(frame_->mdiArea()->subWindowList().size());
@@ -211,21 +218,13 @@ CTextDoc* CTAVROApp::NewWindowOfKind(int32_t kind) {
     CTextView::ApplyDefaultCharFormat(view);
     doc->UpdateTitle();
     docs_.append(doc);
-    // Cascade: each new window a step right and down from the last, within the client area.
-    const QSize area = frame_->mdiArea()->viewport()->size();
-    const int n = static_cast<int>(frame_->mdiArea()->subWindowList().size()) - 1;
-    const int w = std::max(300, area.width() * 2 / 3), h = std::max(200, area.height() * 2 / 3);
-    const int step = 26, room = std::max(1, std::min(area.width() - w, area.height() - h) / step + 1);
-    child->setGeometry((n % room) * step, (n % room) * step, w, h);
-    child->show();
-    frame_->mdiArea()->setActiveSubWindow(child);
+    frame_->PlaceNewChild(child, previous, QSize(300, 200));
     return doc;
 }
 
 // activeTextView - the view of the active child window when it is a text window.
 CTextView* CTAVROApp::activeTextView() const {
     if (!frame_) return nullptr;
-    QMdiSubWindow* s = frame_->mdiArea()->activeSubWindow();
-    if (!s) s = frame_->mdiArea()->currentSubWindow();
+    QMdiSubWindow* s = frame_->GetActiveMDIChildWnd();
     return s ? qobject_cast<CTextView*>(s->widget()) : nullptr;
 }

@@ -5,9 +5,14 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include "app.h"
 #include "mainframe.h"
@@ -19,9 +24,46 @@ ModalHook& hook() { static ModalHook h; return h; }
 void SetModalHook(ModalHook h) { hook() = std::move(h); }
 
 // RunModal - the hook's answer in tests, the user's otherwise.
+// A hidden server asks nobody: every dialog is answered as if cancelled, unseen.
 int RunModal(QDialog& dlg) {
+    if (theApp && theApp->unattended()) return QDialog::Rejected;
+    FitDialog(dlg);
     if (hook()) return hook()(dlg);
     return dlg.exec();
+}
+
+QPrinter& ProgramPrinter() {
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);   // lives as long as the program
+    return *printer;
+}
+
+// DialogPosition - the top left corner that centres a dialog over a window, moved as little as
+// needed to keep it on the screen (its top left corner first when it is larger than that).
+QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen) {
+    QRect r(QPoint(0, 0), dialog);
+    r.moveCenter(over.center());
+    if (r.right() > screen.right()) r.moveRight(screen.right());
+    if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
+    if (r.left() < screen.left()) r.moveLeft(screen.left());
+    if (r.top() < screen.top()) r.moveTop(screen.top());
+    return r.topLeft();
+}
+
+// FitDialog - a file dialog gets room for its columns; every dialog opens centred over the
+// window it belongs to, on the screen.
+void FitDialog(QDialog& dlg) {
+    if (auto* f = qobject_cast<QFileDialog*>(&dlg)) {
+        f->resize(f->size().expandedTo(QSize(860, 520)));
+        if (auto* tree = f->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const int widths[] = {360, 90, 110, 170};   // name, size, type, date modified
+            for (int i = 0; i < 4; ++i) tree->header()->resizeSection(i, widths[i]);
+        }
+    }
+    QWidget* over = dlg.parentWidget() ? dlg.parentWidget()->window() : (theApp ? theApp->mainFrame() : nullptr);
+    if (!over || !over->isVisible()) return;
+    const QSize size = dlg.testAttribute(Qt::WA_Resized) ? dlg.size() : dlg.sizeHint().expandedTo(dlg.minimumSizeHint());
+    const QScreen* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    dlg.move(DialogPosition(size, over->frameGeometry(), screen ? screen->availableGeometry() : over->frameGeometry()));
 }
 
 CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget* parent)

@@ -14,6 +14,13 @@ class QCheckBox;
 using ModalHook = std::function<int(QDialog&)>;
 void SetModalHook(ModalHook hook);
 int RunModal(QDialog& dlg);
+// ProgramPrinter - the printer that Print Setup sets up and every printing uses.
+class QPrinter;
+QPrinter& ProgramPrinter();
+
+// FitDialog - size and place a dialog so that all of it shows (RunModal does it).
+void FitDialog(QDialog& dlg);
+QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen);
 
 // CErrorMessageDlg - "TAVRO Error Message": the error number and its text.
 class CErrorMessageDlg : public QDialog {

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "dialogs.h"
 #include "docdlgs.h"
 #include "mainframe.h"
+#include "smalldlgs.h"
+#include "statuswnd.h"
 #include "textdoc.h"
 
 namespace {
@@ -154,6 +157,47 @@ void CTextView::GoToLine(QTextEdit* control, int32_t line) {
     QTextCursor c(control->document()->findBlockByNumber(line - 1));
     control->setTextCursor(c);
     control->ensureCursorVisible();
+}
+
+// ErrorColumn - the message shows the line after its number and "] ", and under it a "^". The
+// characters before the mark are found in the model line with blanks left out on both sides
+// (the copy may be spaced otherwise, or start inside a long line); the caret goes to the next
+// character that is not a blank.
+int CTextView::ErrorColumn(const QString& message, const QString& line) {
+    const QStringList lines = message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression mark(QStringLiteral("^ *\\^$")), shown(QStringLiteral("^ *\\d+\\] "));
+    for (qsizetype i = lines.size() - 1; i >= 1; --i) {
+        if (!mark.match(lines[i]).hasMatch()) continue;
+        const QRegularExpressionMatch m = shown.match(lines[i - 1]);
+        const qsizetype caret = lines[i].indexOf(QLatin1Char('^'));
+        if (!m.hasMatch() || caret < m.capturedEnd()) return -1;
+        QString before = lines[i - 1].mid(m.capturedEnd(), caret - m.capturedEnd());
+        before.remove(QLatin1Char(' '));
+        QString solid;
+        std::vector<int> at;                      // where each character of solid is in line
+        for (int k = 0; k < line.size(); ++k)
+            if (!line[k].isSpace()) { solid += line[k]; at.push_back(k); }
+        const qsizetype found = solid.indexOf(before);
+        if (found < 0) return -1;
+        const qsizetype next = found + before.size();
+        return next < qsizetype(at.size()) ? at[size_t(next)] : int(line.size());
+    }
+    return -1;
+}
+
+void CTextView::ShowErrorAt(int32_t line, int column) {
+    GoToLine(this, line);
+    if (column > 0) {
+        QTextCursor c = textCursor();
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(column, c.block().length() - 1));
+        setTextCursor(c);
+    }
+    ensureCursorVisible();
+    if (CSolverStatusDlg* s = StatusWindow()) {
+        const QRect caret = cursorRect();
+        const QRect lineRect(viewport()->mapToGlobal(QPoint(0, caret.top())), QSize(viewport()->width(), caret.height()));
+        s->MoveClearOf(QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()), lineRect);
+    }
 }
 
 // onContentsChange - change tracking. Changes that the view did not record end its undo.
@@ -742,17 +786,18 @@ void CTextView::AppendToCommandWindow(const QString& text) {
     ensureCursorVisible();
 }
 
-// PrintText - the window's text on the printer, inside the default margins widened by 720
-// twips (half an inch) on every side.
+// PrintText - the window's text on the printer, inside its margins widened by 720 twips (half
+// an inch) on every side; the printer keeps its own margins.
 void CTextView::PrintText(QPrinter* printer) const {
-    printer->setPageMargins(printer->pageLayout().margins(QPageLayout::Inch) + QMarginsF(0.5, 0.5, 0.5, 0.5),
-                            QPageLayout::Inch);
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Inch);
+    printer->setPageMargins(margins + QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
     document()->print(printer);
+    printer->setPageMargins(margins, QPageLayout::Inch);
 }
 
 // OnFilePrintPreview - the print preview of the window's text.
 void CTextView::OnFilePrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = ProgramPrinter();
     QPrintPreviewDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("PrintPreview"));
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintText(p); });
@@ -792,11 +837,12 @@ void InstallDocumentCommands(CMainFrame* frame) {
     QMenuBar* bar = frame->menuBar();
     QMenu* file = findMenu(bar, QStringLiteral("&File"));
     if (!file) file = bar->addMenu(QStringLiteral("&File"));
-    // New opens the File New dialog; F2 alone makes a window of the default model kind.
+    // New, and its key F2, open the File New dialog; the toolbar's New makes a window of the
+    // default model kind.
     QAction* oldNew = frame->action(CMD_FILE_NEW);
     QList<QAction*> fresh;
     QMenu scratch;
-    fresh << command(frame, &scratch, CMD_NEW, QStringLiteral("&New\tF2"), QKeySequence(), [] {
+    fresh << command(frame, &scratch, CMD_NEW, QStringLiteral("&New"), QKeySequence(Qt::Key_F2), [] {
         if (theApp) theApp->OnNew();
     });
     fresh << command(frame, &scratch, CMD_FILE_OPEN, QStringLiteral("&Open..."), QKeySequence(Qt::Key_F3), [] {
@@ -844,6 +890,16 @@ void InstallDocumentCommands(CMainFrame* frame) {
     });
     command(frame, edit, CMD_PASTE, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {
         if (CTextView* v = activeView()) v->OnPaste();
+    });
+    command(frame, edit, ID_EDIT_SELECT_ALL, QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {
+        if (CTextView* v = activeView()) v->selectAll();
+    });
+    edit->addSeparator();
+    command(frame, edit, ID_EDIT_FIND, QStringLiteral("Fin&d..."), QKeySequence(Qt::CTRL | Qt::Key_F), [frame] {
+        if (activeView()) CFindReplaceDlg::Open(false, frame);
+    });
+    command(frame, edit, ID_EDIT_REPLACE, QStringLiteral("R&eplace..."), QKeySequence(Qt::CTRL | Qt::Key_H), [frame] {
+        if (activeView()) CFindReplaceDlg::Open(true, frame);
     });
     edit->addSeparator();
     command(frame, edit, CMD_GOTO_LINE, QStringLiteral("&Go To Line..."), QKeySequence(Qt::CTRL | Qt::Key_T), [] {

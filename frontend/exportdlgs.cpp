@@ -190,7 +190,7 @@ COleExcelExportDlg::COleExcelExportDlg(QWidget* parent) : QDialog(parent) {
     auto* add = new QPushButton(QStringLiteral("&Add"));
     auto* del = new QPushButton(QStringLiteral("&Delete"));
     auto* clear = new QPushButton(QStringLiteral("C&lear"));
-    g->addWidget(new QLabel(QStringLiteral("Spreadsheet (.xls):")), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Spreadsheet (.xlsx):")), 0, 0, 1, 2);
     g->addWidget(workbook_, 1, 0, 1, 2);
     g->addWidget(browse, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("TAVRO Variable:")), 2, 0);

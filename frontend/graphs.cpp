@@ -326,7 +326,7 @@ bool CGraph::Draw(QWidget* view) {
 
 // Print - the chart in 90% of the printable area, with the chart's aspect ratio, centred.
 bool CGraph::Print() {
-    QPrinter printer;
+    QPrinter& printer = ProgramPrinter();
     QPrintDialog dlg(&printer, theApp ? theApp->mainFrame() : nullptr);
     if (RunModal(dlg) != QDialog::Accepted) return false;
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -416,13 +416,10 @@ CGraphicDoc* NewGraphicWindow(int32_t kind) {
     child->setWidget(view);
     doc->view = view;
     doc->frame = child;
-    QMdiArea* area = theApp->mainFrame()->mdiArea();
-    area->addSubWindow(child);
-    const QSize a = area->viewport()->size();
-    child->setGeometry(0, 0, std::max(420, a.width() * 2 / 3), std::max(320, a.height() * 2 / 3));
+    QMdiSubWindow* previous = theApp->mainFrame()->GetActiveMDIChildWnd();
+    theApp->mainFrame()->mdiArea()->addSubWindow(child);
     doc->UpdateTitle();
-    child->show();
-    area->setActiveSubWindow(child);
+    theApp->mainFrame()->PlaceNewChild(child, previous, QSize(420, 320));
     return doc;
 }
 

@@ -4,19 +4,24 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygonF>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QTime>
+#include <functional>
 #include "app.h"
 #include "graphs.h"
 #include "appcmds.h"
@@ -61,6 +66,90 @@ int32_t savedOption(int32_t number, int32_t dflt) {
 }
 
 bool isModelKind(int32_t k) { return k == WK_MODEL || k == WK_TEXTMODEL; }
+
+// drawnIcon - a 24-pixel icon drawn by paint on a clear ground.
+QIcon drawnIcon(const std::function<void(QPainter&)>& paint) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return QIcon(pm);
+}
+
+// sheet - a sheet of paper with a folded corner; page - one with ruled lines.
+void sheet(QPainter& p) {
+    p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({{5.5, 2.5}, {15.5, 2.5}, {19.5, 6.5}, {19.5, 21.5}, {5.5, 21.5}}));
+    p.drawPolyline(QPolygonF({{15.5, 2.5}, {15.5, 6.5}, {19.5, 6.5}}));
+}
+void page(QPainter& p) {
+    sheet(p);
+    p.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 1));
+    for (int y = 9; y <= 18; y += 3) p.drawLine(QPointF(8, y + 0.5), QPointF(17, y + 0.5));
+}
+
+// toolIcon - the toolbar button's picture: the desktop theme's where one fits, else our own.
+QIcon toolIcon(int32_t id) {
+    const QColor blue(0x1f, 0x4e, 0x8c), green(0x2e, 0x8b, 0x3e);
+    switch (id) {
+    case ID_FILE_NEW:
+        return QIcon::fromTheme(QStringLiteral("document-new"), drawnIcon(sheet));
+    case ID_FILE_OPEN:
+        return QIcon::fromTheme(QStringLiteral("document-open"), drawnIcon([](QPainter& p) {
+            p.setPen(QPen(QColor(0x8a, 0x6d, 0x1e), 1));
+            p.setBrush(QColor(0xf2, 0xc9, 0x4c));
+            p.drawPolygon(QPolygonF({{2.5, 6.5}, {9.5, 6.5}, {11.5, 8.5}, {20.5, 8.5}, {20.5, 19.5}, {2.5, 19.5}}));
+            p.setBrush(QColor(0xf8, 0xdd, 0x7a));
+            p.drawPolygon(QPolygonF({{5.5, 11.5}, {22.5, 11.5}, {20.5, 19.5}, {2.5, 19.5}}));
+        }));
+    case ID_SOLVE:   // a green arrow: go
+        return drawnIcon([green](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(green);
+            p.drawPolygon(QPolygonF({{6, 3}, {20, 12}, {6, 21}}));
+        });
+    case ID_SOLUTION:   // a report page with a check mark
+        return drawnIcon([green](QPainter& p) {
+            page(p);
+            p.setPen(QPen(green, 2.5));
+            p.drawPolyline(QPolygonF({{9, 14}, {12, 18}, {21, 7}}));
+        });
+    case ID_LOOK:   // a page under a magnifying glass
+        return drawnIcon([blue](QPainter& p) {
+            page(p);
+            p.setPen(QPen(blue, 2));
+            p.setBrush(QColor(255, 255, 255, 160));
+            p.drawEllipse(QPointF(10, 10), 5.5, 5.5);
+            p.setPen(QPen(blue, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        });
+    case ID_COMMAND_WINDOW:   // a prompt on a dark window
+        return QIcon::fromTheme(QStringLiteral("utilities-terminal"), drawnIcon([](QPainter& p) {
+            p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1));
+            p.setBrush(QColor(0x22, 0x22, 0x22));
+            p.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 2, 2);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawPolyline(QPolygonF({{6, 9}, {9, 12}, {6, 15}}));
+            p.drawLine(QPointF(11, 15), QPointF(16, 15));
+        }));
+    case ID_STATUS_WINDOW:   // bars of progress
+        return drawnIcon([blue, green](QPainter& p) {
+            p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2.5, 3.5, 19, 17));
+            p.setPen(Qt::NoPen);
+            p.setBrush(blue);
+            p.drawRect(QRectF(5, 12, 3, 6));
+            p.drawRect(QRectF(10.5, 8, 3, 10));
+            p.setBrush(green);
+            p.drawRect(QRectF(16, 6, 3, 12));
+        });
+    default:
+        return QIcon();
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,6 +160,7 @@ CMainStatusBar::CMainStatusBar() {
     setObjectName(QStringLiteral("StatusBar"));
     const char* const sizing[PANE_COUNT] = {"", " ", "CAP", "NUM", "OVR", "MOD", "SOLVE", "XXXXXXXXXXXX", "00:00 AM"};
     for (int i = 0; i < PANE_COUNT; ++i) {
+        if (i == PANE_PROGRESS) continue;   // the holder below is that pane
         auto* l = new QLabel;
         l->setObjectName(QStringLiteral("pane%1").arg(i));
         if (i >= PANE_CAPS) {
@@ -122,13 +212,14 @@ CMainFrame::CMainFrame() {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow*) {
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         if (CTextView* v = theApp ? theApp->activeTextView() : nullptr) v->doc()->UpdateTitle();
+        UpdateFrameTitle();
     });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     menus_.insert(QStringLiteral("File"), file);
-    addCommand(file, ID_FILE_NEW, QStringLiteral("&New"), QKeySequence(Qt::Key_F2));
+    addCommand(file, ID_FILE_NEW, QStringLiteral("&New"), QKeySequence());   // the toolbar's: the default kind
     addCommand(file, ID_FILE_OPEN, QStringLiteral("&Open...\tF3"), QKeySequence(Qt::Key_F3));
     file->addSeparator();
     addCommand(file, ID_LOG_OUTPUT, QStringLiteral("&Log Output..."), QKeySequence(Qt::Key_F9))
@@ -166,7 +257,7 @@ CMainFrame::CMainFrame() {
     addCommand(solver, ID_LOOK, QStringLiteral("&Look...\tCtrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L));
     addCommand(solver, graphcmd::Picture, QStringLiteral("P&icture\tCtrl+K"), QKeySequence(Qt::CTRL | Qt::Key_K));
     solver->addSeparator();
-    addCommand(solver, graphcmd::ExportDirect, QStringLiteral("Export to Spreadsheet (&Direct)..."), QKeySequence());
+    addCommand(solver, graphcmd::ExportDirect, QStringLiteral("&Export to Spreadsheet (Direct)..."), QKeySequence());
     addCommand(solver, graphcmd::ExportFile, QStringLiteral("Export to Spreadsheet &File..."), QKeySequence());
     solver->addSeparator();
     addCommand(solver, ID_OPTIONS, QStringLiteral("O&ptions...\tCtrl+I"), QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -182,6 +273,16 @@ CMainFrame::CMainFrame() {
     menus_.insert(QStringLiteral("Help"), help);
     addCommand(help, ID_AUTO_UPDATE, QStringLiteral("Auto&Update"), QKeySequence())->setCheckable(true);
     InstallDocumentCommands(this);
+    // Print Setup after the printing items; the recent files and Exit close the File menu.
+    QAction* exitItem = action(ID_APP_EXIT);
+    file->removeAction(exitItem);
+    addCommand(file, ID_PRINT_SETUP, QStringLiteral("Print Set&up..."), QKeySequence());
+    recentEnd_ = file->addSeparator();
+    file->addAction(exitItem);
+    connect(window, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+    // A menu that opens shows the states of now, even inside a dialog's or the engine's loop.
+    for (QAction* m : menuBar()->actions())
+        if (m->menu()) connect(m->menu(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 
     // The toolbar; the Solve button shows a solve in progress.
     toolbar_ = addToolBar(QStringLiteral("TAVRO"));
@@ -195,12 +296,20 @@ CMainFrame::CMainFrame() {
     toolbar_->addSeparator();
     toolbar_->addAction(action(ID_COMMAND_WINDOW));
     toolbar_->addAction(action(ID_STATUS_WINDOW));
+    // Pictures on the buttons; the command's name is the button's tool tip.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->setIconSize(QSize(24, 24));
+    for (QAction* a : toolbar_->actions()) {
+        if (a->isSeparator()) continue;
+        a->setIcon(toolIcon(a->data().toInt()));
+        a->setIconVisibleInMenu(false);
+        a->setToolTip(a->text().remove(QLatin1Char('&')));
+    }
     toolbar_->setVisible(savedOption(kParToolbr, 1) == 1);
 
     status_ = new CMainStatusBar;
     setStatusBar(status_);
     status_->setVisible(savedOption(kParStabar, 1) == 1);
-    action(ID_SOLVE)->setCheckable(true);
     SetSolveButtonPressed(false);
 
     if (savedOption(kParSplash, 1) == 1) CSplashWindow::ShowSplashScreen(this);
@@ -252,6 +361,7 @@ void CMainFrame::dispatch(int32_t id) {
     case ID_CLOSE_ALL: OnCloseAll(); break;
     case ID_SEND_TO_BACK: OnSendToBack(); break;
     case ID_DB_USER: OnDatabaseUserInfo(); break;
+    case ID_PRINT_SETUP: OnPrintSetup(); break;
     default: OnGraphsCommand(id); break;
     }
 }
@@ -269,9 +379,12 @@ void CMainFrame::SetPaneText(const QString& text, int lock) {
 // no third state: it is disabled).
 void CMainFrame::SetToolbarIndeterminate(bool on) { toolbar_->setEnabled(!on); }
 
+// SetSolveButtonPressed - the Solve command is checkable only while pressed, so that its menu
+// item shows no empty check box.
 void CMainFrame::SetSolveButtonPressed(bool pressed) {
     if (QAction* a = action(ID_SOLVE)) {
         const QSignalBlocker block(a);
+        a->setCheckable(pressed);
         a->setChecked(pressed);
     }
     if (status_) status_->pane(PANE_SOLVE)->setText(pressed ? QStringLiteral("SOLVE") : QString());
@@ -357,9 +470,98 @@ void CMainFrame::EndProgress() {
 
 int CMainFrame::CountMDIChildren() const { return static_cast<int>(mdi_->subWindowList().size()); }
 
+// GetActiveMDIChildWnd - the active child; in a hidden or inactive frame the current one, else
+// the topmost.
 QMdiSubWindow* CMainFrame::GetActiveMDIChildWnd() const {
     QMdiSubWindow* s = mdi_->activeSubWindow();
-    return s ? s : mdi_->currentSubWindow();
+    if (!s) s = mdi_->currentSubWindow();
+    if (!s) {
+        const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+        if (!stack.isEmpty()) s = stack.last();
+    }
+    return s;
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    QMdiSubWindow* s = GetActiveMDIChildWnd();
+    setWindowTitle(s ? QStringLiteral("TAVRO - ") + s->windowTitle() : QStringLiteral("TAVRO"));
+}
+
+// escapeAmpersands - a text shown in a menu item as it is.
+static QString escapeAmpersands(QString t) { return t.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+void CMainFrame::SetRecentFiles(const QStringList& files) {
+    QMenu* file = menuNamed(QStringLiteral("File"));
+    for (QAction* a : std::as_const(recent_)) {
+        file->removeAction(a);
+        delete a;
+    }
+    recent_.clear();
+    if (files.isEmpty()) return;
+    recent_ << new QAction(this);
+    recent_.first()->setSeparator(true);
+    for (int i = 0; i < files.size(); ++i) {
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(escapeAmpersands(QDir::toNativeSeparators(files[i]))), this);
+        a->setData(ID_RECENT_FILE_1 + i);
+        const QString path = files[i];
+        connect(a, &QAction::triggered, this, [path] { if (theApp) theApp->OpenRecentFile(path); });
+        recent_ << a;
+    }
+    file->insertActions(recentEnd_, recent_);
+}
+
+void CMainFrame::FillWindowMenu() {
+    QMenu* window = menuNamed(QStringLiteral("Window"));
+    for (QAction* a : std::as_const(windowItems_)) {
+        window->removeAction(a);
+        delete a;
+    }
+    windowItems_.clear();
+    const QList<QMdiSubWindow*> children = mdi_->subWindowList();
+    if (children.isEmpty()) return;
+    windowItems_ << window->addSeparator();
+    QMdiSubWindow* active = GetActiveMDIChildWnd();
+    for (int i = 0; i < children.size() && i < 9; ++i) {
+        QMdiSubWindow* s = children[i];
+        QAction* a = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(escapeAmpersands(s->windowTitle())));
+        a->setData(ID_WINDOW_1 + i);
+        a->setCheckable(s == active);   // a check mark on the active one, no box on the others
+        a->setChecked(s == active);
+        connect(a, &QAction::triggered, this, [this, s] {
+            if (!mdi_->subWindowList().contains(s)) return;
+            if (s->isMinimized()) s->showNormal();
+            mdi_->setActiveSubWindow(s);
+            if (s->widget()) s->widget()->setFocus();
+        });
+        windowItems_ << a;
+    }
+}
+
+// OnPrintSetup - the printer, paper and margins that Print and Print Preview use.
+void CMainFrame::OnPrintSetup() {
+    QPageSetupDialog dlg(&ProgramPrinter(), this);
+    dlg.setObjectName(QStringLiteral("PrintSetup"));
+    RunModal(dlg);
+}
+
+void CMainFrame::PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QSize least) {
+    constexpr int step = 26;
+    const QSize area = mdi_->viewport()->size();
+    const QSize size = QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(least);
+    QPoint at(0, 0);
+    if (previous && previous != child) {
+        at = previous->pos() + QPoint(step, step);
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+            at = previous->pos() == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
+    }
+    child->setGeometry(QRect(at, size));
+    connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    connect(child, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateFrameTitle, Qt::QueuedConnection);
+    });
+    child->show();
+    mdi_->setActiveSubWindow(child);
+    UpdateFrameTitle();
 }
 
 // ClockText - "h:mm am" with a leading blank for a short text.
@@ -411,6 +613,7 @@ void CMainFrame::UpdateCommandStates() {
     if (QAction* a = action(ID_SOLVE)) {
         a->setEnabled(solving || model);
         const QSignalBlocker block(a);
+        a->setCheckable(solving);
         a->setChecked(solving);
     }
     const bool solved = model && idle && (theApp->Link(kLinkRows) > 0 || theApp->Link(kLinkVars) > 0);
@@ -424,6 +627,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_GOTO_LINE, hasText);
     set(ID_MATCH_PAREN, hasText);
     set(ID_SELECT_FONT, v && v->textCursor().hasSelection());
+    set(graphcmd::Copy, graphActive || (v && v->textCursor().hasSelection()));
     set(ID_STATUS_WINDOW, !StatusWindow() || !StatusWindow()->isVisible());
     set(ID_COMMAND_WINDOW, !theApp->GetCommandWindowDoc());
     set(ID_SEND_TO_BACK, children > 1);
@@ -438,6 +642,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_FILE_SAVE_AS, !graphActive);
     set(ID_PRINT_PREVIEW, !graphActive);
     set(ID_PRINT_SETUP, !graphActive);
+    for (int32_t id : {ID_EDIT_FIND, ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL}) set(id, v != nullptr);
     set(ID_EDIT_PASTE, children > 0 && !graphActive);
     set(ID_INSERT_OBJECT, true);
     UpdatePanes();

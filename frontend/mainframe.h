@@ -31,6 +31,8 @@ enum FrameCommandId : int32_t {
     ID_GOTO_LINE = 32773, ID_MATCH_PAREN = 40022, ID_SELECT_FONT = 32779, ID_PASTE_SPECIAL = 57639,
     ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604, ID_PRINT_PREVIEW = 57609, ID_PRINT_SETUP = 57606,
     ID_EDIT_PASTE = 57637, ID_INSERT_OBJECT = 57856,
+    ID_EDIT_FIND = 57636, ID_EDIT_REPLACE = 57641, ID_EDIT_SELECT_ALL = 57642,
+    ID_RECENT_FILE_1 = 57616, ID_WINDOW_1 = 65280,
 };
 
 // The status bar's panes, in order.
@@ -44,7 +46,7 @@ class CMainStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     CMainStatusBar();
-    QLabel* pane(int i) const { return panes_[i]; }
+    QLabel* pane(int i) const { return panes_[i]; }   // none for the progress pane
     QWidget* progressHolder() const { return holder_; }
     bool locked() const { return locked_; }
     void SetPane0Locked(const QString& text);
@@ -90,9 +92,20 @@ public:
     static QString ClockText(int hour, int minute);
     int CountMDIChildren() const;
     QMdiSubWindow* GetActiveMDIChildWnd() const;
+    // PlaceNewChild - a new child window, two thirds of the client area (at least least), a
+    // step right and down from the window that was active (cascading back to the corner when it
+    // would not fit), shown and active.
+    void PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QSize least);
     void OnCloseAll();
     void OnSendToBack();
     void OnDatabaseUserInfo();
+    // UpdateFrameTitle - "TAVRO", and " - " with the active child window's title when there is one.
+    void UpdateFrameTitle();
+    // SetRecentFiles - the File menu's list of recent files, numbered, above Exit.
+    void SetRecentFiles(const QStringList& files);
+    // FillWindowMenu - the Window menu lists the child windows, numbered, the active one checked.
+    void FillWindowMenu();
+    void OnPrintSetup();
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -104,6 +117,9 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMap<int32_t, QAction*> actions_;
     QMap<QString, QMenu*> menus_;
+    QList<QAction*> recent_;                  // the recent files' items, and the line after them
+    QAction* recentEnd_ = nullptr;
+    QList<QAction*> windowItems_;             // the Window menu's list, and the line before it
     bool destroyed_ = false;
     QProgressBar* bar_ = nullptr;
     int32_t range_ = 0, scale_ = 1, step_ = 1, next_ = 0;

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextDocumentFragment>
 #include "app.h"
 #include "dialogs.h"
 #include "exportdlgs.h"
@@ -47,7 +48,8 @@ QByteArray ModelDocumentBytes(CTextDoc* doc) {
 void CopyModelToClipboard(CTextDoc* doc) {
     if (!doc || !doc->view()) return;
     auto* data = new QMimeData;
-    data->setText(doc->view()->toPlainText());
+    const QTextCursor c = doc->view()->textCursor();   // the text pasted elsewhere is the selection
+    data->setText(c.hasSelection() ? c.selection().toPlainText() : doc->view()->toPlainText());
     data->setData(QString::fromLatin1(kModelMimeType), ModelDocumentBytes(doc));
     QApplication::clipboard()->setMimeData(data);
 }
@@ -79,7 +81,7 @@ void OnGraphsCommand(int32_t id) {
         if (graphic) {
             OnGraphicPrint(graphic);
         } else if (text) {
-            QPrinter printer(QPrinter::HighResolution);
+            QPrinter& printer = ProgramPrinter();
             QPrintDialog dlg(&printer, text);
             if (RunModal(dlg) == QDialog::Accepted) text->PrintText(&printer);
         }

@@ -313,9 +313,11 @@ struct Reader {
             }
         }
     }
-    void run() {
+    // run - reads the text; false when it ends before its outer group is closed.
+    bool run() {
         bool starred = false;
         int depth = 0;
+        bool closed = false;
         while (pos < in.size()) {
             const char c = in[pos++];
             if (c == '{') {
@@ -328,7 +330,7 @@ struct Reader {
             if (c == '}') {
                 flush();
                 closeGroup();
-                if (--depth <= 0) break;
+                if (--depth <= 0) { closed = true; break; }
                 continue;
             }
             if (c == '\r' || c == '\n') continue;
@@ -368,18 +370,20 @@ struct Reader {
             control(word, hasParam, int(neg ? -value : value), starred);
         }
         flush();
+        return closed;
     }
 };
 }  // namespace
 
-bool ReadRtf(const QByteArray& rtf, QTextDocument* doc, int* objects) {
+bool ReadRtf(const QByteArray& rtf, QTextDocument* doc, int* objects, bool* complete) {
     *objects = 0;
     int start = 0;
     while (start < rtf.size() && (rtf[start] == ' ' || rtf[start] == '\r' || rtf[start] == '\n')) ++start;
     if (!rtf.mid(start, 5).startsWith("{\\rtf")) return false;
     doc->clear();
     Reader r(start ? rtf.mid(start) : rtf, doc);
-    r.run();
+    const bool closed = r.run();
+    if (complete) *complete = closed;
     *objects = r.objects;
     return true;
 }

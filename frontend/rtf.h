@@ -11,4 +11,5 @@ QByteArray WriteRtf(const QTextDocument& doc);
 
 // ReadRtf - replaces the document's text; false when the bytes are not rich text. objects :=
 // the number of embedded objects (and pictures) that were replaced by text.
-bool ReadRtf(const QByteArray& rtf, QTextDocument* doc, int* objects);
+// complete := whether the text's outer group was closed (a text cut short is not).
+bool ReadRtf(const QByteArray& rtf, QTextDocument* doc, int* objects, bool* complete = nullptr);

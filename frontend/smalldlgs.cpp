@@ -1,18 +1,24 @@
 // The small dialogs.
 #include "smalldlgs.h"
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cstring>
 #include "app.h"
 #include "core/context.h"
+#include "dialogs.h"
+#include "textdoc.h"
 
 // The database user id and password the engine keeps (mode 1 sets them).
 TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
@@ -210,4 +216,118 @@ void CTileWindowsDlg::SaveData() { style = vertical_->isChecked() ? 1 : 0; }
 void CTileWindowsDlg::accept() {
     SaveData();
     QDialog::accept();
+}
+
+// ---- Find and Replace ----
+
+namespace {
+QPointer<CFindReplaceDlg> findWindow;
+}
+
+CFindReplaceDlg* CFindReplaceDlg::Open(bool replace, QWidget* parent) {
+    const QString title = replace ? QStringLiteral("Replace") : QStringLiteral("Find");
+    if (findWindow && findWindow->windowTitle() != title) {
+        findWindow->close();   // it goes when the events are next handled
+        findWindow = nullptr;
+    }
+    if (!findWindow) {
+        findWindow = new CFindReplaceDlg(replace, parent);
+        FitDialog(*findWindow);
+    }
+    // What is selected in the text window is what to find.
+    if (CTextView* v = theApp ? theApp->activeTextView() : nullptr) {
+        const QString selected = v->textCursor().selectedText();
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) findWindow->find_->setText(selected);
+    }
+    findWindow->show();
+    findWindow->raise();
+    findWindow->activateWindow();
+    findWindow->find_->setFocus();
+    findWindow->find_->selectAll();
+    return findWindow;
+}
+
+CFindReplaceDlg::CFindReplaceDlg(bool replace, QWidget* parent) : QDialog(parent) {
+    setObjectName(replace ? QStringLiteral("ReplaceDlg") : QStringLiteral("FindDlg"));
+    setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    find_ = new QLineEdit;
+    case_ = new QCheckBox(QStringLiteral("Match &case"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Fi&nd what:"), find_);
+    if (replace) {
+        with_ = new QLineEdit;
+        form->addRow(QStringLiteral("Re&place with:"), with_);
+    }
+    form->addRow(QString(), case_);
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const QString& text, auto slot) {
+        auto* b = new QPushButton(text);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    button(QStringLiteral("&Find Next"), [this] { FindNext(); })->setDefault(true);
+    if (replace) {
+        button(QStringLiteral("&Replace"), [this] { ReplaceOne(); });
+        button(QStringLiteral("Replace &All"), [this] { ReplaceAll(); });
+    }
+    button(QStringLiteral("Cancel"), [this] { close(); });
+    buttons->addStretch();
+    auto* lay = new QHBoxLayout(this);
+    lay->addLayout(form, 1);
+    lay->addLayout(buttons);
+    find_->setMinimumWidth(240);
+}
+
+bool CFindReplaceDlg::matches(const QString& selected) const {
+    const Qt::CaseSensitivity cs = case_->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return !find_->text().isEmpty() && selected.compare(find_->text(), cs) == 0;
+}
+
+bool CFindReplaceDlg::FindNext() {
+    CTextView* v = theApp ? theApp->activeTextView() : nullptr;
+    if (!v || find_->text().isEmpty()) return false;
+    const QTextDocument::FindFlags flags = case_->isChecked() ? QTextDocument::FindCaseSensitively
+                                                              : QTextDocument::FindFlags();
+    QTextCursor found = v->document()->find(find_->text(), v->textCursor(), flags);
+    if (found.isNull()) found = v->document()->find(find_->text(), 0, flags);   // round from the start
+    if (found.isNull()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        QStringLiteral("Cannot find \"%1\".").arg(find_->text()), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("NotFoundBox"));
+        RunModal(box);
+        return false;
+    }
+    v->setTextCursor(found);
+    v->ensureCursorVisible();
+    return true;
+}
+
+void CFindReplaceDlg::ReplaceOne() {
+    CTextView* v = theApp ? theApp->activeTextView() : nullptr;
+    if (!v || !with_) return;
+    QTextCursor c = v->textCursor();
+    if (matches(c.selectedText())) {
+        c.insertText(with_->text());
+        v->setTextCursor(c);
+    }
+    FindNext();
+}
+
+int CFindReplaceDlg::ReplaceAll() {
+    CTextView* v = theApp ? theApp->activeTextView() : nullptr;
+    if (!v || !with_ || find_->text().isEmpty()) return 0;
+    const QTextDocument::FindFlags flags = case_->isChecked() ? QTextDocument::FindCaseSensitively
+                                                              : QTextDocument::FindFlags();
+    int n = 0;
+    QTextCursor edit(v->document());
+    edit.beginEditBlock();
+    for (QTextCursor c = v->document()->find(find_->text(), 0, flags); !c.isNull();
+         c = v->document()->find(find_->text(), c, flags)) {
+        c.insertText(with_->text());
+        ++n;
+    }
+    edit.endEditBlock();
+    return n;
 }

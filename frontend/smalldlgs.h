@@ -1,11 +1,12 @@
 // Small dialogs of the front end: the database user, the MPS file dialog, the formulation
-// rows of Look, and the tiling style.
+// rows of Look, the tiling style, and the Find and Replace windows.
 #pragma once
 #include <QDialog>
 #include <QFileDialog>
 #include <QString>
 #include <cstdint>
 
+class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -81,4 +82,24 @@ public:
 private:
     QRadioButton* horizontal_;
     QRadioButton* vertical_;
+};
+
+// CFindReplaceDlg - the modeless "Find" and "Replace" windows: they search the active text
+// window from its caret on, wrapping round at the end. At most one is open.
+class CFindReplaceDlg : public QDialog {
+    Q_OBJECT
+public:
+    static CFindReplaceDlg* Open(bool replace, QWidget* parent);   // shown and active
+    QLineEdit* findEdit() const { return find_; }
+    QLineEdit* replaceEdit() const { return with_; }
+    QCheckBox* caseBox() const { return case_; }
+    bool FindNext();          // false, after saying so, when the text is not there
+    void ReplaceOne();        // the selection when it is the text found, then the next one
+    int ReplaceAll();         // the number replaced
+private:
+    CFindReplaceDlg(bool replace, QWidget* parent);
+    bool matches(const QString& selected) const;
+    QLineEdit* find_;
+    QLineEdit* with_ = nullptr;
+    QCheckBox* case_;
 };

@@ -4,12 +4,14 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -212,7 +214,7 @@ void CSolverStatusDlg::RefreshAll() {
 
 void CSolverStatusDlg::RefreshAndShow(int32_t showIt) {
     RefreshAll();
-    if (showIt) QDialog::show();
+    if (showIt && !(theApp && theApp->unattended())) QDialog::show();
 }
 
 void CSolverStatusDlg::StartClock() {
@@ -229,6 +231,14 @@ void CSolverStatusDlg::UpdateElapsed() {
     show(F_ELAPSED, ElapsedText(now_ - clockStart_));
 }
 
+// PumpAndCheckClients - keeps the windows alive; a hidden server whose clients have all gone
+// interrupts the solve, as nobody waits for its result.
+void CSolverStatusDlg::PumpAndCheckClients() {
+    if (!theApp) return;
+    theApp->PumpWaitingMessages();
+    if (theApp->ClientsHaveLeft()) interrupt_ = 1;
+}
+
 void CSolverStatusDlg::RunIdle() {
     if (theApp) theApp->RunIdle();
 }
@@ -241,7 +251,7 @@ void CSolverStatusDlg::SetSolving(bool on) {
 }
 
 int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
-    if (theApp) theApp->PumpWaitingMessages();
+    PumpAndCheckClients();
     if (item == 0) {
         interrupt_ = 0;
         if (value == 0) {
@@ -275,7 +285,7 @@ enum : int { SI_STATUS = 0, SI_FORCE = 1, SI_KIND = 2, SI_ITER = 3, SI_STEPS = 4
 enum : int { SR_INFEAS = 0, SR_OBJ = 1, SR_BOUND = 2, SR_BEST = 3 };
 
 void CSolverStatusDlg::OnSolverProgress(int32_t* ints, const double* reals) {
-    if (theApp) theApp->PumpWaitingMessages();
+    PumpAndCheckClients();
     ints[SI_INTERRUPT] = interrupt_ ? 1 : 0;
     if (ints[SI_SKIP] > 0) return;
     now_ = Now();
@@ -343,6 +353,27 @@ void CSolverStatusDlg::OnMemoryUsed(int32_t base, int32_t current) {
         memory_ = used;
         showInt(F_MEMORY, used / kilobyteDivisor_);
     }
+}
+
+void CSolverStatusDlg::MoveClearOf(const QRect& area, const QRect& line) {
+    if (!isVisible() || !frameGeometry().intersects(area)) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect room = s->availableGeometry();
+    const QSize size = frameGeometry().size();
+    // right, left, below and above the area; else the screen's corners, off the line
+    const QPoint beside[] = {{area.right() + 1, area.top()}, {area.left() - size.width(), area.top()},
+                             {area.left(), area.bottom() + 1}, {area.left(), area.top() - size.height()}};
+    const QPoint corners[] = {{room.right() + 1 - size.width(), room.bottom() + 1 - size.height()},
+                              {room.right() + 1 - size.width(), room.top()}};
+    auto fits = [&](const QPoint& at, const QRect& avoid) {
+        const QRect r(at, size);
+        return room.contains(r) && !r.intersects(avoid);
+    };
+    for (const QPoint& at : beside)
+        if (fits(at, area)) { move(at); return; }
+    for (const QPoint& at : corners)
+        if (fits(at, line)) { move(at); return; }
 }
 
 // OnInterrupt - Yes asks the engine to stop at its next check.

@@ -27,6 +27,9 @@ public:
     void UpdateTitle();
     void SetModelName(const QString& name) { modelName_ = name; UpdateTitle(); }
     void OnInterrupt();
+    // MoveClearOf - a shown window that covers the part of the screen given (global) moves
+    // beside it, or else off the line given.
+    void MoveClearOf(const QRect& area, const QRect& line);
     static QString StateName(int32_t state);
     static QString ElapsedText(int64_t seconds);
 
@@ -47,6 +50,7 @@ private:
     void showSteps(int id, int32_t v);
     void UpdateElapsed();
     void RunIdle();
+    void PumpAndCheckClients();
     void SetSolving(bool on);
 
     int32_t modelClass_ = 0;

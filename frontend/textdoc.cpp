@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -95,6 +96,16 @@ void errorBox(const QString& text) {
     RunModal(box);
 }
 
+// damagedBox - a file that cannot be opened because it is damaged: its name, what is wrong,
+// and the error icon.
+void damagedBox(const QString& path, const QString& what) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
+                    QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + what, QMessageBox::Ok,
+                    theApp ? theApp->mainFrame() : nullptr);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    RunModal(box);
+}
+
 // Text of the files: the engine and its files use the local 8-bit code.
 QString fromFileBytes(const QByteArray& b) { return QString::fromLocal8Bit(b); }
 QByteArray toFileBytes(const QString& s) { return s.toLocal8Bit(); }
@@ -155,36 +166,40 @@ QByteArray CTextDoc::SerializeStore() const {
 }
 
 // SerializeLoad - a stamped stream of 16 bytes or more is rich text; anything else is plain
-// text without its LOOK line numbers, in the default character format.
-void CTextDoc::SerializeLoad(const QByteArray& stream) {
-    if (!view_) return;
-    objects_ = 0;
-    objectsWarned_ = false;
+// text without its LOOK line numbers, in the default character format. The contents stream
+// of a compound file is damaged when it is empty, holds NUL bytes in its text, or its rich
+// text is cut short.
+bool CTextDoc::SerializeLoad(const QByteArray& stream, bool compound) {
+    if (!view_) return false;
+    QByteArray text = stream;
+    while (text.endsWith('\0')) text.chop(1);   // the NUL that plain-text saves end with
+    bool stamped = false;
     if (stream.size() >= 16) {
         uint32_t s = 0;
         for (int i = 0; i < 4; ++i) s |= static_cast<uint32_t>(static_cast<unsigned char>(stream[i])) << (8 * i);
-        if (s == static_cast<uint32_t>(stamp)) {
-            int objects = 0;
-            if (ReadRtf(stream.mid(4), view_->document(), &objects)) {
-                objects_ = objects;
-                QTextCursor c(view_->document());
-                view_->setTextCursor(c);
-                view_->ensureCursorVisible();
-                SetModified(false);
-                return;
-            }
-            // Stamped but no rich text: the rest is the text.
-            QByteArray rest = stream.mid(4);
-            while (rest.endsWith('\0')) rest.chop(1);
-            view_->setPlainText(fromFileBytes(StripLineNumbers(rest)));
-            CTextView::ApplyDefaultCharFormat(view_);
-            return;
-        }
+        stamped = s == static_cast<uint32_t>(stamp);
     }
-    QByteArray text = stream;
-    while (text.endsWith('\0')) text.chop(1);   // the NUL that plain-text saves end with
+    if (stamped) text.remove(0, 4);
+    if (compound && (text.isEmpty() || text.contains('\0'))) return false;
+    objects_ = 0;
+    objectsWarned_ = false;
+    if (stamped) {
+        int objects = 0;
+        bool complete = false;
+        if (ReadRtf(text, view_->document(), &objects, &complete)) {
+            if (compound && !complete) return false;
+            objects_ = objects;
+            QTextCursor c(view_->document());
+            view_->setTextCursor(c);
+            view_->ensureCursorVisible();
+            SetModified(false);
+            return true;
+        }
+        // Stamped but no rich text: the rest is the text.
+    }
     view_->setPlainText(fromFileBytes(StripLineNumbers(text)));
     CTextView::ApplyDefaultCharFormat(view_);
+    return true;
 }
 
 // StripLineNumbers - blanks, digits, blanks and "]" at the start of a line go.
@@ -217,12 +232,47 @@ bool CTextDoc::OnOpenDocument(const QString& path) {
     std::string stream, error;
     bool compound = false;
     if (!ReadContentsStream(bytes.toStdString(), &stream, &compound, &error)) {
-        errorBox(QString::fromStdString(error));
+        damagedBox(path, QString::fromStdString(error));
         return false;
     }
-    SerializeLoad(QByteArray::fromStdString(stream));
+    if (!compound && LooksBinary(bytes) && !AskOpenBinary(path)) return false;
+    if (!SerializeLoad(QByteArray::fromStdString(stream), compound)) {
+        damagedBox(path, QStringLiteral("The document stream is damaged: the file cannot be opened."));
+        return false;
+    }
     path_ = QFileInfo(path).absoluteFilePath();
     return true;
+}
+
+// LooksBinary - the bytes hold NULs (apart from those that end a plain-text save) or more
+// control characters than a text has: one in fifty of the first 4096. A model document's
+// stamp at the start does not count.
+bool CTextDoc::LooksBinary(const QByteArray& bytes) {
+    QByteArray b = bytes.left(4096);
+    while (b.endsWith('\0')) b.chop(1);
+    if (b.size() >= 4 && static_cast<unsigned char>(b[0]) == (DocumentStamp & 0xFF) &&
+        static_cast<unsigned char>(b[1]) == ((DocumentStamp >> 8) & 0xFF) &&
+        static_cast<unsigned char>(b[2]) == ((DocumentStamp >> 16) & 0xFF) &&
+        static_cast<unsigned char>(b[3]) == ((DocumentStamp >> 24) & 0xFF))
+        b.remove(0, 4);
+    int controls = 0;
+    for (char ch : std::as_const(b)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) ++controls;
+    }
+    return controls * 50 > b.size();
+}
+
+// AskOpenBinary - a file that is no text is opened only when the user asks for it.
+bool CTextDoc::AskOpenBinary(const QString& path) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVRO"),
+                    QStringLiteral("%1\n\nThis file does not hold text: it looks like binary data. Open it "
+                                   "anyway?").arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::No, theApp ? theApp->mainFrame() : nullptr);
+    box.setDefaultButton(QMessageBox::No);
+    box.setObjectName(QStringLiteral("BinaryFileBox"));
+    return RunModal(box) == QMessageBox::Yes;
 }
 
 // OnSaveDocument - a ".tv4" name gets the model document, any other the plain text. The file

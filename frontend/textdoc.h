@@ -57,8 +57,12 @@ public:
 
     // file formats
     QByteArray SerializeStore() const;             // the model document's stream
-    void SerializeLoad(const QByteArray& stream);  // a stream of either format into the editor
+    // SerializeLoad - a stream of either format into the editor; false when a model
+    // document's stream is damaged.
+    bool SerializeLoad(const QByteArray& stream, bool compound = false);
     static QByteArray StripLineNumbers(const QByteArray& text);
+    static bool LooksBinary(const QByteArray& bytes);
+    static bool AskOpenBinary(const QString& path);
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
     bool SaveAsPlainText();
@@ -103,6 +107,11 @@ public:
     QString LastLine() const;
 
     static void GoToLine(QTextEdit* control, int32_t line);
+    // ErrorColumn - the column (0-based) in the model line of the "^" that a message's text
+    // puts under its copy of that line; -1 when the message shows no such mark.
+    static int ErrorColumn(const QString& message, const QString& line);
+    // ShowErrorAt - the caret to the error's line and column; the status window steps aside.
+    void ShowErrorAt(int32_t line, int column);
     static void ApplyDefaultCharFormat(CTextView* control);
     static QTextCharFormat DefaultCharFormat();
     static void IdleColouring();       // the command loop's idle pass

@@ -22,9 +22,11 @@ void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n) {
 }
 
 // ERRMSH - writes message n on the screen (recorded for the host's error dialog) and, while
-// output is diverted, a second copy with its header on the output unit. A report of message
-// 195 that arises while 195 itself is being written is dropped, so a failing file unit cannot
-// make it repeat without end.
+// output is diverted, a second copy with its header on the output unit. While a host-level
+// diversion file stands in for the screen (DVRTOUT), the text is first written for the dialog
+// through the host's own screen, then to the file. A report of message 195 that arises while
+// 195 itself is being written is dropped, so a failing file unit cannot make it repeat without
+// end.
 TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
     if (ctx.MSGOFF & 1) return;
     int32_t num = n;
@@ -33,13 +35,11 @@ TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
     if (num == 83) num = 70;
     const bool guard = num == 195;
     if (guard) ctx.MSGW195 = 1;
-    int32_t unit = ctx.SCRUNT;
-    bool first = true;
-    for (;;) {
+    auto write = [&](int32_t unit, bool record) {
         ctx.LASTMSG = num;
         ERRHDR(ctx, unit, num);
         PRINTB();
-        if (first) { const int32_t on = 1; RECORD(&ctx, &on); }
+        if (record) { const int32_t on = 1; RECORD(&ctx, &on); }
         MsgEnd end = MsgEnd::Two;
         if (MSGBODY(wa, ctx, unit, num, end)) {
             // After the model has run (output operations) the compiler's buffer no longer
@@ -52,16 +52,23 @@ TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
             }
         }
         PRINTB();
-        if (first) {
+        if (record) {
             EBOX(&num);
             const int32_t off = 0;
             RECORD(&ctx, &off);
         }
         PRINTB();
-        if (!first || ctx.OUTUNT == unit) break;
-        unit = ctx.OUTUNT;
-        first = false;
+    };
+    const int32_t screen = ctx.SCRUNT;
+    bool record = true;
+    if (screen != 0 && ctx.ERRDLG != 0) {
+        ctx.SCRUNT = 0;
+        write(0, true);
+        ctx.SCRUNT = screen;
+        record = false;
     }
+    write(screen, record);
+    if (ctx.OUTUNT != screen) write(ctx.OUTUNT, false);
     if (guard) ctx.MSGW195 = 0;
 }
 

@@ -48,6 +48,7 @@ struct Solve {
     int32_t* wa;
     TVRTYPE& ctx;
     int32_t hcol = 0, hrow = 0;
+    int32_t room = 1;   // elements the two blocks were given before the solve
     bool outops = true;
 
     // error - a failed library call: routine and code for message 191.
@@ -292,6 +293,14 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     int32_t res = 0;
     LODSTP(wa, ctx, res);
     if (res == 1) { S.nomemory(); S.closing(); return; }
+    // The blocks that take the solution back are had before the solve, so that a work array
+    // too small for them is reported before the solver shows any outcome.
+    S.room = std::max({ncol, ncon, ctx.NUMCON, 1});
+    if (setblk(ELDBL, S.room, wa, ctx, S.hcol) != BLKOK || setblk(ELDBL, S.room, wa, ctx, S.hrow) != BLKOK) {
+        S.nomemory();
+        S.closing();
+        return;
+    }
     if (ctx.TRCLVL >= 1) {
         PVwriteMPSFile(m, "tavro.mps", 1);
         PVwritePERVAFile(m, "tavro.pvx");
@@ -373,8 +382,8 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
             S.closing();
             return;
         }
-        if (setblk(ELDBL, std::max(ncol, 1), wa, ctx, S.hcol) != BLKOK ||
-            setblk(ELDBL, std::max(ncol, 1), wa, ctx, S.hrow) != BLKOK) {
+        if (setblk(ELDBL, std::max(ncol, S.room), wa, ctx, S.hcol) != BLKOK ||
+            setblk(ELDBL, std::max(ncol, S.room), wa, ctx, S.hrow) != BLKOK) {
             S.nomemory();
             S.closing();
             return;
@@ -405,7 +414,8 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
         }
         // rows; the blocks take the larger of the engine's and the library's row counts
         int32_t nrow = std::max({ncon, ctx.NUMCON, 1});
-        if (setblk(ELDBL, nrow, wa, ctx, S.hcol) != BLKOK || setblk(ELDBL, nrow, wa, ctx, S.hrow) != BLKOK) {
+        if (setblk(ELDBL, std::max(nrow, S.room), wa, ctx, S.hcol) != BLKOK ||
+            setblk(ELDBL, std::max(nrow, S.room), wa, ctx, S.hrow) != BLKOK) {
             S.nomemory();
             S.closing();
             return;

@@ -42,6 +42,28 @@ inline QByteArray slurp(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// marketSplit - a market-split model: binary choices that must meet five sums exactly; branch
+// and bound needs a long time to settle it, so a solve of it runs until it is interrupted.
+inline QByteArray marketSplit() {
+    const int m = 5, n = 40;
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % 100); };
+    QByteArray t = "MODEL:\r\nMIN = ";
+    for (int i = 1; i <= m; ++i) t += QByteArray(i > 1 ? " + " : "") + "P" + QByteArray::number(i) + " + M" + QByteArray::number(i);
+    t += ";\r\n";
+    for (int i = 1; i <= m; ++i) {
+        int sum = 0;
+        for (int j = 1; j <= n; ++j) {
+            const int a = next();
+            sum += a;
+            t += QByteArray::number(a) + " * X" + QByteArray::number(j) + (j % 6 == 0 ? " +\r\n" : " + ");
+        }
+        t += "P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
+    }
+    for (int j = 1; j <= n; ++j) t += "@BIN(X" + QByteArray::number(j) + ");\r\n";
+    return t + "END\r\n";
+}
+
 struct Shown { int number; QString text; };
 
 class FrontendCase : public QObject {

@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 #include "automation.h"
 #include "harness.h"
+#include "statuswnd.h"
 
 namespace {
 
@@ -93,6 +94,31 @@ private:
     QDBusConnection bus_;
     bool left_ = false;
 };
+
+void waitForServer(Client& client) {
+    QDeadlineTimer until(10000);
+    while (!client.bus().interface()->isServiceRegistered(QString::fromLatin1(kAutomationService)) && !until.hasExpired())
+        QTest::qWait(20);
+}
+
+Call pointerCall(const QString& output);
+
+// errorScripts - scripts that meet an engine message, each with its own output file errN.txt:
+// a compile error, a command file that does not exist, and an @POINTER block past the values.
+std::vector<std::pair<const char*, Call>> errorScripts() {
+    std::vector<std::pair<const char*, Call>> s;
+    Call compile;
+    compile.script = v(QStringLiteral("MODEL:\nMAX = x +;\nEND\nGO\n"));
+    s.emplace_back("compile error", compile);
+    Call take;
+    take.script = v(QStringLiteral("TAKE nosuchfile\n"));
+    s.emplace_back("missing command file", take);
+    Call pointer = pointerCall(QString());
+    pointer.offsets = ints({5, 1});
+    s.emplace_back("pointer block past the values", pointer);
+    for (size_t i = 0; i < s.size(); ++i) s[i].second.output = v(QStringLiteral("err%1.txt").arg(i));
+    return s;
+}
 
 Call pointerCall(const QString& output) {
     Call c;
@@ -334,10 +360,7 @@ private slots:
         int code = -1;
         {
             Client client;
-            QDeadlineTimer until(10000);
-            while (!client.bus().interface()->isServiceRegistered(QString::fromLatin1(kAutomationService)) &&
-                   !until.hasExpired())
-                QTest::qWait(20);
+            waitForServer(client);
             const QString doc = client.createDocument(QDBus::Block);
             code = client.runScript(doc, pointerCall(QStringLiteral("report.txt")), &values, QDBus::Block);
         }
@@ -347,6 +370,103 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(values, (QList<double>{3, 1, 2, 4, 2, 4}));
         QVERIFY(slurp(QStringLiteral("report.txt")).contains("Objective value:      22.00000"));
+    }
+
+    // Engine messages during a script: a visible program shows each in its error dialog with
+    // its text; a hidden server shows nothing and waits for nobody: the text goes to the
+    // output file, the call answers, and the next call runs.
+    void engineMessagesUnderScripts() {
+        const std::vector<std::pair<const char*, Call>> scripts = errorScripts();
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        std::vector<int> codes;
+        run(*app, {[&] {
+            Client client;
+            const QString doc = client.createDocument();
+            for (const auto& [what, call] : scripts) codes.push_back(client.runScript(doc, call));
+        }});
+        QCOMPARE(codes, (std::vector<int>{0, 0, 0}));
+        QCOMPARE(errors_.size(), scripts.size());
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            const QByteArray file = slurp(QStringLiteral("err%1.txt").arg(i));
+            QVERIFY2(!errors_[i].text.isEmpty(), scripts[i].first);
+            // the dialog's text is the one the output file has
+            QVERIFY2(file.simplified().contains(errors_[i].text.toLocal8Bit().simplified()), scripts[i].first);
+        }
+        app.reset();   // it lets go of the bus name
+        // the same scripts to the program itself, hidden
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TAVRO80_PATH), {QStringLiteral("/Automation")});
+        QVERIFY(program.waitForStarted());
+        std::vector<int> hidden;
+        QList<double> values;
+        int last = -1;
+        for (size_t i = 0; i < scripts.size(); ++i) QFile::remove(QStringLiteral("err%1.txt").arg(i));
+        {
+            Client client;
+            waitForServer(client);
+            const QString doc = client.createDocument(QDBus::Block);
+            for (const auto& [what, call] : scripts) hidden.push_back(client.runScript(doc, call, nullptr, QDBus::Block));
+            last = client.runScript(doc, pointerCall(QString()), &values, QDBus::Block);
+        }
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(hidden, (std::vector<int>{0, 0, 0}));
+        QCOMPARE(last, 0);
+        QCOMPARE(values, (QList<double>{3, 1, 2, 4, 2, 4}));
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            const QByteArray file = slurp(QStringLiteral("err%1.txt").arg(i));
+            QVERIFY2(file.simplified().contains(errors_[i].text.toLocal8Bit().simplified()), scripts[i].first);
+        }
+    }
+
+    // A client that leaves while its script solves: the hidden server interrupts the solve and
+    // ends; it shows no window and no dialog on the way.
+    void clientLeavingEndsSolve() {
+        bool ok = false;
+        auto app = start({QStringLiteral("/Automation")}, &ok);
+        QVERIFY(ok);
+        bool timedOut = false, seen = false;
+        int dialogs = 0;
+        answer_ = [&](QDialog&) { ++dialogs; return int(QDialog::Rejected); };
+        Client client;
+        std::unique_ptr<QDBusPendingCallWatcher> watcher;
+        std::function<void()> leave;
+        std::function<void()> step = [&] {
+            if (!app->waitingForCommand()) { QTimer::singleShot(10, step); return; }
+            const QString doc = client.createDocument();
+            Call c;
+            c.script = v(QString::fromLatin1(marketSplit() + "GO\nQUIT\n"));
+            c.output = v(QStringLiteral("split.txt"));
+            QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), doc,
+                                                            QStringLiteral("TAVRO.Document"), QStringLiteral("RunScript"));
+            m.setArguments(c.args());
+            watcher = std::make_unique<QDBusPendingCallWatcher>(client.bus().asyncCall(m));
+            // the client goes once the solve has started
+            leave = [&] {
+                if (!StatusWindow()->solving()) { QTimer::singleShot(50, leave); return; }
+                QTimer::singleShot(500, [&] { client.leave(); });
+            };
+            QTimer::singleShot(50, leave);
+        };
+        QTimer::singleShot(20, step);
+        QTimer look;
+        look.callOnTimeout([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) seen = seen || w->isVisible();
+        });
+        look.start(20);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.callOnTimeout([&] { timedOut = true; StatusWindow()->OnInterrupt(); app->OnAppExit(); });
+        watchdog.start(30000);
+        QCOMPARE(app->Run(), 0);
+        QVERIFY(!timedOut);
+        QVERIFY(!seen);
+        QCOMPARE(dialogs, 0);
+        QVERIFY(errors_.empty());
+        QVERIFY2(slurp(QStringLiteral("split.txt")).contains("The solver was interrupted prior to completion."), slurp(QStringLiteral("split.txt")).constData());
     }
 };
 

@@ -18,27 +18,6 @@ namespace {
 // The product mix: X = 50, Y = 35, objective 2050.
 const QByteArray kPlan = "MODEL:\r\nMAX = 20 * X + 30 * Y;\r\nX <= 50;\r\nY <= 60;\r\nX + 2 * Y <= 120;\r\nEND\r\n";
 
-// A market-split model: binary choices that must meet four sums exactly; branch and bound
-// needs a long time to settle it, so a solve of it runs until it is interrupted.
-QByteArray marketSplit() {
-    const int m = 5, n = 40;
-    uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % 100); };
-    QByteArray t = "MODEL:\r\nMIN = ";
-    for (int i = 1; i <= m; ++i) t += QByteArray(i > 1 ? " + " : "") + "P" + QByteArray::number(i) + " + M" + QByteArray::number(i);
-    t += ";\r\n";
-    for (int i = 1; i <= m; ++i) {
-        int sum = 0;
-        for (int j = 1; j <= n; ++j) {
-            const int a = next();
-            sum += a;
-            t += QByteArray::number(a) + " * X" + QByteArray::number(j) + (j % 6 == 0 ? " +\r\n" : " + ");
-        }
-        t += "P" + QByteArray::number(i) + " - M" + QByteArray::number(i) + " = " + QByteArray::number(sum / 2) + ";\r\n";
-    }
-    for (int j = 1; j <= n; ++j) t += "@BIN(X" + QByteArray::number(j) + ");\r\n";
-    return t + "END\r\n";
-}
 
 void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) { QTest::keyClick(w, k, mods); }
 CTextView* activeView() { return theApp->activeTextView(); }
@@ -202,11 +181,15 @@ private slots:
         QVERIFY(slurp(QStringLiteral("run.txt")).contains("Objective value:"));
     }
 
-    // F2 then Ctrl+S: an empty model window gives 1002 and opens nothing.
+    // F2 (OK in the File New dialog) then Ctrl+S: an empty model window gives 1002 and opens
+    // nothing.
     void solveEmptyWindow() {
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
+        answer_ = [](QDialog& d) {
+            return d.objectName() == QLatin1String("FileNewDlg") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
         int before = 0, after = 0;
         run(*app, {[&] {
             before = int(childTitles(*app).size());
@@ -254,6 +237,81 @@ private slots:
         QVERIFY(!solvingAfter);
         QVERIFY2(took < 10000, qPrintable(QString::number(took)));
         QVERIFY(!app->action(ID_SOLVE)->isChecked());
+    }
+
+    // A model whose solution does not fit the work array: the solve stops before the solver
+    // runs, so no optimum is shown, and the message says which option to raise. The 15,000
+    // rows over a 5-member set fit the generator at 4 MB; the solution blocks do not.
+    void memoryExitBeforeOptimum() {
+        QByteArray model = "MODEL:\r\nSETS:\r\n S /1..5/: X;\r\nENDSETS\r\nMIN = @SUM(S(I): X(I));\r\n";
+        uint32_t seed = 7;
+        for (int r = 1; r <= 15000; ++r) {
+            seed = seed * 1103515245u + 12345u;
+            const int a = int((seed >> 16) % 5) + 1, b = a % 5 + 1;
+            model += "[R" + QByteArray::number(r) + "] X(" + QByteArray::number(a) + ") + X(" + QByteArray::number(b) +
+                     ") >= 0.01;\r\n";
+        }
+        spit(QStringLiteral("many.tvr"), model + "END\r\n");
+        spit(QStringLiteral("TAVRO.CNF"), "MXMEMB=    4\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Omany.tvr")}, &ok);
+        QVERIFY(ok);
+        QString state;
+        QStringList titles;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       state = StatusWindow()->fieldText(185);
+                       titles = childTitles(*app);
+                   }});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 0);
+        QVERIFY2(errors_[0].text.startsWith(QStringLiteral("The model generator ran out of memory.")), qPrintable(errors_[0].text));
+        QVERIFY(errors_[0].text.contains(QStringLiteral("The work array of 4 MB is full. Raise \"Generator Memory Limit (MB)\"")));
+        QVERIFY2(state != QLatin1String("Global Optimum"), qPrintable(state));
+        QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - many")});   // no report
+    }
+
+    // A compile error puts the caret on the character that the message marks, and the status
+    // window does not cover that line.
+    void compileErrorCaret() {
+        struct { QString message, line; int column; } cases[] = {
+            {QStringLiteral("Invalid input.\n\n      2]  MAX = x +;\n                   ^"), QStringLiteral("MAX = x +;"), 9},
+            {QStringLiteral("      2]  MAX = x +;\r\n                   ^"), QStringLiteral("  MAX =   x +  ;"), 15},
+            {QStringLiteral("     12] Y + 2 Z;\n              ^"), QStringLiteral("X + 1 + Y + 2 Z;"), 14},   // a cut line
+            {QStringLiteral("      2]  MAX = x +;\n   ^"), QStringLiteral("MAX = x +;"), -1},   // the mark is no column
+            {QStringLiteral("No line shown."), QStringLiteral("MAX = x +;"), -1},
+        };
+        for (const auto& c : cases) QCOMPARE(CTextView::ErrorColumn(c.message, c.line), c.column);
+
+        // the error far enough down and right that a status window over the middle of the frame covers it
+        QByteArray model = "MODEL:\r\n";
+        for (int i = 1; i <= 10; ++i) model += "X" + QByteArray::number(i) + " < " + QByteArray::number(i) + ";\r\n";
+        spit(QStringLiteral("bad.tvr"), model + "MAX = X1 + X2 + X3 + X4 + X5 + X6 + X7 + X8 + X9 + ;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Obad.tvr")}, &ok);
+        QVERIFY(ok);
+        int line = -1, column = -1;
+        bool covered = true, statusShown = false;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       CTextView* v = activeView();
+                       line = v->textCursor().blockNumber();
+                       column = v->textCursor().positionInBlock();
+                       const QRect caret(v->viewport()->mapToGlobal(v->cursorRect().topLeft()), v->cursorRect().size());
+                       statusShown = StatusWindow()->isVisible();
+                       covered = StatusWindow()->frameGeometry().intersects(caret);
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(errors_.size(), size_t(1));
+        // the column under the "^", counted in the dialog's copy of the line
+        const QStringList shown = errors_[0].text.split(QLatin1Char('\n'));
+        QVERIFY(shown.size() >= 2);
+        const QString copy = shown[shown.size() - 2], mark = shown.last();
+        QCOMPARE(copy.mid(copy.indexOf(QLatin1String("] ")) + 2).indexOf(QLatin1String("MAX")), 1);   // one blank before it
+        QCOMPARE(line, 11);
+        QCOMPARE(column, mark.indexOf(QLatin1Char('^')) - (copy.indexOf(QLatin1String("] ")) + 3));
+        QVERIFY(statusShown);
+        QVERIFY(!covered);
     }
 
     // Look: "View Formulation", then the listing; on a report window it is refused.

@@ -442,6 +442,59 @@ private slots:
         QCOMPARE(warnings, 1);
     }
 
+    // Damaged model documents are refused with a box that names the file, under the error
+    // icon, and open no window; a file that holds binary data opens only when the user asks.
+    void damagedAndBinaryFiles() {
+        const QByteArray stamp("\xEC\x8B\x01\x00", 4);
+        auto compound = [](const QByteArray& stream) {
+            std::string file, error;
+            BuildCompoundFile(stream.toStdString(), &file, &error);
+            return QByteArray::fromStdString(file);
+        };
+        struct Case { const char* name; QByteArray bytes; const char* box; int answer; bool opens; };
+        QByteArray binary;
+        for (int i = 0; i < 256; ++i) binary += char(i);
+        const std::vector<Case> cases = {
+            {"zeros.tv4", compound(QByteArray(4096, '\0')), "ErrorBox", 0, false},
+            {"empty.tv4", compound(QByteArray()), "ErrorBox", 0, false},
+            {"cut.tv4", compound(stamp + "{\\rtf1 MAX = X;\\par Y < 2;"), "ErrorBox", 0, false},
+            {"header.tv4", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'), "ErrorBox", 0, false},
+            {"blob.tvr", binary, "BinaryFileBox", QMessageBox::No, false},
+            {"blob2.tvr", binary, "BinaryFileBox", QMessageBox::Yes, true},
+        };
+        for (const Case& c : cases) spit(QString::fromLatin1(c.name), c.bytes);
+        QVERIFY(!compound(stamp + "{\\rtf1 x}").isEmpty());
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        struct Seen { QString box, text; QMessageBox::Icon icon; bool opened; int windows; };
+        std::vector<Seen> seen;
+        run(*app, {[&] {
+            for (const Case& c : cases) {
+                Seen s{};
+                answer_ = [&](QDialog& d) {
+                    auto* m = qobject_cast<QMessageBox*>(&d);
+                    s.box = d.objectName();
+                    s.text = m ? m->text() : QString();
+                    s.icon = m ? m->icon() : QMessageBox::NoIcon;
+                    return c.answer;
+                };
+                s.opened = app->OpenDocumentFile(QString::fromLatin1(c.name)) != nullptr;
+                s.windows = int(app->mainFrame()->mdiArea()->subWindowList().size());
+                seen.push_back(s);
+            }
+        }});
+        QCOMPARE(seen.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            QVERIFY2(seen[i].box == QLatin1String(c.box), c.name);
+            QVERIFY2(seen[i].text.contains(QString::fromLatin1(c.name)), qPrintable(seen[i].text));
+            QCOMPARE(seen[i].icon, c.answer ? QMessageBox::Warning : QMessageBox::Critical);
+            QVERIFY2(seen[i].opened == c.opens, c.name);
+            QCOMPARE(seen[i].windows, 1);   // TAVRO1 alone, until the file opened takes its place
+        }
+    }
+
     // Leaving a model window hands its text to the engine; the command window starts with its
     // prompt, takes the lines typed there, and past its line limit keeps its last lines.
     void handOverAndCommandWindow() {

@@ -1,6 +1,14 @@
 // The windowed front end under test: start-up, the command loop, output routing and the log
 // file. Each case starts the program in a fresh folder, drives it from timers while its
 // command loop runs, and ends it through the Exit command. Dialogs are answered by a hook.
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolBar>
+#include <QTreeView>
+#include "graphs.h"
+#include "smalldlgs.h"
 #include "harness.h"
 
 class TestFrontend : public FrontendCase {
@@ -223,6 +231,274 @@ private slots:
         QCOMPARE(errors_[0].number, 1003);
         QCOMPARE(errors_[0].text,
                  QStringLiteral("TAVRO is busy and can't complete your request right now. Try again later."));
+    }
+
+    // A script that ends with QUIT while a model window holds changes: Cancel to the save
+    // question keeps the program, and the command window goes on taking commands. Ctrl+S from
+    // the command window, with no solve to interrupt, leaves the Solve button released.
+    void quitCancelledKeepsCommandLoop() {
+        spit(QStringLiteral("quit.tvs"), "QUIT\r\n");
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList questions;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() != QLatin1String("SaveChangesBox")) return int(QDialog::Rejected);
+            questions << d.objectName();
+            return int(questions.size() == 1 ? QMessageBox::Cancel : QMessageBox::No);
+        };
+        QString text;
+        bool pressed = true;
+        run(*app, {[&] {
+                       QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;"));
+                       app->TakeCommands(QStringLiteral("quit.tvs"));
+                   },
+                   [&] { type(QStringLiteral("SET LINLEN 77")); },
+                   [&] {
+                       QTest::keyClick(app->activeTextView(), Qt::Key_S, Qt::ControlModifier);
+                       pressed = app->action(ID_SOLVE)->isChecked();
+                       text = commandText();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(questions.size(), 2);   // QUIT's, cancelled, then the Exit's at the end
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LINLEN +76 +77"))), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(": ")), qPrintable(text));
+        QVERIFY(!pressed);
+        QVERIFY(errors_.empty());
+    }
+
+    // New windows cascade from the active one, a graph window too, so none hides another;
+    // dialogs open centred over the main window and on the screen, file dialogs with room for
+    // their columns.
+    void windowsCascadeAndDialogsFit() {
+        const QRect screen(0, 0, 1280, 1024), frame(600, 0, 1000, 700);
+        struct { QSize dialog; QRect over; QPoint at; } places[] = {
+            {QSize(400, 300), QRect(0, 0, 1000, 700), QPoint(300, 200)},   // centred: 499 - 199, 349 - 149
+            {QSize(803, 500), frame, QPoint(477, 100)},                    // past the right edge: 1279 - 802
+            {QSize(2000, 1100), frame, QPoint(0, 0)},                      // larger than the screen
+        };
+        for (const auto& p : places) QCOMPARE(DialogPosition(p.dialog, p.over, screen), p.at);
+
+        spit(QStringLiteral("plan.tvr"), "MAX = X;\r\nX < 3;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QList<QPoint> corners;
+        QSize fileDialog;
+        int nameColumn = 0;
+        answer_ = [&](QDialog& d) {
+            if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                fileDialog = f->size();
+                nameColumn = f->findChild<QTreeView*>(QStringLiteral("treeView"))->header()->sectionSize(0);
+            }
+            return int(QDialog::Rejected);
+        };
+        run(*app, {[&] {
+            app->NewWindowOfKind(WK_DATA);
+            NewGraphicWindow(WK_PICTURE);
+            app->NewWindowOfKind(WK_SCRIPT);
+            for (QMdiSubWindow* s : app->mainFrame()->mdiArea()->subWindowList()) corners << s->pos();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            app->OnFileOpen();
+        }});
+        QCOMPARE(corners, (QList<QPoint>{{0, 0}, {26, 26}, {52, 52}, {78, 78}}));
+        QVERIFY(fileDialog.width() >= 860 && fileDialog.height() >= 520);
+        QVERIFY(nameColumn >= 360);
+    }
+
+    // No menu gives one mnemonic to two of its items.
+    void uniqueMnemonics() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList clashes;
+        int menus = 0;
+        std::function<void(QMenu*)> check = [&](QMenu* m) {
+            ++menus;
+            QMap<QChar, QString> used;
+            for (QAction* a : m->actions()) {
+                if (a->menu()) check(a->menu());
+                const QString t = a->text();
+                const qsizetype at = t.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                if (a->isSeparator() || at < 0) continue;
+                const QChar k = t[at + 1].toUpper();
+                if (used.contains(k)) clashes << m->title() + QStringLiteral(": ") + used[k] + QStringLiteral(" / ") + t;
+                used[k] = t;
+            }
+        };
+        run(*app, {[&] {
+            for (QAction* a : app->mainFrame()->menuBar()->actions())
+                if (a->menu()) check(a->menu());
+        }});
+        QVERIFY(menus >= 5);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The update handlers: Go To Line and Match Parenthesis need text, Copy and Select Font a
+    // selection; Solve carries a check mark only while a solve runs, and no check box otherwise.
+    void updateHandlers() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog&) { return int(QMessageBox::No); };   // the typed text is not saved
+        struct State { bool gotoLine, paren, copy, font, solve, solveCheckable; };
+        std::vector<State> states;
+        auto look = [&] {
+            app->RunIdle();
+            auto on = [&](int32_t id) { return app->action(id)->isEnabled(); };
+            states.push_back({on(ID_GOTO_LINE), on(ID_MATCH_PAREN), on(57634), on(ID_SELECT_FONT), on(ID_SOLVE),
+                              app->action(ID_SOLVE)->isCheckable()});
+        };
+        run(*app, {[&] { look(); },
+                   [&] { QTest::keyClicks(app->activeTextView(), QStringLiteral("MAX = X;")); look(); },
+                   [&] { app->activeTextView()->selectAll(); look(); }});
+        QCOMPARE(states.size(), size_t(3));
+        const State want[] = {
+            {false, false, false, false, true, false},   // empty model window
+            {true, true, false, false, true, false},     // text, nothing selected
+            {true, true, true, true, true, false},       // all selected
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            QCOMPARE(states[i].gotoLine, want[i].gotoLine);
+            QCOMPARE(states[i].paren, want[i].paren);
+            QCOMPARE(states[i].copy, want[i].copy);
+            QCOMPARE(states[i].font, want[i].font);
+            QCOMPARE(states[i].solve, want[i].solve);
+            QCOMPARE(states[i].solveCheckable, want[i].solveCheckable);
+        }
+    }
+
+    // The frame's title follows the active window; the File menu lists the recent files and
+    // opens them (one that is gone leaves the list); the Window menu lists the windows and
+    // activates the one chosen; F2 asks for the kind of window; Print Setup has its item; the
+    // toolbar shows pictures with the commands' names as tips.
+    void titleRecentFilesAndWindowList() {
+        spit(QStringLiteral("a.tvr"), "MAX = A;\r\n");
+        const QString a = QFileInfo(QStringLiteral("a.tvr")).absoluteFilePath();
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList titles, dialogs, recentItems, windowItems, after;
+        QString activeAfterPick;
+        bool checkedActive = false;
+        answer_ = [&](QDialog& d) { dialogs << d.objectName(); return int(QDialog::Rejected); };
+        auto items = [](QMenu* m, const QString& start) {
+            QStringList t;
+            for (QAction* x : m->actions())
+                if (x->text().startsWith(start)) t << x->text();
+            return t;
+        };
+        auto item = [](QMenu* m, const QString& start) {
+            for (QAction* x : m->actions())
+                if (x->text().startsWith(start)) return x;
+            return static_cast<QAction*>(nullptr);
+        };
+        CMainFrame* frame = nullptr;
+        run(*app, {[&] {
+                       frame = app->mainFrame();
+                       titles << frame->windowTitle();
+                       app->AddToRecentFileList(a);
+                       app->AddToRecentFileList(QStringLiteral("gone.tvr"));
+                       QMenu* file = frame->menuNamed(QStringLiteral("File"));
+                       recentItems = items(file, QStringLiteral("&")).filter(QRegularExpression(QStringLiteral("^&\\d ")));
+                       item(file, QStringLiteral("&2 "))->trigger();      // a.tvr
+                       titles << frame->windowTitle();
+                       item(file, QStringLiteral("&2 gone.tvr"))->trigger();   // a.tvr opened went to the top
+                       after = app->recentFiles();
+                   },
+                   [&] {
+                       app->NewWindowOfKind(WK_DATA);
+                       titles << frame->windowTitle();
+                       QMenu* window = frame->menuNamed(QStringLiteral("Window"));
+                       emit window->aboutToShow();
+                       windowItems = items(window, QStringLiteral("&")).filter(QRegularExpression(QStringLiteral("^&\\d ")));
+                       checkedActive = item(window, QStringLiteral("&2 "))->isChecked();
+                       item(window, QStringLiteral("&1 "))->trigger();
+                       activeAfterPick = frame->GetActiveMDIChildWnd()->windowTitle();
+                       titles << frame->windowTitle();
+                       snap(frame, QStringLiteral("main"));
+                   },
+                   [&] {
+                       QTest::keyClick(app->activeTextView(), Qt::Key_F2);
+                       app->action(ID_PRINT_SETUP)->trigger();
+                       frame->OnCloseAll();
+                       titles << frame->windowTitle();
+                   }});
+        const QString na = QDir::toNativeSeparators(a);
+        QCOMPARE(recentItems, (QStringList{QStringLiteral("&1 gone.tvr"), QStringLiteral("&2 ") + na}));
+        QCOMPARE(after, QStringList{a});
+        QCOMPARE(errors_.size(), size_t(1));
+        QCOMPARE(errors_[0].number, 1006);
+        QCOMPARE(errors_[0].text, QStringLiteral("Could not open file: gone.tvr"));
+        QCOMPARE(windowItems, (QStringList{QStringLiteral("&1 TAVRO Model (Text Only) - a"), QStringLiteral("&2 TAVRO Data - TAVRO2")}));
+        QVERIFY(checkedActive);
+        QCOMPARE(activeAfterPick, QStringLiteral("TAVRO Model (Text Only) - a"));
+        QCOMPARE(titles, (QStringList{QStringLiteral("TAVRO - TAVRO Model - TAVRO1"), QStringLiteral("TAVRO - TAVRO Model (Text Only) - a"),
+                                      QStringLiteral("TAVRO - TAVRO Data - TAVRO2"), QStringLiteral("TAVRO - TAVRO Model (Text Only) - a"),
+                                      QStringLiteral("TAVRO")}));
+        QCOMPARE(dialogs, (QStringList{QStringLiteral("FileNewDlg"), QStringLiteral("PrintSetup")}));
+        int pictures = 0;
+        for (QAction* b : frame->toolbar()->actions()) {
+            if (b->isSeparator()) continue;
+            QVERIFY(!b->icon().isNull());
+            QCOMPARE(b->toolTip(), b->text().remove(QLatin1Char('&')));
+            ++pictures;
+        }
+        QCOMPARE(pictures, 7);
+        QCOMPARE(frame->toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+
+    // Find and Replace: modeless windows of those titles that search the active text window,
+    // round from its end, and that Close All closes; Select All takes the whole text.
+    void findReplaceSelectAll() {
+        spit(QStringLiteral("f.tvr"), "X + Y + x;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Of.tvr")}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog& d) {   // the changed text is not saved
+            return d.objectName() == QLatin1String("SaveChangesBox") ? int(QMessageBox::No) : int(QDialog::Rejected);
+        };
+        QList<int> found;
+        QString findTitle, replaceTitle, replaced, selected;
+        bool findClosed = false, replaceClosed = false;
+        int count = 0;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            app->action(ID_EDIT_FIND)->trigger();
+            QPointer<CFindReplaceDlg> f = app->mainFrame()->findChild<CFindReplaceDlg*>();
+            findTitle = f->windowTitle();
+            f->findEdit()->setText(QStringLiteral("x"));
+            for (int i = 0; i < 3; ++i) {
+                f->FindNext();
+                found << v->textCursor().selectionStart();
+            }
+            f->caseBox()->setChecked(true);
+            f->FindNext();
+            found << v->textCursor().selectionStart();
+            app->action(ID_EDIT_REPLACE)->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            findClosed = f.isNull();
+            QPointer<CFindReplaceDlg> r = app->mainFrame()->findChild<CFindReplaceDlg*>(QStringLiteral("ReplaceDlg"));
+            replaceTitle = r->windowTitle();
+            r->findEdit()->setText(QStringLiteral("X"));
+            r->replaceEdit()->setText(QStringLiteral("Z1"));
+            count = r->ReplaceAll();
+            replaced = v->toPlainText();
+            app->action(ID_EDIT_SELECT_ALL)->trigger();
+            selected = v->textCursor().selectedText();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            app->mainFrame()->OnCloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            replaceClosed = r.isNull();
+        }});
+        QCOMPARE(findTitle, QStringLiteral("Find"));
+        QCOMPARE(replaceTitle, QStringLiteral("Replace"));
+        QCOMPARE(found, (QList<int>{0, 8, 0, 8}));   // x, x, round to X; with case only x
+        QVERIFY(findClosed);
+        QCOMPARE(count, 2);
+        QCOMPARE(replaced, QStringLiteral("Z1 + Y + Z1;\n"));
+        QCOMPARE(selected, QStringLiteral("Z1 + Y + Z1;") + QChar(QChar::ParagraphSeparator));
+        QVERIFY(replaceClosed);
     }
 
     void keywordTable() {

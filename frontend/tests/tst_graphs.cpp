@@ -185,6 +185,7 @@ private slots:
                        snap(g->frame, QStringLiteral("bar"));
                        snap(app->mainFrame(), QStringLiteral("main"));
                        QApplication::clipboard()->clear();
+                       app->RunIdle();   // the commands' states follow the graph window
                        app->action(graphcmd::Copy)->trigger();
                        copied = QApplication::clipboard()->image().size();
                    },
@@ -330,13 +331,14 @@ private slots:
         startPlan(app, kPlan);
         QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/ole_io.plan.xlsx.in"), QStringLiteral("out.xlsx"));
         QFile::setPermissions(QStringLiteral("out.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QStringList ranges, afterAdd, afterDelete, selected, kept, titles;
+        QStringList ranges, afterAdd, afterDelete, selected, kept, titles, labels;
         int beeps = 0;
         run(*app, {[&] { solve(); },
                    [&] {
                        answer_ = [&](QDialog& d) {
                            auto* x = qobject_cast<COleExcelExportDlg*>(&d);
                            if (!x) return int(QDialog::Rejected);
+                           for (QLabel* l : x->findChildren<QLabel*>()) labels << l->text();
                            x->workbookEdit()->setText(QStringLiteral("out.xlsx"));
                            x->FillRangeNames();
                            for (int i = 0; i < x->rangeBox()->count(); ++i) ranges << x->rangeBox()->itemText(i);
@@ -366,6 +368,7 @@ private slots:
                        titles = childTitles(*app);
                    }});
         QVERIFY(ranges.contains(QStringLiteral("SHIP")) && ranges.contains(QStringLiteral("CAP")));
+        QVERIFY2(labels.contains(QStringLiteral("Spreadsheet (.xlsx):")), qPrintable(labels.join(QLatin1Char('|'))));   // what it writes
         QCOMPARE(afterAdd, (QStringList{QStringLiteral("COST -> OUT1"), QStringLiteral("MAKE -> SHIP")}));
         QCOMPARE(selected, (QStringList{QStringLiteral("COST"), QStringLiteral("OUT1")}));
         QCOMPARE(afterDelete, QStringList{QStringLiteral("MAKE -> SHIP")});
@@ -456,8 +459,8 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("new.xlsx")));
     }
 
-    // Copy in a model window puts the text and the model document's bytes on the clipboard;
-    // Insert New Object says that embedding is not available here.
+    // Copy in a model window puts the selected text and the model document's bytes on the
+    // clipboard; Insert New Object says that embedding is not available here.
     void copyAndInsertObject() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
@@ -468,6 +471,8 @@ private slots:
                 if (auto* m = qobject_cast<QMessageBox*>(&d)) said = m->text();
                 return int(QDialog::Accepted);
             };
+            app->activeTextView()->selectAll();
+            app->RunIdle();   // Copy needs a selection
             app->action(graphcmd::Copy)->trigger();
             const QMimeData* m = QApplication::clipboard()->mimeData();
             text = m->text();
