@@ -534,10 +534,45 @@ IntervalModel::IntervalModel(pvModelRec& m) : m_(m) {
   ptbox_.resize(m.n);
 }
 
-Ival IntervalModel::rowTarget(int row, double delta) const {
+Ival IntervalModel::rowTarget(int row, double delta, const Ival* box) {
   char t = m_.contype[row];
   double b = m_.rhs[row];
+  // a row whose terms are small on the box is widened in proportion to them
+  if (box) delta *= std::min(1.0, termScale(row, box));
   return Ival(t == 'L' ? -INF : b - delta, t == 'G' ? INF : b + delta);
+}
+
+double IntervalModel::termScale(int row, const Ival* box) {
+  double s = row < m_.m ? std::fabs(m_.rhs[row]) : 0.0;
+  auto mag = [](const Ival& v) { return std::max(std::fabs(v.lo), std::fabs(v.hi)); };
+  if (code_[row]) {
+    // the summands: the nodes below the chain of sums and differences from the root
+    IntervalRow& r = rows_[row];
+    r.ranges(box);
+    std::vector<int> todo = {r.nodes() - 1};
+    while (!todo.empty()) {
+      int i = todo.back();
+      todo.pop_back();
+      int32_t op = r.op(i);
+      if (op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE) {
+        for (int t = 0; t < r.count(i); ++t) todo.push_back(r.operands(i)[t]);
+      } else {
+        s = std::max(s, mag(r.value(i)));
+      }
+    }
+    return s;
+  }
+  for (auto& [j, a] : lin_[row]) s = std::max(s, mag(Ival(a) * box[j]));
+  for (int t : quad_[row]) {
+    const QTerm& q = m_.quad[t];
+    s = std::max(s, mag(Ival((q.c1 == q.c2 ? 0.5 : 1.0) * q.v) * (box[q.c1] * box[q.c2])));
+  }
+  return s;
+}
+
+double IntervalModel::rowScale(int row, const double* x) {
+  for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
+  return termScale(row, ptbox_.data());
 }
 
 Ival IntervalModel::natural(int row, const Ival* box, Ival* grad, bool* smooth) {
@@ -623,7 +658,7 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
   for (int p = 0; p < passes; ++p) {
     before = box;
     for (int i = 0; i < M; ++i) {
-      Ival target = rowTarget(i, delta);
+      Ival target = rowTarget(i, delta, box.data());
       if (code_[i]) {
         Ival v = range(i, box.data());
         if (meet(v, target).empty()) return false;

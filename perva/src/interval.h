@@ -91,8 +91,14 @@ class IntervalModel {
   // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
   // false when the box holds no point meeting them.
   bool tighten(std::vector<Ival>& box, double delta, int passes);
-  // rowTarget - the activities row allows, widened by delta.
-  Ival rowTarget(int row, double delta) const;
+  // rowTarget - the activities row allows, widened by delta; on a box, by delta times the
+  // size of the row's terms there when that is below 1.
+  Ival rowTarget(int row, double delta, const Ival* box = nullptr);
+  // termScale - the size of row's terms on box: the largest of its right-hand side and the
+  // magnitudes of the summands of its activity.
+  double termScale(int row, const Ival* box);
+  // rowScale - termScale at the point x (a row's violation is judged against it).
+  double rowScale(int row, const double* x);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).

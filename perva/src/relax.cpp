@@ -373,7 +373,7 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   for (int i = 0; i < M; ++i) {
     Lin e;
     if (!buildRow(i, box, e)) return NONE;
-    Ival t = im_.rowTarget(i, delta);
+    Ival t = im_.rowTarget(i, delta, box.data());
     if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
     double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
     addRow(e, t.lo - tol, t.hi + tol);
