@@ -464,8 +464,6 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
   }
   report(true);
-  m.lb = saveLb;
-  m.ub = saveUb;
 
   const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
   // with unbounded columns limited to the variable bound the proof holds within that bound
@@ -525,6 +523,9 @@ int solveGlobal(pvModelRec& m, int* status) {
     // no box holds a point that meets the rows
     st = PVSTATUS_INFEASIBLE;
   }
+  // the polish ran within the search's limits; the model gets its own bounds back
+  m.lb = saveLb;
+  m.ub = saveUb;
   if (integers) {
     // the search's result is the model's integer solution too
     m.mipSolved = true;
