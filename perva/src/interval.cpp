@@ -42,7 +42,9 @@ Ival powi(Ival a, int k) {
   if (k < 0) return Ival(1) / powi(a, -k);
   if (k % 2 == 0) {
     Ival s = sqr(a);
-    return out(std::pow(s.lo, k / 2), std::pow(s.hi, k / 2), 2);
+    Ival r = out(std::pow(s.lo, k / 2), std::pow(s.hi, k / 2), 2);
+    r.lo = std::max(r.lo, 0.0);  // an even power never goes below 0
+    return r;
   }
   return out(std::pow(a.lo, k), std::pow(a.hi, k), 2);
 }
@@ -252,6 +254,10 @@ Ival operator*(Ival a, Ival b) {
 }
 Ival operator/(Ival a, Ival b) {
   if (a.empty() || b.empty()) return Ival::none();
+  // a divisor of 0 is undefined, so a divisor that only touches 0 at one end has the
+  // reciprocals beyond its other end
+  if (b.lo == 0 && b.hi > 0) return a * Ival(down(1 / b.hi), INF);
+  if (b.hi == 0 && b.lo < 0) return a * Ival(-INF, up(1 / b.lo));
   if (b.lo <= 0 && b.hi >= 0) return Ival();
   Ival r(1 / b.hi, 1 / b.lo);
   return a * out(r.lo, r.hi);
@@ -334,10 +340,13 @@ void IntervalRow::forward(const Ival* box) {
         r = point(A(0), 0) ? A(2) : (A(0).lo > 0 || A(0).hi < 0) ? A(1) : hull(A(1), A(2));
         break;
       case SIGN: r = A(0).lo >= 0 ? Ival(1) : A(0).hi < 0 ? Ival(-1) : Ival(-1, 1); break;
-      case FLOOR:
-        r = Ival(A(0).lo == -INF ? -INF : std::trunc(A(0).lo) - 1,
-                 A(0).hi == INF ? INF : std::trunc(A(0).hi) + 1);
+      case FLOOR: {
+        // the whole part (numbers beyond 2^31 kept as they are): never decreasing, so its
+        // range is its values at the ends
+        auto whole = [](double v) { return std::fabs(v) > 2147483640.0 ? v : std::trunc(v); };
+        r = Ival(whole(A(0).lo), whole(A(0).hi));
         break;
+      }
       case RAND: r = Ival(0, 1); break;
       case PSN: case PSL: case PEL: case PEB: case PPS: case PPL: case PTD: case PCX: case PBN:
       case PFS: case PFD: case PHG:
@@ -571,8 +580,18 @@ double IntervalModel::termScale(int row, const Ival* box) {
 }
 
 double IntervalModel::rowScale(int row, const double* x) {
-  for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
-  return termScale(row, ptbox_.data());
+  const int n = m_.n;
+  for (int j = 0; j < n; ++j) ptbox_[j] = Ival(x[j]);
+  double s = termScale(row, ptbox_.data());
+  // the first-order terms, each column taken at least 1 in size
+  std::fill(g_.begin(), g_.end(), Ival(0));
+  bool smooth = true;
+  if (!natural(row, ptbox_.data(), g_.data(), &smooth).empty() && smooth)
+    for (int j = 0; j < n; ++j) {
+      double d = std::max(std::fabs(g_[j].lo), std::fabs(g_[j].hi));
+      if (std::isfinite(d)) s = std::max(s, d * std::max(1.0, std::fabs(x[j])));
+    }
+  return s;
 }
 
 Ival IntervalModel::natural(int row, const Ival* box, Ival* grad, bool* smooth) {

@@ -97,7 +97,8 @@ class IntervalModel {
   // termScale - the size of row's terms on box: the largest of its right-hand side and the
   // magnitudes of the summands of its activity.
   double termScale(int row, const Ival* box);
-  // rowScale - termScale at the point x (a row's violation is judged against it).
+  // rowScale - the size of row at the point x, against which its violation is judged: the
+  // larger of termScale there and its derivatives times the columns' values (at least 1).
   double rowScale(int row, const double* x);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
