@@ -347,6 +347,8 @@ int solveGlobal(pvModelRec& m, int* status) {
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
     if (f.empty()) continue;
     double lower = m.sense > 0 ? f.lo : -f.hi;
+    // the objective's one-column parts at their least values
+    if (im.coded(M)) lower = std::max(lower, im.separableLower(M, box.b.data(), m.sense));
     // rows that cannot be met anywhere in the box rule it out
     bool out = false;
     for (int i = 0; i < M && !out; ++i)
@@ -486,7 +488,8 @@ int solveGlobal(pvModelRec& m, int* status) {
   };
   if (!best.empty() || !near.x.empty()) {
     // the point polished by one more local solve, which also gives the duals; the polished
-    // point is taken only when it meets the rows as the point did and is no worse
+    // point is taken only when it meets the rows as the point did, is no worse beyond the
+    // tolerance and, after a proof, is still within the tolerance of the bound
     const bool incumbent = !best.empty();
     const std::vector<double> from = incumbent ? best : near.x;
     const double ffrom = incumbent ? fbest : fnear;
@@ -495,7 +498,8 @@ int solveGlobal(pvModelRec& m, int* status) {
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
     bool polished = localSolve(m, rows, from, Clock::time_point::max(), location, p) &&
-                    m.sense * p.f <= ffrom + tolOf(ffrom);
+                    m.sense * p.f <= ffrom + tolOf(ffrom) &&
+                    (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
     m.lb = lbk;
     m.ub = ubk;
     polished = polished && within(p.x, incumbent ? 0.0 : 1.0);

@@ -55,6 +55,8 @@ class IntervalRow {
   int column(int i) const { return nodes_[i].arg; }
   double number(int i) const { return nums_[nodes_[i].arg]; }
   const Ival& value(int i) const { return val_[i]; }
+  // single - the one column node i depends on: -1 none, -2 more than one.
+  int single(int i) const { return col_[i]; }
 
  private:
   struct Node {
@@ -66,6 +68,7 @@ class IntervalRow {
   std::vector<int32_t> args_;
   std::vector<double> nums_;
   std::vector<Ival> val_, adj_, tmp_;
+  std::vector<int32_t> col_;
   // forward - ranges of every node on the box.
   void forward(const Ival* box);
   // backward - node ranges narrowed from the root's down; false on an empty one.
@@ -94,6 +97,11 @@ class IntervalModel {
   // rowTarget - the activities row allows, widened by delta; on a box, by delta times the
   // size of the row's terms there when that is below 1.
   Ival rowTarget(int row, double delta, const Ival* box = nullptr);
+  // separableLower - a lower bound of sign times coded row r on box: the summands of its
+  // top-level sum that depend on one column each are grouped by column and each group's
+  // least value is found by bisecting that column's range; the rest count by their ranges.
+  // -infinity when the row has no such group with a curved summand.
+  double separableLower(int row, const Ival* box, double sign);
   // termScale - the size of row's terms on box: the largest of its right-hand side and the
   // magnitudes of the summands of its activity.
   double termScale(int row, const Ival* box);
