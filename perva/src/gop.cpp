@@ -296,6 +296,16 @@ int solveGlobal(pvModelRec& m, int* status) {
   }
 
   BoxPool pool(bxs == 0);
+  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
+  BoxRelaxation relaxation(im, level);
+  if (level >= 1) {
+    // the root box narrowed to the ranges its columns take in the relaxation with the
+    // objective held at the incumbent, each column of a nonlinear term in turn
+    std::vector<char> which(n);
+    for (int j = 0; j < n; ++j) which[j] = used[j] && rows.curvedColumn(j);
+    if (passes > 0) im.tighten(root.b, delta, passes);
+    relaxation.tighten(root.b, delta, fbest, which);
+  }
   root.bound = -Ival::kInf;
   pool.push(std::move(root));
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
@@ -308,8 +318,6 @@ int solveGlobal(pvModelRec& m, int* status) {
   };
   std::vector<Ival> grad;
   std::vector<double> x;
-  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
-  BoxRelaxation relaxation(im, level);
   int lastLpLocal = -1000;
   std::vector<double> lpx;
   auto report = [&](bool force) {
@@ -360,7 +368,23 @@ int solveGlobal(pvModelRec& m, int* status) {
       double lp = -Ival::kInf;
       BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx);
       if (r == BoxRelaxation::EMPTY) continue;
-      if (r == BoxRelaxation::BOUND) box.bound = std::max(box.bound, lp), haveLp = true;
+      if (r == BoxRelaxation::BOUND) {
+        box.bound = std::max(box.bound, lp);
+        haveLp = true;
+        // reduced costs: a column at a bound of the relaxation's optimum cannot leave it
+        // further than the gap to the incumbent over its reduced cost
+        const std::vector<double>& rc = relaxation.reducedCosts();
+        const double gap = fbest - lp;
+        for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
+          Ival& b = box.b[j];
+          if (!(b.width() > 0)) continue;
+          double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) + 1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
+          if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
+            b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
+          if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
+            b.lo = m.vartype[j] != 'C' ? std::ceil(b.hi - reach - 1e-9) : b.hi - reach;
+        }
+      }
       // the first-order relaxation from the derivative enclosures, at the highest level
       if (level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
         Relaxed f1 = relax(m, im, box.b, delta, &lp);

@@ -357,8 +357,8 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
   }
 }
 
-BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
-                                            double* bound, std::vector<double>& x) {
+BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box, double delta,
+                                            std::vector<double>& obj, double* objConst) {
   pvModelRec& m = im_.model();
   const int n = m.n, M = m.m;
   collb_.clear();
@@ -382,13 +382,25 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   if (!buildRow(M, box, o)) return NONE;
   merge(o.t);
   const int cols = (int)collb_.size();
-  std::vector<double> obj(cols, 0.0);
+  obj.assign(cols, 0.0);
   for (auto& [j, a] : o.t) {
     if (!sane(a)) return NONE;
     obj[j] = m.sense * a;
   }
+  *objConst = m.sense * o.c;
   for (int j = 0; j < cols; ++j)
     if (collb_[j] > colub_[j]) return EMPTY;
+  return BOUND;
+}
+
+BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
+                                            double* bound, std::vector<double>& x) {
+  const int n = im_.model().n;
+  std::vector<double> obj;
+  double objConst = 0;
+  Outcome built = build(box, delta, obj, &objConst);
+  if (built != BOUND) return built;
+  const int cols = (int)collb_.size();
   CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
   mat.setDimensions((int)rlo_.size(), cols);
   ClpSimplex s;
@@ -401,12 +413,56 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
     if (s.status() == 1 && !s.primalFeasible()) return EMPTY;
   }
   if (s.status() != 0) return NONE;
-  double v = m.sense * o.c + s.objectiveValue();
+  double v = objConst + s.objectiveValue();
   if (!std::isfinite(v)) return NONE;
   *bound = v - 1e-9 * (1 + std::fabs(v));
   const double* p = s.primalColumnSolution();
   std::vector<double> lp(p, p + cols);
   x.assign(p, p + n);
+  const double* d = s.dualColumnSolution();
+  rc_.assign(d, d + n);
   measure(lp);
   return BOUND;
 }
+
+bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
+                            const std::vector<char>& which) {
+  const int n = im_.model().n;
+  std::vector<double> obj;
+  double objConst = 0;
+  Outcome built = build(box, delta, obj, &objConst);
+  if (built == EMPTY) return false;
+  if (built != BOUND) return true;
+  const int cols = (int)collb_.size();
+  // the objective held at the incumbent's value as a row
+  if (std::isfinite(cutoff)) {
+    Lin c;
+    for (int j = 0; j < cols; ++j)
+      if (obj[j] != 0) c.t.push_back({j, obj[j]});
+    double room = cutoff - objConst;
+    addRow(c, -INF, room + 1e-7 * (1 + std::fabs(room)));
+  }
+  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
+  mat.setDimensions((int)rlo_.size(), cols);
+  ClpSimplex s;
+  s.setLogLevel(0);
+  std::vector<double> zero(cols, 0.0);
+  s.loadProblem(mat, collb_.data(), colub_.data(), zero.data(), rlo_.data(), rhi_.data());
+  s.primal();
+  if (s.status() != 0) return true;  // nothing to learn from it
+  for (int j = 0; j < n; ++j) {
+    if (!which[j] || !(box[j].width() > 0)) continue;
+    for (int dir : {1, -1}) {
+      s.setObjectiveCoefficient(j, dir);
+      s.primal(1);
+      s.setObjectiveCoefficient(j, 0);
+      if (s.status() != 0) continue;
+      double v = dir * s.objectiveValue(), margin = 1e-7 * (1 + std::fabs(v));
+      if (!std::isfinite(v)) continue;
+      if (dir > 0 && v - margin > box[j].lo) box[j].lo = std::min(v - margin, box[j].hi);
+      if (dir < 0 && v + margin < box[j].hi) box[j].hi = std::max(v + margin, box[j].lo);
+    }
+  }
+  return true;
+}
+
