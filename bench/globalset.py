@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The global solver on non-convex problems with confirmed optima.
 
-    bench/globalset.py build/bin/tavro [--timlim S] [--jobs J] [--only NAME ...] [--confirm]
+    bench/globalset.py build/bin/tavro [--timlim S] [--jobs J] [--only NAME ...] [--set P=V ...]
+    bench/globalset.py --confirm x
 
 Each problem is written in the modelling language, solved by the console host with GLOBAL 1 and
-the time limit TIMLIM (default 60 s), and its outcome compared with the optimum in the table:
+the time limit TIMLIM (default 60 s), and its outcome compared with the optimum in the table (--set passes more parameters, e.g. GLBBRN=2):
   proven   "Global optimal" at the optimum (within 2e-6 relative, the 7 printed digits);
   unproven a local optimum, an interrupted search or no answer;
   WRONG    "Global optimal" at another value, or unbounded / infeasible claimed for a problem
@@ -328,8 +329,9 @@ def wrap(text, width=100):
     return "\n".join(out)
 
 
-def run(tavro, p, timlim):
-    script = "MODEL:\n%s\nEND\nSET GLOBAL 1\nSET TIMLIM %d\nTERSE\nGO\nQUIT\n" % (wrap(p[1]), timlim)
+def run(tavro, p, timlim, sets=()):
+    extra = "".join("SET %s %s\n" % tuple(s.split("=", 1)) for s in sets)
+    script = "MODEL:\n%s\nEND\nSET GLOBAL 1\nSET TIMLIM %d\n%sTERSE\nGO\nQUIT\n" % (wrap(p[1]), timlim, extra)
     t0 = time.monotonic()
     try:
         out = subprocess.run([tavro], input=script, capture_output=True, text=True,
@@ -365,6 +367,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--only", nargs="*")
     ap.add_argument("--confirm", action="store_true")
+    ap.add_argument("--set", nargs="*", default=[])
     a = ap.parse_args()
     probs = [p for p in PROBLEMS if not a.only or p[0] in a.only]
     if a.confirm:
@@ -375,7 +378,7 @@ def main():
         return 0
     tavro = os.path.abspath(a.tavro)
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
-        results = list(ex.map(lambda p: run(tavro, p, a.timlim), probs))
+        results = list(ex.map(lambda p: run(tavro, p, a.timlim, a.set), probs))
     proven = wrong = iters = 0
     secs = 0.0
     for p, (outcome, value, it, s) in zip(probs, results):

@@ -217,12 +217,11 @@ int solveGlobal(pvModelRec& m, int* status) {
   bool stop = false, timed = false, capped = false;
   int localIter = 0, boxes = 0;
 
-  // within - true when x meets every row within the feasibility tolerance relative to the
-  // row's scale (its right-hand side and the summands of its activity, at least floor), each
-  // bound within the tolerance relative to its size, and holds whole numbers in the integer
-  // columns
+  // within - true when x meets every row within share of the feasibility tolerance relative
+  // to the row's scale (at least floor), each bound within the tolerance relative to its
+  // size, and holds whole numbers in the integer columns
   const double ftol = std::max(douParam(m, 206, 1e-6), 1e-9);
-  auto within = [&](const std::vector<double>& x, double floor) {
+  auto within = [&](const std::vector<double>& x, double floor, double share) {
     for (int j = 0; j < n; ++j) {
       if (!std::isfinite(x[j])) return false;
       if (m.lb[j] > -PV_INFINITY && x[j] < m.lb[j] - ftol * std::max(1.0, std::fabs(m.lb[j]))) return false;
@@ -234,11 +233,13 @@ int solveGlobal(pvModelRec& m, int* status) {
       if (rows.value(i, x.data(), &v)) return false;
       double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
                    : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
-      if (!(off <= ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
+      if (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
     }
     return true;
   };
-  auto feasible = [&](const std::vector<double>& x) { return within(x, 0.0); };
+  // feasible - the test of the local solves' points; the points of boxes and relaxations,
+  // which lie on the rows' far side as often as not, are held to a thousandth of it
+  auto feasible = [&](const std::vector<double>& x) { return within(x, 0.0, 1.0); };
 
   // local - a local solve from x0 with the integer columns fixed at their values in x0
   auto local = [&](const std::vector<double>& x0) {
@@ -256,7 +257,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     if (m.sense * p.f < fbest && feasible(p.x)) {
       fbest = m.sense * p.f;
       best = p.x;
-    } else if (m.sense * p.f < fnear && within(p.x, 1.0)) {
+    } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
       fnear = m.sense * p.f;
       near = p;
     }
@@ -277,7 +278,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   // tryPoint - p becomes the incumbent when it meets the rows and betters it
   auto tryPoint = [&](const std::vector<double>& p) {
     double fx;
-    if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && feasible(p)) {
+    if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
       fbest = m.sense * fx;
       best = p;
     }
@@ -296,15 +297,15 @@ int solveGlobal(pvModelRec& m, int* status) {
   }
 
   BoxPool pool(bxs == 0);
+  std::vector<char> curved(n);
+  for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
   const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
   BoxRelaxation relaxation(im, level);
   if (level >= 1) {
     // the root box narrowed to the ranges its columns take in the relaxation with the
     // objective held at the incumbent, each column of a nonlinear term in turn
-    std::vector<char> which(n);
-    for (int j = 0; j < n; ++j) which[j] = used[j] && rows.curvedColumn(j);
     if (passes > 0) im.tighten(root.b, delta, passes);
-    relaxation.tighten(root.b, delta, fbest, which);
+    relaxation.tighten(root.b, delta, fbest, curved);
   }
   root.bound = -Ival::kInf;
   pool.push(std::move(root));
@@ -351,6 +352,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       break;
     }
     if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
+    if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 && !relaxation.tighten(box.b, delta, fbest, curved)) continue;
     bool smooth = true;
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
     if (f.empty()) continue;
@@ -526,7 +528,7 @@ int solveGlobal(pvModelRec& m, int* status) {
                     (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
     m.lb = lbk;
     m.ub = ubk;
-    polished = polished && within(p.x, incumbent ? 0.0 : 1.0);
+    polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
     if (polished) keepLocal(m, rows, p);
     else if (incumbent) keepPoint(best);
     else keepLocal(m, rows, near);
