@@ -178,13 +178,14 @@ int solveGlobal(pvModelRec& m, int* status) {
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
   // or those the rows are nonlinear in)
   Box root{std::vector<Ival>(n), 0, 0};
+  std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
   for (int j = 0; j < n; ++j) {
     double lo = m.lb[j], hi = m.ub[j];
     if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
     bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
     if (apply && vbd > 0) {
-      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi);
-      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo);
+      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi), limitLo[j] = 1;
+      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo), limitHi[j] = 1;
     }
     if (lo <= -PV_INFINITY) lo = -Ival::kInf;
     if (hi >= PV_INFINITY) hi = Ival::kInf;
@@ -352,7 +353,9 @@ int solveGlobal(pvModelRec& m, int* status) {
       break;
     }
     if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
-    if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 && !relaxation.tighten(box.b, delta, fbest, curved)) continue;
+    if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
+        !relaxation.tighten(box.b, delta, fbest, curved))
+      continue;
     bool smooth = true;
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
     if (f.empty()) continue;
@@ -380,7 +383,8 @@ int solveGlobal(pvModelRec& m, int* status) {
         for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
           Ival& b = box.b[j];
           if (!(b.width() > 0)) continue;
-          double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) + 1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
+          double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) +
+                         1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
           if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
             b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
           if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
@@ -538,8 +542,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     // goes on improving beyond it
     for (int j = 0; j < n; ++j) {
       double t = ftol * std::max(1.0, vbd);
-      if ((rootBox[j].lo > saveLb[j] && m.x[j] <= rootBox[j].lo + t) ||
-          (rootBox[j].hi < saveUb[j] && m.x[j] >= rootBox[j].hi - t))
+      if ((limitLo[j] && m.x[j] <= rootBox[j].lo + t) || (limitHi[j] && m.x[j] >= rootBox[j].hi - t))
         st = PVSTATUS_UNBOUNDED;
     }
     m.gopBest = m.objval;
