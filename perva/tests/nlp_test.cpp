@@ -342,6 +342,11 @@ TEST(Gop, StoppedSearchPrintsACheckedPoint) {
   for (int i = 0; i < 6; ++i) EXPECT_LE(r[i], 1e-6 * size[i]) << i;
   EXPECT_NEAR(obj, x[0] + x[1] + x[2], 1e-9 * obj);
   EXPECT_GE(obj, 7049.2480 - 1e-2);
+  // the bound the search reached stays below the optimum
+  double bound = 0;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BOUND, &bound), 0);
+  EXPECT_LE(bound, 7049.2480 + 1e-2);
+  EXPECT_GT(bound, 0);
 }
 
 TEST(Gop, ProvesTheOptimumAndReportsItsSearch) {
