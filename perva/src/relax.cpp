@@ -406,6 +406,10 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   ClpSimplex s;
   s.setLogLevel(0);
   s.loadProblem(mat, collb_.data(), colub_.data(), obj.data(), rlo_.data(), rhi_.data());
+  // boxes of the same model mostly give relaxations of the same shape: the last optimal
+  // basis is the start
+  const int rows = (int)rlo_.size();
+  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
   s.dual();
   if (s.status() == 1) {
     // a second opinion before a box is given up
@@ -421,6 +425,10 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   x.assign(p, p + n);
   const double* d = s.dualColumnSolution();
   rc_.assign(d, d + n);
+  unsigned char* st = s.statusCopy();
+  basis_.assign(st, st + cols + rows);
+  basisCols_ = cols;
+  delete[] st;
   measure(lp);
   return BOUND;
 }

@@ -51,6 +51,8 @@ class BoxRelaxation {
   std::vector<int> ri_, ci_;
   std::vector<Term> terms_;
   std::vector<double> absViol_, relViol_, rc_;
+  std::vector<unsigned char> basis_;  // the last optimal basis, and its columns
+  int basisCols_ = -1;
   // form - a x + b y + c w.
   static Lin form(double a, const Lin& x, double b, const Lin& y, double c, int w);
   int column(Ival r);
