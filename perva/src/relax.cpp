@@ -470,6 +470,10 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
       if (dir > 0 && v - margin > box[j].lo) box[j].lo = std::min(v - margin, box[j].hi);
       if (dir < 0 && v + margin < box[j].hi) box[j].hi = std::max(v + margin, box[j].lo);
     }
+    if (im_.model().vartype[j] != 'C') {
+      box[j] = Ival(std::ceil(box[j].lo - 1e-9), std::floor(box[j].hi + 1e-9));
+      if (box[j].empty()) return false;
+    }
   }
   return true;
 }

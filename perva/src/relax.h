@@ -24,8 +24,9 @@ class BoxRelaxation {
   // (minimised objective).
   const std::vector<double>& reducedCosts() const { return rc_; }
   // tighten - each column with which set narrowed to the least and greatest values it takes
-  // in the relaxation on box, with the objective held at cutoff (none when infinite); false
-  // when the relaxation has no point at all.
+  // in the relaxation on box, with the objective held at cutoff (none when infinite), integer
+  // columns to whole numbers; false when the box holds no point (a range of the relaxation
+  // or an integer column's is empty).
   bool tighten(std::vector<Ival>& box, double delta, double cutoff, const std::vector<char>& which);
   // violation - per model column, how far the last relaxation's point is from the nonlinear
   // terms the column takes part in (relative: each term's error over its size).
