@@ -109,7 +109,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   };
   for (int i = 0; i < M; ++i) {
     if (!im.linearise(i, box.data(), c, v, g) || !sane()) continue;
-    Ival t = im.rowTarget(i, delta);
+    Ival t = im.rowTarget(i, delta, box.data());
     if (std::isfinite(t.hi)) addRow(false, -COIN_DBL_MAX, t.hi - v.lo);  // lowest activity <= hi
     if (std::isfinite(t.lo)) addRow(true, t.lo - v.hi, COIN_DBL_MAX);    // highest >= lo
   }
@@ -178,13 +178,14 @@ int solveGlobal(pvModelRec& m, int* status) {
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
   // or those the rows are nonlinear in)
   Box root{std::vector<Ival>(n), 0, 0};
+  std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
   for (int j = 0; j < n; ++j) {
     double lo = m.lb[j], hi = m.ub[j];
     if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
     bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
     if (apply && vbd > 0) {
-      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi);
-      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo);
+      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi), limitLo[j] = 1;
+      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo), limitHi[j] = 1;
     }
     if (lo <= -PV_INFINITY) lo = -Ival::kInf;
     if (hi >= PV_INFINITY) hi = Ival::kInf;
@@ -209,10 +210,37 @@ int solveGlobal(pvModelRec& m, int* status) {
   // the incumbent, minimised: sense x objective
   std::vector<double> best;
   double fbest = Ival::kInf;
-  bool bestLocal = false;
+  // a local solve's point that meets the rows only within the absolute tolerance: the answer
+  // when no incumbent turns up, never a proven one
+  LocalPoint near;
+  double fnear = Ival::kInf;
   auto tolOf = [&](double f) { return opt * std::max(1.0, std::isfinite(f) ? std::fabs(f) : 1.0); };
   bool stop = false, timed = false, capped = false;
   int localIter = 0, boxes = 0;
+
+  // within - true when x meets every row within share of the feasibility tolerance relative
+  // to the row's scale (at least floor), each bound within the tolerance relative to its
+  // size, and holds whole numbers in the integer columns
+  const double ftol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  auto within = [&](const std::vector<double>& x, double floor, double share) {
+    for (int j = 0; j < n; ++j) {
+      if (!std::isfinite(x[j])) return false;
+      if (m.lb[j] > -PV_INFINITY && x[j] < m.lb[j] - ftol * std::max(1.0, std::fabs(m.lb[j]))) return false;
+      if (m.ub[j] < PV_INFINITY && x[j] > m.ub[j] + ftol * std::max(1.0, std::fabs(m.ub[j]))) return false;
+      if (m.vartype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > 1e-6) return false;
+    }
+    for (int i = 0; i < M; ++i) {
+      double v;
+      if (rows.value(i, x.data(), &v)) return false;
+      double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
+                   : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
+      if (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
+    }
+    return true;
+  };
+  // feasible - the test of the local solves' points; the points of boxes and relaxations,
+  // which lie on the rows' far side as often as not, are held to a thousandth of it
+  auto feasible = [&](const std::vector<double>& x) { return within(x, 0.0, 1.0); };
 
   // local - a local solve from x0 with the integer columns fixed at their values in x0
   auto local = [&](const std::vector<double>& x0) {
@@ -220,16 +248,19 @@ int solveGlobal(pvModelRec& m, int* status) {
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
     LocalPoint p;
-    bool ok = localSolve(m, rows, x0, deadline, location, false, p);
+    bool ok = localSolve(m, rows, x0, deadline, location, p);
     m.lb = lb;
     m.ub = ub;
     localIter += p.iter;
     stop = stop || p.stop;
     timed = timed || p.timeHit;
-    if (ok && m.sense * p.f < fbest) {
+    if (!ok) return;
+    if (m.sense * p.f < fbest && feasible(p.x)) {
       fbest = m.sense * p.f;
       best = p.x;
-      bestLocal = p.optimum;
+    } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
+      fnear = m.sense * p.f;
+      near = p;
     }
   };
   // midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
@@ -245,16 +276,12 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
   };
 
-  // tryPoint - p becomes the incumbent when it meets the rows (within the tolerance the local
-  // solves are held to) and betters it
-  const double feasTol = std::max(delta, std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M));
+  // tryPoint - p becomes the incumbent when it meets the rows and betters it
   auto tryPoint = [&](const std::vector<double>& p) {
-    double v = pointViolation(m, rows, p), fx;
-    if (v >= 0 && v <= feasTol && rows.value(M, p.data(), &fx) == 0 &&
-        m.sense * fx < fbest) {
+    double fx;
+    if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
       fbest = m.sense * fx;
       best = p;
-      bestLocal = false;
     }
   };
 
@@ -271,6 +298,16 @@ int solveGlobal(pvModelRec& m, int* status) {
   }
 
   BoxPool pool(bxs == 0);
+  std::vector<char> curved(n);
+  for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
+  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
+  BoxRelaxation relaxation(im, level);
+  if (level >= 1) {
+    // the root box narrowed to the ranges its columns take in the relaxation with the
+    // objective held at the incumbent, each column of a nonlinear term in turn
+    if (passes > 0) im.tighten(root.b, delta, passes);
+    relaxation.tighten(root.b, delta, fbest, curved);
+  }
   root.bound = -Ival::kInf;
   pool.push(std::move(root));
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
@@ -283,8 +320,6 @@ int solveGlobal(pvModelRec& m, int* status) {
   };
   std::vector<Ival> grad;
   std::vector<double> x;
-  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
-  BoxRelaxation relaxation(im, level);
   int lastLpLocal = -1000;
   std::vector<double> lpx;
   auto report = [&](bool force) {
@@ -318,14 +353,19 @@ int solveGlobal(pvModelRec& m, int* status) {
       break;
     }
     if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
+    if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
+        !relaxation.tighten(box.b, delta, fbest, curved))
+      continue;
     bool smooth = true;
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
     if (f.empty()) continue;
     double lower = m.sense > 0 ? f.lo : -f.hi;
+    // the objective's one-column parts at their least values
+    if (im.coded(M)) lower = std::max(lower, im.separableLower(M, box.b.data(), m.sense));
     // rows that cannot be met anywhere in the box rule it out
     bool out = false;
     for (int i = 0; i < M && !out; ++i)
-      out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta)).empty();
+      out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta, box.b.data())).empty();
     if (out) continue;
     box.bound = std::max(box.bound, lower);
     bool haveLp = false;
@@ -333,7 +373,24 @@ int solveGlobal(pvModelRec& m, int* status) {
       double lp = -Ival::kInf;
       BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx);
       if (r == BoxRelaxation::EMPTY) continue;
-      if (r == BoxRelaxation::BOUND) box.bound = std::max(box.bound, lp), haveLp = true;
+      if (r == BoxRelaxation::BOUND) {
+        box.bound = std::max(box.bound, lp);
+        haveLp = true;
+        // reduced costs: a column at a bound of the relaxation's optimum cannot leave it
+        // further than the gap to the incumbent over its reduced cost
+        const std::vector<double>& rc = relaxation.reducedCosts();
+        const double gap = fbest - lp;
+        for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
+          Ival& b = box.b[j];
+          if (!(b.width() > 0)) continue;
+          double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) +
+                         1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
+          if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
+            b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
+          if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
+            b.lo = m.vartype[j] != 'C' ? std::ceil(b.hi - reach - 1e-9) : b.hi - reach;
+        }
+      }
       // the first-order relaxation from the derivative enclosures, at the highest level
       if (level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
         Relaxed f1 = relax(m, im, box.b, delta, &lp);
@@ -439,54 +496,75 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
   }
   report(true);
-  m.lb = saveLb;
-  m.ub = saveUb;
 
   const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
   // with unbounded columns limited to the variable bound the proof holds within that bound
   const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
   int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !ownCap ? PVERR_ITERATION_LIMIT : 0;
   int st;
-  if (!best.empty()) {
-    // the incumbent polished by one more local solve, which also gives the duals
+  // keepPoint - x, checked against the bounds and rows, becomes the model's solution
+  auto keepPoint = [&](const std::vector<double>& px) {
+    m.x = px;
+    rows.slacks(m.x.data(), m.slack);
+    m.dual.assign(M, 0.0);
+    m.rc.assign(n, 0.0);
+    double fx = 0;
+    rows.value(M, m.x.data(), &fx);
+    m.objval = fx;
+    m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
+    m.havePoint = true;
+    m.haveDual = false;
+    m.nlpLambda.clear();
+  };
+  if (!best.empty() || !near.x.empty()) {
+    // the point polished by one more local solve, which also gives the duals; the polished
+    // point is taken only when it meets the rows as the point did, is no worse beyond the
+    // tolerance and, after a proof, is still within the tolerance of the bound
+    const bool incumbent = !best.empty();
+    const std::vector<double> from = incumbent ? best : near.x;
+    const double ffrom = incumbent ? fbest : fnear;
     LocalPoint p;
     std::vector<double> lbk = m.lb, ubk = m.ub;
     for (int j = 0; j < n; ++j)
-      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = best[j];
-    bool kept = localSolve(m, rows, best, Clock::time_point::max(), location, false, p) &&
-                m.sense * p.f <= fbest + tolOf(fbest);
-    if (kept) localSolve(m, rows, best, Clock::time_point::max(), location, true, p);
+      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
+    bool polished = localSolve(m, rows, from, Clock::time_point::max(), location, p) &&
+                    m.sense * p.f <= ffrom + tolOf(ffrom) &&
+                    (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
     m.lb = lbk;
     m.ub = ubk;
-    if (!kept) {
-      m.x = best;
-      rows.slacks(m.x.data(), m.slack);
-      m.dual.assign(M, 0.0);
-      m.rc.assign(n, 0.0);
-      double fx;
-      m.objval = rows.value(M, m.x.data(), &fx) == 0 ? fx : m.sense * fbest;
-      m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
-      m.havePoint = true;
-      m.haveDual = false;
-    } else {
-      bestLocal = true;
+    polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
+    if (polished) keepLocal(m, rows, p);
+    else if (incumbent) keepPoint(best);
+    else keepLocal(m, rows, near);
+    // only an incumbent the search proved is a global optimum; any other point is a local one
+    st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+    // a point on the search's limit of a column without a bound of its own: the objective
+    // goes on improving beyond it
+    for (int j = 0; j < n; ++j) {
+      double t = ftol * std::max(1.0, vbd);
+      if ((limitLo[j] && m.x[j] <= rootBox[j].lo + t) || (limitHi[j] && m.x[j] >= rootBox[j].hi - t))
+        st = PVSTATUS_UNBOUNDED;
     }
-    st = proven && !code ? PVSTATUS_GLOBAL_OPTIMUM
-         : bestLocal ? PVSTATUS_LOCAL_OPTIMUM : PVSTATUS_FEASIBLE;
     m.gopBest = m.objval;
     if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
-  } else if (code || capped) {
+  } else if (code) {
     st = PVSTATUS_UNFINISHED;
+  } else if (capped || std::isfinite(unresolved)) {
+    // the search ended without a point, but not because no box could hold one
+    st = PVSTATUS_LOCAL_INFEASIBLE;
   } else {
     // no box holds a point that meets the rows
     st = PVSTATUS_INFEASIBLE;
   }
+  // the polish ran within the search's limits; the model gets its own bounds back
+  m.lb = saveLb;
+  m.ub = saveUb;
   if (integers) {
     // the search's result is the model's integer solution too
     m.mipSolved = true;
     m.mipNodes = boxes;
     m.mipNlpIter = localIter;
-    if (!best.empty()) {
+    if (!best.empty() || !near.x.empty()) {
       keepIncumbent(m, m.x.data(), m.objval);
       rows.slacks(m.x.data(), m.slack);
     }

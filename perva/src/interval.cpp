@@ -42,7 +42,9 @@ Ival powi(Ival a, int k) {
   if (k < 0) return Ival(1) / powi(a, -k);
   if (k % 2 == 0) {
     Ival s = sqr(a);
-    return out(std::pow(s.lo, k / 2), std::pow(s.hi, k / 2), 2);
+    Ival r = out(std::pow(s.lo, k / 2), std::pow(s.hi, k / 2), 2);
+    r.lo = std::max(r.lo, 0.0);  // an even power never goes below 0
+    return r;
   }
   return out(std::pow(a.lo, k), std::pow(a.hi, k), 2);
 }
@@ -252,6 +254,10 @@ Ival operator*(Ival a, Ival b) {
 }
 Ival operator/(Ival a, Ival b) {
   if (a.empty() || b.empty()) return Ival::none();
+  // a divisor of 0 is undefined, so a divisor that only touches 0 at one end has the
+  // reciprocals beyond its other end
+  if (b.lo == 0 && b.hi > 0) return a * Ival(down(1 / b.hi), INF);
+  if (b.hi == 0 && b.lo < 0) return a * Ival(-INF, up(1 / b.lo));
   if (b.lo <= 0 && b.hi >= 0) return Ival();
   Ival r(1 / b.hi, 1 / b.lo);
   return a * out(r.lo, r.hi);
@@ -291,6 +297,20 @@ bool IntervalRow::decode(const int32_t* code, int32_t len, const double* nums, i
     args_.insert(args_.end(), stack.end() - k, stack.end());
     stack.resize(stack.size() - k);
     stack.push_back((int32_t)nodes_.size() - 1);
+  }
+  // the one column each node depends on: -1 none, -2 more than one (or an operation whose
+  // value is not a function of its operands alone)
+  col_.assign(nodes_.size(), -1);
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& d = nodes_[i];
+    if (d.op == PUSHVAR) col_[i] = d.arg;
+    else if (d.op == PUSHNUM || d.op == tavops::PI) col_[i] = -1;
+    else if (d.count == 0 || d.op == RAND || d.op == USER) col_[i] = -2;
+    for (int t = 0; t < d.count && col_[i] != -2; ++t) {
+      int c = col_[args_[d.arg + t]];
+      if (c == -2 || (c >= 0 && col_[i] >= 0 && c != col_[i])) col_[i] = -2;
+      else if (c >= 0) col_[i] = c;
+    }
   }
   return stack.size() == 1 && stack[0] == (int32_t)nodes_.size() - 1;
 }
@@ -334,10 +354,13 @@ void IntervalRow::forward(const Ival* box) {
         r = point(A(0), 0) ? A(2) : (A(0).lo > 0 || A(0).hi < 0) ? A(1) : hull(A(1), A(2));
         break;
       case SIGN: r = A(0).lo >= 0 ? Ival(1) : A(0).hi < 0 ? Ival(-1) : Ival(-1, 1); break;
-      case FLOOR:
-        r = Ival(A(0).lo == -INF ? -INF : std::trunc(A(0).lo) - 1,
-                 A(0).hi == INF ? INF : std::trunc(A(0).hi) + 1);
+      case FLOOR: {
+        // the whole part (numbers beyond 2^31 kept as they are): never decreasing, so its
+        // range is its values at the ends
+        auto whole = [](double v) { return std::fabs(v) > 2147483640.0 ? v : std::trunc(v); };
+        r = Ival(whole(A(0).lo), whole(A(0).hi));
         break;
+      }
       case RAND: r = Ival(0, 1); break;
       case PSN: case PSL: case PEL: case PEB: case PPS: case PPL: case PTD: case PCX: case PBN:
       case PFS: case PFD: case PHG:
@@ -534,10 +557,182 @@ IntervalModel::IntervalModel(pvModelRec& m) : m_(m) {
   ptbox_.resize(m.n);
 }
 
-Ival IntervalModel::rowTarget(int row, double delta) const {
+Ival IntervalModel::rowTarget(int row, double delta, const Ival* box) {
   char t = m_.contype[row];
   double b = m_.rhs[row];
+  // a row whose terms are small on the box is widened in proportion to them
+  if (box) delta *= std::min(1.0, termScale(row, box));
   return Ival(t == 'L' ? -INF : b - delta, t == 'G' ? INF : b + delta);
+}
+
+double IntervalModel::termScale(int row, const Ival* box) {
+  double s = row < m_.m ? std::fabs(m_.rhs[row]) : 0.0;
+  auto mag = [](const Ival& v) { return std::max(std::fabs(v.lo), std::fabs(v.hi)); };
+  if (code_[row]) {
+    // the summands: the nodes below the chain of sums and differences from the root
+    IntervalRow& r = rows_[row];
+    r.ranges(box);
+    std::vector<int> todo = {r.nodes() - 1};
+    while (!todo.empty()) {
+      int i = todo.back();
+      todo.pop_back();
+      int32_t op = r.op(i);
+      if (op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE) {
+        for (int t = 0; t < r.count(i); ++t) todo.push_back(r.operands(i)[t]);
+      } else {
+        s = std::max(s, mag(r.value(i)));
+      }
+    }
+    return s;
+  }
+  for (auto& [j, a] : lin_[row]) s = std::max(s, mag(Ival(a) * box[j]));
+  for (int t : quad_[row]) {
+    const QTerm& q = m_.quad[t];
+    s = std::max(s, mag(Ival((q.c1 == q.c2 ? 0.5 : 1.0) * q.v) * (box[q.c1] * box[q.c2])));
+  }
+  return s;
+}
+
+double IntervalModel::separableLower(int row, const Ival* box, double sign) {
+  using namespace tavops;
+  if (!code_[row]) return -INF;
+  IntervalRow& r = rows_[row];
+  r.ranges(box);
+  // the summands of the top-level sum with their factors, constant factors taken out
+  struct Part {
+    int node;
+    double coef;
+  };
+  std::vector<Part> parts, todo = {{r.nodes() - 1, sign}};
+  auto constant = [&](int i, double* v) {
+    const Ival& x = r.value(i);
+    *v = x.lo;
+    return r.single(i) == -1 && x.lo == x.hi && std::isfinite(x.lo);
+  };
+  while (!todo.empty()) {
+    Part p = todo.back();
+    todo.pop_back();
+    const int32_t* a = r.operands(p.node);
+    double v;
+    switch (r.op(p.node)) {
+      case PLUS: todo.push_back({a[0], p.coef}), todo.push_back({a[1], p.coef}); continue;
+      case MINUS: todo.push_back({a[0], p.coef}), todo.push_back({a[1], -p.coef}); continue;
+      case NEGATE: todo.push_back({a[0], -p.coef}); continue;
+      case MULTIPLY:
+        if (a[0] != a[1] && constant(a[0], &v)) { todo.push_back({a[1], p.coef * v}); continue; }
+        if (a[0] != a[1] && constant(a[1], &v)) { todo.push_back({a[0], p.coef * v}); continue; }
+        break;
+      case DIVIDE:
+        if (constant(a[1], &v) && v != 0) { todo.push_back({a[0], p.coef / v}); continue; }
+        break;
+      default: break;
+    }
+    parts.push_back(p);
+  }
+  // the parts of more columns than one by their ranges; those of one column grouped by it
+  Ival rest(0);
+  std::vector<std::vector<Part>> group(m_.n);
+  bool curved = false;
+  for (const Part& p : parts) {
+    int c = r.single(p.node);
+    if (c >= 0 && std::isfinite(box[c].lo) && std::isfinite(box[c].hi)) {
+      group[c].push_back(p);
+      curved = curved || r.op(p.node) != PUSHVAR;
+    } else {
+      rest = rest + Ival(p.coef) * r.value(p.node);
+    }
+  }
+  if (!curved || !std::isfinite(rest.lo)) return -INF;
+  double lower = rest.lo;
+  // a column whose every occurrence lies in its group, under smooth operations only: the
+  // row's derivative in it is the group's, which gives the mean-value form of the group on a
+  // piece
+  std::vector<int> uses(m_.n, 0), inGroup(m_.n, 0);
+  for (int i = 0; i < r.nodes(); ++i)
+    if (r.op(i) == PUSHVAR) ++uses[r.single(i)];
+  for (const Part& p : parts) {
+    int c = r.single(p.node);
+    if (c < 0 || group[c].empty()) continue;
+    std::vector<int> stack = {p.node};
+    while (!stack.empty()) {
+      int i = stack.back();
+      stack.pop_back();
+      int32_t op = r.op(i);
+      if (op == PUSHVAR) ++inGroup[c];
+      // the derivative enclosures of these operations hold all over a piece
+      bool smoothOp = op == PUSHVAR || op == PUSHNUM || op == PLUS || op == MINUS ||
+                      op == MULTIPLY || op == DIVIDE || op == POWER || op == NEGATE ||
+                      op == EXP || op == LN || op == SIN || op == COS;
+      if (!smoothOp) inGroup[c] = -1 - m_.n;
+      for (int t = 0; t < r.count(i); ++t) stack.push_back(r.operands(i)[t]);
+    }
+  }
+  std::vector<Ival> b(box, box + m_.n), grad(m_.n);
+  // sumOn - the group's range with its column within piece (ranges from the forward pass)
+  auto sumOn = [&](int c, const std::vector<Part>& g, Ival piece) {
+    b[c] = piece;
+    r.ranges(b.data());
+    Ival s(0);
+    for (const Part& p : g) s = s + Ival(p.coef) * r.value(p.node);
+    return s;
+  };
+  // lowOn - the least of the group on piece: the tighter of its range and its mean-value form
+  auto lowOn = [&](int c, const std::vector<Part>& g, Ival piece) {
+    double lo = sumOn(c, g, piece).lo;
+    if (uses[c] != inGroup[c] || !(piece.hi > piece.lo)) return lo;
+    std::fill(grad.begin(), grad.end(), Ival(0));
+    bool smooth = true;
+    b[c] = piece;
+    r.eval(b.data(), grad.data(), &smooth);
+    if (!smooth) return lo;
+    double mid = 0.5 * (piece.lo + piece.hi);
+    Ival mv = sumOn(c, g, Ival(mid)) + Ival(sign) * grad[c] * (piece - Ival(mid));
+    return std::isfinite(mv.lo) ? std::max(lo, mv.lo) : lo;
+  };
+  for (int c = 0; c < m_.n; ++c) {
+    if (group[c].empty()) continue;
+    // the group's least value by bisection of its column's range: pieces taken lowest bound
+    // first until the lowest is within the tolerance of a value reached
+    using Piece = std::pair<double, Ival>;
+    auto worse = [](const Piece& x, const Piece& y) { return x.first > y.first; };
+    std::vector<Piece> heap = {{lowOn(c, group[c], box[c]), box[c]}};
+    double reached = INF, least = heap[0].first;
+    for (int k = 0; k < 400 && !heap.empty(); ++k) {
+      std::pop_heap(heap.begin(), heap.end(), worse);
+      Piece q = heap.back();
+      heap.pop_back();
+      least = q.first;
+      if (!std::isfinite(least) || least >= reached - 1e-9 * std::max(1.0, std::fabs(reached))) break;
+      double mid = 0.5 * (q.second.lo + q.second.hi);
+      Ival at = sumOn(c, group[c], Ival(mid));
+      if (std::isfinite(at.hi)) reached = std::min(reached, at.hi);
+      if (!(mid > q.second.lo && mid < q.second.hi)) break;
+      for (Ival half : {Ival(q.second.lo, mid), Ival(mid, q.second.hi)}) {
+        heap.push_back({lowOn(c, group[c], half), half});
+        std::push_heap(heap.begin(), heap.end(), worse);
+      }
+      least = std::min(least, heap.front().first);
+    }
+    b[c] = box[c];
+    if (!std::isfinite(least)) return -INF;
+    lower += least;
+  }
+  return down(lower);
+}
+
+double IntervalModel::rowScale(int row, const double* x) {
+  const int n = m_.n;
+  for (int j = 0; j < n; ++j) ptbox_[j] = Ival(x[j]);
+  double s = termScale(row, ptbox_.data());
+  // the first-order terms, each column taken at least 1 in size
+  std::fill(g_.begin(), g_.end(), Ival(0));
+  bool smooth = true;
+  if (!natural(row, ptbox_.data(), g_.data(), &smooth).empty() && smooth)
+    for (int j = 0; j < n; ++j) {
+      double d = std::max(std::fabs(g_[j].lo), std::fabs(g_[j].hi));
+      if (std::isfinite(d)) s = std::max(s, d * std::max(1.0, std::fabs(x[j])));
+    }
+  return s;
 }
 
 Ival IntervalModel::natural(int row, const Ival* box, Ival* grad, bool* smooth) {
@@ -623,7 +818,7 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
   for (int p = 0; p < passes; ++p) {
     before = box;
     for (int i = 0; i < M; ++i) {
-      Ival target = rowTarget(i, delta);
+      Ival target = rowTarget(i, delta, box.data());
       if (code_[i]) {
         Ival v = range(i, box.data());
         if (meet(v, target).empty()) return false;

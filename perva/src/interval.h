@@ -55,6 +55,8 @@ class IntervalRow {
   int column(int i) const { return nodes_[i].arg; }
   double number(int i) const { return nums_[nodes_[i].arg]; }
   const Ival& value(int i) const { return val_[i]; }
+  // single - the one column node i depends on: -1 none, -2 more than one.
+  int single(int i) const { return col_[i]; }
 
  private:
   struct Node {
@@ -66,6 +68,7 @@ class IntervalRow {
   std::vector<int32_t> args_;
   std::vector<double> nums_;
   std::vector<Ival> val_, adj_, tmp_;
+  std::vector<int32_t> col_;
   // forward - ranges of every node on the box.
   void forward(const Ival* box);
   // backward - node ranges narrowed from the root's down; false on an empty one.
@@ -91,8 +94,20 @@ class IntervalModel {
   // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
   // false when the box holds no point meeting them.
   bool tighten(std::vector<Ival>& box, double delta, int passes);
-  // rowTarget - the activities row allows, widened by delta.
-  Ival rowTarget(int row, double delta) const;
+  // rowTarget - the activities row allows, widened by delta; on a box, by delta times the
+  // size of the row's terms there when that is below 1.
+  Ival rowTarget(int row, double delta, const Ival* box = nullptr);
+  // separableLower - a lower bound of sign times coded row r on box: the summands of its
+  // top-level sum that depend on one column each are grouped by column and each group's
+  // least value is found by bisecting that column's range; the rest count by their ranges.
+  // -infinity when the row has no such group with a curved summand.
+  double separableLower(int row, const Ival* box, double sign);
+  // termScale - the size of row's terms on box: the largest of its right-hand side and the
+  // magnitudes of the summands of its activity.
+  double termScale(int row, const Ival* box);
+  // rowScale - the size of row at the point x, against which its violation is judged: the
+  // larger of termScale there and its derivatives times the columns' values (at least 1).
+  double rowScale(int row, const double* x);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).

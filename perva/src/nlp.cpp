@@ -365,24 +365,30 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 }
 
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
-                Clock::time_point deadline, int location, bool keep, LocalPoint& out) {
+                Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
   runLocal(m, rows, x0, r, deadline, location, kSampleIterCap);
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;
-  Graded g = grade(m, rows, r);
-  if (g.outcome != OPTIMUM && g.outcome != FEASIBLE) return false;
-  if (isOptimum(r)) {
-    double v = violation(m, rows, r.x);
-    double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
-    if (v < 0 || v > tol) return false;
-  }
+  if (!r.havePoint || violation(m, rows, r.x) < 0) return false;
   out.x = r.x;
+  out.zl = r.zl;
+  out.zu = r.zu;
+  out.lam = r.lam;
   out.f = r.f;
-  out.optimum = g.outcome == OPTIMUM;
-  if (keep) store(m, rows, r, out.optimum);
+  out.optimum = isOptimum(r);
   return true;
+}
+
+void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p) {
+  LocalResult r;
+  r.x = p.x;
+  r.zl = p.zl;
+  r.zu = p.zu;
+  r.lam = p.lam;
+  r.f = p.f;
+  store(m, rows, r, p.optimum);
 }
 
 void roomyHeap() {

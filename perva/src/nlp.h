@@ -80,7 +80,7 @@ class NlpRows;
 
 // What one local solve of the global search found.
 struct LocalPoint {
-  std::vector<double> x;
+  std::vector<double> x, zl, zu, lam;
   double f = 0;           // objective in the model's own sense
   bool optimum = false;   // ended at a local optimum
   bool stop = false, timeHit = false;
@@ -88,11 +88,14 @@ struct LocalPoint {
 };
 
 // localSolve - one interior-point solve from x0 within the model's current bounds; true when
-// it ended at a point within the rows and bounds (out filled). With keep the point becomes the
-// model's solution (with duals when it is a local optimum).
+// it ended at a point where the rows can be evaluated (out filled). Whether the point meets
+// the rows is for the caller to judge.
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
-                std::chrono::steady_clock::time_point deadline, int location, bool keep,
-                LocalPoint& out);
+                std::chrono::steady_clock::time_point deadline, int location, LocalPoint& out);
+
+// keepLocal - the point of p becomes the model's solution, with duals when it is a local
+// optimum.
+void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p);
 
 // pointViolation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);

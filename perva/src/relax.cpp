@@ -357,8 +357,8 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
   }
 }
 
-BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
-                                            double* bound, std::vector<double>& x) {
+BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box, double delta,
+                                            std::vector<double>& obj, double* objConst) {
   pvModelRec& m = im_.model();
   const int n = m.n, M = m.m;
   collb_.clear();
@@ -373,7 +373,7 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   for (int i = 0; i < M; ++i) {
     Lin e;
     if (!buildRow(i, box, e)) return NONE;
-    Ival t = im_.rowTarget(i, delta);
+    Ival t = im_.rowTarget(i, delta, box.data());
     if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
     double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
     addRow(e, t.lo - tol, t.hi + tol);
@@ -382,18 +382,34 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   if (!buildRow(M, box, o)) return NONE;
   merge(o.t);
   const int cols = (int)collb_.size();
-  std::vector<double> obj(cols, 0.0);
+  obj.assign(cols, 0.0);
   for (auto& [j, a] : o.t) {
     if (!sane(a)) return NONE;
     obj[j] = m.sense * a;
   }
+  *objConst = m.sense * o.c;
   for (int j = 0; j < cols; ++j)
     if (collb_[j] > colub_[j]) return EMPTY;
+  return BOUND;
+}
+
+BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
+                                            double* bound, std::vector<double>& x) {
+  const int n = im_.model().n;
+  std::vector<double> obj;
+  double objConst = 0;
+  Outcome built = build(box, delta, obj, &objConst);
+  if (built != BOUND) return built;
+  const int cols = (int)collb_.size();
   CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
   mat.setDimensions((int)rlo_.size(), cols);
   ClpSimplex s;
   s.setLogLevel(0);
   s.loadProblem(mat, collb_.data(), colub_.data(), obj.data(), rlo_.data(), rhi_.data());
+  // boxes of the same model mostly give relaxations of the same shape: the last optimal
+  // basis is the start
+  const int rows = (int)rlo_.size();
+  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
   s.dual();
   if (s.status() == 1) {
     // a second opinion before a box is given up
@@ -401,12 +417,64 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
     if (s.status() == 1 && !s.primalFeasible()) return EMPTY;
   }
   if (s.status() != 0) return NONE;
-  double v = m.sense * o.c + s.objectiveValue();
+  double v = objConst + s.objectiveValue();
   if (!std::isfinite(v)) return NONE;
   *bound = v - 1e-9 * (1 + std::fabs(v));
   const double* p = s.primalColumnSolution();
   std::vector<double> lp(p, p + cols);
   x.assign(p, p + n);
+  const double* d = s.dualColumnSolution();
+  rc_.assign(d, d + n);
+  unsigned char* st = s.statusCopy();
+  basis_.assign(st, st + cols + rows);
+  basisCols_ = cols;
+  delete[] st;
   measure(lp);
   return BOUND;
 }
+
+bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
+                            const std::vector<char>& which) {
+  const int n = im_.model().n;
+  std::vector<double> obj;
+  double objConst = 0;
+  Outcome built = build(box, delta, obj, &objConst);
+  if (built == EMPTY) return false;
+  if (built != BOUND) return true;
+  const int cols = (int)collb_.size();
+  // the objective held at the incumbent's value as a row
+  if (std::isfinite(cutoff)) {
+    Lin c;
+    for (int j = 0; j < cols; ++j)
+      if (obj[j] != 0) c.t.push_back({j, obj[j]});
+    double room = cutoff - objConst;
+    addRow(c, -INF, room + 1e-7 * (1 + std::fabs(room)));
+  }
+  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
+  mat.setDimensions((int)rlo_.size(), cols);
+  ClpSimplex s;
+  s.setLogLevel(0);
+  std::vector<double> zero(cols, 0.0);
+  s.loadProblem(mat, collb_.data(), colub_.data(), zero.data(), rlo_.data(), rhi_.data());
+  s.primal();
+  if (s.status() != 0) return true;  // nothing to learn from it
+  for (int j = 0; j < n; ++j) {
+    if (!which[j] || !(box[j].width() > 0)) continue;
+    for (int dir : {1, -1}) {
+      s.setObjectiveCoefficient(j, dir);
+      s.primal(1);
+      s.setObjectiveCoefficient(j, 0);
+      if (s.status() != 0) continue;
+      double v = dir * s.objectiveValue(), margin = 1e-7 * (1 + std::fabs(v));
+      if (!std::isfinite(v)) continue;
+      if (dir > 0 && v - margin > box[j].lo) box[j].lo = std::min(v - margin, box[j].hi);
+      if (dir < 0 && v + margin < box[j].hi) box[j].hi = std::max(v + margin, box[j].lo);
+    }
+    if (im_.model().vartype[j] != 'C') {
+      box[j] = Ival(std::ceil(box[j].lo - 1e-9), std::floor(box[j].hi + 1e-9));
+      if (box[j].empty()) return false;
+    }
+  }
+  return true;
+}
+

@@ -20,6 +20,14 @@ class BoxRelaxation {
   // model's columns); EMPTY when no point of the box meets the rows; NONE when it tells
   // nothing (a row it cannot follow, or a failed solve).
   Outcome solve(const std::vector<Ival>& box, double delta, double* bound, std::vector<double>& x);
+  // reducedCosts - per model column, the reduced cost of the last relaxation's optimum
+  // (minimised objective).
+  const std::vector<double>& reducedCosts() const { return rc_; }
+  // tighten - each column with which set narrowed to the least and greatest values it takes
+  // in the relaxation on box, with the objective held at cutoff (none when infinite), integer
+  // columns to whole numbers; false when the box holds no point (a range of the relaxation
+  // or an integer column's is empty).
+  bool tighten(std::vector<Ival>& box, double delta, double cutoff, const std::vector<char>& which);
   // violation - per model column, how far the last relaxation's point is from the nonlinear
   // terms the column takes part in (relative: each term's error over its size).
   const std::vector<double>& violation(bool relative) const { return relative ? relViol_ : absViol_; }
@@ -43,7 +51,9 @@ class BoxRelaxation {
   std::vector<double> collb_, colub_, rlo_, rhi_, el_;
   std::vector<int> ri_, ci_;
   std::vector<Term> terms_;
-  std::vector<double> absViol_, relViol_;
+  std::vector<double> absViol_, relViol_, rc_;
+  std::vector<unsigned char> basis_;  // the last optimal basis, and its columns
+  int basisCols_ = -1;
   // form - a x + b y + c w.
   static Lin form(double a, const Lin& x, double b, const Lin& y, double c, int w);
   int column(Ival r);
@@ -53,4 +63,8 @@ class BoxRelaxation {
   Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);
   Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);
+  // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
+  // *objConst; EMPTY when a column's range is empty, NONE when a row cannot be followed.
+  Outcome build(const std::vector<Ival>& box, double delta, std::vector<double>& obj,
+                double* objConst);
 };

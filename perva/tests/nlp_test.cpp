@@ -289,6 +289,66 @@ TEST(Gop, InterruptKeepsTheBestPoint) {
   EXPECT_NEAR(best, 0, 1e-6);
 }
 
+// g10 of the g-series: min x0 + x1 + x2 under three linear and three bilinear rows whose terms
+// reach 1e6; the published optimum is 7049.2480 at (579.3066, 1359.9707, 5109.9707, 182.0177,
+// 295.6012, 217.9823, 286.4165, 395.6012).
+Prog g10() {
+  Prog p;
+  p.objective("x0 x1 + x2 +")
+      .row('L', "0.0025 x3 x5 + * 1 -")
+      .row('L', "0.0025 x4 x6 + x3 - * 1 -")
+      .row('L', "0.01 x7 x4 - * 1 -")
+      .row('G', "x0 x5 * 833.33252 x3 * - 100 x0 * - 83333.333 +")
+      .row('G', "x1 x6 * 1250 x4 * - x1 x3 * - 1250 x3 * +")
+      .row('G', "x2 x7 * 1250000 - x2 x4 * - 2500 x4 * +");
+  return p;
+}
+
+// stopEarly - asks the global search to stop once it has examined 10 boxes, and from then on
+// at every report, the final local solve's included (each report waits past the 50 ms between
+// two reports).
+int stopEarly(pvModel m, int location, void* data) {
+  if (location != PVLOC_GOP) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  int boxes = 0;
+  bool& stopping = *static_cast<bool*>(data);
+  if (PVgetCallbackInfo(m, location, PVINF_GOP_BRANCHES, &boxes) == 0 && boxes >= 10) stopping = true;
+  return stopping;
+}
+
+TEST(Gop, StoppedSearchPrintsACheckedPoint) {
+  Solver s;
+  const std::vector<double> lo = {100, 1000, 1000, 10, 10, 10, 10, 10},
+                            up = {10000, 10000, 10000, 1000, 1000, 1000, 1000, 1000};
+  ASSERT_EQ(g10().load(s.model, 8, "", lo, up), 0);
+  bool stopping = false;
+  int st = 0;
+  ASSERT_EQ(PVsetCallback(s.model, stopEarly, &stopping), 0);
+  EXPECT_EQ(PVsolveGOP(s.model, &st), PVERR_INTERRUPTED);
+  ASSERT_EQ(st, PVSTATUS_LOCAL_OPTIMUM);
+  double x[8], obj = 0;
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x), 0);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  for (int j = 0; j < 8; ++j) {
+    EXPECT_GE(x[j], lo[j] * (1 - 1e-6)) << j;
+    EXPECT_LE(x[j], up[j] * (1 + 1e-6)) << j;
+  }
+  // the rows, each against the size of its terms
+  double r[6] = {0.0025 * (x[3] + x[5]) - 1, 0.0025 * (x[4] + x[6] - x[3]) - 1, 0.01 * (x[7] - x[4]) - 1,
+                 -(x[0] * x[5] - 833.33252 * x[3] - 100 * x[0] + 83333.333),
+                 -(x[1] * x[6] - 1250 * x[4] - x[1] * x[3] + 1250 * x[3]),
+                 -(x[2] * x[7] - 1250000 - x[2] * x[4] + 2500 * x[4])};
+  double size[6] = {1, 1, 1, 1e7, 1e7, 1e7};
+  for (int i = 0; i < 6; ++i) EXPECT_LE(r[i], 1e-6 * size[i]) << i;
+  EXPECT_NEAR(obj, x[0] + x[1] + x[2], 1e-9 * obj);
+  EXPECT_GE(obj, 7049.2480 - 1e-2);
+  // the bound the search reached stays below the optimum
+  double bound = 0;
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BOUND, &bound), 0);
+  EXPECT_LE(bound, 7049.2480 + 1e-2);
+  EXPECT_GT(bound, 0);
+}
+
 TEST(Gop, ProvesTheOptimumAndReportsItsSearch) {
   Solver s;
   ASSERT_EQ(circle().load(s.model, 2), 0);
