@@ -109,8 +109,8 @@ void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
   m.stopAsked = false;
   m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
-  m.x.clear(); m.slack.clear(); m.dual.clear(); m.rc.clear();
-  m.mipx.clear(); m.mipdual.clear(); m.miprc.clear();
+  for (auto* v : {&m.x, &m.slack, &m.dual, &m.rc, &m.mipx, &m.mipdual, &m.miprc, &m.nlpLambda})
+    std::vector<double>().swap(*v);  // their memory, too: the next solve may need it
   m.objval = m.mipobj = m.infeas = 0;
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
   m.mipBest = m.mipBound = PV_INFINITY;
@@ -119,7 +119,6 @@ void clearSolution(pvModelRec& m) {
   m.gopRan = false;
   m.msBest = PV_INFINITY;
   m.convexProven = false;
-  m.nlpLambda.clear();
   m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
   m.iisSufRows = m.iisSufCols = 0;
   m.iisFound = m.iusFound = false;
