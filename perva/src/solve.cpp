@@ -811,23 +811,21 @@ int PVoptimize(pvModel model, int method, int* status) {
     clearSolution(m);
     if (!isLinear(m)) return solveNonlinear(m, false, status);
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
+    CoinForm f;
+    coinForm(m, f);
     ClpSimplex s;
-    {
-      CoinForm f;  // Clp keeps a copy: this one goes before the solve
-      coinForm(m, f);
-      loadClp(s, m, f);
-    }
+    loadClp(s, m, f);
+    f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
     if (!m.start.empty()) s.setColSolution(m.start.data());
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
     m.lastcb = {};
     int cs = runClp(m, s, method, presolve, &stop);
+    coinForm(m, f);
     int iterations = s.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && hugePoint(s))) && !stop) {
       // neither presolve nor the simplex always tells infeasible from unbounded, and an
       // "optimum" out at 1e20 is an unbounded direction the simplex walked along
-      CoinForm f;
-      coinForm(m, f);
       LpOutcome o = settleLp(m, f, s, &stop);
       cs = o.status == 0 && hugePoint(s) ? 2 : o.status;
       iterations += o.iterations;
