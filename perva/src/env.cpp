@@ -139,12 +139,12 @@ void clearModel(pvModelRec& m) {
   m.sense = 1;
   m.objconst = 0;
   release(m.obj, m.rhs, m.contype, m.rowind, m.val, m.lb, m.ub, m.vartype, m.quad, m.nlrow,
-          m.nlobj, m.nlconflag, m.code, m.numbers, m.rowbeg, m.rowlen, m.start);
+          m.nlobj, m.nlconflag, m.code, m.numbers, m.rowbeg, m.rowlen, m.start, m.rownames,
+          m.colnames);
   m.colbeg.assign(1, 0);
   m.nlbeg.assign(1, 0);
   m.nonlinear = false;
   m.title.clear(); m.objname.clear(); m.rhsname.clear(); m.rngname.clear(); m.bndname.clear();
-  m.rownames.clear(); m.colnames.clear();
 }
 
 // callBack - calls the progress call-back, at most every 50 ms unless forced; true when it
