@@ -1,6 +1,7 @@
 // The memory manager: numbered blocks of the work array, their growth, release and compaction,
 // the MEM report, and the heap buffers of the instruction lists.
 #include "memory.h"
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,21 @@ void RLSBLK(TVRTYPE& ctx, int32_t& handle) {
     ctx.MNFREH += 1;
     handle = 0;
     report(ctx);
+}
+
+// FREPAGES - gives the whole pages of the free gaps back to the system. The free words hold
+// nothing, and a large solve that follows needs the memory more than the work array does; a block
+// that grows into a page later gets it back, zeroed. Only whole huge pages go, so that the pages
+// of the blocks around a gap stay whole.
+void FREPAGES(int32_t* wa, TVRTYPE& ctx) {
+    const uintptr_t page = uintptr_t{2} << 20;
+    for (int32_t lo = HFIRST; lo != HLAST; lo = ctx.BLKNXT[lo]) {
+        uintptr_t a = reinterpret_cast<uintptr_t>(wa + blkend(ctx, lo));
+        uintptr_t e = reinterpret_cast<uintptr_t>(wa + (ctx.BLKSTA[ctx.BLKNXT[lo]] - 1));
+        a = (a + page - 1) & ~(page - 1);
+        e &= ~(page - 1);
+        if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_DONTNEED);
+    }
 }
 
 // PACKMEM - moves every block down so that all free words lie above the last block.

@@ -105,9 +105,7 @@ void SAVTXT(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& count) {
     if (ctx.HTXLIN <= 0) { drop(); return; }
     count = txtcount(wa, ctx);
     if (count <= 0) { drop(); return; }
-    int32_t h = handle;
-    if (setblk(ELCHR, count, wa, ctx, h) != BLKOK) { drop(); return; }
-    handle = h;
+    if (setblk(ELCHR, count, wa, ctx, handle) != BLKOK) { drop(); return; }   // a part granted goes, too
     std::memcpy(blkbase(wa, ctx, handle), blkbase(wa, ctx, ctx.HTXCHR), count);
     ctx.SNPQPR = ctx.USEQPR;
     ctx.SNPLNR = ctx.GLOBAL == 1 ? 1 : ctx.LNRISE;

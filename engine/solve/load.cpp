@@ -37,7 +37,8 @@ void failed(TVRTYPE& ctx, const char* routine, int32_t code) {
 // drop - releases the instruction list's arrays after the load, whatever its outcome.
 void drop(TVRTYPE& ctx) {
     for (void** p : {&ctx.PINSLS, &ctx.PNUMTB, &ctx.PROWTY, &ctx.PCOLTY, &ctx.PCOLLB, &ctx.PCOLUB}) FREBUF(*p);
-    for (int32_t* h : {&ctx.HINSLS, &ctx.HNUMTB, &ctx.HROWTY, &ctx.HCOLTY, &ctx.HCOLLB, &ctx.HCOLUB, &ctx.HIRSTA}) {
+    for (int32_t* h : {&ctx.HINSLS, &ctx.HNUMTB, &ctx.HROWTY, &ctx.HCOLTY, &ctx.HCOLLB, &ctx.HCOLUB, &ctx.HIRSTA,
+                       &ctx.HIRLEN}) {
         RLSBLK(ctx, *h);
         *h = 0;
     }

@@ -321,6 +321,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     double objective = 0.0;
     bool interrupted = false;
     const char* solver = kind == 1 ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
+    FREPAGES(wa, ctx);   // the solver's memory comes first: the free pages of the work array go back
     if (kind == 1) code = PVsolveGOP(m, &status);
     else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
     else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);

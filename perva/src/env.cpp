@@ -67,6 +67,13 @@ int storeDou(ParamSet& p, int id, double value) {
   return 0;
 }
 
+// release - empties the vectors and gives their memory back: a model's arrays are large, and
+// the next load or solve needs the room.
+template <class... V>
+void release(V&... v) {
+  ((v = V()), ...);
+}
+
 }  // namespace
 
 // intParam - the effective integer parameter: the model's, else the environment's, else dflt.
@@ -109,8 +116,7 @@ void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
   m.stopAsked = false;
   m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
-  m.x.clear(); m.slack.clear(); m.dual.clear(); m.rc.clear();
-  m.mipx.clear(); m.mipdual.clear(); m.miprc.clear();
+  release(m.x, m.slack, m.dual, m.rc, m.mipx, m.mipdual, m.miprc, m.nlpLambda);
   m.objval = m.mipobj = m.infeas = 0;
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;
   m.mipBest = m.mipBound = PV_INFINITY;
@@ -119,7 +125,6 @@ void clearSolution(pvModelRec& m) {
   m.gopRan = false;
   m.msBest = PV_INFINITY;
   m.convexProven = false;
-  m.nlpLambda.clear();
   m.iisRows.clear(); m.iisCols.clear(); m.iisKind.clear();
   m.iisSufRows = m.iisSufCols = 0;
   m.iisFound = m.iusFound = false;
@@ -133,13 +138,13 @@ void clearModel(pvModelRec& m) {
   m.n = m.m = 0;
   m.sense = 1;
   m.objconst = 0;
-  m.obj.clear(); m.rhs.clear(); m.contype.clear(); m.colbeg.assign(1, 0);
-  m.rowind.clear(); m.val.clear(); m.lb.clear(); m.ub.clear(); m.vartype.clear();
-  m.quad.clear(); m.nlbeg.assign(1, 0); m.nlrow.clear(); m.nlobj.clear();
-  m.nlconflag.clear(); m.nonlinear = false;
-  m.code.clear(); m.numbers.clear(); m.rowbeg.clear(); m.rowlen.clear(); m.start.clear();
+  release(m.obj, m.rhs, m.contype, m.rowind, m.val, m.lb, m.ub, m.vartype, m.quad, m.nlrow,
+          m.nlobj, m.nlconflag, m.code, m.numbers, m.rowbeg, m.rowlen, m.start, m.rownames,
+          m.colnames);
+  m.colbeg.assign(1, 0);
+  m.nlbeg.assign(1, 0);
+  m.nonlinear = false;
   m.title.clear(); m.objname.clear(); m.rhsname.clear(); m.rngname.clear(); m.bndname.clear();
-  m.rownames.clear(); m.colnames.clear();
 }
 
 // callBack - calls the progress call-back, at most every 50 ms unless forced; true when it

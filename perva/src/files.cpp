@@ -652,52 +652,69 @@ int writeMps(pvModelRec& m, const char* name, bool fixed) {
   return o.ok && closed ? 0 : PVERR_CANNOT_WRITE;
 }
 
-// synthesize - instruction code for a model loaded from an MPS file (linear and quadratic).
-void synthesize(pvModelRec& m) {
-  m.code.clear();
-  m.numbers.clear();
+// Instruction lists of every row in one block, the objective's last.
+struct CodeLists {
+  std::vector<int> code;
+  std::vector<double> numbers;
+  std::vector<int> beg, len;
+};
+
+// allCode - the loaded list of each row that kept one (a row with a nonlinear part), and for
+// every other row a list made from its linear and quadratic terms.
+void allCode(const pvModelRec& m, CodeLists& c) {
+  c.code.clear();
+  c.numbers = m.numbers;
   std::vector<std::vector<std::pair<int, double>>> rows(m.m + 1);
+  auto kept = [&](int slot) { return slot < (int)m.rowlen.size() && m.rowlen[slot] > 0; };
   for (int j = 0; j < m.n; ++j) {
-    if (m.obj[j] != 0) rows[m.m].push_back({j, m.obj[j]});
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) rows[m.rowind[k]].push_back({j, m.val[k]});
+    if (m.obj[j] != 0 && !kept(m.m)) rows[m.m].push_back({j, m.obj[j]});
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (!kept(m.rowind[k])) rows[m.rowind[k]].push_back({j, m.val[k]});
   }
   auto num = [&](double v) {
-    m.code.push_back(Op::PUSHNUM);
-    m.code.push_back((int)m.numbers.size());
-    m.numbers.push_back(v);
+    c.code.push_back(Op::PUSHNUM);
+    c.code.push_back((int)c.numbers.size());
+    c.numbers.push_back(v);
   };
   auto var = [&](int j) {
-    m.code.push_back(Op::PUSHVAR);
-    m.code.push_back(j);
+    c.code.push_back(Op::PUSHVAR);
+    c.code.push_back(j);
   };
-  m.rowbeg.assign(m.m + 1, 0);
-  m.rowlen.assign(m.m + 1, 0);
+  c.beg.assign(m.m + 1, 0);
+  c.len.assign(m.m + 1, 0);
   for (int r = -1; r < m.m; ++r) {
     int slot = r < 0 ? m.m : r;
-    m.rowbeg[slot] = (int)m.code.size();
+    c.beg[slot] = (int)c.code.size();
+    if (kept(slot)) {
+      c.code.insert(c.code.end(), m.code.begin() + m.rowbeg[slot],
+                    m.code.begin() + m.rowbeg[slot] + m.rowlen[slot]);
+      c.len[slot] = m.rowlen[slot];
+      continue;
+    }
     num(r < 0 ? m.objconst : -m.rhs[r]);
     for (auto [j, v] : rows[slot]) {
       num(v);
       var(j);
-      m.code.push_back(Op::MULTIPLY);
-      m.code.push_back(Op::PLUS);
+      c.code.push_back(Op::MULTIPLY);
+      c.code.push_back(Op::PLUS);
     }
     for (const QTerm& q : m.quad) {
       if (q.row != r) continue;
       num(q.c1 == q.c2 ? q.v / 2 : q.v);
       var(q.c1);
-      m.code.push_back(Op::MULTIPLY);
+      c.code.push_back(Op::MULTIPLY);
       var(q.c2);
-      m.code.push_back(Op::MULTIPLY);
-      m.code.push_back(Op::PLUS);
+      c.code.push_back(Op::MULTIPLY);
+      c.code.push_back(Op::PLUS);
     }
-    m.rowlen[slot] = (int)m.code.size() - m.rowbeg[slot];
+    c.len[slot] = (int)c.code.size() - c.beg[slot];
   }
 }
 
 // writeCodeFile - the instruction-list text file; mnemonics makes the code readable.
-int writeCodeFile(pvModelRec& m, const char* name, bool mnemonics) {
-  if (m.code.empty()) synthesize(m);
+int writeCodeFile(const pvModelRec& m, const char* name, bool mnemonics) {
+  CodeLists c;
+  allCode(m, c);
   FILE* f = std::fopen(name, "wb");
   if (!f) return PVERR_CANNOT_OPEN;
   Out o{f};
@@ -705,30 +722,30 @@ int writeCodeFile(pvModelRec& m, const char* name, bool mnemonics) {
   o.put("TITLE " + m.title + "\n");
   o.put("OBJNAME " + m.objname + "\n");
   o.put("DIMS " + std::to_string(m.n) + " " + std::to_string(m.m) + " " +
-        std::to_string(m.numbers.size()) + " " + std::to_string(m.code.size()) + "\n");
+        std::to_string(c.numbers.size()) + " " + std::to_string(c.code.size()) + "\n");
   o.put("SENSE " + std::to_string(m.sense) + "\n");
-  o.put("OBJECTIVE " + std::to_string(m.rowbeg[m.m]) + " " + std::to_string(m.rowlen[m.m]) + "\n");
+  o.put("OBJECTIVE " + std::to_string(c.beg[m.m]) + " " + std::to_string(c.len[m.m]) + "\n");
   o.put("ROWS\n");
   for (int i = 0; i < m.m; ++i)
-    o.put(std::string(1, m.contype[i]) + " " + std::to_string(m.rowbeg[i]) + " " +
-          std::to_string(m.rowlen[i]) + " " + pvRowName(m, i) + "\n");
+    o.put(std::string(1, m.contype[i]) + " " + std::to_string(c.beg[i]) + " " +
+          std::to_string(c.len[i]) + " " + pvRowName(m, i) + "\n");
   o.put("COLUMNS\n");
   for (int j = 0; j < m.n; ++j)
     o.put(std::string(1, m.vartype[j]) + " " + fmtNum(m.lb[j]) + " " + fmtNum(m.ub[j]) + " " +
           pvColName(m, j) + "\n");
   o.put("NUMBERS\n");
-  for (size_t k = 0; k < m.numbers.size(); ++k)
-    o.put(fmtNum(m.numbers[k]) + ((k % 8 == 7 || k + 1 == m.numbers.size()) ? "\n" : " "));
+  for (size_t k = 0; k < c.numbers.size(); ++k)
+    o.put(fmtNum(c.numbers[k]) + ((k % 8 == 7 || k + 1 == c.numbers.size()) ? "\n" : " "));
   o.put("CODE\n");
   // one line per row, objective first
   for (int r = -1; r < m.m; ++r) {
     int slot = r < 0 ? m.m : r;
     std::string line;
-    int b = m.rowbeg[slot], e = b + m.rowlen[slot];
+    int b = c.beg[slot], e = b + c.len[slot];
     for (int p = b; p < e; ++p) {
-      int w = m.code[p];
+      int w = c.code[p];
       line += mnemonics && tavops::opName(w)[0] ? tavops::opName(w) : std::to_string(w);
-      if (tavops::opHasInline(w) && p + 1 < e) line += " " + std::to_string(m.code[++p]);
+      if (tavops::opHasInline(w) && p + 1 < e) line += " " + std::to_string(c.code[++p]);
       line += p + 1 < e ? " " : "";
     }
     o.put(line + "\n");

@@ -425,6 +425,51 @@ struct Decoder {
   }
 };
 
+// keepNonlinearCode - keeps the instruction lists of the rows with a nonlinear part, with their
+// numbers and columns renumbered for the kept lists alone. Every other row is read from the
+// linear matrix and the quadratic terms, so a linear or quadratic model keeps no code at all.
+void keepNonlinearCode(pvModelRec& m, const int* code, const double* numval, int nnums,
+                       const int* varndx, const int* objs_beg, const int* objs_length,
+                       const int* cons_beg, const int* cons_length) {
+  std::vector<char> keep(m.m + 1, 0);
+  if (m.nonlinear) {
+    for (int i = 0; i < m.m; ++i) keep[i] = m.nlconflag[i];
+    for (int r : m.nlrow) keep[r] = 1;
+    keep[m.m] = !m.nlobj.empty();
+  }
+  m.rowbeg.assign(m.m + 1, 0);
+  m.rowlen.assign(m.m + 1, 0);
+  auto begOf = [&](int r) { return r < m.m ? cons_beg[r] : objs_beg[0]; };
+  auto lenOf = [&](int r) { return r < m.m ? cons_length[r] : objs_length[0]; };
+  size_t words = 0;
+  for (int r = 0; r <= m.m; ++r)
+    if (keep[r]) words += lenOf(r);
+  m.code.reserve(words);
+  std::vector<int> numberAt(m.nonlinear ? nnums : 0, -1);
+  for (int r = 0; r <= m.m; ++r) {
+    if (!keep[r]) continue;
+    int beg = begOf(r), end = beg + lenOf(r);
+    m.rowbeg[r] = (int)m.code.size();
+    for (int p = beg; p < end; ++p) {
+      int32_t op = code[p];
+      m.code.push_back(op);
+      if (!tavops::opHasInline(op) || p + 1 >= end) continue;
+      int32_t inl = code[++p];
+      if (op == Op::PUSHNUM) {
+        if (numberAt[inl] < 0) {
+          numberAt[inl] = (int)m.numbers.size();
+          m.numbers.push_back(numval[inl]);
+        }
+        inl = numberAt[inl];
+      } else if (op == Op::PUSHVAR && varndx) {
+        inl = varndx[inl];
+      }
+      m.code.push_back(inl);
+    }
+    m.rowlen[r] = (int)m.code.size() - m.rowbeg[r];
+  }
+}
+
 // checkType - true when t is one of the allowed type letters.
 bool checkType(char t, const char* allowed) {
   for (const char* p = allowed; *p; ++p)
@@ -481,19 +526,6 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
     }
     m.nlconflag.assign(ncons, 0);
     if (varval) m.start.assign(varval, varval + nvars);
-    m.code.assign(code, code + lsize);
-    m.numbers.assign(numval, numval + nnums);
-    m.rowbeg.assign(ncons + 1, 0);
-    m.rowlen.assign(ncons + 1, 0);
-    for (int i = 0; i < ncons; ++i) {
-      m.rowbeg[i] = cons_beg[i];
-      m.rowlen[i] = cons_length[i];
-    }
-    if (nobjs == 1) {
-      m.rowbeg[ncons] = objs_beg[0];
-      m.rowlen[ncons] = objs_length[0];
-    }
-
     Decoder d(m);
     d.code = code;
     d.nums = numval;
@@ -612,6 +644,8 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
       for (size_t k = 0; k < d.nrow.size(); ++k)
         if (d.nrow[k] >= 0) m.nlrow[next[d.ncol[k]]++] = d.nrow[k];
     }
+    keepNonlinearCode(m, code, numval, nnums, varndx, objs_beg, objs_length, cons_beg,
+                      cons_length);
     m.loaded = true;
     m.loadProgress = 100;
     m.loadNz = nz + (int)m.quad.size() + (int)d.nrow.size();

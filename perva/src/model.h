@@ -67,7 +67,8 @@ struct pvModelRec {
   std::vector<char> nlconflag;        // m: row has a nonlinear or quadratic part
   bool nonlinear = false;             // some row has a nonlinear remainder
 
-  // the instruction list as loaded (kept for evaluation and writing)
+  // the instruction lists of the rows with a nonlinear part, for evaluation and writing; every
+  // other row has length 0 here and is read from the matrix and the quadratic terms
   std::vector<int> code;
   std::vector<double> numbers;
   std::vector<int> rowbeg, rowlen;    // m + 1 entries: the objective last

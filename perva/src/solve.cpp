@@ -861,11 +861,13 @@ int PVoptimize(pvModel model, int method, int* status) {
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     ClpSimplex s;
     loadClp(s, m, f);
+    f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
     if (!m.start.empty()) s.setColSolution(m.start.data());
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
     int cs = runClp(m, s, method, presolve, &stop);
+    coinForm(m, f);
     int iterations = s.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
       // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"

@@ -201,6 +201,46 @@ TEST(CodeFile, MpsModelWritesAsInstructionsAndSolvesTheSame) {
   std::remove(pvx.c_str());
 }
 
+// The library keeps instruction lists only for rows with a nonlinear part; the files write the
+// other rows from their terms, and the model read back is the same and solves the same.
+TEST(CodeFile, RowsReadFromTheMatrixWriteTheSameModel) {
+  struct Case {
+    const char* objective;
+    std::vector<std::pair<char, const char*>> rows;
+    double optimum;  // by hand: x = (0, 4) in the first two; 0 where only the two must agree
+  };
+  const Case cases[] = {
+      // linear throughout
+      {"3 x0 * x1 2 * + 5 +", {{'G', "x0 x1 + 4 -"}, {'L', "x0 3 * x1 - 6 -"}}, 13},
+      // a nonlinear row among linear ones, linear objective
+      {"3 x0 * x1 2 * + 5 +", {{'G', "x0 x1 + 4 -"}, {'L', "x0 x0 * x1 x1 * + 25 -"}, {'L', "x0 3 * x1 - 6 -"}},
+       13},
+      // nonlinear objective, linear rows
+      {"x0 1 - 2 ^ x1 2 - 2 ^ + x0 EXP 0.01 * +", {{'G', "x0 x1 + 4 -"}, {'L', "x1 8 -"}}, 0},
+  };
+  for (const Case& k : cases) {
+    Solver a, b;
+    Prog p;
+    p.objective(k.objective);
+    for (auto& [type, text] : k.rows) p.row(type, text);
+    ASSERT_EQ(p.load(a.model, 2), 0) << k.objective;
+    std::string path = tempPath("rows.pvx");
+    ASSERT_EQ(PVwritePERVAFile(a.model, path.c_str()), 0);
+    ASSERT_EQ(PVreadPERVAFile(b.model, path.c_str()), 0);
+    EXPECT_TRUE(snapshot(a.model) == snapshot(b.model)) << k.objective;
+    int sa = 0, sb = 0;
+    double oa = 0, ob = 0;
+    ASSERT_EQ(PVoptimize(a.model, 0, &sa), 0);
+    ASSERT_EQ(PVoptimize(b.model, 0, &sb), 0);
+    EXPECT_EQ(sa, sb);
+    ASSERT_EQ(PVgetInfo(a.model, PVINF_OBJ, &oa), 0);
+    ASSERT_EQ(PVgetInfo(b.model, PVINF_OBJ, &ob), 0);
+    EXPECT_DOUBLE_EQ(oa, ob) << k.objective;
+    if (k.optimum != 0) EXPECT_NEAR(oa, k.optimum, 1e-6) << k.objective;
+    std::remove(path.c_str());
+  }
+}
+
 TEST(Errors, EveryCodeHasAText) {
   Solver s;
   char text[PV_MAX_ERROR_MESSAGE_LENGTH];

@@ -269,6 +269,28 @@ TEST(Load, BadArgumentsAreRefused) {
             PVERR_BAD_ARGUMENT);
 }
 
+// Columns named through the index array: the kept instruction list of a nonlinear row reads the
+// columns the array names, as the matrix does. min (c1 - 1)^2 + (c0 - 3)^2 with c0 + c1 >= 5,
+// written over x0 = c1 and x1 = c0: by hand the optimum is c0 = 3.5, c1 = 1.5, objective 0.5.
+TEST(Load, IndexArrayNamesTheColumnsOfNonlinearRows) {
+  Solver s;
+  Prog p;
+  p.objective("x0 1 - 2 ^ x1 3 - 2 ^ +").row('G', "x0 x1 + 5 -");
+  const int varndx[] = {1, 0};
+  ASSERT_EQ(PVloadNLPCode(s.model, 1, 1, 2, (int)p.nums.size(), &p.sense, p.types.data(), nullptr,
+                          p.code.data(), (int)p.code.size(), varndx, p.nums.data(), nullptr,
+                          &p.objBeg, &p.objLen, p.beg.data(), p.len.data(), nullptr, nullptr),
+            0);
+  int status = 0;
+  ASSERT_EQ(PVoptimize(s.model, 0, &status), 0);
+  double x[2], obj = 0;
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x), 0);
+  ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+  EXPECT_NEAR(x[0], 3.5, 1e-5);
+  EXPECT_NEAR(x[1], 1.5, 1e-5);
+  EXPECT_NEAR(obj, 0.5, 1e-6);
+}
+
 struct LoadLog {
   std::vector<int> locations;
   std::vector<double> progress;

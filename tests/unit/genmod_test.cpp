@@ -107,6 +107,21 @@ TEST_F(GenText, SnapshotsCompareByteForByte) {
     EXPECT_EQ(flag, LFALSE);
 }
 
+// A snapshot that does not fit is no snapshot, and the part of it that the work array could
+// still give does not stay behind.
+TEST_F(GenText, SnapshotThatDoesNotFitKeepsNoWords) {
+    text(std::string(4000, 'X'));
+    int32_t fill = 0;
+    blk(fill, ELCHR, (c.MFREEW - 64) * 4);   // 256 bytes stay free
+    const int32_t freew = c.MFREEW, handles = c.MNFREH;
+    int32_t h = 0, n = 0;
+    SAVTXT(wa, c, h, n);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(c.MFREEW, freew);
+    EXPECT_EQ(c.MNFREH, handles);
+}
+
 TEST_F(GenText, RunTimeValuesOnTheTerminal) {
     struct Case { std::vector<std::string> answers; int32_t err; double value; bool retry; };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 // The memory manager: granules, placement, growth, relocation, compaction, release, limits,
 // the MEM report and heap buffers.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <cstring>
 #include <random>
 #include <string>
@@ -403,6 +404,33 @@ TEST(Memory, MemReportAfterWork) {
     EXPECT_EQ(l[7], " Current handle usage                   3");
     EXPECT_EQ(l[13], " Fragmentation ratio                0.111");
     (void)b;
+}
+
+// The pages of a free gap go back to the system; the blocks on either side keep their words, and
+// the gap takes a new block again.
+TEST(Memory, FreePagesGoBackAndTheBlocksKeepTheirWords) {
+    const int32_t big = 3 << 20;   // 12 MB: whole huge pages inside it whatever the alignment
+    Mem m(big + 8192);
+    int32_t a = m.make(ELINT, 1000), b = m.make(ELINT, big), c = m.make(ELINT, 1000);
+    m.fill(a, 1);
+    m.fill(b, 2);
+    m.fill(c, 3);
+    const int32_t* gap = m.wa + m.c.BLKSTA[b] - 1;
+    RLSBLK(m.c, b);
+    FREPAGES(m.wa, m.c);
+    // the middle of the gap is no longer resident
+    const uintptr_t page = uintptr_t{2} << 20;
+    uintptr_t mid = (reinterpret_cast<uintptr_t>(gap) + 4 * page) & ~(page - 1);
+    unsigned char res[16];
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(mid), 16 * 4096, res), 0);
+    for (unsigned char r : res) EXPECT_EQ(r & 1, 0);
+    EXPECT_TRUE(m.holds(a, 1, 1000));
+    EXPECT_TRUE(m.holds(c, 3, 1000));
+    int32_t d = m.make(ELINT, big);
+    ASSERT_GT(d, 0);
+    m.fill(d, 4);
+    EXPECT_TRUE(m.holds(d, 4, big));
+    expect_consistent(m.c);
 }
 
 TEST(Memory, DoubledCapacity) {

@@ -191,6 +191,7 @@ TEST(SolveDriver, ProductMixLoadsIntoTheMatrix) {
     EXPECT_EQ(dget(m->wa, c, c.GMHAND[GMCOEF], 1), -20.0);    // objective entries reversed
     EXPECT_EQ(dget(m->wa, c, c.GMHAND[GMOBJC], 1), 20.0);     // the library's own sign kept
     EXPECT_EQ(c.NINSLS, 0);                                    // the list is released
+    EXPECT_EQ(c.HINSLS + c.HIRSTA + c.HIRLEN, 0);              // with its row starts and lengths
 }
 
 TEST(SolveDriver, ProductMixReport) {
