@@ -22,6 +22,7 @@ struct Box {
   std::vector<Ival> b;
   double bound;  // lower bound of the minimised objective (sense x objective)
   int depth;
+  std::vector<Ival> forms;  // the limits of the relaxation's forms (see BoxRelaxation)
 };
 
 // Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
@@ -177,7 +178,7 @@ int solveGlobal(pvModelRec& m, int* status) {
 
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
   // or those the rows are nonlinear in)
-  Box root{std::vector<Ival>(n), 0, 0};
+  Box root{std::vector<Ival>(n), 0, 0, {}};
   std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
   for (int j = 0; j < n; ++j) {
     double lo = m.lb[j], hi = m.ub[j];
@@ -354,7 +355,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
     if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
     if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
-        !relaxation.tighten(box.b, delta, fbest, curved))
+        !relaxation.tighten(box.b, delta, fbest, curved, box.forms))
       continue;
     bool smooth = true;
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
@@ -371,7 +372,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     bool haveLp = false;
     if (level >= 1 && box.bound < fbest - tolOf(fbest)) {
       double lp = -Ival::kInf;
-      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx);
+      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx, box.forms);
       if (r == BoxRelaxation::EMPTY) continue;
       if (r == BoxRelaxation::BOUND) {
         box.bound = std::max(box.bound, lp);
@@ -434,6 +435,23 @@ int solveGlobal(pvModelRec& m, int* status) {
         if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
       if (!(most > 1e-9)) viol = nullptr;
     }
+    // a form whose envelopes are the farthest off: its range is split where the relaxation's
+    // point has it
+    Ival fr;
+    double fat = 0;
+    const int form = viol ? relaxation.formToSplit(brn == 5, &fr, &fat) : -1;
+    if (form >= 0) {
+      double cut = fat > fr.lo + 0.1 * fr.width() && fat < fr.hi - 0.1 * fr.width()
+                       ? fat : 0.5 * (fr.lo + fr.hi);
+      box.forms.resize(relaxation.forms(), Ival(-Ival::kInf, Ival::kInf));
+      Box left{box.b, box.bound, box.depth + 1, box.forms};
+      Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
+      left.forms[form] = Ival(fr.lo, cut);
+      right.forms[form] = Ival(cut, fr.hi);
+      pool.push(std::move(right));
+      pool.push(std::move(left));
+      continue;
+    }
     int pick = -1;
     double score = -1;
     for (int j = 0; j < n; ++j) {
@@ -476,7 +494,8 @@ int solveGlobal(pvModelRec& m, int* status) {
     else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
     else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
     else cut = 0;
-    Box left{box.b, box.bound, box.depth + 1}, right{std::move(box.b), box.bound, box.depth + 1};
+    Box left{box.b, box.bound, box.depth + 1, box.forms};
+    Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
     if (m.vartype[pick] != 'C') {
       double fl = std::floor(cut);
       left.b[pick].hi = fl;
