@@ -18,8 +18,9 @@ The optima in the table were confirmed without the global solver, and --confirm 
 three variables; separable problems through their one-variable parts; the rank-one concave box
 QPs by enumerating their vertices by the number of ones (for k ones the best vertex takes the k
 smallest linear coefficients); the rank-five ones by the cells of their gradients' hyperplane
-arrangement (see arrangement_min; n = 20 also by all 2^20 vertices); Haverly's pools through glpsol's linear optimum for each pool
-quality on a grid (for a fixed quality the problem is linear; copies add up); the integer
+arrangement (see arrangement_min; n = 20 was also checked once against all 2^20 vertices);
+Haverly's pools through glpsol's linear optimum for each pool quality on a grid (for a fixed
+quality the problem is linear; copies add up); the integer
 problems by enumerating the integer values; the rest (Hartmann-6, Shekel, g10) by many local
 starts of a compass search, checked against the published optimum.
 """

@@ -435,26 +435,13 @@ int solveGlobal(pvModelRec& m, int* status) {
         if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
       if (!(most > 1e-9)) viol = nullptr;
     }
-    // a form whose envelopes are the farthest off: its range is split where the relaxation's
-    // point has it
+    // a form whose envelopes are the farthest off has its range split instead of a column's
     Ival fr;
     double fat = 0;
     const int form = viol ? relaxation.formToSplit(brn == 5, &fr, &fat) : -1;
-    if (form >= 0) {
-      double cut = fat > fr.lo + 0.1 * fr.width() && fat < fr.hi - 0.1 * fr.width()
-                       ? fat : 0.5 * (fr.lo + fr.hi);
-      box.forms.resize(relaxation.forms(), Ival(-Ival::kInf, Ival::kInf));
-      Box left{box.b, box.bound, box.depth + 1, box.forms};
-      Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
-      left.forms[form] = Ival(fr.lo, cut);
-      right.forms[form] = Ival(cut, fr.hi);
-      pool.push(std::move(right));
-      pool.push(std::move(left));
-      continue;
-    }
     int pick = -1;
     double score = -1;
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && form < 0; ++j) {
       const Ival& b = box.b[j];
       if (!used[j] || !splittable(m, b, j)) continue;
       double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
@@ -481,22 +468,27 @@ int solveGlobal(pvModelRec& m, int* status) {
       if (!std::isfinite(s)) s = 1e300;
       if (s > score) score = s, pick = j;
     }
-    if (pick < 0) {
+    if (pick < 0 && form < 0) {
       unresolved = std::min(unresolved, box.bound);
       continue;
     }
-    const Ival c = box.b[pick];
+    const Ival c = form >= 0 ? fr : box.b[pick];
+    const double at = form >= 0 ? fat : viol ? lpx[pick] : 0;
     double cut;
-    if (viol && m.vartype[pick] == 'C' && lpx[pick] > c.lo + 0.1 * c.width() &&
-        lpx[pick] < c.hi - 0.1 * c.width())
-      cut = lpx[pick];  // where the relaxation's point lies
+    if (viol && (form >= 0 || m.vartype[pick] == 'C') && at > c.lo + 0.1 * c.width() &&
+        at < c.hi - 0.1 * c.width())
+      cut = at;  // where the relaxation's point lies
     else if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
     else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
     else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
     else cut = 0;
+    if (form >= 0) box.forms.resize(relaxation.forms(), Ival(-Ival::kInf, Ival::kInf));
     Box left{box.b, box.bound, box.depth + 1, box.forms};
     Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
-    if (m.vartype[pick] != 'C') {
+    if (form >= 0) {
+      left.forms[form] = Ival(c.lo, cut);
+      right.forms[form] = Ival(cut, c.hi);
+    } else if (m.vartype[pick] != 'C') {
       double fl = std::floor(cut);
       left.b[pick].hi = fl;
       right.b[pick].lo = fl + 1;
@@ -505,7 +497,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       right.b[pick].lo = cut;
     }
     // depth first explores the half holding the incumbent first
-    bool rightFirst = !best.empty() && best[pick] >= cut;
+    bool rightFirst = form < 0 && !best.empty() && best[pick] >= cut;
     if (rightFirst) {
       pool.push(std::move(left));
       pool.push(std::move(right));

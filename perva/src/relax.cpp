@@ -188,7 +188,8 @@ BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, I
     if (fid < (int)limits_->size()) {
       // the box's limit, widened a little so that a split's halves overlap
       Ival lim = (*limits_)[fid];
-      double tol = 1e-9 * (1 + std::fabs(lim.lo) + std::fabs(lim.hi));
+      double tol = 1e-9 * (1 + (std::isfinite(lim.lo) ? std::fabs(lim.lo) : 0) +
+                           (std::isfinite(lim.hi) ? std::fabs(lim.hi) : 0));
       xr = meet(xr, Ival(lim.lo - tol, lim.hi + tol));
       emptyForm_ = emptyForm_ || xr.empty();
     }
