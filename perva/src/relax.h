@@ -15,15 +15,15 @@ class BoxRelaxation {
   // secants and tangents at the ends and the centre of convex and concave terms; 3 also
   // tangents at more points.
   BoxRelaxation(IntervalModel& im, int level) : im_(im), level_(level) {}
-  // A form is the linear argument of more than one column of a function of one operand (the
-  // sum of a squared sum, say). It is a quantity of the box of its own: limits, per form in
-  // the order the relaxations met them (missing ones unlimited), narrow its range beyond the
-  // range the columns give, so that the search can split the form's range instead of the
+  // A form is the operand of a function of one operand when it is linear in more than one
+  // column (the sum in (a'x)^2, say). It is a quantity of the box of its own: limits, per form
+  // in the order the relaxations met them (missing ones unlimited), narrow its range beyond
+  // the range the columns give, so that the search can split the form's range instead of the
   // columns' when the envelopes of the form carry the largest error.
-  // solve - the relaxation on box (and limits) with the rows widened by delta: BOUND with the bound of the
-  // minimised objective (sense x objective) in *bound and the relaxation's point in x (the
-  // model's columns); EMPTY when no point of the box meets the rows; NONE when it tells
-  // nothing (a row it cannot follow, or a failed solve).
+  // solve - the relaxation on box and limits with the rows widened by delta: BOUND with the
+  // bound of the minimised objective (sense x objective) in *bound and the relaxation's point
+  // in x (the model's columns); EMPTY when no point of the box meets the rows; NONE when it
+  // tells nothing (a row it cannot follow, or a failed solve).
   Outcome solve(const std::vector<Ival>& box, double delta, double* bound, std::vector<double>& x,
                 const std::vector<Ival>& limits = {});
   // forms - the forms met so far.
@@ -85,7 +85,8 @@ class BoxRelaxation {
   Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
-  // *objConst; EMPTY when a column's range is empty, NONE when a row cannot be followed.
+  // *objConst; EMPTY when a column's range is empty or a form's limits miss its range, NONE
+  // when a row cannot be followed.
   Outcome build(const std::vector<Ival>& box, const std::vector<Ival>& limits, double delta,
                 std::vector<double>& obj, double* objConst);
 };

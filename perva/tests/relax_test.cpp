@@ -154,7 +154,9 @@ TEST(RelaxationForms, BoundStaysBelowWithinTheLimits) {
   };
   Prog p;
   Solver s;
-  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, "0 x0 2 * x1 + x2 - 2 ^ - x0 x1 - x2 3 * + 2 ^ - x2 +", lo, hi));
+  // -(2 x0 + x1 - x2)^2 - (x0 - x1 + 3 x2)^2 + x2
+  const char* code = "0 x0 2 * x1 + x2 - 2 ^ - x0 x1 - x2 3 * + 2 ^ - x2 +";
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, code, lo, hi));
   IntervalModel im(*s.model);
   BoxRelaxation rel(im, 2);
   std::mt19937 rng(5);
