@@ -17,12 +17,14 @@ The optima in the table were confirmed without the global solver, and --confirm 
 (pure Python, a few minutes): fine grids refined around their best point for problems of one to
 three variables; separable problems through their one-variable parts; the rank-one concave box
 QPs by enumerating their vertices by the number of ones (for k ones the best vertex takes the k
-smallest linear coefficients); Haverly's pools through glpsol's linear optimum for each pool
-quality on a grid (for a fixed quality the problem is linear; copies add up); the integer
+smallest linear coefficients); the rank-five ones by the cells of their gradients' hyperplane
+arrangement (see arrangement_min; n = 20 was also checked once against all 2^20 vertices);
+Haverly's pools through glpsol's linear optimum for each pool quality on a grid (for a fixed
+quality the problem is linear; copies add up); the integer
 problems by enumerating the integer values; the rest (Hartmann-6, Shekel, g10) by many local
 starts of a compass search, checked against the published optimum.
 """
-import argparse, concurrent.futures, math, os, random, re, subprocess, sys, tempfile, time
+import argparse, concurrent.futures, itertools, math, os, random, re, subprocess, sys, tempfile, time
 
 UNBOUNDED = "unbounded"
 
@@ -63,6 +65,25 @@ def concave_qp(n):
     d = concave_d(n)
     return ("SETS: S /1..%d/: X, D; ENDSETS\nDATA: D = %s; ENDDATA\n" % (n, " ".join("%g" % v for v in d))
             + "MIN = -@SUM(S(I): @SUM(S(J): X(I)*X(J))) + @SUM(S(I): D(I)*X(I));\n"
+            + "@FOR(S(I): @BND(0, X(I), 1));")
+
+
+def rank_data(n, rank=5):
+    """Random forms a (rank rows in [-1, 1]) and linear costs c in [0, sqrt(n)], fixed per n."""
+    rng = random.Random(1000 + n)
+    a = [[round(rng.uniform(-1, 1), 2) for _ in range(n)] for _ in range(rank)]
+    c = [round(rng.uniform(0, 1) * math.sqrt(n), 2) for _ in range(n)]
+    return a, c
+
+
+def rank_qp(n):
+    """min -sum_k (sum_i a(k, i) x_i)^2 + c'x on [0, 1]^n: a dense concave quadratic of rank 5
+    with random data."""
+    a, c = rank_data(n)
+    return ("SETS: S /1..%d/: X, C; K /1..%d/; KS(K, S): A; ENDSETS\n" % (n, len(a))
+            + "DATA: C = %s; A = %s; ENDDATA\n" % (" ".join("%g" % v for v in c),
+                                                  " ".join("%g" % v for row in a for v in row))
+            + "MIN = -@SUM(K(L): @SUM(S(I): A(L, I)*X(I))^2) + @SUM(S(I): C(I)*X(I));\n"
             + "@FOR(S(I): @BND(0, X(I), 1));")
 
 
@@ -177,6 +198,9 @@ PROBLEMS = [
     ("concaveqp20", concave_qp(20), None, ("vertices", 20)),
     ("concaveqp30", concave_qp(30), None, ("vertices", 30)),
     ("concaveqp40", concave_qp(40), None, ("vertices", 40)),
+    ("rankqp20", rank_qp(20), None, ("arrangement", 20)),
+    ("rankqp30", rank_qp(30), None, ("arrangement", 30)),
+    ("rankqp40", rank_qp(40), None, ("arrangement", 40)),
     ("bilinear-qp", "MIN = X*X - Y*Y + X*Y - 2*X; X + Y <= 3; X - Y >= -1; @BND(0, X, 2); @BND(0, Y, 2);", -3.0,
      ("grid", lambda x, y: x * x - y * y + x * y - 2 * x if x + y <= 3 and x - y >= -1 else None, [(0, 2), (0, 2)])),
     ("circle", "MIN = (X - 1)^2 + (Y - 2)^2; X + Y <= 2;", 0.5,
@@ -212,7 +236,8 @@ PROBLEMS = [
 # optima found by the confirming computations where no published value is quoted (--confirm
 # recomputes them)
 CONFIRMED = {"concaveqp10": -7.972, "concaveqp20": -34.943, "concaveqp30": -56.053,
-             "concaveqp40": -135.022, "smax": 0.0, "minlp-sin": -15.4885, "minlp-quad": -16.02}
+             "concaveqp40": -135.022, "rankqp20": -31.0461,
+             "rankqp30": -71.949, "rankqp40": -99.527, "smax": 0.0, "minlp-sin": -15.4885, "minlp-quad": -16.02}
 
 
 def optimum(p):
@@ -266,6 +291,61 @@ def starts_min(f, box, count=400):
     return min(compass(f, box, [rng.uniform(lo, hi) for lo, hi in box]) for _ in range(count))
 
 
+def solve_small(m, b):
+    """x with m x = b by Gaussian elimination with pivoting; None when m is singular."""
+    r = len(b)
+    t = [list(row) + [v] for row, v in zip(m, b)]
+    for j in range(r):
+        p = max(range(j, r), key=lambda i: abs(t[i][j]))
+        if abs(t[p][j]) < 1e-12:
+            return None
+        t[j], t[p] = t[p], t[j]
+        for i in range(r):
+            if i != j:
+                q = t[i][j] / t[j][j]
+                t[i] = [u - q * w for u, w in zip(t[i], t[j])]
+    return [t[i][r] / t[i][i] for i in range(r)]
+
+
+def arrangement_part(n, first):
+    """The least value of the rank QP over the cells met by the vertices whose tight set
+    starts at first (see arrangement_min)."""
+    a, c = rank_data(n)
+    r = len(a)
+    col = [[a[k][i] for k in range(r)] for i in range(n)]
+    best = math.inf
+    for rest in itertools.combinations(range(first + 1, n), r - 1):
+        tight = (first,) + rest
+        lam = solve_small([[2 * col[i][k] for k in range(r)] for i in tight], [c[i] for i in tight])
+        if lam is None:
+            continue
+        base = [0.0] * r
+        cost = 0.0
+        for i in range(n):
+            if i not in tight and c[i] - 2 * sum(col[i][k] * lam[k] for k in range(r)) < 0:
+                cost += c[i]
+                base = [u + w for u, w in zip(base, col[i])]
+        for pick in range(1 << r):
+            s, f = list(base), cost
+            for t, i in enumerate(tight):
+                if pick >> t & 1:
+                    s = [u + w for u, w in zip(s, col[i])]
+                    f += c[i]
+            best = min(best, f - sum(u * u for u in s))
+    return best
+
+
+def arrangement_min(n, jobs=3):
+    """The rank QP's least value. A concave function on the box has its least value at a
+    vertex x that is a first-order point: x_i = 1 where the gradient c_i - 2 a_i'L (L = A x)
+    is negative, 0 where positive. So x is the sign pattern of the cell of the arrangement of
+    the n hyperplanes 2 a_i'L = c_i in the space of L that holds L. Every cell of the
+    arrangement (the a_i span that space) has a vertex, where r of the hyperplanes meet: each
+    set of r hyperplanes gives the vertex, and the 2^r sides of them the cells around it."""
+    with concurrent.futures.ProcessPoolExecutor(jobs) as ex:
+        return min(ex.map(arrangement_part, [n] * n, range(n)))
+
+
 def pools_opt(k, xmax, ub, bcost):
     """Haverly's pool for a fixed quality P is a linear program: glpsol on a grid of P."""
     best = None
@@ -304,6 +384,8 @@ def confirm(p):
     if kind == "vertices":
         d = sorted(concave_d(how[1]))
         return min(-k * k + sum(d[:k]) for k in range(how[1] + 1))
+    if kind == "arrangement":
+        return arrangement_min(how[1])
     if kind == "intgrid":
         f, (lo, hi), ybox = how[1], how[2], how[3]
         return min(grid_min(lambda y, x=x: f(x, y), [ybox(x)]) for x in range(lo, hi + 1))

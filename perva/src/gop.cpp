@@ -22,6 +22,7 @@ struct Box {
   std::vector<Ival> b;
   double bound;  // lower bound of the minimised objective (sense x objective)
   int depth;
+  std::vector<Ival> forms;  // the limits of the relaxation's forms (see BoxRelaxation)
 };
 
 // Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
@@ -177,7 +178,7 @@ int solveGlobal(pvModelRec& m, int* status) {
 
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
   // or those the rows are nonlinear in)
-  Box root{std::vector<Ival>(n), 0, 0};
+  Box root{std::vector<Ival>(n), 0, 0, {}};
   std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
   for (int j = 0; j < n; ++j) {
     double lo = m.lb[j], hi = m.ub[j];
@@ -354,7 +355,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     }
     if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
     if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
-        !relaxation.tighten(box.b, delta, fbest, curved))
+        !relaxation.tighten(box.b, delta, fbest, curved, box.forms))
       continue;
     bool smooth = true;
     Ival f = im.range(M, box.b.data(), &grad, &smooth);
@@ -371,7 +372,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     bool haveLp = false;
     if (level >= 1 && box.bound < fbest - tolOf(fbest)) {
       double lp = -Ival::kInf;
-      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx);
+      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx, box.forms);
       if (r == BoxRelaxation::EMPTY) continue;
       if (r == BoxRelaxation::BOUND) {
         box.bound = std::max(box.bound, lp);
@@ -434,9 +435,13 @@ int solveGlobal(pvModelRec& m, int* status) {
         if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
       if (!(most > 1e-9)) viol = nullptr;
     }
+    // a form whose envelopes are the farthest off has its range split instead of a column's
+    Ival fr;
+    double fat = 0;
+    const int form = viol ? relaxation.formToSplit(brn == 5, &fr, &fat) : -1;
     int pick = -1;
     double score = -1;
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && form < 0; ++j) {
       const Ival& b = box.b[j];
       if (!used[j] || !splittable(m, b, j)) continue;
       double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
@@ -463,21 +468,27 @@ int solveGlobal(pvModelRec& m, int* status) {
       if (!std::isfinite(s)) s = 1e300;
       if (s > score) score = s, pick = j;
     }
-    if (pick < 0) {
+    if (pick < 0 && form < 0) {
       unresolved = std::min(unresolved, box.bound);
       continue;
     }
-    const Ival c = box.b[pick];
+    const Ival c = form >= 0 ? fr : box.b[pick];
+    const double at = form >= 0 ? fat : viol ? lpx[pick] : 0;
     double cut;
-    if (viol && m.vartype[pick] == 'C' && lpx[pick] > c.lo + 0.1 * c.width() &&
-        lpx[pick] < c.hi - 0.1 * c.width())
-      cut = lpx[pick];  // where the relaxation's point lies
+    if (viol && (form >= 0 || m.vartype[pick] == 'C') && at > c.lo + 0.1 * c.width() &&
+        at < c.hi - 0.1 * c.width())
+      cut = at;  // where the relaxation's point lies
     else if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
     else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
     else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
     else cut = 0;
-    Box left{box.b, box.bound, box.depth + 1}, right{std::move(box.b), box.bound, box.depth + 1};
-    if (m.vartype[pick] != 'C') {
+    if (form >= 0) box.forms.resize(relaxation.forms(), Ival(-Ival::kInf, Ival::kInf));
+    Box left{box.b, box.bound, box.depth + 1, box.forms};
+    Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
+    if (form >= 0) {
+      left.forms[form] = Ival(c.lo, cut);
+      right.forms[form] = Ival(cut, c.hi);
+    } else if (m.vartype[pick] != 'C') {
       double fl = std::floor(cut);
       left.b[pick].hi = fl;
       right.b[pick].lo = fl + 1;
@@ -486,7 +497,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       right.b[pick].lo = cut;
     }
     // depth first explores the half holding the incumbent first
-    bool rightFirst = !best.empty() && best[pick] >= cut;
+    bool rightFirst = form < 0 && !best.empty() && best[pick] >= cut;
     if (rightFirst) {
       pool.push(std::move(left));
       pool.push(std::move(right));

@@ -151,7 +151,7 @@ BoxRelaxation::Lin BoxRelaxation::bilinear(const Lin& x, const Lin& y, Ival xr, 
     addRow(form(-yl, x, -xu, y, 1.0, w), -INF, -xu * yl + tol);
     addRow(form(-yu, x, -xl, y, 1.0, w), -INF, -xl * yu + tol);
   }
-  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps)});
+  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps), -1});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -171,7 +171,7 @@ BoxRelaxation::Lin BoxRelaxation::quotient(const Lin& x, const Lin& y, Ival yr, 
     addRow(form(1.0, x, -wu, y, -yl, w), -INF, -wu * yl + tol);
     addRow(form(1.0, x, -wl, y, -yu, w), -INF, -wl * yu + tol);
   }
-  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps)});
+  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps), -1});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -180,6 +180,21 @@ BoxRelaxation::Lin BoxRelaxation::quotient(const Lin& x, const Lin& y, Ival yr, 
 BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, Ival xr, Ival r,
                                              std::vector<int> deps) {
   int w = column(r);
+  int fid = -1;
+  if (x.t.size() > 1 && node_.first >= 0) {
+    auto it = std::find(formKey_.begin(), formKey_.end(), node_);
+    fid = (int)(it - formKey_.begin());
+    if (it == formKey_.end()) formKey_.push_back(node_), formRange_.push_back(xr);
+    if (fid < (int)limits_->size()) {
+      // the box's limit, widened a little so that a split's halves overlap
+      Ival lim = (*limits_)[fid];
+      double tol = 1e-9 * (1 + (std::isfinite(lim.lo) ? std::fabs(lim.lo) : 0) +
+                           (std::isfinite(lim.hi) ? std::fabs(lim.hi) : 0));
+      xr = meet(xr, Ival(lim.lo - tol, lim.hi + tol));
+      emptyForm_ = emptyForm_ || xr.empty();
+    }
+    formRange_[fid] = xr;
+  }
   if (kind == F_LN) xr = meet(xr, Ival(1e-30, INF));
   if (kind == F_POW && e != std::round(e)) xr = meet(xr, Ival(0, INF));
   if (x.t.size() > 1 && (std::isfinite(xr.lo) || std::isfinite(xr.hi))) addRow(x, xr.lo, xr.hi);
@@ -223,7 +238,7 @@ BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, I
       }
     }
   }
-  terms_.push_back({kind, e, w, x, Lin(), std::move(deps)});
+  terms_.push_back({kind, e, w, x, Lin(), std::move(deps), fid});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -234,6 +249,7 @@ bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
   pvModelRec& m = im_.model();
   const int M = m.m;
   out = Lin();
+  node_ = {-1, -1};
   if (!im_.coded(row)) {
     if (row == M) out.c = m.objconst;
     for (auto& [j, a] : im_.linear(row)) out.t.push_back({j, a});
@@ -277,6 +293,7 @@ bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
   for (int i = 0; i < N; ++i) {
     const Ival r = code.value(i);
     if (r.empty()) return false;
+    node_ = {row, i};
     const int32_t* a = code.operands(i);
     const int k = code.count(i);
     for (int t = 0; t < k; ++t) deps[i] = unite(deps[i], deps[a[t]]);
@@ -343,13 +360,16 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
     for (auto& [j, a] : l.t) s += a * lp[j];
     return s;
   };
-  for (const Term& t : terms_) {
+  for (Term& t : terms_) {
     double w = lp[t.w], x = at(t.x), f;
+    t.at = x;
     if (t.kind == PRODUCT) f = x * at(t.y);
     else if (t.kind == QUOTIENT) f = std::fabs(at(t.y)) > 1e-30 ? x / at(t.y) : w;
     else f = fval(t.kind, t.e, x);
     if (!std::isfinite(f)) continue;
     double v = std::fabs(w - f), rv = v / std::max(1.0, std::fabs(f));
+    t.absErr = v;
+    t.relErr = rv;
     for (int j : t.deps) {
       absViol_[j] += v;
       relViol_[j] += rv;
@@ -357,7 +377,24 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
   }
 }
 
-BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box, double delta,
+int BoxRelaxation::formToSplit(bool relative, Ival* range, double* at) const {
+  const Term* most = nullptr;
+  for (const Term& t : terms_) {
+    double e = relative ? t.relErr : t.absErr;
+    if (e > 1e-9 && (!most || e > (relative ? most->relErr : most->absErr))) most = &t;
+  }
+  if (!most || most->form < 0) return -1;
+  const Ival r = formRange_[most->form];
+  if (!(r.width() > 1e-9 * std::max(1.0, std::max(std::fabs(r.lo), std::fabs(r.hi)))) ||
+      !std::isfinite(r.width()))
+    return -1;
+  *range = r;
+  *at = most->at;
+  return most->form;
+}
+
+BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
+                                            const std::vector<Ival>& limits, double delta,
                                             std::vector<double>& obj, double* objConst) {
   pvModelRec& m = im_.model();
   const int n = m.n, M = m.m;
@@ -369,6 +406,8 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box, double
   ci_.clear();
   el_.clear();
   terms_.clear();
+  limits_ = &limits;
+  emptyForm_ = false;
   for (int j = 0; j < n; ++j) column(box[j]);
   for (int i = 0; i < M; ++i) {
     Lin e;
@@ -388,17 +427,19 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box, double
     obj[j] = m.sense * a;
   }
   *objConst = m.sense * o.c;
+  if (emptyForm_) return EMPTY;
   for (int j = 0; j < cols; ++j)
     if (collb_[j] > colub_[j]) return EMPTY;
   return BOUND;
 }
 
 BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
-                                            double* bound, std::vector<double>& x) {
+                                            double* bound, std::vector<double>& x,
+                                            const std::vector<Ival>& limits) {
   const int n = im_.model().n;
   std::vector<double> obj;
   double objConst = 0;
-  Outcome built = build(box, delta, obj, &objConst);
+  Outcome built = build(box, limits, delta, obj, &objConst);
   if (built != BOUND) return built;
   const int cols = (int)collb_.size();
   CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
@@ -434,11 +475,11 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
 }
 
 bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
-                            const std::vector<char>& which) {
+                            const std::vector<char>& which, const std::vector<Ival>& limits) {
   const int n = im_.model().n;
   std::vector<double> obj;
   double objConst = 0;
-  Outcome built = build(box, delta, obj, &objConst);
+  Outcome built = build(box, limits, delta, obj, &objConst);
   if (built == EMPTY) return false;
   if (built != BOUND) return true;
   const int cols = (int)collb_.size();

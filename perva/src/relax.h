@@ -15,11 +15,23 @@ class BoxRelaxation {
   // secants and tangents at the ends and the centre of convex and concave terms; 3 also
   // tangents at more points.
   BoxRelaxation(IntervalModel& im, int level) : im_(im), level_(level) {}
-  // solve - the relaxation on box with the rows widened by delta: BOUND with the bound of the
-  // minimised objective (sense x objective) in *bound and the relaxation's point in x (the
-  // model's columns); EMPTY when no point of the box meets the rows; NONE when it tells
-  // nothing (a row it cannot follow, or a failed solve).
-  Outcome solve(const std::vector<Ival>& box, double delta, double* bound, std::vector<double>& x);
+  // A form is the operand of a function of one operand when it is linear in more than one
+  // column (the sum in (a'x)^2, say). It is a quantity of the box of its own: limits, per form
+  // in the order the relaxations met them (missing ones unlimited), narrow its range beyond
+  // the range the columns give, so that the search can split the form's range instead of the
+  // columns' when the envelopes of the form carry the largest error.
+  // solve - the relaxation on box and limits with the rows widened by delta: BOUND with the
+  // bound of the minimised objective (sense x objective) in *bound and the relaxation's point
+  // in x (the model's columns); EMPTY when no point of the box meets the rows; NONE when it
+  // tells nothing (a row it cannot follow, or a failed solve).
+  Outcome solve(const std::vector<Ival>& box, double delta, double* bound, std::vector<double>& x,
+                const std::vector<Ival>& limits = {});
+  // forms - the forms met so far.
+  int forms() const { return (int)formKey_.size(); }
+  // formToSplit - the form whose term has the largest error (relative or not) of all the
+  // terms of the last relaxation, when its range can still be split; else -1. *range is its
+  // range on the box and *at its value at the relaxation's point.
+  int formToSplit(bool relative, Ival* range, double* at) const;
   // reducedCosts - per model column, the reduced cost of the last relaxation's optimum
   // (minimised objective).
   const std::vector<double>& reducedCosts() const { return rc_; }
@@ -27,7 +39,8 @@ class BoxRelaxation {
   // in the relaxation on box, with the objective held at cutoff (none when infinite), integer
   // columns to whole numbers; false when the box holds no point (a range of the relaxation
   // or an integer column's is empty).
-  bool tighten(std::vector<Ival>& box, double delta, double cutoff, const std::vector<char>& which);
+  bool tighten(std::vector<Ival>& box, double delta, double cutoff, const std::vector<char>& which,
+               const std::vector<Ival>& limits = {});
   // violation - per model column, how far the last relaxation's point is from the nonlinear
   // terms the column takes part in (relative: each term's error over its size).
   const std::vector<double>& violation(bool relative) const { return relative ? relViol_ : absViol_; }
@@ -45,6 +58,8 @@ class BoxRelaxation {
     int w;      // the auxiliary column
     Lin x, y;
     std::vector<int> deps;  // the model's columns the operands hold
+    int form;               // the form x is, or -1
+    double absErr = 0, relErr = 0, at = 0;  // at the last relaxation's point
   };
   IntervalModel& im_;
   int level_;
@@ -52,6 +67,12 @@ class BoxRelaxation {
   std::vector<int> ri_, ci_;
   std::vector<Term> terms_;
   std::vector<double> absViol_, relViol_, rc_;
+  // the forms by (row, operation); per form its range on the last box
+  std::vector<std::pair<int, int>> formKey_;
+  std::vector<Ival> formRange_;
+  std::pair<int, int> node_{-1, -1};         // the operation being built
+  const std::vector<Ival>* limits_ = nullptr;  // the forms' limits of the box being built
+  bool emptyForm_ = false;                   // a form's limit misses its range
   std::vector<unsigned char> basis_;  // the last optimal basis, and its columns
   int basisCols_ = -1;
   // form - a x + b y + c w.
@@ -64,7 +85,8 @@ class BoxRelaxation {
   Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
-  // *objConst; EMPTY when a column's range is empty, NONE when a row cannot be followed.
-  Outcome build(const std::vector<Ival>& box, double delta, std::vector<double>& obj,
-                double* objConst);
+  // *objConst; EMPTY when a column's range is empty or a form's limits miss its range, NONE
+  // when a row cannot be followed.
+  Outcome build(const std::vector<Ival>& box, const std::vector<Ival>& limits, double delta,
+                std::vector<double>& obj, double* objConst);
 };

@@ -144,4 +144,58 @@ INSTANTIATE_TEST_SUITE_P(
         RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With limits on the squared sums' ranges (forms), the bound lies below the objective at every
+// sampled point of the box whose sums keep within the limits, and a box is given up as empty
+// only when no sampled point does.
+TEST(RelaxationForms, BoundStaysBelowWithinTheLimits) {
+  const std::vector<double> lo = {-1, 0, -2}, hi = {2, 3, 1};
+  auto sums = [](const std::vector<double>& y) {
+    return std::vector<double>{2 * y[0] + y[1] - y[2], y[0] - y[1] + 3 * y[2]};
+  };
+  Prog p;
+  Solver s;
+  // -(2 x0 + x1 - x2)^2 - (x0 - x1 + 3 x2)^2 + x2
+  const char* code = "0 x0 2 * x1 + x2 - 2 ^ - x0 x1 - x2 3 * + 2 ^ - x2 +";
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, code, lo, hi));
+  IntervalModel im(*s.model);
+  BoxRelaxation rel(im, 2);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  int bounded = 0, empty = 0, split = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<Ival> box(3), limits(2);
+    for (int j = 0; j < 3; ++j) {
+      double a = lo[j] + (hi[j] - lo[j]) * u(rng), b = lo[j] + (hi[j] - lo[j]) * u(rng);
+      box[j] = Ival(std::min(a, b), std::max(a, b));
+    }
+    for (Ival& l : limits) {
+      double a = -12 + 24 * u(rng), b = -12 + 24 * u(rng);
+      l = Ival(std::min(a, b), std::max(a, b));
+    }
+    double bound;
+    std::vector<double> x;
+    BoxRelaxation::Outcome o = rel.solve(box, 0, &bound, x, limits);
+    ASSERT_EQ(rel.forms(), 2);
+    ASSERT_NE(o, BoxRelaxation::NONE);
+    o == BoxRelaxation::BOUND ? ++bounded : ++empty;
+    Ival range;
+    double at;
+    if (o == BoxRelaxation::BOUND && rel.formToSplit(true, &range, &at) >= 0) ++split;
+    for (int k = 0; k < 400; ++k) {
+      std::vector<double> y(3);
+      for (int j = 0; j < 3; ++j) y[j] = box[j].lo + (box[j].hi - box[j].lo) * u(rng);
+      std::vector<double> f = sums(y);
+      if (f[0] < limits[0].lo || f[0] > limits[0].hi || f[1] < limits[1].lo || f[1] > limits[1].hi)
+        continue;
+      ASSERT_EQ(o, BoxRelaxation::BOUND) << "trial " << trial;
+      double v;
+      ASSERT_TRUE(value(p, 3, y, &v));
+      EXPECT_LE(bound, v + 1e-9 * (1 + std::fabs(v))) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(bounded, 20);
+  EXPECT_GT(empty, 20);
+  EXPECT_GT(split, 20);
+}
+
 }  // namespace
