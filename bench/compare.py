@@ -198,12 +198,13 @@ def sample(name):
 
 def convex(n):
     """A smooth convex NLP: min sum (x(i) - x(i+1))^2 + exp(x(i)) - c(i) x(i) subject to
-    sum x >= n / 2 and -10 <= x <= 10; ours, and the same for cvxopt's cp."""
+    x(i) + x(i+1) >= 1 and -10 <= x <= 10; ours, and the same for cvxopt's cp (the rows are
+    kept sparse: a row over every column makes cvxopt's normal equations dense)."""
     random.seed(4000 + n)
     c = [round(random.uniform(0, 3), 3) for _ in range(n)]
     ours = ["MODEL:", "SETS:", " V /1..%d/: C, X;" % n, "ENDSETS",
             "MIN = @SUM(V(I) | I #LT# %d: (X(I) - X(I + 1))^2) + @SUM(V(I): @EXP(X(I)) - C(I) * X(I));" % n,
-            "@SUM(V(I): X(I)) >= %d;" % (n // 2), "@FOR(V(I): @BND(-10, X(I), 10));", "DATA:"]
+            "@FOR(V(I) | I #LT# %d: X(I) + X(I + 1) >= 1);" % n, "@FOR(V(I): @BND(-10, X(I), 10));", "DATA:"]
     ours += rows("C", c) + ["ENDDATA", "END"]
     py = """import sys, time
 from cvxopt import matrix, spmatrix, solvers, exp
@@ -224,9 +225,11 @@ def F(x=None, z=None):
     H = spmatrix(diag + off + off, list(range(n)) + list(range(1, n)) + list(range(n - 1)),
                  list(range(n)) + list(range(n - 1)) + list(range(1, n)))
     return f, g.T, H
-G = spmatrix([-1.0] * n + [1.0] * n + [-1.0] * n, [0] * n + list(range(1, n + 1)) + list(range(n + 1, 2 * n + 1)),
-             list(range(n)) * 3)
-h = matrix([-float(n // 2)] + [10.0] * (2 * n))
+m = n - 1
+G = spmatrix([-1.0] * (2 * m) + [1.0] * n + [-1.0] * n,
+             list(range(m)) * 2 + list(range(m, m + n)) + list(range(m + n, m + 2 * n)),
+             list(range(m)) + list(range(1, n)) + list(range(n)) * 2)
+h = matrix([-1.0] * m + [10.0] * (2 * n))
 solvers.options["show_progress"] = False
 r = solvers.cp(F, G, h)
 print("status", r["status"], "objective", r["primal objective"])
