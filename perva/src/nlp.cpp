@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
-#include <map>
+#include <queue>
 #include <random>
 
 #include <coin/IpIpoptApplication.hpp>
@@ -415,36 +415,106 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
   // A row without entries holds or fails by its bounds alone (the linear check decides that);
   // kept as an equality it would take a degree of freedom the interior-point method counts.
   std::vector<char> used = rowsWithEntries(m);
-  std::vector<char> twin = repeatedEqualities(m);
+  std::vector<char> dep = dependentEqualities(m, xl, xu);
   for (int i = 0; i < m.m; ++i) {
-    bool free = (!used[i] && !m.nlconflag[i]) || twin[i];
+    bool free = (!used[i] && !m.nlconflag[i]) || dep[i];
     gl[i] = m.contype[i] == 'L' || free ? -PV_INFINITY : m.rhs[i];
     gu[i] = m.contype[i] == 'G' || free ? PV_INFINITY : m.rhs[i];
   }
 }
 
-std::vector<char> repeatedEqualities(const pvModelRec& m) {
-  // the linear equality rows, each as its sorted (column, coefficient) list scaled so that
-  // its first coefficient is 1, with the right-hand side scaled alike
-  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0) rows[m.rowind[k]].push_back({j, m.val[k]});
-  std::vector<char> twin(m.m, 0);
-  std::map<std::vector<std::pair<int, double>>, std::pair<int, double>> seen;
-  for (int i = 0; i < m.m; ++i) {
-    if (m.contype[i] != 'E' || m.nlconflag[i] || rows[i].empty()) continue;
-    double f = rows[i][0].second;
-    std::vector<std::pair<int, double>> key = rows[i];
-    for (auto& e : key) e.second /= f;
-    double rhs = m.rhs[i] / f;
-    auto [it, fresh] = seen.emplace(key, std::make_pair(i, rhs));
-    // the same row again, with the same right-hand side: it adds nothing but a dependent
-    // row that leaves the interior-point method's equations singular; a different right-hand
-    // side is left to the check of the linear rows (infeasible)
-    if (!fresh && std::fabs(it->second.second - rhs) <= 1e-9 * std::max(1.0, std::fabs(rhs))) twin[i] = 1;
+std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu) {
+  // Gaussian elimination over the linear equality rows, one row at a time against the rows
+  // kept so far. Row k of the kept rows has its pivot in column pivot[k] and no entry in the
+  // pivot column of an earlier kept row, so eliminating the pivot columns of a new row in the
+  // order the rows were kept never brings back one already eliminated. Columns fixed by their
+  // bounds count as constants: the solver takes them out of its equations.
+  const int M = m.m, n = m.n;
+  std::vector<char> dep(M, 0);
+  std::vector<int> rbeg(M + 1, 0);
+  for (int k = 0; k < m.colbeg[n]; ++k) rbeg[m.rowind[k] + 1]++;
+  for (int i = 0; i < M; ++i) rbeg[i + 1] += rbeg[i];
+  std::vector<int> rcol(rbeg[M]), next(rbeg.begin(), rbeg.end() - 1);
+  std::vector<double> rval(rbeg[M]);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      rcol[next[m.rowind[k]]] = j;
+      rval[next[m.rowind[k]]++] = m.val[k];
+    }
+  std::vector<int> kbeg{0}, kcol, pivot, keptAt(n, -1), nz;
+  std::vector<double> kval, krhs, acc(n, 0.0);
+  std::vector<char> in(n, 0);
+  // the work of the elimination is bounded: a row left unchecked is handed over as it is
+  long long work = 0;
+  const long long budget = 20000000LL + 20LL * rbeg[M];
+  for (int i = 0; i < M && work <= budget; ++i) {
+    if (m.contype[i] != 'E' || m.nlconflag[i]) continue;
+    double rhs = m.rhs[i], scale = 0, bscale = std::fabs(rhs);
+    std::priority_queue<int, std::vector<int>, std::greater<int>> due;
+    nz.clear();
+    auto add = [&](int j, double v) {
+      if (!in[j]) {
+        in[j] = 1;
+        nz.push_back(j);
+        if (keptAt[j] >= 0) due.push(keptAt[j]);
+      }
+      acc[j] += v;
+    };
+    for (int k = rbeg[i]; k < rbeg[i + 1]; ++k) {
+      int j = rcol[k];
+      if (rval[k] == 0) continue;
+      if (xl[j] == xu[j]) {
+        rhs -= rval[k] * xl[j];
+        bscale = std::max(bscale, std::fabs(rval[k] * xl[j]));
+      } else {
+        scale = std::max(scale, std::fabs(rval[k]));
+        add(j, rval[k]);
+      }
+    }
+    while (!due.empty()) {
+      int k = due.top();
+      due.pop();
+      double f = acc[pivot[k]];
+      if (f == 0) continue;
+      f /= kval[kbeg[k]];  // the pivot is the first entry of a kept row
+      for (int p = kbeg[k]; p < kbeg[k + 1]; ++p) add(kcol[p], -f * kval[p]);
+      acc[pivot[k]] = 0;
+      rhs -= f * krhs[k];
+      bscale = std::max(bscale, std::fabs(f * krhs[k]));
+      work += kbeg[k + 1] - kbeg[k];
+    }
+    int piv = -1;
+    double big = 0;
+    for (int j : nz)
+      if (std::fabs(acc[j]) > big) {
+        big = std::fabs(acc[j]);
+        piv = j;
+      }
+    if (big <= 1e-9 * scale) {
+      // nothing of the row is left: a combination of the kept rows (or of fixed columns).
+      // Consistent, it adds only a dependent row that leaves the interior-point method's
+      // equations singular; otherwise it is left to the check of the linear rows (infeasible)
+      if (std::fabs(rhs) <= 1e-9 * std::max(1.0, bscale)) dep[i] = 1;
+    } else {
+      kcol.push_back(piv);
+      kval.push_back(acc[piv]);
+      for (int j : nz)
+        if (j != piv && std::fabs(acc[j]) > 1e-12 * big) {
+          kcol.push_back(j);
+          kval.push_back(acc[j]);
+        }
+      keptAt[piv] = (int)pivot.size();
+      pivot.push_back(piv);
+      krhs.push_back(rhs);
+      kbeg.push_back((int)kcol.size());
+    }
+    for (int j : nz) {
+      acc[j] = 0;
+      in[j] = 0;
+    }
+    work += (long long)nz.size();
   }
-  return twin;
+  return dep;
 }
 
 std::vector<char> rowsWithEntries(const pvModelRec& m) {

@@ -60,9 +60,9 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
 // rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
 std::vector<char> rowsWithEntries(const pvModelRec& m);
 
-// repeatedEqualities - per row, 1 for a linear equality row that repeats an earlier one
-// (coefficients and right-hand side in proportion).
-std::vector<char> repeatedEqualities(const pvModelRec& m);
+// dependentEqualities - per row, 1 for a linear equality row that a combination of earlier
+// ones implies (right-hand sides included), columns with bounds xl = xu taken as constants.
+std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu);
 
 // quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
 // beyond as unbounded.
