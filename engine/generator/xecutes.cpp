@@ -266,11 +266,13 @@ void XState::drop(int32_t s) {
 }
 
 // merge - the operands from slot b up become the one value at b: their references are its
-// own, and the value no longer vanishes identically.
+// own, and the value no longer vanishes identically. A slot that vanishes holds its mark
+// alone, just below the entries of the slots above it.
 void XState::merge(int32_t b) {
     size_t k = refs.size();
-    while (k > 0 && refs[k - 1].second >= b) --k;
+    while (k > 0 && refs[k - 1].second > b) --k;
     size_t out = k;
+    if (out > 0 && refs[out - 1] == std::pair<int32_t, int32_t>{0, b}) --out;
     for (; k < refs.size(); ++k)
         if (refs[k].first != 0) refs[out++] = {refs[k].first, b};
     refs.resize(out);
@@ -280,9 +282,9 @@ void XState::merge(int32_t b) {
 // product with it.
 bool XState::vanishes(int32_t b) const {
     if (ctx.OPKND[b] == -1) return ctx.OPVAL[b] == 0;
-    for (size_t k = refs.size(); k > 0 && refs[k - 1].second >= b; --k)
-        if (refs[k - 1] == std::pair<int32_t, int32_t>{0, b}) return true;
-    return false;
+    size_t k = refs.size();
+    while (k > 0 && refs[k - 1].second > b) --k;
+    return k > 0 && refs[k - 1] == std::pair<int32_t, int32_t>{0, b};
 }
 
 // product - the product of the two operands at b: where one of them vanishes identically, so
