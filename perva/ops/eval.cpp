@@ -15,7 +15,7 @@ double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
     case MULTIPLY: return i == 0 ? a[1] : a[0];
     case DIVIDE: return i == 0 ? 1 / a[1] : -a[0] / (a[1] * a[1]);
     case POWER:
-      if (i == 0) return a[1] == 0 ? 0 : a[1] * std::pow(a[0], a[1] - 1);
+      if (i == 0) return a[1] == 0 ? 0 : a[1] * powValue(a[0], a[1] - 1);
       return a[0] > 0 ? r * std::log(a[0]) : 0;
     case NEGATE: return -1;
     case ABS: return a[0] > 0 ? 1 : a[0] < 0 ? -1 : 0;
@@ -187,6 +187,7 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
     s.args.resize(k);
     for (int32_t t = 0; t < k; ++t) s.args[t] = s.val[s.argNode[b + t]];
     for (int32_t t = 0; t < k; ++t) {
+      if (s.op[s.argNode[b + t]] == PUSHNUM) continue;  // a number needs no derivative
       double d;
       if (s.op[i] == USER) {
         double h = 1e-6 * std::max(1.0, std::fabs(s.args[t])), lo, hi, save = s.args[t];

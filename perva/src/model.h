@@ -23,6 +23,15 @@ struct pvEnvRec {
 };
 
 // One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.
+// The work vectors of rowHessian: the position of each column in the row's pattern (-1
+// outside it), per node whether it depends on a column, first partials, adjoints, tangents
+// and second-order adjoints per colour, and the accumulated Hessian products.
+struct HessScratch {
+  std::vector<int> pos;
+  std::vector<char> live;
+  std::vector<double> pd, adj, dot, adot, acc, args;
+};
+
 struct QTerm {
   int row, c1, c2;
   double v;
@@ -113,7 +122,7 @@ struct pvModelRec {
   double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)
   bool gopRan = false;                // the last global search was the branch and bound
   std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
-  std::vector<int> hessPos;           // column positions, used by rowHessian
+  HessScratch hess;                   // rowHessian's work vectors, reused
 
   // ranges and diagnosis
   std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
