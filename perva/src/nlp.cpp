@@ -205,10 +205,17 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
-  // the sparse solver's ordering on large models: quasi-dense row detection keeps a dense
-  // coupling row from filling the factor (the automatic choice asks for gigabytes at 70,000
-  // variables); smaller models keep the automatic choice and its pivots
-  if (m.n >= kLargeNlp) app->Options()->SetIntegerValue("mumps_pivot_order", 6);
+  // the sparse solver's ordering on large models: nested dissection, which keeps a dense
+  // coupling row from filling the factor as well as the quasi-dense minimum degree does (the
+  // automatic choice asks for gigabytes at 70,000 variables) and orders a banded Hessian for a
+  // factor a third quicker (convex model of 100,000 variables 3.4 s to 2.5 s). Its work space
+  // is twice the estimate, not eleven times: that much is mapped and cleared afresh on every
+  // factorisation, and the solver asks again with more where it runs short. Smaller models
+  // keep the automatic choice and its pivots.
+  if (m.n >= kLargeNlp) {
+    app->Options()->SetIntegerValue("mumps_pivot_order", 5);
+    app->Options()->SetIntegerValue("mumps_mem_percent", 100);
+  }
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
@@ -386,7 +393,12 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
 }
 
 void roomyHeap() {
-  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // setting the pad and the trim threshold fixes the C library's mapping threshold at its
+  // start of 128 kB: every vector of a large model, which the interior-point solver and its
+  // sparse factor take and give back many times per iteration, would be mapped afresh and
+  // its pages cleared by the kernel each time. Blocks below 32 MB come from the heap instead.
+  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20) &&
+                             mallopt(M_MMAP_THRESHOLD, 32 << 20);
   (void)padded;
 }
 
