@@ -22,7 +22,6 @@ struct pvEnvRec {
   std::vector<pvModelRec*> models;  // live models; they lose the environment when it goes
 };
 
-// One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.
 // The work vectors of rowHessian: the position of each column in the row's pattern (-1
 // outside it), per node whether it depends on a column, first partials, adjoints, tangents
 // and second-order adjoints per colour, and the accumulated Hessian products.
@@ -32,6 +31,7 @@ struct HessScratch {
   std::vector<double> pd, adj, dot, adot, acc, args;
 };
 
+// One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.
 struct QTerm {
   int row, c1, c2;
   double v;
