@@ -170,9 +170,12 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
     node(op, r, -1, k);
   }
   if (s.stack.size() != 1) return EvalBadCode;
-  int32_t root = s.stack[0];
-  *value = s.val[root];
-  if (!grad) return EvalOk;
+  *value = s.val[s.stack[0]];
+  return grad ? tapeGradient(user, s, grad) : EvalOk;
+}
+
+EvalStatus tapeGradient(const UserFunc* user, EvalScratch& s, double* grad) {
+  const int32_t root = s.stack[0];
   s.adj.assign(s.val.size(), 0.0);
   s.adj[root] = 1;
   for (int32_t i = root; i >= 0; --i) {

@@ -100,5 +100,8 @@ enum EvalStatus : int32_t {
 EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
                     const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
                     double* value, double* grad);
+// tapeGradient - the first derivatives of the code that the last successful evalCode on s
+// evaluated, at its point, added into grad: its reverse sweep alone.
+EvalStatus tapeGradient(const UserFunc* user, EvalScratch& s, double* grad);
 
 }  // namespace tavops

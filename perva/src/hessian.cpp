@@ -113,11 +113,11 @@ double kernelSecond(int32_t op, std::vector<double>& a, int t, int s) {
 }  // namespace
 
 int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
-               double* out) {
+               double* out, bool taped) {
   const int k = (int)h.cols.size();
   if (k == 0 || w == 0) return 0;
   double value;
-  int err = evalRow(m, row, x, &value, nullptr);
+  int err = taped ? 0 : evalRow(m, row, x, &value, nullptr);
   if (err) return err;
   EvalScratch& s = m.scratch;
   const int N = (int)s.val.size();

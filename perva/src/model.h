@@ -82,6 +82,8 @@ struct pvModelRec {
   std::vector<int> rowbeg, rowlen;    // m + 1 entries: the objective last
   std::vector<double> start;          // starting point
   tavops::EvalScratch scratch;        // evaluation scratch, reused
+  unsigned long evalCount = 0;        // evaluations into scratch so far (evalRow)
+  int scratchRow = -3;                // the row scratch holds (-1 the objective, -3 none)
 
   // names
   std::string title, objname, rhsname, rngname, bndname;
@@ -178,6 +180,9 @@ std::string pvColName(const pvModelRec& m, int j);
 // evalRow - value and first derivatives (added into grad, which may be null) of row (-1: the
 // objective) at x; 0 or an error code (2019 sets the error row).
 int evalRow(pvModelRec& m, int row, const double* x, double* value, double* grad);
+// tapeGradient - first derivatives (added into grad) of the row that the last evalRow
+// evaluated, at its point, without evaluating it again; 0 or an error code.
+int tapeGradient(pvModelRec& m, double* grad);
 // startPoint - the loaded starting point, or 0 moved into the bounds.
 void startPoint(const pvModelRec& m, std::vector<double>& x);
 // nonlinearValues - derivatives at the starting point of the nonlinear entries (column-wise

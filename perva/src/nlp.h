@@ -20,9 +20,10 @@ struct HessRow {
 };
 
 // rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
-// out (one entry per pattern pair); 0 or an error code.
+// out (one entry per pattern pair); 0 or an error code. With taped, the model's scratch holds
+// the row's evaluation at x already.
 int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
-               double* out);
+               double* out, bool taped = false);
 // colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
 void colourHessian(HessRow& h);
 
