@@ -114,6 +114,12 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
                     double* value, double* grad) {
   s.val.clear(); s.op.clear(); s.col.clear(); s.argBeg.clear(); s.argCnt.clear();
   s.argNode.clear(); s.stack.clear();
+  // a node per code word at most, and an operand per node at most: room for a long row at
+  // once, not grown and copied step by step
+  if (s.val.capacity() < (size_t)len) {
+    s.val.reserve(len); s.op.reserve(len); s.col.reserve(len); s.argBeg.reserve(len);
+    s.argCnt.reserve(len); s.argNode.reserve(len); s.stack.reserve(len);
+  }
   auto node = [&](int32_t op, double v, int32_t col, int32_t k) {
     s.op.push_back(op);
     s.val.push_back(v);
