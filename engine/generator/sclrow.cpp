@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <string>
+#include <vector>
 #include "bounds.h"
 #include "compiler/modcod.h"
 #include "compiler/settab.h"
@@ -30,6 +31,15 @@ struct Trans {
     int32_t pend = 0;           // sign of the PUSH INF before the next loop: -1 @MAX, 1 @MIN
     int32_t count[MAXLVL] = {};  // aggregate count per level: + MAX, - MIN
     int32_t sign[MAXLVL] = {};   // the level's PUSH INF sign, 0 for other loops
+    // The operands written outside numeric mode, as a stack: the list word and number-table
+    // entry each starts at, and whether it is 0 whatever the variables (the number 0, or a
+    // product with such an operand, which is then written as the number 0 alone).
+    struct Written {
+        int32_t ins, num;
+        bool zero;
+    };
+    std::vector<Written> written = {};
+    bool tracked = true;   // the stack follows the list (false once it could not)
 
     int32_t word(int32_t p) const { return iget(wa, ctx, ctx.HMODCD, p); }
     int32_t level() const { return ctx.LPDEP / 4 - 1; }
@@ -53,6 +63,7 @@ struct Trans {
     // number - pushed in numeric mode, written as PUSHNUM outside it.
     int32_t number(double v) {
         if (numeric > 0) return push(v);
+        written.push_back({ctx.NINSLS, ctx.NNUMTB, v == 0});
         PSHINS(wa, ctx, tavops::PUSHNUM);
         int32_t st = 0;
         PSHNUM(wa, ctx, v, st);
@@ -61,6 +72,7 @@ struct Trans {
     // variable - a known value as a number, an open variable as its solver column.
     int32_t variable(int32_t v) {
         if (vstat(wa, ctx, v) >= VSFIXD || numeric > 0) return number(varval(wa, ctx, v));
+        written.push_back({ctx.NINSLS, ctx.NNUMTB, false});
         PSHINS(wa, ctx, tavops::PUSHVAR);
         PSHINS(wa, ctx, colinv(wa, ctx, v) - ctx.NFIXVR - 1);
         return SCOK;
@@ -96,6 +108,20 @@ struct Trans {
     // operation - folded in numeric mode, else written (with its count when it has one).
     int32_t operation(int32_t op, int32_t k, bool counted) {
         if (numeric > 0) return fold(op, k);
+        const size_t n = written.size();
+        tracked = tracked && k >= 1 && n >= static_cast<size_t>(k);
+        if (tracked) {
+            Written first = written[n - k];
+            bool zero = op == tavops::MULTIPLY && k == 2 && (first.zero || written[n - 1].zero);
+            written.resize(n - k);
+            if (zero) {
+                // the operands' words and numbers are the last ones written: they go
+                ctx.NINSLS = first.ins;
+                ctx.NNUMTB = first.num;
+                return number(0.0);
+            }
+            written.push_back({first.ins, first.num, false});
+        }
         PSHINS(wa, ctx, op);
         if (counted) PSHINS(wa, ctx, k);
         return SCOK;
@@ -112,6 +138,7 @@ struct Trans {
         ctx.OPKND[ctx.OPDEP - 1] = -1;
         if (numeric > 0) return SCOK;
         --ctx.OPDEP;
+        tracked = false;   // index values come from the operand stack, not from the list
         return number(v);
     }
     // subscript - PUSHS: the element named by the index values on the stack, then the variable rule.

@@ -13,7 +13,8 @@
 int32_t XState::fold(int32_t code, int32_t k) {
     int32_t b = ctx.OPDEP - k;
     if (b < 0) { illegalcode(wa, ctx, "XECUTES", code); return XSFAULT; }
-    if (code == MUL && k == 2) zeroterm(b);
+    if (code == MUL && k == 2) product(b);
+    else merge(b);
     int32_t kind = -1;
     for (int32_t i = b; i < ctx.OPDEP; ++i) kind = std::max(kind, ctx.OPKND[i]);
     ctx.OPDEP = b + 1;
@@ -59,6 +60,7 @@ int32_t XState::opcode(int32_t w) {
         if (e > 0) {
             varref(e, dep - 1);
         } else if (e == -2) {
+            drop(dep - 1);
             ctx.OPKND[dep - 1] = 0;
             ctx.OPVAL[dep - 1] = 0;
             notdfl = true;
@@ -135,6 +137,7 @@ int32_t XState::opcode(int32_t w) {
             // the executor never calls the user function: over constants the value is 0
             int32_t b = dep - n, kind = -1;
             for (int32_t i = b; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
+            merge(b);
             dep = b + 1;
             ctx.OPKND[b] = kind == -1 ? -1 : 0;
             if (kind == -1) ctx.OPVAL[b] = 0;
@@ -160,6 +163,7 @@ int32_t XState::opcode(int32_t w) {
         }
         bool member = inmember(wa, ctx, s);
         dep -= d - 1;
+        merge(dep - 1);
         ctx.OPKND[dep - 1] = allc ? -1 : 0;
         ctx.OPVAL[dep - 1] = member ? 1 : 0;
         ip += 2;

@@ -1,6 +1,8 @@
 // The executor's per-call state, shared by its main loop and its opcode file.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 #include "core/context.h"
 #include "xecutes.h"
 
@@ -26,10 +28,17 @@ struct XState {
     int32_t nail[XMAXLV + 2] = {};
     bool rowopen = false;
     bool notdfl = false;
+    // The counted references of the open row, each with the operand slot that holds it, in
+    // the order of their slots; variable 0 marks a slot whose value vanishes identically (a
+    // product with the constant 0). Every entry lies below the operand depth.
+    std::vector<std::pair<int32_t, int32_t>> refs = {};
 
     int32_t word(int32_t p) const;
     void varref(int32_t v, int32_t slot);
-    void zeroterm(int32_t b);
+    void drop(int32_t s);
+    void merge(int32_t b);
+    bool vanishes(int32_t b) const;
+    void product(int32_t b);
     void clearlist();
     int32_t storerow(int32_t kind);
     int32_t structural(int32_t w);

@@ -232,6 +232,7 @@ int32_t XState::word(int32_t p) const { return wa[ctx.BLKSTA[ctx.HMODCD] - 1 + p
 
 // varref - pushes (or, at slot, replaces) the reference to element v with its bookkeeping.
 void XState::varref(int32_t v, int32_t slot) {
+    drop(slot);
     int32_t vs = vstat(wa, ctx, v);
     if (vs < VSFIXD) {
         ctx.OPKND[slot] = v;
@@ -247,34 +248,67 @@ void XState::varref(int32_t v, int32_t slot) {
         if (cnddep > 0) {
             nailrw = std::max(nailrw, dp);
         } else if (!vsparam(vs)) {
-            // the mark of a listed variable is 1 + its references in the row, less those
-            // multiplied by the constant 0 (zeroterm)
+            // the mark of a listed variable is 1 + its references in the row, less those in
+            // products with the constant 0 (product)
             int32_t mk = iget(wa, ctx, hmark, v);
             if (mk == 0) iput(wa, ctx, hlist, ++nlist, v);
             iput(wa, ctx, hmark, v, mk == 0 ? 2 : mk + 1);
+            refs.push_back({v, slot});
         }
     } else {
         nail[level] = std::max(nail[level], dp);
     }
 }
 
-// zeroterm - the product of the two operands at b: a variable times the constant 0 is no
-// term of the variable, so a row whose only terms of it are such does not list it.
-void XState::zeroterm(int32_t b) {
-    const int32_t* kd = ctx.OPKND + b;
-    const double* vl = ctx.OPVAL + b;
-    int32_t v = 0;
-    if (kd[0] > 0 && kd[1] == -1 && vl[1] == 0) v = kd[0];
-    else if (kd[1] > 0 && kd[0] == -1 && vl[0] == 0) v = kd[1];
-    if (v == 0 || !rowopen || cnddep > 0) return;
-    int32_t mk = iget(wa, ctx, hmark, v);
-    if (mk > 1) iput(wa, ctx, hmark, v, mk - 1);
+// drop - forgets the references of the operand slots from s up: their values are gone.
+void XState::drop(int32_t s) {
+    while (!refs.empty() && refs.back().second >= s) refs.pop_back();
+}
+
+// merge - the operands from slot b up become the one value at b: their references are its
+// own, and the value no longer vanishes identically. A slot that vanishes holds its mark
+// alone, just below the entries of the slots above it.
+void XState::merge(int32_t b) {
+    size_t k = refs.size();
+    while (k > 0 && refs[k - 1].second > b) --k;
+    size_t out = k;
+    if (out > 0 && refs[out - 1] == std::pair<int32_t, int32_t>{0, b}) --out;
+    for (; k < refs.size(); ++k)
+        if (refs[k].first != 0) refs[out++] = {refs[k].first, b};
+    refs.resize(out);
+}
+
+// vanishes - true when the operand at slot b is 0 whatever the variables: the constant 0 or a
+// product with it.
+bool XState::vanishes(int32_t b) const {
+    if (ctx.OPKND[b] == -1) return ctx.OPVAL[b] == 0;
+    size_t k = refs.size();
+    while (k > 0 && refs[k - 1].second > b) --k;
+    return k > 0 && refs[k - 1] == std::pair<int32_t, int32_t>{0, b};
+}
+
+// product - the product of the two operands at b: where one of them vanishes identically, so
+// does the product, and the variables referred to in it have no term in the row by it (a row
+// whose only terms of a variable are such does not list it).
+void XState::product(int32_t b) {
+    if (!rowopen || cnddep > 0 || !(vanishes(b) || vanishes(b + 1))) {
+        merge(b);
+        return;
+    }
+    while (!refs.empty() && refs.back().second >= b) {
+        int32_t v = refs.back().first;
+        refs.pop_back();
+        int32_t mk = v > 0 ? iget(wa, ctx, hmark, v) : 0;
+        if (mk > 1) iput(wa, ctx, hmark, v, mk - 1);
+    }
+    refs.push_back({0, b});
 }
 
 // clearlist - empties the row variable list and clears its marks.
 void XState::clearlist() {
     for (int32_t i = 1; i <= nlist; ++i) iput(wa, ctx, hmark, iget(wa, ctx, hlist, i), 0);
     nlist = 0;
+    refs.clear();
 }
 
 // storerow - stores the row that ENDROW closes: tables, tuple, objective and variable list.
@@ -496,6 +530,7 @@ void XECUTES(int32_t* wa, TVRTYPE& ctx, int32_t*, int32_t& first, int32_t& iend,
         int32_t w = x.word(ctx.IP);
         st = w <= 0 ? x.structural(w) : x.opcode(w);
         if (st > 0) break;
+        x.drop(ctx.OPDEP);   // the references of operands taken off the stack
     }
     if (st == XSFULL) stackfull(wa, ctx);
     status = st > 0 ? st : x.status;

@@ -15,7 +15,7 @@ double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i) {
     case MULTIPLY: return i == 0 ? a[1] : a[0];
     case DIVIDE: return i == 0 ? 1 / a[1] : -a[0] / (a[1] * a[1]);
     case POWER:
-      if (i == 0) return a[1] == 0 ? 0 : a[1] * std::pow(a[0], a[1] - 1);
+      if (i == 0) return a[1] == 0 ? 0 : a[1] * powValue(a[0], a[1] - 1);
       return a[0] > 0 ? r * std::log(a[0]) : 0;
     case NEGATE: return -1;
     case ABS: return a[0] > 0 ? 1 : a[0] < 0 ? -1 : 0;
@@ -114,6 +114,12 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
                     double* value, double* grad) {
   s.val.clear(); s.op.clear(); s.col.clear(); s.argBeg.clear(); s.argCnt.clear();
   s.argNode.clear(); s.stack.clear();
+  // a node per code word at most, and an operand per node at most: room for a long row at
+  // once, not grown and copied step by step
+  if (s.val.capacity() < (size_t)len) {
+    s.val.reserve(len); s.op.reserve(len); s.col.reserve(len); s.argBeg.reserve(len);
+    s.argCnt.reserve(len); s.argNode.reserve(len); s.stack.reserve(len);
+  }
   auto node = [&](int32_t op, double v, int32_t col, int32_t k) {
     s.op.push_back(op);
     s.val.push_back(v);
@@ -170,9 +176,12 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
     node(op, r, -1, k);
   }
   if (s.stack.size() != 1) return EvalBadCode;
-  int32_t root = s.stack[0];
-  *value = s.val[root];
-  if (!grad) return EvalOk;
+  *value = s.val[s.stack[0]];
+  return grad ? tapeGradient(user, s, grad) : EvalOk;
+}
+
+EvalStatus tapeGradient(const UserFunc* user, EvalScratch& s, double* grad) {
+  const int32_t root = s.stack[0];
   s.adj.assign(s.val.size(), 0.0);
   s.adj[root] = 1;
   for (int32_t i = root; i >= 0; --i) {
@@ -187,6 +196,7 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
     s.args.resize(k);
     for (int32_t t = 0; t < k; ++t) s.args[t] = s.val[s.argNode[b + t]];
     for (int32_t t = 0; t < k; ++t) {
+      if (s.op[s.argNode[b + t]] == PUSHNUM) continue;  // a number needs no derivative
       double d;
       if (s.op[i] == USER) {
         double h = 1e-6 * std::max(1.0, std::fabs(s.args[t])), lo, hi, save = s.args[t];

@@ -38,11 +38,11 @@ Status powr(double a, double b, double* result) {
   }
   double ab = std::fabs(b), value;
   if (ab <= 1) {
-    value = std::pow(aa, b);
+    value = powValue(aa, b);
   } else {
     double A = aa > 1 ? aa : 1 / aa;
     if ((ab / L) * (1 + A / 4) <= 1 || ab * std::log(A) <= L)
-      value = std::pow(aa, b);
+      value = powValue(aa, b);
     else if (aa > 1)
       return fail(ab * std::log(aa), result);
     else

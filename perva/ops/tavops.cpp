@@ -78,14 +78,14 @@ Status power(double a, double b, Rule rule, double* result) {
   }
   double value;
   if (std::fabs(bf) <= 1.0f) {
-    value = std::pow(base, b);
+    value = powValue(base, b);
   } else {
     double B = static_cast<double>(std::fabs(af));
     double Bp = B < 1 ? 1 / B : B;
     double E = static_cast<double>(std::fabs(bf));
     double t = E / std::log(INFVAL);
     if ((1 + Bp / 4) * t <= 1 || std::log(Bp) * t <= 1)
-      value = std::pow(base, b);
+      value = powValue(base, b);
     else if (std::fabs(af) > 1)
       return domain(rule, -E * std::log(static_cast<double>(std::fabs(af))), a, result);
     else

@@ -1,6 +1,7 @@
 // tavops.h - the operations library: the solver instruction codes, their names and arities,
 // and the numeric value of one operation under a chosen domain rule.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 namespace tavops {
@@ -42,6 +43,12 @@ int32_t opArity(int32_t code);
 bool opHasInline(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
+
+// powValue - base ^ e once its domain and range are checked: a square as the product (and the
+// first power as the base), exact and quick; any other power by the C library.
+inline double powValue(double base, double e) {
+  return e == 2 ? base * base : e == 1 ? base : std::pow(base, e);
+}
 
 // randUniform - the @RAND value of a seed: two Lehmer steps modulo 2^31 - 1 from the seed's
 // fractional part, a number in (0, 1). Piecewise constant in the seed.
@@ -93,5 +100,8 @@ enum EvalStatus : int32_t {
 EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
                     const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
                     double* value, double* grad);
+// tapeGradient - the first derivatives of the code that the last successful evalCode on s
+// evaluated, at its point, added into grad: its reverse sweep alone.
+EvalStatus tapeGradient(const UserFunc* user, EvalScratch& s, double* grad);
 
 }  // namespace tavops

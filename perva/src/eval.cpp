@@ -16,23 +16,39 @@ int callUser(void* data, int32_t count, const double* args, double* result) {
 
 }  // namespace
 
-int evalRow(pvModelRec& m, int row, const double* x, double* value, double* grad) {
-  int slot = row < 0 ? m.m : row;
-  if (slot >= (int)m.rowbeg.size() || m.rowlen[slot] <= 0) {
-    *value = row < 0 ? m.objconst : 0.0;
-    return 0;
-  }
-  static_assert(sizeof(int) == sizeof(int32_t));
-  tavops::UserFunc user{callUser, &m};
-  tavops::EvalStatus st =
-      tavops::evalCode(m.code.data() + m.rowbeg[slot], m.rowlen[slot], m.numbers.data(),
-                       (int32_t)m.numbers.size(), x, m.n, &user, m.scratch, value, grad);
+namespace {
+
+// status - an evaluation's status as the library's code.
+int status(pvModelRec& m, int row, tavops::EvalStatus st) {
   switch (st) {
     case tavops::EvalOk: return 0;
     case tavops::EvalUnavailable: return PVERR_UNSUPPORTED_OPCODE;
     case tavops::EvalBadCode: return PVERR_BAD_CODE;
     default: m.errorRow = row; return PVERR_NUMERIC;
   }
+}
+
+}  // namespace
+
+int evalRow(pvModelRec& m, int row, const double* x, double* value, double* grad) {
+  int slot = row < 0 ? m.m : row;
+  ++m.evalCount;
+  m.scratchRow = -3;
+  if (slot >= (int)m.rowbeg.size() || m.rowlen[slot] <= 0) {
+    *value = row < 0 ? m.objconst : 0.0;
+    return 0;
+  }
+  static_assert(sizeof(int) == sizeof(int32_t));
+  tavops::UserFunc user{callUser, &m};
+  m.scratchRow = row;
+  return status(m, row,
+                tavops::evalCode(m.code.data() + m.rowbeg[slot], m.rowlen[slot], m.numbers.data(),
+                                 (int32_t)m.numbers.size(), x, m.n, &user, m.scratch, value, grad));
+}
+
+int tapeGradient(pvModelRec& m, double* grad) {
+  tavops::UserFunc user{callUser, &m};
+  return status(m, m.scratchRow, tavops::tapeGradient(&user, m.scratch, grad));
 }
 
 void startPoint(const pvModelRec& m, std::vector<double>& x) {

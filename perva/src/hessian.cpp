@@ -52,7 +52,7 @@ double secondPartial(int32_t op, const double* a, int32_t k, double r, int t, in
       return 2 * a[0] / (a[1] * a[1] * a[1]);
     case POWER: {
       double b = a[1];
-      if (t == 0 && s == 0) return b == 0 || b == 1 ? 0 : b * (b - 1) * std::pow(a[0], b - 2);
+      if (t == 0 && s == 0) return b == 0 || b == 1 ? 0 : b == 2 ? 2 : b * (b - 1) * std::pow(a[0], b - 2);
       if (a[0] <= 0) return 0;
       double l = std::log(a[0]);
       if (t != s) return std::pow(a[0], b - 1) * (1 + b * l);
@@ -83,6 +83,21 @@ double secondPartial(int32_t op, const double* a, int32_t k, double r, int t, in
   }
 }
 
+// curvedOp - how an operation's second derivatives couple its operands: 0 none, 1 the first
+// with the second (a product), 2 the first with the second and the second with itself (a
+// quotient), 3 every operand with every other and itself.
+int curvedOp(int32_t op) {
+  switch (op) {
+    case PLUS: case MINUS: case NEGATE: case IF: case MIN: case MAX: case ABS: case EQUAL:
+    case NOTEQUAL: case LTOREQ: case GTOREQ: case LTHAN: case GTHAN: case AND: case OR:
+    case NOT: case SIGN: case FLOOR: case WRAP: case RAND: case PUSHNUM: case PUSHVAR: case NOOP:
+      return 0;
+    case MULTIPLY: return 1;
+    case DIVIDE: return 2;
+    default: return 3;
+  }
+}
+
 // kernelSecond - d2/(d a[t] d a[s]) of a kernel by central differences of its first
 // derivative.
 double kernelSecond(int32_t op, std::vector<double>& a, int t, int s) {
@@ -98,28 +113,52 @@ double kernelSecond(int32_t op, std::vector<double>& a, int t, int s) {
 }  // namespace
 
 int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
-               double* out) {
+               double* out, bool taped) {
   const int k = (int)h.cols.size();
   if (k == 0 || w == 0) return 0;
   double value;
-  int err = evalRow(m, row, x, &value, nullptr);
+  int err = taped ? 0 : evalRow(m, row, x, &value, nullptr);
   if (err) return err;
   EvalScratch& s = m.scratch;
   const int N = (int)s.val.size();
   if (N == 0) return 0;
-  // position of each column in cols
-  std::vector<int>& pos = m.hessPos;
+  // the work vectors live with the model: a large row would otherwise ask for fresh pages on
+  // every evaluation
+  HessScratch& z = m.hess;
+  std::vector<int>& pos = z.pos;
   if ((int)pos.size() != m.n) pos.assign(m.n, -1);
   for (int a = 0; a < k; ++a) pos[h.cols[a]] = a;
+  struct Unmark {
+    std::vector<int>& pos;
+    const std::vector<int>& cols;
+    ~Unmark() {
+      for (int j : cols) pos[j] = -1;
+    }
+  } unmark{pos, h.cols};
   UserCall user{m};
-  // first partials of every operand, and the adjoints
-  std::vector<double> pd(s.argNode.size()), adj(N, 0.0), dot(N), adot(N), acc(k, 0.0), args;
+  const int C = h.ncolor;
+  std::vector<char>& live = z.live;  // the node's value depends on a column
+  std::vector<double>&pd = z.pd, &adj = z.adj, &dot = z.dot, &adot = z.adot, &acc = z.acc,
+      &args = z.args;
+  live.resize(N);
+  pd.resize(s.argNode.size());
+  adj.assign(N, 0.0);
+  dot.resize((size_t)N * C);
+  adot.assign((size_t)N * C, 0.0);
+  acc.assign((size_t)k * C, 0.0);
+  // first partials of every operand that depends on a column
   for (int i = 0; i < N; ++i) {
     int32_t kk = s.argCnt[i], b = s.argBeg[i];
+    live[i] = s.op[i] == PUSHVAR;
     if (kk == 0) continue;
     args.resize(kk);
-    for (int t = 0; t < kk; ++t) args[t] = s.val[s.argNode[b + t]];
     for (int t = 0; t < kk; ++t) {
+      args[t] = s.val[s.argNode[b + t]];
+      live[i] = live[i] || live[s.argNode[b + t]];
+    }
+    for (int t = 0; t < kk; ++t) {
+      pd[b + t] = 0;
+      if (!live[s.argNode[b + t]]) continue;
       if (s.op[i] == USER) {
         if (!user.first(args, t, &pd[b + t])) return PVERR_NUMERIC;
       } else if (opIsKernel(s.op[i])) {
@@ -135,59 +174,63 @@ int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double
     if (adj[i] == 0) continue;
     for (int t = 0, b = s.argBeg[i]; t < s.argCnt[i]; ++t) adj[s.argNode[b + t]] += adj[i] * pd[b + t];
   }
-  int result = 0;
-  for (int c = 0; c < h.ncolor && !result; ++c) {
-    // tangent along the sum of the columns of colour c
-    for (int i = 0; i < N; ++i) {
-      if (s.op[i] == PUSHVAR) {
-        int a = pos[s.col[i]];
-        dot[i] = a >= 0 && h.color[a] == c ? 1 : 0;
-        continue;
-      }
-      double d = 0;
-      for (int t = 0, b = s.argBeg[i]; t < s.argCnt[i]; ++t) d += pd[b + t] * dot[s.argNode[b + t]];
-      dot[i] = d;
+  // tangents along the sums of the columns of each colour, all colours in one sweep
+  for (int i = 0; i < N; ++i) {
+    double* d = &dot[(size_t)i * C];
+    std::fill(d, d + C, 0.0);
+    if (s.op[i] == PUSHVAR) {
+      int a = pos[s.col[i]];
+      if (a >= 0) d[h.color[a]] = 1;
+      continue;
     }
-    std::fill(adot.begin(), adot.end(), 0.0);
-    for (int i = root; i >= 0; --i) {
-      if (s.op[i] == PUSHVAR) {
-        int a = pos[s.col[i]];
-        if (a >= 0) acc[a] += adot[i];
-        continue;
-      }
-      int32_t kk = s.argCnt[i], b = s.argBeg[i];
-      if (kk == 0) continue;
-      bool curved = adj[i] != 0;
-      if (curved) {
-        args.resize(kk);
-        for (int t = 0; t < kk; ++t) args[t] = s.val[s.argNode[b + t]];
-      }
-      for (int t = 0; t < kk; ++t) {
-        double v = adot[i] * pd[b + t];
-        if (curved)
-          for (int q = 0; q < kk; ++q) {
-            double dq = dot[s.argNode[b + q]];
-            if (dq == 0) continue;
-            double hh;
-            if (s.op[i] == USER) {
-              if (!user.second(args, t, q, &hh)) { result = PVERR_NUMERIC; break; }
-            } else if (opIsKernel(s.op[i])) {
-              hh = kernelSecond(s.op[i], args, t, q);
-            } else {
-              hh = secondPartial(s.op[i], args.data(), kk, s.val[i], t, q);
-            }
-            v += adj[i] * hh * dq;
-          }
-        adot[s.argNode[b + t]] += v;
-      }
+    if (!live[i]) continue;
+    for (int t = 0, b = s.argBeg[i]; t < s.argCnt[i]; ++t) {
+      const double* e = &dot[(size_t)s.argNode[b + t] * C];
+      for (int c = 0; c < C; ++c) d[c] += pd[b + t] * e[c];
     }
-    // (H s_c)[a] is H[a][b] for the one column b of colour c that row a of H holds
-    for (size_t p = 0; p < h.pairs.size(); ++p)
-      if (h.color[h.pairs[p].second] == c) out[p] += w * acc[h.pairs[p].first];
-    std::fill(acc.begin(), acc.end(), 0.0);
   }
-  for (int a = 0; a < k; ++a) pos[h.cols[a]] = -1;
-  return result;
+  // second-order adjoints in one reverse sweep: acc[a][c] becomes (H s_c)[a]
+  for (int i = root; i >= 0; --i) {
+    const double* ai = &adot[(size_t)i * C];
+    if (s.op[i] == PUSHVAR) {
+      int a = pos[s.col[i]];
+      if (a >= 0)
+        for (int c = 0; c < C; ++c) acc[(size_t)a * C + c] += ai[c];
+      continue;
+    }
+    int32_t kk = s.argCnt[i], b = s.argBeg[i];
+    if (kk == 0 || !live[i]) continue;
+    bool curved = adj[i] != 0 && curvedOp(s.op[i]) != 0;
+    if (curved) {
+      args.resize(kk);
+      for (int t = 0; t < kk; ++t) args[t] = s.val[s.argNode[b + t]];
+    }
+    for (int t = 0; t < kk; ++t) {
+      if (!live[s.argNode[b + t]]) continue;
+      double* at = &adot[(size_t)s.argNode[b + t] * C];
+      for (int c = 0; c < C; ++c) at[c] += ai[c] * pd[b + t];
+      if (!curved) continue;
+      for (int q = 0; q < kk; ++q) {
+        const double* dq = &dot[(size_t)s.argNode[b + q] * C];
+        if (std::all_of(dq, dq + C, [](double v) { return v == 0; })) continue;
+        double hh;
+        if (s.op[i] == USER) {
+          if (!user.second(args, t, q, &hh)) return PVERR_NUMERIC;
+        } else if (opIsKernel(s.op[i])) {
+          hh = kernelSecond(s.op[i], args, t, q);
+        } else {
+          hh = secondPartial(s.op[i], args.data(), kk, s.val[i], t, q);
+        }
+        double f = adj[i] * hh;
+        if (f != 0)
+          for (int c = 0; c < C; ++c) at[c] += f * dq[c];
+      }
+    }
+  }
+  // (H s_c)[a] is H[a][b] for the one column b of colour c that row a of H holds
+  for (size_t p = 0; p < h.pairs.size(); ++p)
+    out[p] += w * acc[(size_t)h.pairs[p].first * C + h.color[h.pairs[p].second]];
+  return 0;
 }
 
 void colourHessian(HessRow& h) {
@@ -215,25 +258,6 @@ void colourHessian(HessRow& h) {
     h.ncolor = std::max(h.ncolor, c + 1);
   }
 }
-
-namespace {
-
-// curvedOp - how an operation's second derivatives couple its operands: 0 none, 1 the first
-// with the second (a product), 2 the first with the second and the second with itself (a
-// quotient), 3 every operand with every other and itself.
-int curvedOp(int32_t op) {
-  switch (op) {
-    case PLUS: case MINUS: case NEGATE: case IF: case MIN: case MAX: case ABS: case EQUAL:
-    case NOTEQUAL: case LTOREQ: case GTOREQ: case LTHAN: case GTHAN: case AND: case OR:
-    case NOT: case SIGN: case FLOOR: case WRAP: case RAND: case PUSHNUM: case PUSHVAR: case NOOP:
-      return 0;
-    case MULTIPLY: return 1;
-    case DIVIDE: return 2;
-    default: return 3;
-  }
-}
-
-}  // namespace
 
 void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, int>>& pairs) {
   pairs.clear();

@@ -22,6 +22,15 @@ struct pvEnvRec {
   std::vector<pvModelRec*> models;  // live models; they lose the environment when it goes
 };
 
+// The work vectors of rowHessian: the position of each column in the row's pattern (-1
+// outside it), per node whether it depends on a column, first partials, adjoints, tangents
+// and second-order adjoints per colour, and the accumulated Hessian products.
+struct HessScratch {
+  std::vector<int> pos;
+  std::vector<char> live;
+  std::vector<double> pd, adj, dot, adot, acc, args;
+};
+
 // One quadratic term of a row: (row, col1, col2, value); row -1 is the objective.
 struct QTerm {
   int row, c1, c2;
@@ -74,6 +83,8 @@ struct pvModelRec {
   std::vector<int> rowbeg, rowlen;    // m + 1 entries: the objective last
   std::vector<double> start;          // starting point
   tavops::EvalScratch scratch;        // evaluation scratch, reused
+  unsigned long evalCount = 0;        // evaluations into scratch so far (evalRow)
+  int scratchRow = -3;                // the row scratch holds (-1 the objective, -3 none)
 
   // names
   std::string title, objname, rhsname, rngname, bndname;
@@ -114,7 +125,7 @@ struct pvModelRec {
   double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)
   bool gopRan = false;                // the last global search was the branch and bound
   std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
-  std::vector<int> hessPos;           // column positions, used by rowHessian
+  HessScratch hess;                   // rowHessian's work vectors, reused
 
   // ranges and diagnosis
   std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
@@ -170,6 +181,9 @@ std::string pvColName(const pvModelRec& m, int j);
 // evalRow - value and first derivatives (added into grad, which may be null) of row (-1: the
 // objective) at x; 0 or an error code (2019 sets the error row).
 int evalRow(pvModelRec& m, int row, const double* x, double* value, double* grad);
+// tapeGradient - first derivatives (added into grad) of the row that the last evalRow
+// evaluated, at its point, without evaluating it again; 0 or an error code.
+int tapeGradient(pvModelRec& m, double* grad);
 // startPoint - the loaded starting point, or 0 moved into the bounds.
 void startPoint(const pvModelRec& m, std::vector<double>& x);
 // nonlinearValues - derivatives at the starting point of the nonlinear entries (column-wise

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
-#include <map>
+#include <queue>
 #include <random>
 
 #include <coin/IpIpoptApplication.hpp>
@@ -205,10 +205,17 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
-  // the sparse solver's ordering on large models: quasi-dense row detection keeps a dense
-  // coupling row from filling the factor (the automatic choice asks for gigabytes at 70,000
-  // variables); smaller models keep the automatic choice and its pivots
-  if (m.n >= kLargeNlp) app->Options()->SetIntegerValue("mumps_pivot_order", 6);
+  // the sparse solver's ordering on large models: nested dissection, which keeps a dense
+  // coupling row from filling the factor as well as the quasi-dense minimum degree does (the
+  // automatic choice asks for gigabytes at 70,000 variables) and orders a banded Hessian for a
+  // factor a third quicker (convex model of 100,000 variables 3.4 s to 2.5 s). Its work space
+  // is twice the estimate, not eleven times: that much is mapped and cleared afresh on every
+  // factorisation, and the solver asks again with more where it runs short. Smaller models
+  // keep the automatic choice and its pivots.
+  if (m.n >= kLargeNlp) {
+    app->Options()->SetIntegerValue("mumps_pivot_order", 5);
+    app->Options()->SetIntegerValue("mumps_mem_percent", 100);
+  }
   if (app->Initialize() != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
@@ -392,7 +399,12 @@ void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p) {
 }
 
 void roomyHeap() {
-  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // setting the pad and the trim threshold fixes the C library's mapping threshold at its
+  // start of 128 kB: every vector of a large model, which the interior-point solver and its
+  // sparse factor take and give back many times per iteration, would be mapped afresh and
+  // its pages cleared by the kernel each time. Blocks below 32 MB come from the heap instead.
+  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20) &&
+                             mallopt(M_MMAP_THRESHOLD, 32 << 20);
   (void)padded;
 }
 
@@ -421,36 +433,106 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
   // A row without entries holds or fails by its bounds alone (the linear check decides that);
   // kept as an equality it would take a degree of freedom the interior-point method counts.
   std::vector<char> used = rowsWithEntries(m);
-  std::vector<char> twin = repeatedEqualities(m);
+  std::vector<char> dep = dependentEqualities(m, xl, xu);
   for (int i = 0; i < m.m; ++i) {
-    bool free = (!used[i] && !m.nlconflag[i]) || twin[i];
+    bool free = (!used[i] && !m.nlconflag[i]) || dep[i];
     gl[i] = m.contype[i] == 'L' || free ? -PV_INFINITY : m.rhs[i];
     gu[i] = m.contype[i] == 'G' || free ? PV_INFINITY : m.rhs[i];
   }
 }
 
-std::vector<char> repeatedEqualities(const pvModelRec& m) {
-  // the linear equality rows, each as its sorted (column, coefficient) list scaled so that
-  // its first coefficient is 1, with the right-hand side scaled alike
-  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0) rows[m.rowind[k]].push_back({j, m.val[k]});
-  std::vector<char> twin(m.m, 0);
-  std::map<std::vector<std::pair<int, double>>, std::pair<int, double>> seen;
-  for (int i = 0; i < m.m; ++i) {
-    if (m.contype[i] != 'E' || m.nlconflag[i] || rows[i].empty()) continue;
-    double f = rows[i][0].second;
-    std::vector<std::pair<int, double>> key = rows[i];
-    for (auto& e : key) e.second /= f;
-    double rhs = m.rhs[i] / f;
-    auto [it, fresh] = seen.emplace(key, std::make_pair(i, rhs));
-    // the same row again, with the same right-hand side: it adds nothing but a dependent
-    // row that leaves the interior-point method's equations singular; a different right-hand
-    // side is left to the check of the linear rows (infeasible)
-    if (!fresh && std::fabs(it->second.second - rhs) <= 1e-9 * std::max(1.0, std::fabs(rhs))) twin[i] = 1;
+std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu) {
+  // Gaussian elimination over the linear equality rows, one row at a time against the rows
+  // kept so far. Row k of the kept rows has its pivot in column pivot[k] and no entry in the
+  // pivot column of an earlier kept row, so eliminating the pivot columns of a new row in the
+  // order the rows were kept never brings back one already eliminated. Columns fixed by their
+  // bounds count as constants: the solver takes them out of its equations.
+  const int M = m.m, n = m.n;
+  std::vector<char> dep(M, 0);
+  std::vector<int> rbeg(M + 1, 0);
+  for (int k = 0; k < m.colbeg[n]; ++k) rbeg[m.rowind[k] + 1]++;
+  for (int i = 0; i < M; ++i) rbeg[i + 1] += rbeg[i];
+  std::vector<int> rcol(rbeg[M]), next(rbeg.begin(), rbeg.end() - 1);
+  std::vector<double> rval(rbeg[M]);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      rcol[next[m.rowind[k]]] = j;
+      rval[next[m.rowind[k]]++] = m.val[k];
+    }
+  std::vector<int> kbeg{0}, kcol, pivot, keptAt(n, -1), nz;
+  std::vector<double> kval, krhs, acc(n, 0.0);
+  std::vector<char> in(n, 0);
+  // the work of the elimination is bounded: a row left unchecked is handed over as it is
+  long long work = 0;
+  const long long budget = 20000000LL + 20LL * rbeg[M];
+  for (int i = 0; i < M && work <= budget; ++i) {
+    if (m.contype[i] != 'E' || m.nlconflag[i]) continue;
+    double rhs = m.rhs[i], scale = 0, bscale = std::fabs(rhs);
+    std::priority_queue<int, std::vector<int>, std::greater<int>> due;
+    nz.clear();
+    auto add = [&](int j, double v) {
+      if (!in[j]) {
+        in[j] = 1;
+        nz.push_back(j);
+        if (keptAt[j] >= 0) due.push(keptAt[j]);
+      }
+      acc[j] += v;
+    };
+    for (int k = rbeg[i]; k < rbeg[i + 1]; ++k) {
+      int j = rcol[k];
+      if (rval[k] == 0) continue;
+      if (xl[j] == xu[j]) {
+        rhs -= rval[k] * xl[j];
+        bscale = std::max(bscale, std::fabs(rval[k] * xl[j]));
+      } else {
+        scale = std::max(scale, std::fabs(rval[k]));
+        add(j, rval[k]);
+      }
+    }
+    while (!due.empty()) {
+      int k = due.top();
+      due.pop();
+      double f = acc[pivot[k]];
+      if (f == 0) continue;
+      f /= kval[kbeg[k]];  // the pivot is the first entry of a kept row
+      for (int p = kbeg[k]; p < kbeg[k + 1]; ++p) add(kcol[p], -f * kval[p]);
+      acc[pivot[k]] = 0;
+      rhs -= f * krhs[k];
+      bscale = std::max(bscale, std::fabs(f * krhs[k]));
+      work += kbeg[k + 1] - kbeg[k];
+    }
+    int piv = -1;
+    double big = 0;
+    for (int j : nz)
+      if (std::fabs(acc[j]) > big) {
+        big = std::fabs(acc[j]);
+        piv = j;
+      }
+    if (big <= 1e-9 * scale) {
+      // nothing of the row is left: a combination of the kept rows (or of fixed columns).
+      // Consistent, it adds only a dependent row that leaves the interior-point method's
+      // equations singular; otherwise it is left to the check of the linear rows (infeasible)
+      if (std::fabs(rhs) <= 1e-9 * std::max(1.0, bscale)) dep[i] = 1;
+    } else {
+      kcol.push_back(piv);
+      kval.push_back(acc[piv]);
+      for (int j : nz)
+        if (j != piv && std::fabs(acc[j]) > 1e-12 * big) {
+          kcol.push_back(j);
+          kval.push_back(acc[j]);
+        }
+      keptAt[piv] = (int)pivot.size();
+      pivot.push_back(piv);
+      krhs.push_back(rhs);
+      kbeg.push_back((int)kcol.size());
+    }
+    for (int j : nz) {
+      acc[j] = 0;
+      in[j] = 0;
+    }
+    work += (long long)nz.size();
   }
-  return twin;
+  return dep;
 }
 
 std::vector<char> rowsWithEntries(const pvModelRec& m) {

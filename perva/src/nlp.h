@@ -20,9 +20,10 @@ struct HessRow {
 };
 
 // rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
-// out (one entry per pattern pair); 0 or an error code.
+// out (one entry per pattern pair); 0 or an error code. With taped, the model's scratch holds
+// the row's evaluation at x already.
 int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
-               double* out);
+               double* out, bool taped = false);
 // colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
 void colourHessian(HessRow& h);
 
@@ -60,9 +61,9 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
 // rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
 std::vector<char> rowsWithEntries(const pvModelRec& m);
 
-// repeatedEqualities - per row, 1 for a linear equality row that repeats an earlier one
-// (coefficients and right-hand side in proportion).
-std::vector<char> repeatedEqualities(const pvModelRec& m);
+// dependentEqualities - per row, 1 for a linear equality row that a combination of earlier
+// ones implies (right-hand sides included), columns with bounds xl = xu taken as constants.
+std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu);
 
 // quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
 // beyond as unbounded.

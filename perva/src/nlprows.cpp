@@ -134,6 +134,7 @@ int NlpRows::value(int row, const double* x, double* v) {
       errRow_ = evalRowOf(row);
       return err;
     }
+    if (row == m_.m) keepTape(x);
     if (row < m_.m) *v += m_.rhs[row];
     return 0;
   }
@@ -191,9 +192,11 @@ int NlpRows::objGradient(const double* x, double* grad) {
   const int M = m_.m;
   std::fill(grad, grad + m_.n, 0.0);
   if (code_[M]) {
+    if (onTape(x)) return tapeGradient(m_, grad);
     double v;
     int err = evalRow(m_, -1, x, &v, grad);
     if (err) errRow_ = -1;
+    else keepTape(x);
     return err;
   }
   for (int j = 0; j < m_.n; ++j) grad[j] = m_.obj[j];
@@ -214,11 +217,13 @@ int NlpRows::hessian(const double* x, double objw, const double* lambda, double*
     if (w == 0 || c.empty()) continue;
     if (code_[r]) {
       tri_.assign(hpos_[r].size(), 0.0);
-      int err = rowHessian(m_, evalRowOf(r), x, hrow2_[r], w, tri_.data());
+      bool taped = r == m_.m && onTape(x);
+      int err = rowHessian(m_, evalRowOf(r), x, hrow2_[r], w, tri_.data(), taped);
       if (err) {
         errRow_ = evalRowOf(r);
         return err;
       }
+      if (r == m_.m && !taped) keepTape(x);
       for (size_t p = 0; p < tri_.size(); ++p) values[hpos_[r][p]] += tri_[p];
       continue;
     }

@@ -1,6 +1,7 @@
 // nlprows.h - the rows of a quadratic or nonlinear model as the interior-point solvers see
 // them: values, sparse first derivatives and the Hessian of the Lagrangian.
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "model.h"
@@ -58,6 +59,19 @@ class NlpRows {
   std::vector<double> grad_, tri_;
   int jnz_ = 0;
   int errRow_ = -2;
+  // The objective's evaluation left in the model's scratch: at tapeX_, valid while no other
+  // evaluation has taken the scratch since (the model's count was tapeCount_). Its gradient
+  // and second derivatives at the same point need no evaluation of their own.
+  unsigned long tapeCount_ = 0;
+  std::vector<double> tapeX_;
+  bool onTape(const double* x) const {
+    return tapeCount_ == m_.evalCount && m_.scratchRow == -1 &&
+           std::equal(x, x + m_.n, tapeX_.begin(), tapeX_.end());
+  }
+  void keepTape(const double* x) {
+    tapeCount_ = m_.evalCount;
+    tapeX_.assign(x, x + m_.n);
+  }
   // slot - the row number as the evaluator knows it (-1: the objective).
   int evalRowOf(int row) const { return row == m_.m ? -1 : row; }
   // codeGrad - row's gradient by its code into grad_ (dense, zero outside the row).
