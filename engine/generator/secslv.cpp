@@ -1,4 +1,6 @@
 // The one-variable solver: the root of one equality in one variable, within its bounds.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include "core/hostcb.h"
@@ -65,11 +67,9 @@ double IFLORB(double y) {
 
 // ROOTER - proposes the next point 0 from the three points, or sets isfz 0 when point 0 is
 // the root. In the bracketed state c1 carries the side of the previous trial, updated on
-// every bracketed step. A residual within the root test, scaled by |x| + 1, is a root: the
-// rounding of a row's terms alone leaves residuals of some 1e-16 times their size, so a
-// tighter test misses roots that lie on a bound, where no bracket can close in on them.
+// every bracketed step.
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
-    if (c[0] != 0 && std::fabs(f[0]) <= ROOTTL * (std::fabs(x[0]) + 1)) {
+    if (c[0] != 0 && f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) {
         isfz = 0;
         return;
     }
@@ -229,12 +229,32 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
 
+    // The valid trial point of least residual. A root on a bound, where no bracket can close
+    // in on it, keeps the residual that the rounding of the row's terms leaves (some 1e-16 of
+    // their size): it is a root when the row changes sign within a few units in the last
+    // place of it.
+    double bx = 0, bf = 0, bg = 0;
+    int32_t bc = 0;
+    auto keep = [&](int k) {
+        if (c[k] != 0 && (bc == 0 || std::fabs(f[k]) < std::fabs(bf))) { bx = x[k]; bf = f[k]; bg = g[k]; bc = c[k]; }
+    };
+    auto rounded = [&]() {
+        if (bc == 0) return false;
+        const double d = 16 * DBL_EPSILON * std::max(std::fabs(bx), 1.0);
+        Trial a = eval(bx - d), b = eval(bx + d);
+        if (a.err || b.err || (a.f < 0) == (b.f < 0)) return false;
+        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        return true;
+    };
+
     // search - the safeguarded root search; whole: trial points off the whole numbers are
     // invalid. True when point 0 is a root.
     auto search = [&](bool whole) {
+        bc = 0;
         x[0] = 0 < lo ? lo : (0 > up ? up : 0);
         Trial t = eval(x[0]);
         f[0] = t.f; g[0] = t.g; c[0] = t.c;
+        keep(0);
         x[1] = t.err ? RESTRT : t.f;
         if (whole) x[1] = INEARB(x[1]);
         x[1] = std::min(std::max(x[1], lo), up);
@@ -249,6 +269,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             f[1] = g[1] = t.f; c[1] = 0;
         } else {
             f[1] = t.f; g[1] = t.g; c[1] = t.c;
+            keep(1);
         }
 
         int32_t isfz = 0;
@@ -260,16 +281,17 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
             else if (x[0] > up) { g[0] = x[0] - up; c[0] = 0; }
             else if (whole && std::fabs(x[0] - INEARB(x[0])) > ROOTTL) { g[0] = INEARB(x[0]) - x[0]; c[0] = 0; }
-            else { g[0] = t.g; c[0] = t.c; }
+            else { g[0] = t.g; c[0] = t.c; keep(0); }
             if (ctx.TRCLVL >= 3) {
                 traceline(ctx, " AFTER ROOTER, I, X, F( X), ISFZ:");
                 traceline(ctx, fmt_i(i, 4) + dform(x[0]) + dform(f[0]) + fmt_i(isfz, 4));
             }
             // A bracket can shrink onto a point that is no root: the last trial fell outside
             // the bounds, off the whole numbers, or failed to evaluate.
-            if (isfz == 0) return c[0] != 0;
+            if (isfz == 0 && c[0] != 0) return true;
+            if (isfz == 0) break;
         }
-        return false;
+        return !whole && rounded();
     };
     // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
     auto whole_root = [&]() {
