@@ -247,6 +247,59 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         return true;
     };
 
+    // widen - the last resort when the search found no root: from the best valid point (or
+    // the first point), steps that double in length go out on each side within the bounds
+    // until the row changes sign, and bisection closes in on the change. A change of sign
+    // across a pole or a jump is no root: the residual there must have fallen far below the
+    // bracket's, or within a few units in the last place of the root times the row's slope.
+    auto widen = [&]() {
+        const double o = bc != 0 ? bx : std::min(std::max(0.0, lo), up);
+        const Trial t0 = eval(o);
+        if (t0.err) return false;
+        for (double side : {1.0, -1.0}) {
+            double a = o, fa = t0.f, step = 1e-3 * std::max(std::fabs(o), 1.0);
+            for (int32_t k = 0; k < 200 && std::fabs(a) < 1e30; ++k, step *= 2) {
+                if ((side > 0 && a >= up) || (side < 0 && a <= lo)) break;
+                double b = std::min(std::max(o + side * step, lo), up);
+                Trial tb = eval(b);
+                if (tb.err) {
+                    // The row fails from some point between a and b on: the last point
+                    // before it where the row holds a value ends this side.
+                    double v = a, e = b;
+                    bool found = false;
+                    for (int32_t i = 0; i < 200; ++i) {
+                        const double m = v + (e - v) / 2;
+                        if (m == v || m == e) break;
+                        Trial tm = eval(m);
+                        if (tm.err) { e = m; continue; }
+                        v = m; tb = tm; found = true;
+                    }
+                    if (!found || (tb.f < 0) == (fa < 0)) break;
+                    b = v;
+                }
+                if ((tb.f < 0) == (fa < 0)) { a = b; fa = tb.f; continue; }
+                const double edge = std::min(std::fabs(fa), std::fabs(tb.f));
+                double fb = tb.f;
+                for (int32_t i = 0; i < 200; ++i) {
+                    const double m = a + (b - a) / 2;
+                    if (m == a || m == b) break;
+                    Trial tm = eval(m);
+                    if (tm.err) return false;
+                    if ((tm.f < 0) == (fa < 0)) { a = m; fa = tm.f; } else { b = m; fb = tm.f; }
+                }
+                const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b, w = 1e-6 * std::max(std::fabs(xr), 1.0);
+                Trial p = eval(xr + w), q = eval(xr - w), tr = eval(xr);
+                const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
+                if (tr.err || (std::fabs(tr.f) > 1e-6 * edge &&
+                               std::fabs(tr.f) > slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0)))
+                    return false;
+                x[0] = xr; f[0] = tr.f; g[0] = tr.g; c[0] = tr.c;
+                return true;
+            }
+        }
+        return false;
+    };
+
     // search - the safeguarded root search; whole: trial points off the whole numbers are
     // invalid. True when point 0 is a root.
     auto search = [&](bool whole) {
@@ -291,7 +344,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             if (isfz == 0 && c[0] != 0) return true;
             if (isfz == 0) break;
         }
-        return !whole && rounded();
+        return !whole && (rounded() || widen());
     };
     // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
     auto whole_root = [&]() {
