@@ -236,7 +236,9 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     double bx = 0, bf = 0, bg = 0;
     int32_t bc = 0;
     auto keep = [&](int k) {
-        if (c[k] != 0 && (bc == 0 || std::fabs(f[k]) < std::fabs(bf))) { bx = x[k]; bf = f[k]; bg = g[k]; bc = c[k]; }
+        if (c[k] != 0 && std::isfinite(f[k]) && (bc == 0 || std::fabs(f[k]) < std::fabs(bf))) {
+            bx = x[k]; bf = f[k]; bg = g[k]; bc = c[k];
+        }
     };
     auto rounded = [&]() {
         if (bc == 0) return false;
@@ -290,7 +292,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
                 const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b, w = 1e-6 * std::max(std::fabs(xr), 1.0);
                 Trial p = eval(xr + w), q = eval(xr - w), tr = eval(xr);
                 const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
-                if (tr.err || (std::fabs(tr.f) > 1e-6 * edge &&
+                if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge &&
                                std::fabs(tr.f) > slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0)))
                     return false;
                 x[0] = xr; f[0] = tr.f; g[0] = tr.g; c[0] = tr.c;
