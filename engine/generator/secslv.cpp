@@ -229,6 +229,16 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
 
+    // vanishes - the residual fr at xr is no more than a few units in the last place of xr
+    // times the row's slope there (measured over a millionth of xr's size): a change of sign
+    // across a jump or a pole is no root.
+    auto vanishes = [&](double xr, double fr) {
+        const double w = 1e-6 * std::max(std::fabs(xr), 1.0);
+        Trial p = eval(xr + w), q = eval(xr - w);
+        const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
+        return std::isfinite(fr) && std::fabs(fr) <= slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0);
+    };
+
     // The valid trial point of least residual. A root on a bound, where no bracket can close
     // in on it, keeps the residual that the rounding of the row's terms leaves (some 1e-16 of
     // their size): it is a root when the row changes sign within a few units in the last
@@ -244,7 +254,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         if (bc == 0) return false;
         const double d = 16 * DBL_EPSILON * std::max(std::fabs(bx), 1.0);
         Trial a = eval(bx - d), b = eval(bx + d);
-        if (a.err || b.err || (a.f < 0) == (b.f < 0)) return false;
+        if (a.err || b.err || (a.f < 0) == (b.f < 0) || !vanishes(bx, bf)) return false;
         x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
         return true;
     };
@@ -289,17 +299,23 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
                     if (tm.err) return false;
                     if ((tm.f < 0) == (fa < 0)) { a = m; fa = tm.f; } else { b = m; fb = tm.f; }
                 }
-                const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b, w = 1e-6 * std::max(std::fabs(xr), 1.0);
-                Trial p = eval(xr + w), q = eval(xr - w), tr = eval(xr);
-                const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
-                if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge &&
-                               std::fabs(tr.f) > slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0)))
+                const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
+                Trial tr = eval(xr);
+                if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge && !vanishes(xr, tr.f)))
                     return false;
                 x[0] = xr; f[0] = tr.f; g[0] = tr.g; c[0] = tr.c;
                 return true;
             }
         }
         return false;
+    };
+
+    // touches - the best valid point is a root where the row touches zero without changing
+    // sign (a double root): its residual is within the root test of the second point.
+    auto touches = [&]() {
+        if (bc == 0 || std::fabs(bf) > ROOTTL) return false;
+        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        return true;
     };
 
     // search - the safeguarded root search; whole: trial points off the whole numbers are
@@ -343,10 +359,14 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             }
             // A bracket can shrink onto a point that is no root: the last trial fell outside
             // the bounds, off the whole numbers, or failed to evaluate.
-            if (isfz == 0 && c[0] != 0) return true;
+            // A bracket closed on a point whose residual is not within the root test holds a
+            // root only where the residual vanishes beside the row's slope.
+            if (isfz == 0 && c[0] != 0 &&
+                ((f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) || vanishes(x[0], f[0])))
+                return true;
             if (isfz == 0) break;
         }
-        return !whole && (rounded() || widen());
+        return !whole && (rounded() || widen() || touches());
     };
     // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
     auto whole_root = [&]() {
