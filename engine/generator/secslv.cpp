@@ -1,4 +1,6 @@
 // The one-variable solver: the root of one equality in one variable, within its bounds.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include "core/hostcb.h"
@@ -65,11 +67,9 @@ double IFLORB(double y) {
 
 // ROOTER - proposes the next point 0 from the three points, or sets isfz 0 when point 0 is
 // the root. In the bracketed state c1 carries the side of the previous trial, updated on
-// every bracketed step. A residual within the root test, scaled by |x| + 1, is a root: the
-// rounding of a row's terms alone leaves residuals of some 1e-16 times their size, so a
-// tighter test misses roots that lie on a bound, where no bracket can close in on them.
+// every bracketed step.
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
-    if (c[0] != 0 && std::fabs(f[0]) <= ROOTTL * (std::fabs(x[0]) + 1)) {
+    if (c[0] != 0 && f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) {
         isfz = 0;
         return;
     }
@@ -229,12 +229,103 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
 
+    // vanishes - the residual fr at xr is no more than a few units in the last place of xr
+    // times the row's slope there (measured over a millionth of xr's size): a change of sign
+    // across a jump or a pole is no root.
+    auto vanishes = [&](double xr, double fr) {
+        const double w = 1e-6 * std::max(std::fabs(xr), 1.0);
+        Trial p = eval(xr + w), q = eval(xr - w);
+        const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
+        return std::isfinite(fr) && std::fabs(fr) <= slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0);
+    };
+
+    // The valid trial point of least residual. A root on a bound, where no bracket can close
+    // in on it, keeps the residual that the rounding of the row's terms leaves (some 1e-16 of
+    // their size): it is a root when the row changes sign within a few units in the last
+    // place of it.
+    double bx = 0, bf = 0, bg = 0;
+    int32_t bc = 0;
+    auto keep = [&](int k) {
+        if (c[k] != 0 && std::isfinite(f[k]) && (bc == 0 || std::fabs(f[k]) < std::fabs(bf))) {
+            bx = x[k]; bf = f[k]; bg = g[k]; bc = c[k];
+        }
+    };
+    auto rounded = [&]() {
+        if (bc == 0) return false;
+        const double d = 16 * DBL_EPSILON * std::max(std::fabs(bx), 1.0);
+        Trial a = eval(bx - d), b = eval(bx + d);
+        if (a.err || b.err || (a.f < 0) == (b.f < 0) || !vanishes(bx, bf)) return false;
+        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        return true;
+    };
+
+    // widen - the last resort when the search found no root: from the best valid point (or
+    // the first point), steps that double in length go out on each side within the bounds
+    // until the row changes sign, and bisection closes in on the change. A change of sign
+    // across a pole or a jump is no root: the residual there must have fallen far below the
+    // bracket's, or within a few units in the last place of the root times the row's slope.
+    auto widen = [&]() {
+        const double o = bc != 0 ? bx : std::min(std::max(0.0, lo), up);
+        const Trial t0 = eval(o);
+        if (t0.err) return false;
+        for (double side : {1.0, -1.0}) {
+            double a = o, fa = t0.f, step = 1e-3 * std::max(std::fabs(o), 1.0);
+            for (int32_t k = 0; k < 200 && std::fabs(a) < 1e30; ++k, step *= 2) {
+                if ((side > 0 && a >= up) || (side < 0 && a <= lo)) break;
+                double b = std::min(std::max(o + side * step, lo), up);
+                Trial tb = eval(b);
+                if (tb.err) {
+                    // The row fails from some point between a and b on: the last point
+                    // before it where the row holds a value ends this side.
+                    double v = a, e = b;
+                    bool found = false;
+                    for (int32_t i = 0; i < 200; ++i) {
+                        const double m = v + (e - v) / 2;
+                        if (m == v || m == e) break;
+                        Trial tm = eval(m);
+                        if (tm.err) { e = m; continue; }
+                        v = m; tb = tm; found = true;
+                    }
+                    if (!found || (tb.f < 0) == (fa < 0)) break;
+                    b = v;
+                }
+                if ((tb.f < 0) == (fa < 0)) { a = b; fa = tb.f; continue; }
+                const double edge = std::min(std::fabs(fa), std::fabs(tb.f));
+                double fb = tb.f;
+                for (int32_t i = 0; i < 200; ++i) {
+                    const double m = a + (b - a) / 2;
+                    if (m == a || m == b) break;
+                    Trial tm = eval(m);
+                    if (tm.err) return false;
+                    if ((tm.f < 0) == (fa < 0)) { a = m; fa = tm.f; } else { b = m; fb = tm.f; }
+                }
+                const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
+                Trial tr = eval(xr);
+                if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge && !vanishes(xr, tr.f)))
+                    return false;
+                x[0] = xr; f[0] = tr.f; g[0] = tr.g; c[0] = tr.c;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // touches - the best valid point is a root where the row touches zero without changing
+    // sign (a double root): its residual is within the root test of the second point.
+    auto touches = [&]() {
+        if (bc == 0 || std::fabs(bf) > ROOTTL) return false;
+        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        return true;
+    };
+
     // search - the safeguarded root search; whole: trial points off the whole numbers are
     // invalid. True when point 0 is a root.
     auto search = [&](bool whole) {
+        bc = 0;
         x[0] = 0 < lo ? lo : (0 > up ? up : 0);
         Trial t = eval(x[0]);
         f[0] = t.f; g[0] = t.g; c[0] = t.c;
+        keep(0);
         x[1] = t.err ? RESTRT : t.f;
         if (whole) x[1] = INEARB(x[1]);
         x[1] = std::min(std::max(x[1], lo), up);
@@ -249,6 +340,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             f[1] = g[1] = t.f; c[1] = 0;
         } else {
             f[1] = t.f; g[1] = t.g; c[1] = t.c;
+            keep(1);
         }
 
         int32_t isfz = 0;
@@ -260,16 +352,21 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
             else if (x[0] > up) { g[0] = x[0] - up; c[0] = 0; }
             else if (whole && std::fabs(x[0] - INEARB(x[0])) > ROOTTL) { g[0] = INEARB(x[0]) - x[0]; c[0] = 0; }
-            else { g[0] = t.g; c[0] = t.c; }
+            else { g[0] = t.g; c[0] = t.c; keep(0); }
             if (ctx.TRCLVL >= 3) {
                 traceline(ctx, " AFTER ROOTER, I, X, F( X), ISFZ:");
                 traceline(ctx, fmt_i(i, 4) + dform(x[0]) + dform(f[0]) + fmt_i(isfz, 4));
             }
             // A bracket can shrink onto a point that is no root: the last trial fell outside
             // the bounds, off the whole numbers, or failed to evaluate.
-            if (isfz == 0) return c[0] != 0;
+            // A bracket closed on a point whose residual is not within the root test holds a
+            // root only where the residual vanishes beside the row's slope.
+            if (isfz == 0 && c[0] != 0 &&
+                ((f[0] <= RELTOL && std::fabs(f[0]) <= ABSTOL * (std::fabs(x[0]) + 1)) || vanishes(x[0], f[0])))
+                return true;
+            if (isfz == 0) break;
         }
-        return false;
+        return !whole && (rounded() || widen() || touches());
     };
     // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
     auto whole_root = [&]() {

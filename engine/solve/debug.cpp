@@ -235,6 +235,10 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
         return stop(-1);
     }
     if (!linear) return stop(123);
+    int st = 0;
+    if (!status(d, st)) return stop(-1);
+    // A model solved to its optimum, fixing or not, has no set: it keeps its solution.
+    if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(123);
     // The rows that the structural analyser solved are gone from the loaded model, and with them
     // the reason why their variables hold their values: the diagnosis is of the model generated
     // without that fixing, when it is a linear one, and the model is generated as before at the
@@ -242,9 +246,8 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.NFIXVR > 0 && !asksUser(wa, ctx)) {
         d.whole = (regenerate(wa, ctx, 0) & 1) && GETDIM(ctx, err) && err == 0;
         if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(88);
+        if (!status(d, st)) return stop(-1);
     }
-    int st = 0;
-    if (!status(d, st)) return stop(-1);
     if (st == PVSTATUS_NO_SOLUTION) return stop(88);
     if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(123);
     if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) {

@@ -20,6 +20,7 @@ class Tester {
   Tester(pvModelRec& m, bool withObjective) : m_(m), withObjective_(withObjective) {
     coinForm(m, f0_);
     f_ = f0_;
+    centre_.assign(m.n, 0.0);
   }
   // set - switches a member on or off.
   void set(const Member& e, bool on) {
@@ -32,13 +33,25 @@ class Tester {
       f_.colub[e.col] = on ? f0_.colub[e.col] : COIN_DBL_MAX;
     }
   }
-  // impose - bounds a column's infinite sides (on), keeping its finite ones, or gives it its
-  // own bounds back.
+  // centre - takes a point of the whole model as the place around which impose holds columns,
+  // so that a held model keeps that point however far from zero it lies; false when the model
+  // has no point.
+  bool centre() {
+    ClpSimplex s;
+    int iterations = 0;
+    if (emptyRowFails(m_, f0_) || feasibleLp(m_, f0_, s, nullptr, iterations) != 0) return false;
+    const double* x = s.getColSolution();
+    for (int j = 0; j < m_.n; ++j)
+      centre_[j] = std::min(std::max(x[j], f0_.collb[j]), f0_.colub[j]);
+    return true;
+  }
+  // impose - bounds a column's infinite sides (on) within a distance of the centre, keeping its
+  // finite ones, or gives it its own bounds back.
   void impose(int j, bool on) {
     const double big = 1e7, lo = f0_.collb[j], up = f0_.colub[j];
     const bool loInf = lo <= -COIN_DBL_MAX, upInf = up >= COIN_DBL_MAX;
-    f_.collb[j] = on && loInf ? (upInf ? 0.0 : std::min(up, 0.0)) - big : lo;
-    f_.colub[j] = on && upInf ? (loInf ? 0.0 : std::max(lo, 0.0)) + big : up;
+    f_.collb[j] = on && loInf ? centre_[j] - big : lo;
+    f_.colub[j] = on && upInf ? centre_[j] + big : up;
   }
   // status - 0 optimal (feasible, without the objective), 1 infeasible, 2 unbounded (a feasible
   // point and a direction that improves the objective), any other value a failed solve.
@@ -56,6 +69,7 @@ class Tester {
   pvModelRec& m_;
   bool withObjective_;
   CoinForm f0_, f_;
+  std::vector<double> centre_;
 };
 
 // members - every row and every finite column bound.
@@ -269,6 +283,7 @@ int PVfindIUS(pvModel model, int level) {
         cand.push_back(j);
     std::vector<char> in(m.n, 0);
     if (t.status() == 2) {
+      if (!t.centre()) return PVERR_SOLVER_FAILED;
       for (int j : cand) in[j] = 1;
       // a member of the set is a column left unbounded: its absence holds it
       auto free = [&](int j, bool on) { t.impose(j, !on); };
