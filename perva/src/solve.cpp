@@ -365,13 +365,28 @@ bool noWholeSolution(const pvModelRec& m) {
   return false;
 }
 
-// divisorBounds - bounds that whole numbers imply on continuous columns: in an equality row
-// whose integer columns have coefficients that are whole multiples of a common step g (after
-// scaling the row by a power of ten) and which has one continuous column y, with coefficient b,
-// b y differs from the right-hand side by a whole multiple of g, so y takes its values in steps
-// of g / |b|; its bounds move in to the nearest such values. (3 X + 6 Y - 0.1 W = 185.76 with X
-// and Y whole and W >= 0 holds W >= 2.4.) The branch and cut cannot find such a bound by
-// branching when the integer columns are free: there the search runs without end.
+// onSteps - lo and up moved in to the nearest values base + k step (k whole) within them;
+// nothing when no such value lies within them (the search then finds that for itself).
+void onSteps(double& lo, double& up, double base, double step, double hair) {
+  double nlo = lo, nup = up;
+  if (lo > -COIN_DBL_MAX) nlo = base + step * std::ceil((lo - base) / step - 1e-9);
+  if (up < COIN_DBL_MAX) nup = base + step * std::floor((up - base) / step + 1e-9);
+  nlo -= hair * std::max(1.0, std::fabs(nlo));
+  nup += hair * std::max(1.0, std::fabs(nup));
+  if (nlo > nup) return;
+  lo = std::max(lo, nlo);
+  up = std::min(up, nup);
+}
+
+// divisorBounds - bounds that whole numbers imply, from equality rows whose integer columns have
+// coefficients that are whole numbers after scaling the row by a power of ten. With one
+// continuous column y, coefficient b, the integer part is a whole multiple of the coefficients'
+// greatest common divisor g, so y takes its values in steps of g / |b| (3 X + 6 Y - 0.1 W =
+// 185.76 with X and Y whole and W >= 0 holds W >= 2.4). Without one, a column x_j with
+// coefficient a_j satisfies a_j x_j = rhs modulo the divisor g' of the others, so it takes the
+// values of one residue modulo g' / gcd(a_j, g') (7 X1 - 7 X2 + X3 = -10 with -5 <= X3 <= 1
+// fixes X3 at -3). Branching cannot find such bounds when the other columns are free: there the
+// search runs without end.
 void divisorBounds(const pvModelRec& m, CoinForm& f) {
   auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); };
   std::vector<std::vector<std::pair<int, double>>> rows(m.m);
@@ -387,26 +402,47 @@ void divisorBounds(const pvModelRec& m, CoinForm& f) {
       y = j;
       b = a;
     }
-    if (y < 0 || ints == 0) continue;
+    if (y == -2 || ints == 0 || (y == -1 && ints < 2)) continue;
     for (double scale = 1; scale <= 1e6; scale *= 10) {
+      std::vector<long long> w;  // the integer columns' scaled coefficients
       long long g = 0;
       for (auto [j, a] : rows[i]) {
         double v = scale * a;
         if (j == y) continue;
         if (!whole(v) || std::fabs(v) > 1e9) { g = -1; break; }
-        g = std::gcd(g, std::llabs(std::llround(v)));
+        w.push_back(std::llround(v));
+        g = std::gcd(g, std::llabs(w.back()));
       }
       if (g < 0) continue;
-      double step = g / (scale * std::fabs(b)), base = m.rhs[i] / b;
-      double lo = f.collb[y], up = f.colub[y], nlo = lo, nup = up;
-      if (lo > -COIN_DBL_MAX) nlo = base + step * std::ceil((lo - base) / step - 1e-9);
-      if (up < COIN_DBL_MAX) nup = base + step * std::floor((up - base) / step + 1e-9);
-      // a hair outside the value itself, which the rounding of the arithmetic may have moved
-      nlo -= 1e-9 * std::max(1.0, std::fabs(nlo));
-      nup += 1e-9 * std::max(1.0, std::fabs(nup));
-      if (nlo <= nup) {  // crossed: no value within the bounds, which the search finds itself
-        f.collb[y] = std::max(lo, nlo);
-        f.colub[y] = std::min(up, nup);
+      if (y >= 0) {
+        onSteps(f.collb[y], f.colub[y], m.rhs[i] / b, g / (scale * std::fabs(b)), 1e-9);
+        break;
+      }
+      double rs = scale * m.rhs[i];
+      if (!whole(rs) || std::fabs(rs) > 1e15) break;  // (no whole solution: the search proves it)
+      long long r = std::llround(rs);
+      int n = (int)w.size();
+      std::vector<long long> before(n + 1, 0), after(n + 1, 0);  // divisors of the others
+      for (int k = 0; k < n; ++k) before[k + 1] = std::gcd(before[k], std::llabs(w[k]));
+      for (int k = n - 1; k >= 0; --k) after[k] = std::gcd(after[k + 1], std::llabs(w[k]));
+      for (int k = 0; k < n; ++k) {
+        int j = rows[i][k].first;
+        long long others = std::gcd(before[k], after[k + 1]);
+        long long d = std::gcd(std::llabs(w[k]), others);
+        bool bounded = std::fabs(f.collb[j]) <= 1e15 || std::fabs(f.colub[j]) <= 1e15;
+        if (others == 0 || r % d != 0 || !bounded) continue;
+        long long mod = others / d;
+        if (mod == 1) continue;
+        // x = (r / d) / (w / d) modulo mod, by the inverse of w / d from Euclid's algorithm
+        long long a = ((w[k] / d) % mod + mod) % mod, t = 0, nt = 1, q = mod, nq = a;
+        while (nq != 0) {
+          long long h = q / nq;
+          std::swap(t, nt); nt -= h * t;
+          std::swap(q, nq); nq -= h * q;
+        }
+        long long rr = ((r / d) % mod + mod) % mod;
+        long long base = (long long)((__int128)rr * ((t % mod + mod) % mod) % mod);
+        onSteps(f.collb[j], f.colub[j], (double)base, (double)mod, 0.0);
       }
       break;
     }
