@@ -345,11 +345,13 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   return r;
 }
 
+// whole - true when v is a whole number up to the rounding of the data.
+bool whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
+
 // noWholeSolution - true when an equality row of integer columns with whole coefficients has
 // a right-hand side that no whole numbers reach: not a multiple of the coefficients' greatest
 // common divisor. The search of an unbounded relaxation cannot prove that by itself.
 bool noWholeSolution(const pvModelRec& m) {
-  auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); };
   std::vector<double> g(m.m, 0.0);
   std::vector<char> fit(m.m, 1);
   for (int j = 0; j < m.n; ++j)
@@ -388,7 +390,6 @@ void onSteps(double& lo, double& up, double base, double step, double hair) {
 // fixes X3 at -3). Branching cannot find such bounds when the other columns are free: there the
 // search runs without end.
 void divisorBounds(const pvModelRec& m, CoinForm& f) {
-  auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); };
   std::vector<std::vector<std::pair<int, double>>> rows(m.m);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
