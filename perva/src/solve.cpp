@@ -616,14 +616,14 @@ void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
   takeBest(m, f, cbc, r);
 }
 
-// improvingRay - true when the recession cone of the relaxation holds a direction along which
-// the objective falls: the LP of the least objective over the directions d that keep every row
-// (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0 below,
-// d_j <= 0 above), with |d_j| <= 1, ends below zero. With that direction and a feasible point the
-// relaxation is unbounded; with rational data an integer multiple of a ray of that cone exists,
-// so one integer point of the model makes the model itself unbounded.
-bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+// coneDirection - the LP over the recession cone of the relaxation: the directions d that keep
+// every row (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0
+// below, d_j <= 0 above), with |d_j| <= 1, minimising c d. Its point, checked here rather than
+// trusted (within its box and in the cone), goes to x; false when the LP or the check fails.
+bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
+                   std::vector<double>& x) {
   CoinForm d = f;
+  d.obj = c;
   for (int j = 0; j < m.n; ++j) {
     d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
     d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
@@ -641,16 +641,12 @@ bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
     s.primal(1);
     if (s.status() != 0) return false;
   }
-  // the direction, checked here rather than trusted: within its box, in the cone, and falling
-  const double* x = s.primalColumnSolution();
-  double tol = 1e-7, fall = 0, size = 0;
-  for (int j = 0; j < m.n; ++j) {
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  double tol = 1e-7;
+  for (int j = 0; j < m.n; ++j)
     if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
-    fall += f.obj[j] * x[j];
-    size = std::max(size, std::fabs(f.obj[j] * x[j]));
-  }
   std::vector<double> act, scale(m.m, 0.0);
-  activities(m, x, act);
+  activities(m, x.data(), act);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
@@ -658,7 +654,45 @@ bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
     double t = tol * std::max(1.0, scale[i]);
     if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
   }
+  return true;
+}
+
+// improvingRay - true when the recession cone of the relaxation holds a direction along which
+// the objective falls: the least objective over the cone ends below zero. With that direction
+// and a feasible point the relaxation is unbounded; with rational data an integer multiple of a
+// ray of that cone exists, so one integer point of the model makes the model itself unbounded.
+bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+  std::vector<double> x;
+  if (!coneDirection(m, f, f.obj, stop, x)) return false;
+  double fall = 0, size = 0;
+  for (int j = 0; j < m.n; ++j) {
+    fall += f.obj[j] * x[j];
+    size = std::max(size, std::fabs(f.obj[j] * x[j]));
+  }
   return fall < -1e-6 * std::max(1.0, size);
+}
+
+// integerRay - true when the recession cone of the relaxation holds a direction in which an
+// integer column changes, along which the search may dive without end: the cone's direction
+// that most increases the integer columns bounded on one side only moves one of them. A free
+// integer column (whose two signs one sum cannot weigh) and a cone LP that fails count as such.
+bool integerRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+  std::vector<double> c(m.n, 0.0), x;
+  bool open = false;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    bool below = f.collb[j] <= -COIN_DBL_MAX, above = f.colub[j] >= COIN_DBL_MAX;
+    if (below && above) return true;
+    if (below || above) {
+      c[j] = above ? -1.0 : 1.0;
+      open = true;
+    }
+  }
+  if (!open) return false;
+  if (!coneDirection(m, f, c, stop, x)) return true;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && std::fabs(x[j]) > 1e-6) return true;
+  return false;
 }
 
 // completeStart - a starting point from the values given: each integer column given a value is
@@ -756,28 +790,26 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   }
 }
 
-// Half-width of the box about the relaxation's optimum in which a model with integer columns
-// unbounded on some side is searched first.
+// Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
+// integer ray is searched first.
 constexpr double FIRST_BOX = 1e3;
 
-// boxedPoint - for a model with an integer column unbounded on some side, the best point of a
-// search with those columns held within FIRST_BOX of the relaxation's optimum x0 (and beating
-// cutoff). Until it has a point the branch and cut dives, and along a direction in which
-// integer columns grow without bound a dive never ends (nor does the library's fast dive within
-// a node, which no node limit stops); the objective of a point in hand ends such a dive as soon
-// as the bound there is worse. False when no column is unbounded or the box holds no point.
+// boxedPoint - for a model whose relaxation has an integer ray, the best point of a search with
+// the integer columns held within FIRST_BOX of the relaxation's optimum x0 (and beating cutoff).
+// Until it has a point the branch and cut dives, and along a direction in which integer columns
+// grow without bound a dive never ends (nor does the library's fast dive within a node, which no
+// node limit stops); the objective of a point in hand ends such a dive as soon as the bound there
+// is worse. False when there is no such ray or the box holds no point.
 bool boxedPoint(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, double cutoff,
                 std::vector<double>& x) {
+  if (!integerRay(m, f, stop)) return false;
   CoinForm g = f;
-  bool open = false;
   for (int j = 0; j < m.n; ++j) {
-    if (m.vartype[j] == 'C' || (f.collb[j] > -COIN_DBL_MAX && f.colub[j] < COIN_DBL_MAX)) continue;
-    open = true;
+    if (m.vartype[j] == 'C') continue;
     double c = std::round(x0[j]);
     g.collb[j] = std::max(f.collb[j], c - FIRST_BOX);
     g.colub[j] = std::min(f.colub[j], c + FIRST_BOX);
   }
-  if (!open) return false;
   Search b;
   branchAndCut(m, g, nullptr, stop, b, true, cutoff);
   if (!b.found || !fits(m, f, b.x.data(), true)) return false;
