@@ -255,16 +255,15 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
 }  // namespace
 
 int solveMinlp(pvModelRec& m, int* status) {
-  int st = PVSTATUS_UNKNOWN;
-  int code = searchMinlp(m, &st);
-  // A root relaxation whose iterates diverge reads as infeasible to the search: an unbounded
-  // model must not be reported as one without a point.
+  // A relaxation that diverges with the integers fixed at whole numbers shows a point of the
+  // model from which the objective improves without end: the model is unbounded, decided
+  // before a search whose nodes would each chase the divergence to the solver's limits. (The
+  // search also reads such a root as infeasible.)
   bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-  if (code == 0 && !cutoff && !m.haveMip &&
-      (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_LOCAL_INFEASIBLE) && divergesWithIntegersFixed(m)) {
+  if (!cutoff && divergesWithIntegersFixed(m)) {
+    m.mipSolved = true;
     m.mipstatus = PVSTATUS_UNBOUNDED;
     return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
-  if (status) *status = st;
-  return code;
+  return searchMinlp(m, status);
 }

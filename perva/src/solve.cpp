@@ -69,7 +69,7 @@ namespace {
 // Cut classes of the cut mask (parameter 314).
 enum : int {
   CUT_GUB = 2, CUT_FLOW = 4, CUT_LIFT = 8, CUT_DISAGG = 32, CUT_KNAPSACK = 64,
-  CUT_GOMORY = 256, CUT_COEF = 512, CUT_BASIS = 4096
+  CUT_GOMORY = 256, CUT_COEF = 512, CUT_GCD = 1024, CUT_BASIS = 4096
 };
 
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
@@ -358,11 +358,13 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   return r;
 }
 
+// whole - true when v is a whole number up to the rounding of the data.
+bool whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
+
 // noWholeSolution - true when an equality row of integer columns with whole coefficients has
 // a right-hand side that no whole numbers reach: not a multiple of the coefficients' greatest
 // common divisor. The search of an unbounded relaxation cannot prove that by itself.
 bool noWholeSolution(const pvModelRec& m) {
-  auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); };
   std::vector<double> g(m.m, 0.0);
   std::vector<char> fit(m.m, 1);
   for (int j = 0; j < m.n; ++j)
@@ -376,6 +378,89 @@ bool noWholeSolution(const pvModelRec& m) {
   for (int i = 0; i < m.m; ++i)
     if (m.contype[i] == 'E' && fit[i] && g[i] > 0 && !whole(m.rhs[i] / g[i])) return true;
   return false;
+}
+
+// onSteps - lo and up moved in to the nearest values base + k step (k whole) within them;
+// nothing when no such value lies within them (the search then finds that for itself).
+void onSteps(double& lo, double& up, double base, double step, double hair) {
+  double nlo = lo, nup = up;
+  if (lo > -COIN_DBL_MAX) nlo = base + step * std::ceil((lo - base) / step - 1e-9);
+  if (up < COIN_DBL_MAX) nup = base + step * std::floor((up - base) / step + 1e-9);
+  nlo -= hair * std::max(1.0, std::fabs(nlo));
+  nup += hair * std::max(1.0, std::fabs(nup));
+  if (nlo > nup) return;
+  lo = std::max(lo, nlo);
+  up = std::min(up, nup);
+}
+
+// divisorBounds - bounds that whole numbers imply, from equality rows whose integer columns have
+// coefficients that are whole numbers after scaling the row by a power of ten. With one
+// continuous column y, coefficient b, the integer part is a whole multiple of the coefficients'
+// greatest common divisor g, so y takes its values in steps of g / |b| (3 X + 6 Y - 0.1 W =
+// 185.76 with X and Y whole and W >= 0 holds W >= 2.4). Without one, a column x_j with
+// coefficient a_j satisfies a_j x_j = rhs modulo the divisor g' of the others, so it takes the
+// values of one residue modulo g' / gcd(a_j, g') (7 X1 - 7 X2 + X3 = -10 with -5 <= X3 <= 1
+// fixes X3 at -3). Branching cannot find such bounds when the other columns are free: there the
+// search runs without end.
+void divisorBounds(const pvModelRec& m, CoinForm& f) {
+  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') rows[m.rowind[k]].emplace_back(j, m.val[k]);
+  for (int i = 0; i < m.m; ++i) {
+    int y = -1, ints = 0;
+    double b = 0;
+    for (auto [j, a] : rows[i]) {
+      if (m.vartype[j] != 'C') { ++ints; continue; }
+      if (y >= 0) { y = -2; break; }  // a second continuous column: no steps
+      y = j;
+      b = a;
+    }
+    if (y == -2 || ints == 0 || (y == -1 && ints < 2)) continue;
+    for (double scale = 1; scale <= 1e6; scale *= 10) {
+      std::vector<long long> w;  // the integer columns' scaled coefficients
+      long long g = 0;
+      for (auto [j, a] : rows[i]) {
+        double v = scale * a;
+        if (j == y) continue;
+        if (!whole(v) || std::fabs(v) > 1e9) { g = -1; break; }
+        w.push_back(std::llround(v));
+        g = std::gcd(g, std::llabs(w.back()));
+      }
+      if (g < 0) continue;
+      if (y >= 0) {
+        onSteps(f.collb[y], f.colub[y], m.rhs[i] / b, g / (scale * std::fabs(b)), 1e-9);
+        break;
+      }
+      double rs = scale * m.rhs[i];
+      if (!whole(rs) || std::fabs(rs) > 1e15) break;  // (no whole solution: the search proves it)
+      long long r = std::llround(rs);
+      int n = (int)w.size();
+      std::vector<long long> before(n + 1, 0), after(n + 1, 0);  // divisors of the others
+      for (int k = 0; k < n; ++k) before[k + 1] = std::gcd(before[k], std::llabs(w[k]));
+      for (int k = n - 1; k >= 0; --k) after[k] = std::gcd(after[k + 1], std::llabs(w[k]));
+      for (int k = 0; k < n; ++k) {
+        int j = rows[i][k].first;
+        long long others = std::gcd(before[k], after[k + 1]);
+        long long d = std::gcd(std::llabs(w[k]), others);
+        bool bounded = std::fabs(f.collb[j]) <= 1e15 || std::fabs(f.colub[j]) <= 1e15;
+        if (others == 0 || r % d != 0 || !bounded) continue;
+        long long mod = others / d;
+        if (mod == 1) continue;
+        // x = (r / d) / (w / d) modulo mod, by the inverse of w / d from Euclid's algorithm
+        long long a = ((w[k] / d) % mod + mod) % mod, t = 0, nt = 1, q = mod, nq = a;
+        while (nq != 0) {
+          long long h = q / nq;
+          std::swap(t, nt); nt -= h * t;
+          std::swap(q, nq); nq -= h * q;
+        }
+        long long rr = ((r / d) % mod + mod) % mod;
+        long long base = (long long)((__int128)rr * ((t % mod + mod) % mod) % mod);
+        onSteps(f.collb[j], f.colub[j], (double)base, (double)mod, 0.0);
+      }
+      break;
+    }
+  }
 }
 
 // Nodes that the search for an integer point of an unbounded relaxation may take.
@@ -408,8 +493,9 @@ const char* probingMode(int v) {
 // without integer points in it can take a search without end to prove so.
 constexpr int BOX_NODES = 20000;
 
-// searchArgs - the command words of the branch and cut for the model's parameters.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool feasibility) {
+// searchArgs - the command words of the branch and cut for the model's parameters; boxed: a search
+// within a box, with a node limit; cutoff: the objective (as minimised) that points must beat.
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool boxed, double cutoff) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -428,8 +514,11 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool fea
   int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
   if (timlim > 0) set("-seconds", std::to_string(timlim));
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
-  if (feasibility) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
+  if (boxed) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
+  // within a box the node limit must hold: no fast dive of the simplex library's own below a
+  // node, which counts no nodes (in a box a thousand wide it takes minutes to come back)
+  if (boxed) set("-depthMiniBab", "-999");
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
   // No integer preprocessing: the library's loses integer points of some small models with
   // equality rows and then proves a worse point optimal. The node LPs are solved whole: the
@@ -453,7 +542,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool fea
   cut("-cliqueCuts", mask & CUT_GUB);
   cut("-mixedIntegerRoundingCuts", mask & CUT_COEF);
   cut("-flowCoverCuts", mask & CUT_FLOW);
-  cut("-twoMirCuts", mask & CUT_BASIS);
+  // two-step rounding of rows by divisors: with free integer columns the search may otherwise
+  // never close the gap that such a rounding closes at once
+  cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
   int probe = intParam(m, PVPAR_MIP_PROBING, 510);
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
   int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
@@ -462,10 +553,8 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool fea
   if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
   // preprocessing of those can assert on models with wide integer boxes
-  heuristicArgs(feasibility ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
-  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0 && !feasibility;
-  if (cutoff)
-    set("-cutoff", num(m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst)));
+  heuristicArgs(boxed ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  if (cutoff < COIN_DBL_MAX) set("-cutoff", num(cutoff));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
     case 1: a.push_back("-primalSimplex"); break;
     case 2: a.push_back("-dualSimplex"); break;
@@ -540,6 +629,71 @@ void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
   takeBest(m, f, cbc, r);
 }
 
+// coneDirection - the LP over the recession cone of the relaxation: the directions d that keep
+// every row (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0
+// below, d_j <= 0 above), with |d_j| <= 1, minimising c d. Its point, checked here rather than
+// trusted (within its box and in the cone), goes to x; false when the LP or the check fails.
+// Without stop the solve reports no progress.
+bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
+                   std::vector<double>& x) {
+  CoinForm d = f;
+  d.obj = c;
+  for (int j = 0; j < m.n; ++j) {
+    d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
+    d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    d.rowlb[i] = f.rowlb[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
+    d.rowub[i] = f.rowub[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
+  }
+  ClpSimplex s;
+  loadClp(s, m, d);
+  LpHandler h(&m, stop);
+  if (stop) s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0) {
+    s.primal(1);
+    if (s.status() != 0) return false;
+  }
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  double tol = 1e-7;
+  for (int j = 0; j < m.n; ++j)
+    if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
+  std::vector<double> act, scale(m.m, 0.0);
+  activities(m, x.data(), act);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
+  for (int i = 0; i < m.m; ++i) {
+    double t = tol * std::max(1.0, scale[i]);
+    if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
+  }
+  return true;
+}
+
+// integerRay - true when the recession cone of the relaxation holds a direction in which an
+// integer column changes, along which the search may dive without end: the cone's direction
+// that most increases the integer columns bounded on one side only moves one of them. A free
+// integer column (whose two signs one sum cannot weigh) and a cone LP that fails count as such.
+bool integerRay(pvModelRec& m, const CoinForm& f, bool* stop) {
+  std::vector<double> c(m.n, 0.0), x;
+  bool open = false;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    bool below = f.collb[j] <= -COIN_DBL_MAX, above = f.colub[j] >= COIN_DBL_MAX;
+    if (below && above) return true;
+    if (below || above) {
+      c[j] = above ? -1.0 : 1.0;
+      open = true;
+    }
+  }
+  if (!open) return false;
+  if (!coneDirection(m, f, c, stop, x)) return true;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && std::fabs(x[j]) > 1e-6) return true;
+  return false;
+}
+
 // completeStart - a starting point from the values given: each integer column given a value is
 // fixed at it and the LP over the others gives the rest; false when a column lacks a value or no
 // feasible point comes of it. Continuous columns take the LP's values, never the given ones.
@@ -564,9 +718,9 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
 }
 
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
-// feasibility: f has no objective, and the cutoff, which belongs to the model's objective, is left out.
+// boxed and cutoff as for searchArgs.
 void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
-                  Search& r, bool feasibility = false) {
+                  Search& r, bool boxed = false, double cutoff = COIN_DBL_MAX) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
     r.found = r.proven = fits(m, f, nullptr, true);
@@ -611,7 +765,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, feasibility);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, boxed, cutoff);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -625,13 +779,41 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
-  if (!r.found && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
+  if (!r.found && !r.proven && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
     // a point that a heuristic's own search found and the progress reports showed, which the
-    // search stopped before taking over: the model has it
+    // search stopped before taking over: the model has it (a search that proved there is no
+    // point beating its cutoff found none; the values shown are then an earlier search's)
     r.x = m.mipx;
     r.found = true;
     r.proven = false;
   }
+}
+
+// Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
+// integer ray is searched first.
+constexpr double FIRST_BOX = 1e3;
+
+// boxedPoint - for a model whose relaxation has an integer ray, the best point of a search with
+// the integer columns held within FIRST_BOX of the relaxation's optimum x0 (and beating cutoff).
+// Until it has a point the branch and cut dives, and along a direction in which integer columns
+// grow without bound a dive never ends (nor does the library's fast dive within a node, which no
+// node limit stops); the objective of a point in hand ends such a dive as soon as the bound there
+// is worse. False when there is no such ray or the box holds no point.
+bool boxedPoint(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, double cutoff,
+                std::vector<double>& x) {
+  if (!integerRay(m, f, stop)) return false;
+  CoinForm g = f;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    double c = std::round(x0[j]);
+    g.collb[j] = std::max(f.collb[j], c - FIRST_BOX);
+    g.colub[j] = std::min(f.colub[j], c + FIRST_BOX);
+  }
+  Search b;
+  branchAndCut(m, g, nullptr, stop, b, true, cutoff);
+  if (!b.found || !fits(m, f, b.x.data(), true)) return false;
+  x = b.x;
+  return true;
 }
 
 // wholeDataBound - for a model whose coefficients, right-hand sides and finite bounds are all
@@ -716,18 +898,24 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
     none = b.proven && !b.found;
     return halted(b);
   };
-  // the relaxation's point as centre, unless it lies so far out that whole numbers there are
-  // beyond the solvers' precision: then the point of the bounds nearest zero
+  // boxes about the relaxation's point, unless it lies so far out that whole numbers there are
+  // beyond the solvers' precision, and about the point of the bounds nearest zero (the small
+  // whole numbers near which models tend to have their points, where the relaxation's point may
+  // lie far out along its ray)
   bool near = x0 != nullptr;
   for (int j = 0; j < m.n && near; ++j) near = std::fabs(x0[j]) <= FAR_CENTRE;
-  std::vector<double> centre(m.n, 0.0), lo(m.n), up(m.n);
-  for (int j = 0; j < m.n; ++j) {
-    double c = near ? std::round(x0[j]) : 0.0;
-    centre[j] = std::min(std::max(c, std::ceil(f.collb[j])), std::floor(f.colub[j]));
+  std::vector<std::vector<double>> centres;
+  for (bool zero : {false, true}) {
+    if (!zero && !near) continue;
+    std::vector<double> c(m.n);
+    for (int j = 0; j < m.n; ++j)
+      c[j] = std::min(std::max(zero ? 0.0 : std::round(x0[j]), std::ceil(f.collb[j])), std::floor(f.colub[j]));
+    if (centres.empty() || c != centres[0]) centres.push_back(c);
   }
+  std::vector<double> lo(m.n), up(m.n);
   bool none = false;
   double proof = wholeDataBound(m, f, PROOF_BOX);
-  for (size_t k = 0; k < std::size(SEARCH_BOXES); ++k) {
+  for (size_t k = 0; k < std::size(SEARCH_BOXES) && !r.found; ++k) {
     if (k > 0 && proof > 0) {  // the one box that decides the model both ways
       std::fill(lo.begin(), lo.end(), -proof);
       std::fill(up.begin(), up.end(), proof);
@@ -735,11 +923,15 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
       if (none) return PVSTATUS_INFEASIBLE;
       proof = 0;
     }
-    for (int j = 0; j < m.n; ++j) {
-      lo[j] = centre[j] - SEARCH_BOXES[k];
-      up[j] = centre[j] + SEARCH_BOXES[k];
+    bool ended = false;
+    for (const std::vector<double>& c : centres) {
+      for (int j = 0; j < m.n; ++j) {
+        lo[j] = c[j] - SEARCH_BOXES[k];
+        up[j] = c[j] + SEARCH_BOXES[k];
+      }
+      if ((ended = boxed(lo, up, none))) break;
     }
-    if (boxed(lo, up, none)) break;
+    if (ended) break;
     if (k == 0) {  // the plain search, the one that can prove the model infeasible
       Search p;
       integerPoint(m, f, stop, p);
@@ -799,47 +991,17 @@ int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int&
 }
 
 // improvingRay - true when the recession cone of the relaxation holds a direction along which
-// the objective falls: the LP of the least objective over the directions d that keep every row
-// (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0 below,
-// d_j <= 0 above), with |d_j| <= 1, ends below zero. With that direction and a feasible point the
-// relaxation is unbounded; with rational data an integer multiple of a ray of that cone exists,
-// so one integer point of the model makes the model itself unbounded. Without stop the solve
-// reports no progress.
+// the objective falls: the least objective over the cone ends below zero. With that direction
+// and a feasible point the relaxation is unbounded; with rational data an integer multiple of a
+// ray of that cone exists, so one integer point of the model makes the model itself unbounded.
+// Without stop the solve reports no progress.
 bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
-  CoinForm d = f;
+  std::vector<double> x;
+  if (!coneDirection(m, f, f.obj, stop, x)) return false;
+  double fall = 0, size = 0;
   for (int j = 0; j < m.n; ++j) {
-    d.collb[j] = f.collb[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
-    d.colub[j] = f.colub[j] < COIN_DBL_MAX ? 0.0 : 1.0;
-  }
-  for (int i = 0; i < m.m; ++i) {
-    d.rowlb[i] = f.rowlb[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
-    d.rowub[i] = f.rowub[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
-  }
-  ClpSimplex s;
-  loadClp(s, m, d);
-  LpHandler h(&m, stop);
-  if (stop) s.passInEventHandler(&h);
-  s.dual();
-  if (s.status() != 0) {
-    s.primal(1);
-    if (s.status() != 0) return false;
-  }
-  // the direction, checked here rather than trusted: within its box, in the cone, and falling
-  const double* x = s.primalColumnSolution();
-  double tol = 1e-7, fall = 0, size = 0;
-  for (int j = 0; j < m.n; ++j) {
-    if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
     fall += f.obj[j] * x[j];
     size = std::max(size, std::fabs(f.obj[j] * x[j]));
-  }
-  std::vector<double> act, scale(m.m, 0.0);
-  activities(m, x, act);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
-  for (int i = 0; i < m.m; ++i) {
-    double t = tol * std::max(1.0, scale[i]);
-    if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
   }
   return fall < -1e-6 * std::max(1.0, size);
 }
@@ -974,9 +1136,23 @@ int PVsolveMIP(pvModel model, int* status) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
       st = unboundedRelaxation(m, f, rel.primalColumnSolution(), &stop, r);
     } else {
-      std::vector<double> x0;
-      bool haveStart = completeStart(m, f, x0);
-      branchAndCut(m, f, haveStart ? &x0 : nullptr, &stop, r);
+      CoinForm g = f;
+      if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
+      double limit = cutoff ? m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst) : COIN_DBL_MAX;
+      std::vector<double> x0, boxed;
+      bool haveStart = completeStart(m, g, x0);
+      // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
+      // as good is then found again or the search proves that there is none better
+      bool haveBoxed = !haveStart && boxedPoint(m, g, rel.primalColumnSolution(), &stop, limit, boxed);
+      if (haveBoxed) {
+        double z = m.sense * (objectiveAt(m, boxed.data()) - m.objconst);
+        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+      }
+      if (!stop) branchAndCut(m, g, haveStart ? &x0 : nullptr, &stop, r, false, limit);
+      if (haveBoxed && !r.found) {
+        r.x = boxed;
+        r.found = true;
+      }
       if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
