@@ -1,6 +1,8 @@
 // The solver library's environment, the engine's parameters copied into it, the starting point
 // of a solve and the numeric derivative of a row.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,19 +217,32 @@ void LODSTP(int32_t* wa, TVRTYPE& ctx, int32_t& result) {
     RLSBLK(ctx, h);
 }
 
-// NUMDRV - the derivative of a row by one variable, by a forward difference of 2**-12.
+// NUMDRV - the derivative of a row by one variable, by a central difference whose step is 2**-12
+// of the variable's size (2**-24 near zero). A fixed step of 2**-12 vanished against large values
+// (a derivative of 0, a dual price of 1E30) and swamped small ones; where the change is still
+// lost in the rounding of a large row value, the step grows (sixteen times, a few times over).
 void NUMDRV(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t var, double& deriv, int32_t& error) {
-    constexpr double STEP = 1.0 / 4096.0;
-    double x = varval(wa, ctx, var);
-    setvarval(wa, ctx, var, x + STEP);
-    double value = 0, acc = 0;
-    int32_t status = 0, r = row;
-    EVLROW(wa, ctx, r, value, status, acc);
-    if (status > 0) {
-        error = 1;
-    } else {
-        deriv = (rslack(wa, ctx, row) - value) * 4096.0;
-        error = 0;
+    constexpr double REL = 1.0 / 4096.0;
+    const double x = varval(wa, ctx, var);
+    double h = REL * std::max(std::fabs(x), REL);
+    error = 0;
+    for (int tries = 0; tries < 8; ++tries, h *= 16) {
+        double value[2] = {0, 0};
+        int32_t failed = 0;
+        for (int k = 0; k < 2 && failed == 0; ++k) {
+            setvarval(wa, ctx, var, k == 0 ? x + h : x - h);
+            double acc = 0;
+            int32_t status = 0, r = row;
+            EVLROW(wa, ctx, r, value[k], status, acc);
+            if (status > 0) failed = 1;
+        }
+        if (failed != 0) {   // outside the row's domain: the first step fails, a wider one stops
+            if (tries == 0) error = 1;
+            break;
+        }
+        deriv = (value[1] - value[0]) / (2 * h);
+        double noise = 1e7 * DBL_EPSILON * std::max(std::fabs(value[0]), std::fabs(value[1]));
+        if (std::fabs(value[1] - value[0]) > noise) break;
     }
     setvarval(wa, ctx, var, x);
 }
