@@ -97,6 +97,8 @@ struct CtxModelTables {
     void* PINSLS;        // instruction list (heap)
     void* PSLIDX;        // member indexes of sliced set loops (heap, one generation)
     int32_t NSLIDX, SLIDXC;   // their words in use and capacity
+    void* PFNDHT;        // per set, the place in its member index of the last member looked up
+    int32_t FNDHTC;      // its capacity in sets
     void* PNUMTB;        // number table (heap)
     void* PROWTY;        // row types (heap)
     void* PCOLTY;        // column types (heap)

@@ -273,7 +273,7 @@ void INTMEM(int32_t*, TVRTYPE& ctx) {
     ctx.MNOHOL = 1;
 
     // every handle, count and capacity of the model tables
-    FREBUF(ctx.PINSLS); FREBUF(ctx.PNUMTB); FREBUF(ctx.PROWTY); FREBUF(ctx.PSLIDX);
+    FREBUF(ctx.PINSLS); FREBUF(ctx.PNUMTB); FREBUF(ctx.PROWTY); FREBUF(ctx.PSLIDX); FREBUF(ctx.PFNDHT); ctx.FNDHTC = 0;
     FREBUF(ctx.PCOLTY); FREBUF(ctx.PCOLLB); FREBUF(ctx.PCOLUB);
     static_cast<CtxModelTables&>(ctx) = CtxModelTables{};
     ctx.NLINES = 0;

@@ -140,7 +140,7 @@ void FREMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.NINSLS = 0; ctx.INSCAP = 0; ctx.NNUMTB = 0; ctx.NUMCAP = 0;
     ctx.NROWTY = 0; ctx.RTYCAP = 0; ctx.NCOLTY = 0; ctx.CTYCAP = 0;
     // the instruction list and its arrays, wherever they live
-    FREBUF(ctx.PINSLS); FREBUF(ctx.PNUMTB); FREBUF(ctx.PROWTY); FREBUF(ctx.PSLIDX);
+    FREBUF(ctx.PINSLS); FREBUF(ctx.PNUMTB); FREBUF(ctx.PROWTY); FREBUF(ctx.PSLIDX); FREBUF(ctx.PFNDHT); ctx.FNDHTC = 0;
     ctx.NSLIDX = 0; ctx.SLIDXC = 0;
     FREBUF(ctx.PCOLTY); FREBUF(ctx.PCOLLB); FREBUF(ctx.PCOLUB);
     release(ctx, {&ctx.HINSLS, &ctx.HNUMTB, &ctx.HROWTY, &ctx.HCOLTY, &ctx.HCOLLB, &ctx.HCOLUB});

@@ -361,6 +361,8 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.USRASK = 0;
     ctx.GENHLT = 0;
     FREBUF(ctx.PSLIDX);   // member indexes of sliced loops live one generation
+    FREBUF(ctx.PFNDHT);   // and so do the places of the last members looked up
+    ctx.FNDHTC = 0;
     ctx.NSLIDX = 0;
     ctx.SLIDXC = 0;
     if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, 206);

@@ -1,7 +1,8 @@
 // Operand helpers: inline constants, the MODCOD block start and the attribute element finder.
 #include "operands.h"
 #include <cstring>
-#include <vector>
+#include <algorithm>
+#include "core/memory.h"
 #include "core/workarray.h"
 #include "compiler/settab.h"
 
@@ -46,22 +47,32 @@ int32_t fndmem(int32_t* wa, TVRTYPE& c, int32_t s, const int32_t* t) {
     if (blk > 0) {
         auto ord = [&](int32_t j) { return iget(wa, c, blk, j); };
         // Loops look members up in index order: the place of the last hit and the one after it
-        // are tried first. A hint is only a guess, confirmed by comparing the tuple.
-        thread_local std::vector<int32_t> hint;
-        if (static_cast<int32_t>(hint.size()) <= s) hint.resize(static_cast<size_t>(s) + 1, 0);
-        for (int32_t q = hint[s]; q <= hint[s] + 1; ++q)
-            if (q >= 1 && q <= n && cmptup(wa, c, at(ord(q)), t, d) == 0) { hint[s] = q; return ord(q); }
+        // are tried first. A hint is only a guess, confirmed by comparing the tuple; without
+        // room for the hints the search goes on without them.
+        int32_t none = 0;
+        int32_t* hint = &none;
+        if (s >= c.FNDHTC) {
+            int32_t cap = s + 1, was = c.FNDHTC, err = 0;
+            GROBUF(ELINT, cap, c.PFNDHT, err);
+            if (err == 0) {
+                std::fill(static_cast<int32_t*>(c.PFNDHT) + was, static_cast<int32_t*>(c.PFNDHT) + cap, 0);
+                c.FNDHTC = cap;
+            }
+        }
+        if (s < c.FNDHTC) hint = static_cast<int32_t*>(c.PFNDHT) + s;
+        for (int32_t q = *hint; q <= *hint + 1; ++q)
+            if (q >= 1 && q <= n && cmptup(wa, c, at(ord(q)), t, d) == 0) { *hint = q; return ord(q); }
         int32_t r = cmptup(wa, c, at(ord(1)), t, d);
-        if (r == 0) { hint[s] = 1; return ord(1); }
+        if (r == 0) { *hint = 1; return ord(1); }
         if (r > 0) return -1;
         r = cmptup(wa, c, at(ord(n)), t, d);
-        if (r == 0) { hint[s] = n; return ord(n); }
+        if (r == 0) { *hint = n; return ord(n); }
         if (r < 0 || n <= 2) return -1;
         int32_t lo = 1, hi = n;
         while (hi - lo > 1) {
             int32_t mid = (lo + hi) / 2;
             r = cmptup(wa, c, at(ord(mid)), t, d);
-            if (r == 0) { hint[s] = mid; return ord(mid); }
+            if (r == 0) { *hint = mid; return ord(mid); }
             if (r < 0) lo = mid; else hi = mid;
         }
         return -1;
