@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/hostcb.h"
+#include "core/memory.h"
 
 namespace testhost {
 State& state() { static State s; return s; }
@@ -28,6 +29,7 @@ Engine::Engine(int64_t bytes) {
     CREATEPERVA(*ctx);
 }
 Engine::~Engine() {
+    INTMEM(wa, *ctx);   // the heap buffers of the model tables go, as the engine releases them
     DELETEPERVA(*ctx);
     std::free(ctx);
 }
