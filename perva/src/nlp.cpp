@@ -2,6 +2,7 @@
 // first and second derivatives), multistart, and the global search as a multistart.
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,97 @@ using Ipopt::Number;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// takeBoundRows - tightens the column bounds xl, xu by the linear rows with one continuous
+// column (a * x against b bounds x by b / a): a row holds a bound only where it is tighter
+// than the column's own and the rows before it. Bounds that meet (within rounding) fix the
+// column; a column whose rows leave no room keeps its own bounds and its rows stay rows, for
+// the solver to find them infeasible.
+void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
+  const int n = m.n, M = m.m;
+  std::vector<int> count(M, 0), col(M, -1);
+  std::vector<double> a(M, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0) {
+        int i = m.rowind[k];
+        ++count[i];
+        col[i] = j;
+        a[i] = m.val[k];
+      }
+  b.low.assign(n, -1);
+  b.up.assign(n, -1);
+  b.fixed.clear();
+  b.coef.assign(M, 0.0);
+  std::vector<double> lo(xl, xl + n), up(xu, xu + n);
+  std::vector<char> single(M, 0);
+  for (int i = 0; i < M; ++i) {
+    int j = col[i];
+    if (count[i] != 1 || m.nlconflag[i] || m.vartype[j] != 'C') continue;
+    single[i] = 1;
+    double v = m.rhs[i] / a[i];
+    bool lower = m.contype[i] == 'E' || (m.contype[i] == 'G') == (a[i] > 0);
+    bool upper = m.contype[i] == 'E' || (m.contype[i] == 'L') == (a[i] > 0);
+    if (lower && v > lo[j]) {
+      lo[j] = v;
+      b.low[j] = i;
+    }
+    if (upper && v < up[j]) {
+      up[j] = v;
+      b.up[j] = i;
+    }
+  }
+  std::vector<char> clash(n, 0);
+  for (int j = 0; j < n; ++j) {
+    if (b.low[j] < 0 && b.up[j] < 0) continue;
+    double gap = up[j] - lo[j], tol = 1e-9 * std::max({1.0, std::fabs(lo[j]), std::fabs(up[j])});
+    if (gap < -tol) {
+      clash[j] = 1;
+      b.low[j] = b.up[j] = -1;
+      continue;
+    }
+    if (gap <= tol) {
+      lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
+      b.fixed.push_back(j);
+    }
+    xl[j] = lo[j];
+    xu[j] = up[j];
+  }
+  for (int i = 0; i < M; ++i)
+    if (single[i] && !clash[col[i]]) b.coef[i] = a[i];
+}
+
+// columnBounds - the column bounds the interior-point solvers take: a binary column within
+// [0, 1], tightened by the rows taken as bounds (where the bounds came from in taken).
+void columnBounds(const pvModelRec& m, double* xl, double* xu, BoundRows& taken) {
+  for (int j = 0; j < m.n; ++j) {
+    xl[j] = m.lb[j];
+    xu[j] = m.ub[j];
+    if (m.vartype[j] == 'B') {
+      xl[j] = std::max(xl[j], 0.0);
+      xu[j] = std::min(xu[j], 1.0);
+    }
+  }
+  takeBoundRows(m, xl, xu, taken);
+}
+
+// foldBoundRows - moves the bound multipliers (zl, zu) that belong to rows taken as bounds to
+// those rows' multipliers in lam, in the interior-point solver's signs: the row's multiplier
+// times its coefficient stands in the stationarity of the solve where the column's bound
+// multiplier stood (-zl for a lower bound, +zu for an upper one).
+void foldBoundRows(const BoundRows& taken, std::vector<double>& zl, std::vector<double>& zu,
+                   std::vector<double>& lam) {
+  for (size_t j = 0; j < taken.low.size(); ++j) {
+    if (int i = taken.low[j]; i >= 0) {
+      lam[i] -= zl[j] / taken.coef[i];
+      zl[j] = 0;
+    }
+    if (int i = taken.up[j]; i >= 0) {
+      lam[i] += zu[j] / taken.coef[i];
+      zu[j] = 0;
+    }
+  }
+}
 
 // One local solve: what the solver returned and the point it ended at.
 struct LocalResult {
@@ -53,7 +145,11 @@ class Problem : public Ipopt::TNLP {
   }
   // get_bounds_info - column bounds and row bounds (activities against right-hand sides).
   bool get_bounds_info(Index, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
-    nlpBounds(m_, xl, xu, gl, gu);
+    nlpBounds(m_, xl, xu, gl, gu, &taken_);
+    xl_.assign(xl, xl + m_.n);
+    xu_.assign(xu, xu + m_.n);
+    gl_.assign(gl, gl + m_.m);
+    gu_.assign(gu, gu + m_.m);
     return true;
   }
   // get_starting_point - the start of this solve.
@@ -113,6 +209,9 @@ class Problem : public Ipopt::TNLP {
     r_.lam.assign(lambda, lambda + mm);
     r_.f = m_.sense * f;
     r_.havePoint = true;
+    fixedMultipliers(x);
+    if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
+    foldBoundRows(taken_, r_.zl, r_.zu, r_.lam);
   }
   // intermediate_callback - progress, the time limit and the user's stop.
   bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number f, Number inf_pr,
@@ -145,6 +244,59 @@ class Problem : public Ipopt::TNLP {
   }
 
  private:
+  // fixedMultipliers - the bound multipliers of the columns that rows taken as bounds fix:
+  // the solver takes fixed columns out of its problem and returns none for them. They are
+  // what the stationarity of the solve leaves, the objective's slope (in the minimised
+  // sense) plus the rows' multipliers times their slopes.
+  void fixedMultipliers(const Number* x) {
+    if (taken_.fixed.empty()) return;
+    std::vector<double> z(m_.n, 0.0);
+    int nnz = rows_.nnzJac();
+    std::vector<Index> irow(nnz), jcol(nnz);
+    std::vector<double> jac(nnz);
+    rows_.jacPattern(irow.data(), jcol.data());
+    if (rows_.objGradient(x, z.data()) || rows_.jacobian(x, jac.data())) return;
+    for (double& v : z) v *= m_.sense;
+    for (int k = 0; k < nnz; ++k) z[jcol[k]] += r_.lam[irow[k]] * jac[k];
+    for (int j : taken_.fixed) {
+      r_.zl[j] = std::max(z[j], 0.0);
+      r_.zu[j] = std::max(-z[j], 0.0);
+    }
+  }
+  // settle - moves the columns that the optimum holds at a bound onto it: the interior-point
+  // method ends a little inside its bounds (about its tolerance over the bound's multiplier),
+  // and the objective and rows would report the barrier's remainder. A column is held where
+  // it ends within 1e-7 (relative) of the bound and the bound's multiplier exceeds that
+  // distance. The point moves only as a whole and only where no row ends further outside
+  // its bounds than before.
+  void settle() {
+    std::vector<double> y = r_.x;
+    bool moved = false;
+    for (int j = 0; j < m_.n; ++j) {
+      if (xl_[j] == xu_[j]) continue;
+      double dl = std::fabs(y[j] - xl_[j]), du = std::fabs(xu_[j] - y[j]);
+      bool low = xl_[j] > -PV_INFINITY && dl <= 1e-7 * std::max(1.0, std::fabs(xl_[j])) &&
+                 r_.zl[j] > dl;
+      bool up = xu_[j] < PV_INFINITY && du <= 1e-7 * std::max(1.0, std::fabs(xu_[j])) &&
+                r_.zu[j] > du;
+      if (low && up) low = r_.zl[j] >= r_.zu[j];
+      if (low || up) {
+        y[j] = low ? xl_[j] : xu_[j];
+        moved = moved || y[j] != r_.x[j];
+      }
+    }
+    if (!moved) return;
+    double before, after;
+    for (int i = 0; i < m_.m; ++i) {
+      if (rows_.value(i, r_.x.data(), &before) || rows_.value(i, y.data(), &after)) return;
+      auto outside = [&](double v) { return std::max({0.0, gl_[i] - v, v - gu_[i]}); };
+      if (outside(after) > outside(before)) return;
+    }
+    double v;
+    if (rows_.value(m_.m, y.data(), &v)) return;
+    r_.x = y;
+    r_.f = v;
+  }
   // fail - notes an evaluation failure; true when code is one.
   bool fail(int code) {
     if (!code) return false;
@@ -157,6 +309,8 @@ class Problem : public Ipopt::TNLP {
   NlpRows& rows_;
   const std::vector<double>& x0_;
   LocalResult& r_;
+  BoundRows taken_;  // the rows the solve takes as column bounds
+  std::vector<double> xl_, xu_, gl_, gu_;  // the bounds the solver was given
   Clock::time_point deadline_;
   int iterBase_, location_;
   bool failed_ = false;  // an evaluation failed since the last iteration
@@ -246,14 +400,15 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
   return s;
 }
 
-// sampleStart - a starting point drawn within the bounds and the sampling box (id 405).
-void sampleStart(const pvModelRec& m, std::mt19937_64& rng, std::vector<double>& x) {
+// sampleStart - a starting point drawn within the bounds xl, xu and the sampling box (id 405).
+void sampleStart(const pvModelRec& m, const std::vector<double>& xl,
+                 const std::vector<double>& xu, std::mt19937_64& rng, std::vector<double>& x) {
   double box = douParam(m, 405, 1e3);
   if (box <= 0) box = 1e3;
   x.resize(m.n);
   for (int j = 0; j < m.n; ++j) {
-    double lo = std::max(m.lb[j], -box), hi = std::min(m.ub[j], box);
-    if (lo > hi) lo = hi = m.lb[j] > -box ? m.lb[j] : m.ub[j];
+    double lo = std::max(xl[j], -box), hi = std::min(xu[j], box);
+    if (lo > hi) lo = hi = xl[j] > -box ? xl[j] : xu[j];
     x[j] = std::uniform_real_distribution<double>(lo, hi)(rng);
     if (m.vartype[j] != 'C') x[j] = std::round(x[j]);
   }
@@ -421,21 +576,17 @@ bool refuseNonconvex(pvModelRec& m, int* status) {
   return true;
 }
 
-void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu) {
-  for (int j = 0; j < m.n; ++j) {
-    xl[j] = m.lb[j];
-    xu[j] = m.ub[j];
-    if (m.vartype[j] == 'B') {
-      xl[j] = std::max(xl[j], 0.0);
-      xu[j] = std::min(xu[j], 1.0);
-    }
-  }
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
+               BoundRows* taken) {
+  BoundRows own;
+  BoundRows& b = taken ? *taken : own;
+  columnBounds(m, xl, xu, b);
   // A row without entries holds or fails by its bounds alone (the linear check decides that);
   // kept as an equality it would take a degree of freedom the interior-point method counts.
   std::vector<char> used = rowsWithEntries(m);
   std::vector<char> dep = dependentEqualities(m, xl, xu);
   for (int i = 0; i < m.m; ++i) {
-    bool free = (!used[i] && !m.nlconflag[i]) || dep[i];
+    bool free = (!used[i] && !m.nlconflag[i]) || dep[i] || b.coef[i] != 0;
     gl[i] = m.contype[i] == 'L' || free ? -PV_INFINITY : m.rhs[i];
     gu[i] = m.contype[i] == 'G' || free ? PV_INFINITY : m.rhs[i];
   }
@@ -584,12 +735,14 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   int location = global ? PVLOC_GOP : PVLOC_NLP;
   m.lastcb = {};
 
-  // the start: the loaded point moved into the bounds and a little off them, as the
-  // interior-point method moves it
-  std::vector<double> x0;
+  // the start: the loaded point moved into the bounds the solver takes and a little off
+  // them, as the interior-point method moves it
+  std::vector<double> x0, xl(m.n), xu(m.n);
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
   startPoint(m, x0);
   for (int j = 0; j < m.n; ++j) {
-    double lo = m.lb[j], up = m.ub[j];
+    double lo = xl[j], up = xu[j];
     if (lo > -PV_INFINITY && up < PV_INFINITY && up - lo <= 0) {
       x0[j] = lo;
       continue;
@@ -631,7 +784,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   bool stopped = false, timed = false, limited = false;
   int made = 0;
   for (int s = 0; s < starts; ++s) {
-    if (s > 0) sampleStart(m, rng, x0);
+    if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
     runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
     ++made;

@@ -54,9 +54,21 @@ std::mutex& nlpMutex();
 // not convex; the solvers then return PVERR_NOT_CONVEX.
 bool refuseNonconvex(pvModelRec& m, int* status);
 
-// nlpBounds - column bounds (a binary column within [0, 1]) and row bounds (activities
-// against right-hand sides) as the interior-point solvers take them.
-void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu);
+// The linear rows with one continuous column in them, which the interior-point solves take
+// as bounds on that column instead of as rows: where each column's bounds came from, for the
+// multipliers to be handed back to the rows.
+struct BoundRows {
+  std::vector<int> low, up;   // per column: the row whose bound is its lower (upper) one, or -1
+  std::vector<double> coef;   // per row: its coefficient where it is taken as a bound, else 0
+  std::vector<int> fixed;     // the columns whose bounds these rows make meet
+};
+
+// nlpBounds - column bounds (a binary column within [0, 1], tightened by the rows taken as
+// bounds) and row bounds (activities against right-hand sides; the rows taken as bounds
+// handed over without any) as the interior-point solvers take them; where the bounds came
+// from in *taken when asked for.
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
+               BoundRows* taken = nullptr);
 
 // rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
 std::vector<char> rowsWithEntries(const pvModelRec& m);
