@@ -9,12 +9,16 @@
 // Arrays of the model in the solvers' form: a minimisation with row and column bounds.
 struct CoinForm {
   std::vector<double> collb, colub, obj, rowlb, rowub;
+  double objScale = 1;  // the power of two obj holds the model's objective multiplied by
 };
 
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v);
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
 void coinForm(const pvModelRec& m, CoinForm& f);
+// scaleObjective - f's objective (as the model has it) multiplied by the power of two for its
+// size, kept in objScale.
+void scaleObjective(CoinForm& f);
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails

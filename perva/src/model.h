@@ -166,6 +166,9 @@ bool callBack(pvModelRec& m, int location, bool force);
 int endSolve(pvModelRec& m, int location, int& st, int code);
 // Objective value of x (linear and quadratic parts).
 double objectiveAt(const pvModelRec& m, const double* x);
+// The power of two by which the solvers see an objective whose largest coefficient (or gradient
+// entry) of c is below 1e-2 multiplied, bringing that one between 1 and 2; 1 for any other.
+double objectiveScale(const double* c, int n);
 // Row activities a.x (linear and quadratic) of every constraint into act.
 void activities(const pvModelRec& m, const double* x, std::vector<double>& act);
 // Stores the status in the model and in its parameter 21.

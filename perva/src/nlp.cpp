@@ -202,6 +202,9 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   // a point is taken as acceptable only where it is nearly stationary: the solver's own
   // default lets a point on a kink far from any optimum pass
   app->Options()->SetNumericValue("acceptable_dual_inf_tol", 1e-4);
+  // the solver reports the point's multipliers and objective in the model's own units
+  double scale = nlpObjectiveScale(rows, x0);
+  if (scale != 1) app->Options()->SetNumericValue("obj_scaling_factor", scale);
   int iterlim = intParam(m, 213, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
@@ -547,6 +550,18 @@ void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetStringValue("sb", "yes");
   opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
   opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+}
+
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0) {
+  // first and second derivatives: near a stationary point the gradient alone is small whatever
+  // the objective's size
+  int n, mm, nnzJ, nnzH;
+  rows.sizes(n, mm, nnzJ, nnzH);
+  std::vector<double> d(n + nnzH), lambda(mm, 0.0);
+  if (n == 0 || rows.objGradient(x0.data(), d.data()) != 0 ||
+      rows.hessian(x0.data(), 1.0, lambda.data(), d.data() + n) != 0)
+    return 1;
+  return objectiveScale(d.data(), (int)d.size());
 }
 
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
