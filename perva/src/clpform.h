@@ -16,9 +16,6 @@ struct CoinForm {
 double toCoin(double v);
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
 void coinForm(const pvModelRec& m, CoinForm& f);
-// scaleObjective - f's objective (as the model has it) multiplied by the power of two for its
-// size, kept in objScale.
-void scaleObjective(CoinForm& f);
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails

@@ -1,6 +1,5 @@
 // env.cpp - environments, models, parameters, call-backs and error texts.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -188,18 +187,6 @@ double objectiveAt(const pvModelRec& m, const double* x) {
     s += quadValue(q, x);
   }
   return s;
-}
-
-// objectiveScale - the power of two (exact in binary) for an objective of small slope: the
-// solvers' dual tolerances are absolute (1e-7 in the simplex, 1e-8 in the interior-point
-// solver) and take a whole objective below them for zero, its optimum for any feasible point.
-// An objective of zero (a feasibility model) and large ones stay as they are.
-double objectiveScale(const double* c, int n) {
-  double big = 0;
-  for (int j = 0; j < n; ++j)
-    if (std::isfinite(c[j])) big = std::max(big, std::fabs(c[j]));
-  if (big == 0 || big >= 1e-2) return 1;
-  return std::ldexp(1.0, std::min(-std::ilogb(big), 1000));  // (no overflow below the normal range)
 }
 
 // activities - row activities at x (linear and quadratic parts).

@@ -149,8 +149,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       CoinForm f;
       coinForm(m, f);
       for (int j = 0; j < m.n; ++j) f.obj[j] = m.sense * grad[j];
-      scaleObjective(f);
-      objScale = f.objScale;
+      f.objScale = objScale = scaleObjective(f.obj);
       for (int i = 0; i < m.m; ++i) {
         double r = m.rhs[i] - act[i] + shift[i];
         if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = r;

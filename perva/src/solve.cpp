@@ -54,14 +54,7 @@ void coinForm(const pvModelRec& m, CoinForm& f) {
     f.rowlb[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : r;
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
-  scaleObjective(f);
-}
-
-// scaleObjective - f's objective (as the model has it) multiplied by the power of two for its
-// size, kept in objScale.
-void scaleObjective(CoinForm& f) {
-  f.objScale = objectiveScale(f.obj.data(), (int)f.obj.size());
-  for (double& c : f.obj) c *= f.objScale;
+  f.objScale = scaleObjective(f.obj);
 }
 
 // loadClp - the model into a Clp simplex, quietly.
@@ -94,7 +87,8 @@ enum : int {
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {
  public:
-  LpHandler(pvModelRec* m, bool* stop, double objScale = 1) : pm_(m), stop_(stop), objScale_(objScale) {}
+  explicit LpHandler(pvModelRec* m, bool* stop, double objScale = 1)
+      : pm_(m), stop_(stop), objScale_(objScale) {}
   // event - progress after each iteration; at every event of the crash, the factorizations and
   // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
   // so a request made then (the call-back is asked at its events too) stops the solve at the
