@@ -9,6 +9,7 @@
 // Arrays of the model in the solvers' form: a minimisation with row and column bounds.
 struct CoinForm {
   std::vector<double> collb, colub, obj, rowlb, rowub;
+  double objScale = 1;  // obj is the model's objective multiplied by this power of two
 };
 
 // toCoin - our infinity as the solvers' infinity.

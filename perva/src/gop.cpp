@@ -126,13 +126,16 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   }
   CoinPackedMatrix mat(true, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
   mat.setDimensions((int)rlb.size(), 2 * n);
+  // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
+  // would otherwise take a vertex short of the optimum, and a bound above the box's least value
+  const double scale = scaleObjective(obj);
   ClpSimplex s;
   s.setLogLevel(0);
   s.loadProblem(mat, collb.data(), colub.data(), obj.data(), rlb.data(), rub.data());
   s.dual();
   if (s.status() == 1 && s.primalFeasible() == false) return RELAX_EMPTY;
   if (s.status() != 0) return RELAX_NONE;
-  double val = base + s.objectiveValue();
+  double val = base + s.objectiveValue() / scale;
   *bound = val - 1e-9 * (1 + std::fabs(val));
   return RELAX_BOUND;
 }
@@ -215,7 +218,12 @@ int solveGlobal(pvModelRec& m, int* status) {
   // when no incumbent turns up, never a proven one
   LocalPoint near;
   double fnear = Ival::kInf;
-  auto tolOf = [&](double f) { return opt * std::max(1.0, std::isfinite(f) ? std::fabs(f) : 1.0); };
+  // the optimality tolerance: relative, and absolute below 1 in the units of the objective the
+  // solvers take (an objective of small slope multiplied by its power of two)
+  double objScale = 1;
+  auto tolOf = [&](double f) {
+    return opt * std::max(1.0 / objScale, std::isfinite(f) ? std::fabs(f) : 1.0);
+  };
   bool stop = false, timed = false, capped = false;
   int localIter = 0, boxes = 0;
 
@@ -294,6 +302,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
       if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
     }
+    objScale = nlpObjectiveScale(rows, x0);
     tryPoint(x0);
     local(x0);
   }

@@ -16,11 +16,13 @@ using Ipopt::Number;
 
 namespace {
 
-// The model as a TMINLP; minimises sense x objective.
+// The model as a TMINLP; minimises sense x objective, multiplied by scale (a power of two that
+// brings an objective of small slope to the size the search's absolute tolerances assume).
 class MixedProblem : public Bonmin::TMINLP {
  public:
-  MixedProblem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, bool* stop)
-      : m_(m), rows_(rows), x0_(x0), stop_(stop) {}
+  MixedProblem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, bool* stop,
+               double scale)
+      : m_(m), rows_(rows), x0_(x0), stop_(stop), scale_(scale) {}
 
   // get_nlp_info - sizes of the problem.
   bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
@@ -72,13 +74,13 @@ class MixedProblem : public Bonmin::TMINLP {
     }
     double v;
     if (rows_.value(m_.m, x, &v)) return false;
-    f = m_.sense * v;
+    f = scale_ * m_.sense * v;
     return true;
   }
   // eval_grad_f - its gradient.
   bool eval_grad_f(Index n, const Number* x, bool, Number* g) override {
     if (*stop_ || rows_.objGradient(x, g)) return false;
-    for (int j = 0; j < n; ++j) g[j] *= m_.sense;
+    for (int j = 0; j < n; ++j) g[j] *= scale_ * m_.sense;
     return true;
   }
   // eval_g - the row activities.
@@ -104,7 +106,7 @@ class MixedProblem : public Bonmin::TMINLP {
       rows_.hessPattern(irow, jcol);
       return true;
     }
-    return !*stop_ && rows_.hessian(x, objf * m_.sense, lambda, values) == 0;
+    return !*stop_ && rows_.hessian(x, objf * scale_ * m_.sense, lambda, values) == 0;
   }
   // finalize_solution - the search's end; the incumbent is read from the search itself.
   void finalize_solution(TMINLP::SolverReturn, Index, const Number*, Number) override {}
@@ -116,6 +118,7 @@ class MixedProblem : public Bonmin::TMINLP {
   NlpRows& rows_;
   const std::vector<double>& x0_;
   bool* stop_;
+  double scale_;
 };
 
 }  // namespace
@@ -133,7 +136,8 @@ int searchMinlp(pvModelRec& m, int* status) {
   startPoint(m, x0);
   for (int j = 0; j < m.n; ++j) x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
   bool stop = false;
-  Ipopt::SmartPtr<Bonmin::TMINLP> problem = new MixedProblem(m, rows, x0, &stop);
+  double scale = nlpObjectiveScale(rows, x0);
+  Ipopt::SmartPtr<Bonmin::TMINLP> problem = new MixedProblem(m, rows, x0, &stop, scale);
   Bonmin::BonminSetup setup;
   setup.initializeOptionsAndJournalist();
   Ipopt::SmartPtr<Ipopt::OptionsList> opts = setup.options();
@@ -153,7 +157,7 @@ int searchMinlp(pvModelRec& m, int* status) {
   opts->SetStringValue("bonmin.variable_selection", "most-fractional");
   opts->SetIntegerValue("bonmin.number_strong_branch", intParam(m, PVPAR_MIP_STRONG, 20));
   opts->SetNumericValue("bonmin.integer_tolerance", douParam(m, PVPAR_MIP_INTTOL, 1e-6));
-  opts->SetNumericValue("bonmin.allowable_gap", douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
+  opts->SetNumericValue("bonmin.allowable_gap", scale * douParam(m, PVPAR_MIP_ABSGAP, 1e-10));
   opts->SetNumericValue("bonmin.allowable_fraction_gap", douParam(m, PVPAR_MIP_RELGAP, 0.0));
   int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
   if (timlim > 0) opts->SetNumericValue("bonmin.time_limit", timlim);
@@ -161,7 +165,7 @@ int searchMinlp(pvModelRec& m, int* status) {
   if (nodelim > 0) opts->SetIntegerValue("bonmin.node_limit", nodelim);
   bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
   if (cutoff)
-    opts->SetNumericValue("bonmin.cutoff", m.sense * douParam(m, PVPAR_MIP_CUTOFF, 0.0));
+    opts->SetNumericValue("bonmin.cutoff", scale * m.sense * douParam(m, PVPAR_MIP_CUTOFF, 0.0));
   setup.initialize(problem);
   Bonmin::Bab bb;
   m.inMip = true;
@@ -189,11 +193,11 @@ int searchMinlp(pvModelRec& m, int* status) {
   m.mipNlpIter = bb.iterationCount();
   m.mipActive = 0;
   double bound = bb.bestBound();
-  if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound;
+  if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound / scale;
   if (bb.bestSolution()) {
     const double* bx = bb.bestSolution();
     double f;
-    keepIncumbent(m, bx, rows.value(m.m, bx, &f) == 0 ? f : m.sense * bb.bestObj());
+    keepIncumbent(m, bx, rows.value(m.m, bx, &f) == 0 ? f : m.sense * bb.bestObj() / scale);
     rows.slacks(m.x.data(), m.slack);
   }
   bool timeHit = timlim > 0 && std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(timlim);

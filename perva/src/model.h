@@ -1,6 +1,8 @@
 // model.h - the records behind the environment and model handles.
 #pragma once
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -40,6 +42,26 @@ struct QTerm {
 // quadValue - the value of one quadratic term at x (half of v for a square).
 inline double quadValue(const QTerm& q, const double* x) {
   return (q.c1 == q.c2 ? 0.5 : 1.0) * q.v * x[q.c1] * x[q.c2];
+}
+
+// objectiveScale - the power of two (exact in binary) by which the solvers take an objective
+// whose largest coefficient (or derivative) of c lies below 1e-2, bringing that one between 1
+// and 2: the solvers' dual tolerances are absolute (1e-7 in the simplex, 1e-8 in the
+// interior-point solver) and take a whole objective below them for zero, its optimum for any
+// feasible point. An objective of zero (a feasibility model) and large ones stay as they are.
+inline double objectiveScale(const double* c, int n) {
+  double big = 0;
+  for (int j = 0; j < n; ++j)
+    if (std::isfinite(c[j])) big = std::max(big, std::fabs(c[j]));
+  if (big == 0 || big >= 1e-2) return 1;
+  return std::ldexp(1.0, std::min(-std::ilogb(big), 1000));  // (no overflow below the normal range)
+}
+
+// scaleObjective - c multiplied by its objectiveScale, which it returns.
+inline double scaleObjective(std::vector<double>& c) {
+  const double scale = objectiveScale(c.data(), (int)c.size());
+  for (double& a : c) a *= scale;
+  return scale;
 }
 
 // addQuadGradient - adds the first derivatives of one quadratic term at x to grad.

@@ -128,13 +128,16 @@ struct LocalResult {
   int evalErr = 0, errRow = -2;
 };
 
-// The model as a TNLP; minimises sense x objective.
+// The model as a TNLP; minimises sense x objective, multiplied by scale (a power of two that
+// brings an objective of small slope to the size the solver's absolute tolerances assume: its
+// tests of the dual infeasibility and the complementarity in the objective's own units would
+// pass at any point). Objective and multipliers are kept in the model's units.
 class Problem : public Ipopt::TNLP {
  public:
   Problem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
-          Clock::time_point deadline, int iterBase, int location)
+          Clock::time_point deadline, int iterBase, int location, double scale)
       : m_(m), rows_(rows), x0_(x0), r_(r), deadline_(deadline), iterBase_(iterBase),
-        location_(location) {}
+        location_(location), scale_(scale) {}
 
   // get_nlp_info - sizes of the problem.
   bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
@@ -162,14 +165,14 @@ class Problem : public Ipopt::TNLP {
   bool eval_f(Index, const Number* x, bool, Number& f) override {
     double v;
     if (fail(rows_.value(m_.m, x, &v))) return false;
-    f = m_.sense * v;
+    f = scale_ * m_.sense * v;
     return true;
   }
   // eval_grad_f - its gradient.
   bool eval_grad_f(Index n, const Number* x, bool, Number* g) override {
     if (fail(rows_.objGradient(x, g))) return false;
-    if (m_.sense != 1)
-      for (int j = 0; j < n; ++j) g[j] *= m_.sense;
+    if (scale_ * m_.sense != 1)
+      for (int j = 0; j < n; ++j) g[j] *= scale_ * m_.sense;
     return true;
   }
   // eval_g - the row activities.
@@ -194,7 +197,7 @@ class Problem : public Ipopt::TNLP {
       rows_.hessPattern(irow, jcol);
       return true;
     }
-    return !fail(rows_.hessian(x, objf * m_.sense, lambda, values));
+    return !fail(rows_.hessian(x, objf * scale_ * m_.sense, lambda, values));
   }
   // finalize_solution - keeps the point the solver ended at.
   void finalize_solution(Ipopt::SolverReturn status, Index n, const Number* x, const Number* zl,
@@ -207,7 +210,9 @@ class Problem : public Ipopt::TNLP {
     r_.zl.assign(zl, zl + n);
     r_.zu.assign(zu, zu + n);
     r_.lam.assign(lambda, lambda + mm);
-    r_.f = m_.sense * f;
+    for (std::vector<double>* v : {&r_.zl, &r_.zu, &r_.lam})
+      for (double& y : *v) y /= scale_;
+    r_.f = m_.sense * f / scale_;
     r_.havePoint = true;
     fixedMultipliers(x);
     if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
@@ -228,7 +233,7 @@ class Problem : public Ipopt::TNLP {
       return false;
     }
     if (mode == Ipopt::RegularMode) {
-      m_.objval = m_.sense * f;
+      m_.objval = m_.sense * f / scale_;
       m_.infeas = inf_pr;
       m_.havePoint = true;
     }
@@ -313,6 +318,7 @@ class Problem : public Ipopt::TNLP {
   std::vector<double> xl_, xu_, gl_, gu_;  // the bounds the solver was given
   Clock::time_point deadline_;
   int iterBase_, location_;
+  double scale_;
   bool failed_ = false;  // an evaluation failed since the last iteration
   int failRun_ = 0;      // iterations in a row that met a failed evaluation
   static constexpr int kStuckIterations = 50;
@@ -375,7 +381,8 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     return;
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
-  Ipopt::SmartPtr<Ipopt::TNLP> tnlp = new Problem(m, rows, x0, r, deadline, base, location);
+  Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
+      new Problem(m, rows, x0, r, deadline, base, location, nlpObjectiveScale(rows, x0));
   Ipopt::SmartPtr<MemoryWatch> watch = new MemoryWatch();
   app->Jnlst()->AddJournal(Ipopt::GetRawPtr(watch));
   if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
@@ -698,6 +705,18 @@ void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetStringValue("sb", "yes");
   opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
   opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+}
+
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0) {
+  // first and second derivatives: near a stationary point the gradient alone is small whatever
+  // the objective's size
+  int n, mm, nnzJ, nnzH;
+  rows.sizes(n, mm, nnzJ, nnzH);
+  std::vector<double> d(n + nnzH), lambda(mm, 0.0);
+  if (n == 0 || rows.objGradient(x0.data(), d.data()) != 0 ||
+      rows.hessian(x0.data(), 1.0, lambda.data(), d.data() + n) != 0)
+    return 1;
+  return objectiveScale(d.data(), (int)d.size());
 }
 
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {

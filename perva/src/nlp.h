@@ -85,11 +85,15 @@ void quietNlpOptions(Ipopt::OptionsList& opts);
 // interior-point solves.
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 
+class NlpRows;
+
+// nlpObjectiveScale - the power of two by which the solvers take the objective, for the size of
+// its first and second derivatives at the start x0 (1 where they cannot be evaluated).
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0);
+
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status);
-
-class NlpRows;
 
 // What one local solve of the global search found.
 struct LocalPoint {

@@ -11,16 +11,18 @@
 
 namespace {
 
-// fromCoin - a Clp amount as ours: 1e30 when unlimited.
-double fromCoin(double v) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v; }
+// fromCoin - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (that
+// of the objective, for an amount of it).
+double fromCoin(double v, double scale = 1) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v / scale; }
 
 // Ranges of an optimal LP in the model's own sense.
 struct Ranging {
   std::vector<double> objdec, objinc, rowdec, rowinc, valdec, valinc;
 };
 
-// rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m.
-void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
+// rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m, whose
+// objective the simplex has multiplied by objScale.
+void rangeLp(const pvModelRec& m, ClpSimplex& s, double objScale, Ranging& r) {
   const int n = m.n, M = m.m;
   std::vector<int> which(n + M);
   for (int k = 0; k < n + M; ++k) which[k] = k;
@@ -31,8 +33,8 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
   r.objinc.resize(n);
   for (int j = 0; j < n; ++j) {
     // Clp ranges the costs of the minimisation; a maximisation's coefficients are their negatives
-    r.objinc[j] = fromCoin(m.sense > 0 ? inc[j] : dec[j]);
-    r.objdec[j] = fromCoin(m.sense > 0 ? dec[j] : inc[j]);
+    r.objinc[j] = fromCoin(m.sense > 0 ? inc[j] : dec[j], objScale);
+    r.objdec[j] = fromCoin(m.sense > 0 ? dec[j] : inc[j], objScale);
   }
   s.primalRanging(n + M, which.data(), inc.data(), si.data(), dec.data(), sd.data());
   r.valinc.assign(inc.begin(), inc.begin() + n);
@@ -59,13 +61,15 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
   }
 }
 
-// optimalLp - solves the linear model again from its optimal basis.
-int optimalLp(pvModelRec& m, ClpSimplex& s) {
+// optimalLp - solves the linear model again from its optimal basis; objScale: that of the
+// objective the simplex has.
+int optimalLp(pvModelRec& m, ClpSimplex& s, double& objScale) {
   if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
   if (m.basis.size() != (size_t)(m.n + m.m) || m.status != PVSTATUS_GLOBAL_OPTIMUM)
     return PVERR_NO_SOLUTION;
   CoinForm f;
   coinForm(m, f);
+  objScale = f.objScale;
   loadClp(s, m, f);
   s.scaling(0);  // ranges of the scaled model carry the tolerances of the scaling
   std::copy(m.basis.begin(), m.basis.end(), s.statusArray());
@@ -87,9 +91,10 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   try {
     ClpSimplex s;
-    if (int err = optimalLp(*model, s)) return err;
+    double objScale;
+    if (int err = optimalLp(*model, s, objScale)) return err;
     Ranging r;
-    rangeLp(*model, s, r);
+    rangeLp(*model, s, objScale, r);
     copyOut(r.*dec, decrease);
     copyOut(r.*inc, increase);
     return 0;
@@ -123,8 +128,9 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
   pvModelRec& m = *model;
   try {
     ClpSimplex s;
+    double objScale;
     if (!m.nonlinear && m.quad.empty()) {
-      if (int err = optimalLp(m, s)) return err;
+      if (int err = optimalLp(m, s, objScale)) return err;
     } else {
       if (!m.haveDual || (m.status != PVSTATUS_GLOBAL_OPTIMUM &&
                           m.status != PVSTATUS_LOCAL_OPTIMUM))
@@ -143,6 +149,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       CoinForm f;
       coinForm(m, f);
       for (int j = 0; j < m.n; ++j) f.obj[j] = m.sense * grad[j];
+      f.objScale = objScale = scaleObjective(f.obj);
       for (int i = 0; i < m.m; ++i) {
         double r = m.rhs[i] - act[i] + shift[i];
         if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = r;
@@ -159,7 +166,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       if (s.status() != 0) return PVERR_SOLVER_FAILED;
     }
     Ranging r;
-    rangeLp(m, s, r);
+    rangeLp(m, s, objScale, r);
     copyOut(r.valdec, valdec);
     copyOut(r.valinc, valinc);
     copyOut(r.rowdec, rowdec);

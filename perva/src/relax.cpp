@@ -442,6 +442,9 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   Outcome built = build(box, limits, delta, obj, &objConst);
   if (built != BOUND) return built;
   const int cols = (int)collb_.size();
+  // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
+  // would otherwise take a vertex short of the optimum, and a bound above the box's least value
+  const double scale = scaleObjective(obj);
   CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
   mat.setDimensions((int)rlo_.size(), cols);
   ClpSimplex s;
@@ -458,14 +461,15 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
     if (s.status() == 1 && !s.primalFeasible()) return EMPTY;
   }
   if (s.status() != 0) return NONE;
-  double v = objConst + s.objectiveValue();
+  double v = objConst + s.objectiveValue() / scale;
   if (!std::isfinite(v)) return NONE;
   *bound = v - 1e-9 * (1 + std::fabs(v));
   const double* p = s.primalColumnSolution();
   std::vector<double> lp(p, p + cols);
   x.assign(p, p + n);
   const double* d = s.dualColumnSolution();
-  rc_.assign(d, d + n);
+  rc_.resize(n);
+  for (int j = 0; j < n; ++j) rc_[j] = d[j] / scale;
   unsigned char* st = s.statusCopy();
   basis_.assign(st, st + cols + rows);
   basisCols_ = cols;

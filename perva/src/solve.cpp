@@ -54,6 +54,7 @@ void coinForm(const pvModelRec& m, CoinForm& f) {
     f.rowlb[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : r;
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
+  f.objScale = scaleObjective(f.obj);
 }
 
 // loadClp - the model into a Clp simplex, quietly.
@@ -66,6 +67,17 @@ void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
 
 namespace {
 
+// userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
+// model's own sense and units.
+double userObjective(const pvModelRec& m, double scale, double v) {
+  return m.sense * v / scale + m.objconst;
+}
+
+// solverObjective - an objective value of the model in the solvers' form.
+double solverObjective(const pvModelRec& m, double scale, double v) {
+  return m.sense * (v - m.objconst) * scale;
+}
+
 // Cut classes of the cut mask (parameter 314).
 enum : int {
   CUT_GUB = 2, CUT_FLOW = 4, CUT_LIFT = 8, CUT_DISAGG = 32, CUT_KNAPSACK = 64,
@@ -75,7 +87,8 @@ enum : int {
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {
  public:
-  explicit LpHandler(pvModelRec* m, bool* stop) : pm_(m), stop_(stop) {}
+  explicit LpHandler(pvModelRec* m, bool* stop, double objScale = 1)
+      : pm_(m), stop_(stop), objScale_(objScale) {}
   // event - progress after each iteration; at every event of the crash, the factorizations and
   // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
   // so a request made then (the call-back is asked at its events too) stops the solve at the
@@ -89,7 +102,7 @@ class LpHandler : public ClpEventHandler {
     }
     if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
-      m.objval = m.sense * model_->objectiveValue() + m.objconst;
+      m.objval = userObjective(m, objScale_, model_->objectiveValue());
       m.infeas = model_->sumPrimalInfeasibilities();
       m.havePoint = true;
     }
@@ -105,13 +118,14 @@ class LpHandler : public ClpEventHandler {
  private:
   pvModelRec* pm_;
   bool* stop_;
+  double objScale_;  // of the objective the simplex has
 };
 
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
-  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter)
-      : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter),
+  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter, double objScale = 1)
+      : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter), objScale_(objScale),
         iterBase_(m->mipSimIter), nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
   // event - at each search event: progress, the incumbent, and a stop when asked.
   CbcAction event(CbcEvent e) override {
@@ -125,9 +139,9 @@ class MipHandler : public CbcEventHandler {
     m.mipSimIter = iterBase_ + model_->getIterationCount();
     m.mipActive = model_->tree() ? model_->tree()->size() : 0;
     double bound = model_->getBestPossibleObjValue();
-    if (std::fabs(bound) < 1e29) m.mipBound = m.sense * bound + m.objconst;
+    if (std::fabs(bound) < 1e29) m.mipBound = userObjective(m, objScale_, bound);
     if (model_->bestSolution()) {
-      double best = m.sense * model_->getObjValue() + m.objconst;
+      double best = userObjective(m, objScale_, model_->getObjValue());
       // a heuristic's own smaller search has columns of its own: its point is not the model's
       bool own = model_->getNumCols() == m.n;
       if (best != m.mipBest || (own && m.mipx.empty())) {
@@ -149,9 +163,16 @@ class MipHandler : public CbcEventHandler {
   bool* stop_;
   double relGap_;
   int relAfter_;
+  double objScale_;  // of the objective the search has
   int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
 };
+
+// unscaleDuals - the dual prices and reduced costs of a solve of f in the model's objective units.
+void unscaleDuals(const CoinForm& f, std::vector<double>& dual, std::vector<double>& rc) {
+  for (double& y : dual) y /= f.objScale;
+  for (double& d : rc) d /= f.objScale;
+}
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense.
 void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
@@ -185,14 +206,14 @@ bool primalFeasible(ClpSimplex& s) {
 // runClp - one simplex or barrier solve with the model's parameters (the limits of a linear
 // solve, or of an integer search when it solves that search's relaxation); returns Clp's status.
 int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
-           bool relaxation = false) {
+           bool relaxation = false, double objScale = 1) {
   int iterlim = relaxation ? -1 : intParam(m, PVPAR_LP_ITERLIM, -1);
   if (iterlim > 0) s.setMaximumIterations(iterlim);
   int timlim = intParam(m, relaxation ? PVPAR_MIP_TIMLIM : PVPAR_LP_TIMLIM, -1);
   if (timlim > 0) s.setMaximumSeconds(timlim);
   s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.scaling(intParam(m, PVPAR_SCALING, 1) ? 3 : 0);
-  LpHandler h(&m, stop);
+  LpHandler h(&m, stop, objScale);
   s.passInEventHandler(&h);
   ClpSolve opts;
   // the host's interrupt comes through the call-back: the simplex library must not take SIGINT
@@ -272,6 +293,7 @@ void fixedLp(pvModelRec& m) {
   s.dual();
   std::vector<double> x, slack;
   storeLp(m, s, x, slack, m.mipdual, m.miprc);
+  unscaleDuals(f, m.mipdual, m.miprc);
   m.mipDualDone = true;
 }
 
@@ -494,8 +516,10 @@ const char* probingMode(int v) {
 constexpr int BOX_NODES = 20000;
 
 // searchArgs - the command words of the branch and cut for the model's parameters; boxed: a search
-// within a box, with a node limit; cutoff: the objective (as minimised) that points must beat.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool boxed, double cutoff) {
+// within a box, with a node limit; cutoff: the objective (as minimised) that points must beat;
+// objScale: that of the objective searched.
+std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool boxed, double cutoff,
+                                    double objScale) {
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -508,7 +532,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool box
   };
   set("-integerTolerance", num(douParam(m, PVPAR_MIP_INTTOL, 1e-6)));
   set("-primalTolerance", num(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7)));
-  set("-allowableGap", num(douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
+  set("-allowableGap", num(objScale * douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
   set("-ratioGap", num(relGap));
   set("-strongBranching", std::to_string(std::max(0, intParam(m, PVPAR_MIP_STRONG, 5))));
   int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
@@ -747,7 +771,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   cbc.messageHandler()->setLogLevel(0);
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
-  MipHandler mh(&m, stop, relGap, relAfter);
+  MipHandler mh(&m, stop, relGap, relAfter, f.objScale);
   cbc.passInEventHandler(&mh);
   int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
   if (dir == 1) cbc.setPreferredWay(1);
@@ -765,7 +789,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, boxed, cutoff);
+  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, f.objScale);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
@@ -1023,12 +1047,13 @@ int PVoptimize(pvModel model, int method, int* status) {
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     ClpSimplex s;
     loadClp(s, m, f);
+    double objScale = f.objScale;
     f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
     if (!m.start.empty()) s.setColSolution(m.start.data());
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
-    int cs = runClp(m, s, method, presolve, &stop);
+    int cs = runClp(m, s, method, presolve, &stop, false, objScale);
     coinForm(m, f);
     int iterations = s.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
@@ -1041,6 +1066,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     }
     m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc);
+    unscaleDuals(f, m.dual, m.rc);
     m.havePoint = true;
     m.haveDual = cs == 0;
     if (cs == 0) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
@@ -1138,14 +1164,14 @@ int PVsolveMIP(pvModel model, int* status) {
     } else {
       CoinForm g = f;
       if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
-      double limit = cutoff ? m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst) : COIN_DBL_MAX;
+      double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
       std::vector<double> x0, boxed;
       bool haveStart = completeStart(m, g, x0);
       // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
       // as good is then found again or the search proves that there is none better
       bool haveBoxed = !haveStart && boxedPoint(m, g, rel.primalColumnSolution(), &stop, limit, boxed);
       if (haveBoxed) {
-        double z = m.sense * (objectiveAt(m, boxed.data()) - m.objconst);
+        double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
         limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
       }
       if (!stop) branchAndCut(m, g, haveStart ? &x0 : nullptr, &stop, r, false, limit);
@@ -1156,7 +1182,7 @@ int PVsolveMIP(pvModel model, int* status) {
       if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      if (std::fabs(r.bound) < 1e29) m.mipBound = m.sense * r.bound + m.objconst;
+      if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
     }
     m.inMip = false;
     m.mipSolved = true;
