@@ -271,9 +271,9 @@ class Problem : public Ipopt::TNLP {
   // settle - moves the columns that the optimum holds at a bound onto it: the interior-point
   // method ends a little inside its bounds (about its tolerance over the bound's multiplier),
   // and the objective and rows would report the barrier's remainder. A column is held where
-  // it ends within 1e-7 (relative) of the bound and the bound's multiplier exceeds that
-  // distance. The point moves only as a whole and only where no row ends further outside
-  // its bounds than before.
+  // it ends within 1e-7 (relative) of the bound and the bound's multiplier, in the solver's
+  // objective scale, exceeds that distance. The point moves only as a whole and only where no
+  // row ends further outside its bounds than before.
   void settle() {
     std::vector<double> y = r_.x;
     bool moved = false;
@@ -281,9 +281,9 @@ class Problem : public Ipopt::TNLP {
       if (xl_[j] == xu_[j]) continue;
       double dl = std::fabs(y[j] - xl_[j]), du = std::fabs(xu_[j] - y[j]);
       bool low = xl_[j] > -PV_INFINITY && dl <= 1e-7 * std::max(1.0, std::fabs(xl_[j])) &&
-                 r_.zl[j] > dl;
+                 r_.zl[j] * scale_ > dl;
       bool up = xu_[j] < PV_INFINITY && du <= 1e-7 * std::max(1.0, std::fabs(xu_[j])) &&
-                r_.zu[j] > du;
+                r_.zu[j] * scale_ > du;
       if (low && up) low = r_.zl[j] >= r_.zu[j];
       if (low || up) {
         y[j] = low ? xl_[j] : xu_[j];
