@@ -63,6 +63,16 @@ class MixedProblem : public Bonmin::TMINLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     return true;
   }
+  // get_scaling_parameters - the rows' scales (asked only when some row has one).
+  bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
+                              Index mm, Number* g) override {
+    std::vector<double> scales;
+    objScaling = 1;
+    useX = false;
+    useG = rowScales(m_, scales);
+    std::copy(scales.begin(), scales.begin() + mm, g);
+    return true;
+  }
   // eval_f - the objective to minimise; polls the call-back, and fails every evaluation once
   // it has asked to stop so that the search winds down.
   bool eval_f(Index, const Number* x, bool, Number& f) override {

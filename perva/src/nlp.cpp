@@ -62,6 +62,16 @@ class Problem : public Ipopt::TNLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     return true;
   }
+  // get_scaling_parameters - the rows' scales (asked only when some row has one).
+  bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
+                              Index mm, Number* g) override {
+    std::vector<double> scales;
+    objScaling = 1;
+    useX = false;
+    useG = rowScales(m_, scales);
+    std::copy(scales.begin(), scales.begin() + mm, g);
+    return true;
+  }
   // eval_f - the objective to minimise.
   bool eval_f(Index, const Number* x, bool, Number& f) override {
     double v;
@@ -545,8 +555,9 @@ std::vector<char> rowsWithEntries(const pvModelRec& m) {
 void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetIntegerValue("print_level", 0);
   opts.SetStringValue("sb", "yes");
-  opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
-  opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+  // every bound below our infinity is finite
+  opts.SetNumericValue("nlp_lower_bound_inf", -PV_INFINITY);
+  opts.SetNumericValue("nlp_upper_bound_inf", PV_INFINITY);
 }
 
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
@@ -559,6 +570,24 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   // gain from it. A much smaller widening keeps the interior that the method needs where rows
   // and bounds leave none (x <= 0 with x >= 0)
   opts.SetNumericValue("bound_relax_factor", 1e-10);
+  // the iterates (the rows' slacks among them) count as diverging only well beyond the model's
+  // largest right-hand side or bound, not at the solver's own 1e20
+  opts.SetNumericValue("diverging_iterates_tol", std::max(1e20, 1e5 * largestBound(m)));
+  std::vector<double> scales;
+  if (rowScales(m, scales)) opts.SetStringValue("nlp_scaling_method", "user-scaling");
+}
+
+bool rowScales(const pvModelRec& m, std::vector<double>& scales) {
+  scales.assign(m.m, 1.0);
+  bool any = false;
+  for (int i = 0; i < m.m; ++i) {
+    double r = std::fabs(m.rhs[i]);
+    if (r >= LARGE_BOUND && r < PV_INFINITY) {
+      scales[i] = 1 / r;
+      any = true;
+    }
+  }
+  return any;
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {

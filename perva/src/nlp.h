@@ -65,13 +65,18 @@ std::vector<char> rowsWithEntries(const pvModelRec& m);
 // ones implies (right-hand sides included), columns with bounds xl = xu taken as constants.
 std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu);
 
-// quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
+// quietNlpOptions - the options every interior-point solve shares: no output, and 1e30 and
 // beyond as unbounded.
 void quietNlpOptions(Ipopt::OptionsList& opts);
 
 // nlpTolerances - the optimality (id 207) and feasibility (id 206) tolerances of the
-// interior-point solves.
+// interior-point solves, and their scaling of the model's largest rows.
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
+
+// rowScales - the factors by which the interior-point solver takes the rows: one over the
+// right-hand side where that is so large that its steps lose themselves on the row, 1 elsewhere;
+// false when every factor is 1.
+bool rowScales(const pvModelRec& m, std::vector<double>& scales);
 
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.

@@ -19,8 +19,14 @@ struct Ranging {
   std::vector<double> objdec, objinc, rowdec, rowinc, valdec, valinc;
 };
 
-// rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m.
-void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
+// rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m, whose
+// right-hand sides and bounds were scaled by scale: the ranges of amounts are the scaled model's
+// over scale, those of the objective's coefficients the same in both.
+void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r, double scale) {
+  auto amount = [scale](double v) {
+    v = fromCoin(v);
+    return v < PV_INFINITY ? v / scale : v;
+  };
   const int n = m.n, M = m.m;
   std::vector<int> which(n + M);
   for (int k = 0; k < n + M; ++k) which[k] = k;
@@ -38,8 +44,8 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
   r.valinc.assign(inc.begin(), inc.begin() + n);
   r.valdec.assign(dec.begin(), dec.begin() + n);
   for (int j = 0; j < n; ++j) {
-    r.valinc[j] = fromCoin(r.valinc[j]);
-    r.valdec[j] = fromCoin(r.valdec[j]);
+    r.valinc[j] = amount(r.valinc[j]);
+    r.valdec[j] = amount(r.valdec[j]);
   }
   r.rowdec.resize(M);
   r.rowinc.resize(M);
@@ -48,13 +54,13 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, Ranging& r) {
     if (s.getRowStatus(i) == ClpSimplex::basic) {
       // an inactive row: its rhs may move away freely and towards the activity up to it
       double rhs = m.contype[i] == 'L' ? s.getRowUpper()[i] : s.getRowLower()[i];
-      double gap = std::fabs(rhs - act[i]);
+      double gap = std::fabs(rhs - act[i]) / scale;
       r.rowinc[i] = m.contype[i] == 'L' ? PV_INFINITY : gap;
       r.rowdec[i] = m.contype[i] == 'L' ? gap : PV_INFINITY;
     } else {
       // a binding row moves with its rhs as far as the basis stays feasible
-      r.rowinc[i] = fromCoin(inc[n + i]);
-      r.rowdec[i] = fromCoin(dec[n + i]);
+      r.rowinc[i] = amount(inc[n + i]);
+      r.rowdec[i] = amount(dec[n + i]);
     }
   }
 }
@@ -65,11 +71,13 @@ int optimalLp(pvModelRec& m, ClpSimplex& s) {
   if (m.basis.size() != (size_t)(m.n + m.m) || m.status != PVSTATUS_GLOBAL_OPTIMUM)
     return PVERR_NO_SOLUTION;
   CoinForm f;
-  coinForm(m, f);
+  coinForm(m, f, m.lpScale);
   loadClp(s, m, f);
   s.scaling(0);  // ranges of the scaled model carry the tolerances of the scaling
   std::copy(m.basis.begin(), m.basis.end(), s.statusArray());
-  s.setColSolution(m.x.data());
+  std::vector<double> x(m.x);
+  for (double& v : x) v *= m.lpScale;
+  s.setColSolution(x.data());
   s.primal(1);
   // Clp widens each range by its dual tolerance: keep that below what a report shows
   s.setDualTolerance(1e-12);
@@ -89,7 +97,7 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
     ClpSimplex s;
     if (int err = optimalLp(*model, s)) return err;
     Ranging r;
-    rangeLp(*model, s, r);
+    rangeLp(*model, s, r, model->lpScale);
     copyOut(r.*dec, decrease);
     copyOut(r.*inc, increase);
     return 0;
@@ -123,7 +131,8 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
   pvModelRec& m = *model;
   try {
     ClpSimplex s;
-    if (!m.nonlinear && m.quad.empty()) {
+    bool isLinear = !m.nonlinear && m.quad.empty();
+    if (isLinear) {
       if (int err = optimalLp(m, s)) return err;
     } else {
       if (!m.haveDual || (m.status != PVSTATUS_GLOBAL_OPTIMUM &&
@@ -159,7 +168,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       if (s.status() != 0) return PVERR_SOLVER_FAILED;
     }
     Ranging r;
-    rangeLp(m, s, r);
+    rangeLp(m, s, r, isLinear ? m.lpScale : 1.0);
     copyOut(r.valdec, valdec);
     copyOut(r.valinc, valinc);
     copyOut(r.rowdec, rowdec);

@@ -32,8 +32,36 @@ double toCoin(double v) {
   return v;
 }
 
-// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
-void coinForm(const pvModelRec& m, CoinForm& f) {
+// largestBound - the largest magnitude of a finite right-hand side or column bound.
+double largestBound(const pvModelRec& m) {
+  double big = 0;
+  auto see = [&](double v) {
+    if (std::fabs(v) < PV_INFINITY) big = std::max(big, std::fabs(v));
+  };
+  for (int j = 0; j < m.n; ++j) {
+    see(m.lb[j]);
+    see(m.ub[j]);
+  }
+  for (int i = 0; i < m.m; ++i) see(m.rhs[i]);
+  return big;
+}
+
+// downScale - the power of two 2^-k (k >= 0) that brings size below LARGE_BOUND: exact in
+// binary, so that a point of the scaled model maps back without rounding.
+double downScale(double size) {
+  double scale = 1;
+  while (size * scale >= LARGE_BOUND) scale *= 0.5;
+  return scale;
+}
+
+// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
+// right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
+void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
+  f.scale = scale;
+  auto put = [scale](double v) {
+    double c = toCoin(v);
+    return std::fabs(c) < COIN_DBL_MAX ? c * scale : c;
+  };
   f.collb.resize(m.n);
   f.colub.resize(m.n);
   f.obj.resize(m.n);
@@ -43,14 +71,14 @@ void coinForm(const pvModelRec& m, CoinForm& f) {
       lo = std::max(lo, 0.0);
       up = std::min(up, 1.0);
     }
-    f.collb[j] = toCoin(lo);
-    f.colub[j] = toCoin(up);
+    f.collb[j] = put(lo);
+    f.colub[j] = put(up);
     f.obj[j] = m.sense * m.obj[j];
   }
   f.rowlb.resize(m.m);
   f.rowub.resize(m.m);
   for (int i = 0; i < m.m; ++i) {
-    double r = m.rhs[i];
+    double r = put(m.rhs[i]);
     f.rowlb[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : r;
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
@@ -153,13 +181,15 @@ class MipHandler : public CbcEventHandler {
   std::chrono::steady_clock::time_point start_;
 };
 
-// storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense.
+// storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense,
+// of the model scaled by scale (the duals and reduced costs are the same in both).
 void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
-             std::vector<double>& dual, std::vector<double>& rc) {
+             std::vector<double>& dual, std::vector<double>& rc, double scale = 1) {
   const double* cx = s.primalColumnSolution();
   const double* cy = s.dualRowSolution();
   const double* cd = s.dualColumnSolution();
-  x.assign(cx, cx + m.n);
+  x.resize(m.n);
+  for (int j = 0; j < m.n; ++j) x[j] = cx[j] / scale;
   // the activities at the point kept: after an unbounded ray Clp's own row activities belong
   // to another point than its column solution
   std::vector<double> ra;
@@ -219,8 +249,12 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
 // Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
 constexpr double HUGE_COEFFICIENT = 1e25;
 
-// hugeRow - the first row (-1: the objective) with a coefficient or right-hand side that the
-// simplex cannot take (too large, or not a number), else -2.
+// Magnitude from which the simplex and the integer search count a bound as infinite.
+constexpr double HUGE_BOUND = 1e20;
+
+// hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take
+// (too large, or not a number) or a right-hand side that is not a number or holds an equality
+// at infinity, else -2. Large finite right-hand sides are solved scaled.
 int hugeRow(const pvModelRec& m) {
   auto bad = [](double v) { return !(std::fabs(v) < HUGE_COEFFICIENT); };
   for (int j = 0; j < m.n; ++j)
@@ -229,7 +263,7 @@ int hugeRow(const pvModelRec& m) {
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (bad(m.val[k])) return m.rowind[k];
   for (int i = 0; i < m.m; ++i)
-    if (bad(m.rhs[i])) return i;
+    if (std::isnan(m.rhs[i]) || (m.contype[i] == 'E' && std::fabs(m.rhs[i]) >= PV_INFINITY)) return i;
   return -2;
 }
 
@@ -263,21 +297,22 @@ int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
 // fixedLp - duals of the LP with the integer columns fixed at the incumbent.
 void fixedLp(pvModelRec& m) {
   CoinForm f;
-  coinForm(m, f);
+  coinForm(m, f, downScale(largestBound(m)));
   for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]);
+    if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]) * f.scale;
   ClpSimplex s;
   loadClp(s, m, f);
   s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.dual();
   std::vector<double> x, slack;
-  storeLp(m, s, x, slack, m.mipdual, m.miprc);
+  storeLp(m, s, x, slack, m.mipdual, m.miprc, f.scale);
   m.mipDualDone = true;
 }
 
-// fits - true when x lies within the bounds and satisfies every row within the feasibility
-// tolerance (relative to the size of the row's terms), and, with integers, when every integer
-// column is integral within the absolute or the relative integrality tolerance.
+// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// row within the feasibility tolerance (relative to the size of the row's terms), and, with
+// integers, when every integer column is integral within the absolute or the relative
+// integrality tolerance.
 bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
   double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
   double absInt = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
@@ -297,18 +332,18 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
       size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
     }
   for (int i = 0; i < m.m; ++i) {
-    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i] * f.scale));
     if (act[i] < f.rowlb[i] - t || act[i] > f.rowub[i] + t) return false;
   }
   return true;
 }
 
 // hugePoint - true when a column of the simplex's point lies at 1e20 or beyond, where the
-// simplex counts bounds as infinite: such a point is a direction walked along, no optimum.
+// simplex counts bounds as infinite: such a point may be a direction walked along.
 bool hugePoint(const ClpSimplex& s) {
   const double* x = s.getColSolution();
   for (int j = 0; j < s.getNumCols(); ++j)
-    if (std::fabs(x[j]) >= 1e20) return true;
+    if (std::fabs(x[j]) >= HUGE_BOUND) return true;
   return false;
 }
 
@@ -1018,34 +1053,59 @@ int PVoptimize(pvModel model, int method, int* status) {
     if (!isLinear(m)) return solveNonlinear(m, false, status);
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     m.lastcb = {};
-    CoinForm f;
-    coinForm(m, f);
-    if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-    ClpSimplex s;
-    loadClp(s, m, f);
-    f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
-    if (!m.start.empty()) s.setColSolution(m.start.data());
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
-    int cs = runClp(m, s, method, presolve, &stop);
-    coinForm(m, f);
-    int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
-      // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
-      // out at 1e20 is an unbounded direction the simplex walked along, and one with a reduced
-      // cost that falls towards an open side is none
-      LpOutcome o = settleLp(m, f, s, &stop);
-      cs = o.status == 0 && hugePoint(s) ? 2 : o.status;
-      iterations += o.iterations;
+    ClpSimplex s;
+    CoinForm f;
+    int cs = 0, iterations = 0;
+    // right-hand sides and bounds so large that the simplex counts them as infinite, or loses
+    // its tolerances on them, are solved scaled down by a power of two, and again further down
+    // when the point lies out where the simplex counts values as infinite
+    double scale = downScale(largestBound(m));
+    for (int pass = 0;; ++pass) {
+      coinForm(m, f, scale);
+      s = ClpSimplex();
+      loadClp(s, m, f);
+      f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
+      if (!m.start.empty()) {
+        std::vector<double> x0(m.start);
+        for (double& v : x0) v *= scale;
+        s.setColSolution(x0.data());
+      }
+      if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
+      cs = runClp(m, s, method, presolve, &stop);
+      coinForm(m, f, scale);
+      iterations += s.numberIterations();
+      if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
+        // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
+        // out at 1e20 may be an unbounded direction the simplex walked along, and one with a
+        // reduced cost that falls towards an open side is none
+        LpOutcome o = settleLp(m, f, s, &stop);
+        cs = o.status;
+        iterations += o.iterations;
+      }
+      // a point out at 1e20 is a walk along an unbounded direction only when one improves the
+      // objective; otherwise the rows reach that far and the model is solved further down
+      if (cs != 0 || stop || !hugePoint(s)) break;
+      if (improvingRay(m, f, &stop)) {
+        cs = 2;
+        break;
+      }
+      if (stop || pass == 2) break;
+      const double* x = s.getColSolution();
+      double size = 0;
+      for (int j = 0; j < m.n; ++j) size = std::max(size, std::fabs(x[j]));
+      scale *= downScale(size);
     }
+    m.lpScale = scale;
     m.simIter = iterations;
-    storeLp(m, s, m.x, m.slack, m.dual, m.rc);
+    storeLp(m, s, m.x, m.slack, m.dual, m.rc, scale);
     m.havePoint = true;
     m.haveDual = cs == 0;
     if (cs == 0) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
     m.objval = objectiveAt(m, m.x.data());
-    m.infeas = s.sumPrimalInfeasibilities();
+    m.infeas = s.sumPrimalInfeasibilities() / scale;
     int code = 0, st;
     switch (cs) {
       case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
@@ -1086,8 +1146,11 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     roomyHeap();
     m.lastcb = {};
+    // the relaxation is solved scaled as a linear model is; the integer search cannot be (its
+    // columns take whole values), and its solvers count 1e20 as infinite
+    double large = largestBound(m), scale = downScale(large);
     CoinForm f;
-    coinForm(m, f);
+    coinForm(m, f, scale);
     if (callBack(m, PVLOC_MIP, false)) {
       m.mipSolved = true;
       return stopBeforeSolve(m, PVLOC_MIP, status);
@@ -1096,7 +1159,7 @@ int PVsolveMIP(pvModel model, int* status) {
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     m.inMip = true;
     int st, code = 0;
-    bool interrupted = false;
+    bool interrupted = false, tooLarge = false;
 
     // the relaxation: its verdict is settled before any integer search starts
     ClpSimplex rel;
@@ -1126,6 +1189,11 @@ int PVsolveMIP(pvModel model, int* status) {
     } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
       cs = 0;
     }
+    std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
+    if (scale != 1) {
+      for (double& v : x0) v /= scale;
+      coinForm(m, f);
+    }
     Search r;
     if (stop || (cs != 0 && cs != 1 && cs != 2)) {
       interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
@@ -1134,21 +1202,32 @@ int PVsolveMIP(pvModel model, int* status) {
       st = PVSTATUS_INFEASIBLE;
     } else if (cs == 2) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      st = unboundedRelaxation(m, f, rel.primalColumnSolution(), &stop, r);
+      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
+    } else if (scale != 1 && fits(m, f, x0.data(), true)) {
+      // the relaxation's optimum has whole values: the optimum (a search from it could only
+      // lose precision on values so large)
+      r.x = x0;
+      r.found = r.proven = true;
+      st = PVSTATUS_GLOBAL_OPTIMUM;
+      m.mipBound = objectiveAt(m, x0.data());
+    } else if (large >= HUGE_BOUND) {
+      // the search's solvers would take such bounds for none
+      st = PVSTATUS_UNFINISHED;
+      tooLarge = true;
     } else {
       CoinForm g = f;
       if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
       double limit = cutoff ? m.sense * (douParam(m, PVPAR_MIP_CUTOFF, 0.0) - m.objconst) : COIN_DBL_MAX;
-      std::vector<double> x0, boxed;
-      bool haveStart = completeStart(m, g, x0);
+      std::vector<double> start, boxed;
+      bool haveStart = completeStart(m, g, start);
       // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
       // as good is then found again or the search proves that there is none better
-      bool haveBoxed = !haveStart && boxedPoint(m, g, rel.primalColumnSolution(), &stop, limit, boxed);
+      bool haveBoxed = !haveStart && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
       if (haveBoxed) {
         double z = m.sense * (objectiveAt(m, boxed.data()) - m.objconst);
         limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
       }
-      if (!stop) branchAndCut(m, g, haveStart ? &x0 : nullptr, &stop, r, false, limit);
+      if (!stop) branchAndCut(m, g, haveStart ? &start : nullptr, &stop, r, false, limit);
       if (haveBoxed && !r.found) {
         r.x = boxed;
         r.found = true;
@@ -1168,7 +1247,7 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
       code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
-    if (st == PVSTATUS_UNFINISHED && code == 0) code = PVERR_SOLVER_FAILED;
+    if (st == PVSTATUS_UNFINISHED && code == 0) code = tooLarge ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
