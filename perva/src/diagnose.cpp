@@ -18,7 +18,7 @@ struct Member {
 class Tester {
  public:
   Tester(pvModelRec& m, bool withObjective) : m_(m), withObjective_(withObjective) {
-    coinForm(m, f0_);
+    coinForm(m, f0_, downScale(largestBound(m)));  // large bounds scaled, as a solve takes them
     f_ = f0_;
     centre_.assign(m.n, 0.0);
   }
