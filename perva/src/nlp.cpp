@@ -286,12 +286,14 @@ void store(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool duals) {
 }
 
 // runaway - true when a solve that failed did so far out: the iterates or the objective had
-// grown beyond any model scale (an unbounded model overflowing its rows).
-bool runaway(const LocalResult& r) {
+// grown beyond any model scale (an unbounded model overflowing its rows); a model whose own
+// right-hand sides or bounds reach further moves the scale out with them.
+bool runaway(const pvModelRec& m, const LocalResult& r) {
   if (!r.havePoint) return false;
-  if (std::fabs(r.f) >= 1e20) return true;
+  double reach = std::max(1.0, largestBound(m) / 1e10);
+  if (std::fabs(r.f) >= 1e20 * reach) return true;
   for (double v : r.x)
-    if (std::fabs(v) >= 1e10) return true;
+    if (std::fabs(v) >= 1e10 * reach) return true;
   return false;
 }
 
@@ -326,7 +328,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
     g.outcome = UNDEFINED;
     g.errRow = rows.errorRow();
   } else if (v <= tol) {
-    g.outcome = r.ret == Ipopt::DIVERGING_ITERATES || runaway(r) ? UNBOUNDED : FEASIBLE;
+    g.outcome = r.ret == Ipopt::DIVERGING_ITERATES || runaway(m, r) ? UNBOUNDED : FEASIBLE;
   } else {
     // an end outside the rows after evaluations that failed: the rows are undefined where
     // the solver looked for a feasible point
@@ -582,7 +584,7 @@ bool rowScales(const pvModelRec& m, std::vector<double>& scales) {
   bool any = false;
   for (int i = 0; i < m.m; ++i) {
     double r = std::fabs(m.rhs[i]);
-    if (r >= LARGE_BOUND && r < PV_INFINITY) {
+    if (m.nlconflag[i] && r >= LARGE_BOUND && r < PV_INFINITY) {
       scales[i] = 1 / r;
       any = true;
     }

@@ -74,8 +74,8 @@ void quietNlpOptions(Ipopt::OptionsList& opts);
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 
 // rowScales - the factors by which the interior-point solver takes the rows: one over the
-// right-hand side where that is so large that its steps lose themselves on the row, 1 elsewhere;
-// false when every factor is 1.
+// right-hand side of a nonlinear row where that is so large that the solver's steps lose
+// themselves on the row, 1 elsewhere; false when every factor is 1.
 bool rowScales(const pvModelRec& m, std::vector<double>& scales);
 
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final

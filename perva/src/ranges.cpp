@@ -131,8 +131,8 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
   pvModelRec& m = *model;
   try {
     ClpSimplex s;
-    bool isLinear = !m.nonlinear && m.quad.empty();
-    if (isLinear) {
+    double scale = m.lpScale;
+    if (!m.nonlinear && m.quad.empty()) {
       if (int err = optimalLp(m, s)) return err;
     } else {
       if (!m.haveDual || (m.status != PVSTATUS_GLOBAL_OPTIMUM &&
@@ -147,28 +147,36 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       for (int i = 0; i < m.m; ++i)
         if (rows.value(i, m.x.data(), &act[i])) return PVERR_NUMERIC;
       // row i of the linearisation: J_i x compared with rhs - g_i(x*) + J_i x*
-      std::vector<double> shift(m.m, 0.0);
+      // (scaled as a linear model is when its right-hand sides or bounds are large)
+      std::vector<double> shift(m.m, 0.0), rhs(m.m);
       for (size_t k = 0; k < jv.size(); ++k) shift[ir[k]] += jv[k] * m.x[jc[k]];
+      double size = largestBound(m);
+      for (int i = 0; i < m.m; ++i) {
+        rhs[i] = m.rhs[i] - act[i] + shift[i];
+        size = std::max(size, std::fabs(rhs[i]));
+      }
+      scale = downScale(size);
       CoinForm f;
-      coinForm(m, f);
+      coinForm(m, f, scale);
       for (int j = 0; j < m.n; ++j) f.obj[j] = m.sense * grad[j];
       for (int i = 0; i < m.m; ++i) {
-        double r = m.rhs[i] - act[i] + shift[i];
-        if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = r;
-        if (f.rowub[i] < COIN_DBL_MAX) f.rowub[i] = r;
+        if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = rhs[i] * scale;
+        if (f.rowub[i] < COIN_DBL_MAX) f.rowub[i] = rhs[i] * scale;
       }
       CoinPackedMatrix a(true, ir.data(), jc.data(), jv.data(), (int)jv.size());
       a.setDimensions(m.m, m.n);
       s.loadProblem(a, f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(),
                     f.rowub.data());
       s.setLogLevel(0);
-      s.setColSolution(m.x.data());
+      std::vector<double> x(m.x);
+      for (double& v : x) v *= scale;
+      s.setColSolution(x.data());
       s.primal();
       s.setDualTolerance(1e-12);
       if (s.status() != 0) return PVERR_SOLVER_FAILED;
     }
     Ranging r;
-    rangeLp(m, s, r, isLinear ? m.lpScale : 1.0);
+    rangeLp(m, s, r, scale);
     copyOut(r.valdec, valdec);
     copyOut(r.valinc, valinc);
     copyOut(r.rowdec, rowdec);

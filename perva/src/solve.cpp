@@ -84,6 +84,29 @@ void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
   }
 }
 
+// Magnitude from which the simplex and the integer search count a bound as infinite.
+constexpr double HUGE_BOUND = 1e20;
+
+// wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
+// model, whose points need not keep them.
+void wideForm(const pvModelRec& m, CoinForm& f, double limit) {
+  coinForm(m, f);
+  for (std::vector<double>* side : {&f.collb, &f.rowlb})
+    for (double& v : *side)
+      if (std::fabs(v) >= limit) v = -COIN_DBL_MAX;
+  for (std::vector<double>* side : {&f.colub, &f.rowub})
+    for (double& v : *side)
+      if (std::fabs(v) >= limit) v = COIN_DBL_MAX;
+}
+
+// lpForm - the form of a linear solve at scale: the model scaled by it, or at 1 the model
+// without the right-hand sides and bounds so large that the simplex loses its tolerances on
+// them or counts them as infinite (its presolve asserts on some of them).
+void lpForm(const pvModelRec& m, CoinForm& f, double scale) {
+  if (scale == 1) wideForm(m, f, LARGE_BOUND);
+  else coinForm(m, f, scale);
+}
+
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
   s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
@@ -248,9 +271,6 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
 
 // Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
 constexpr double HUGE_COEFFICIENT = 1e25;
-
-// Magnitude from which the simplex and the integer search count a bound as infinite.
-constexpr double HUGE_BOUND = 1e20;
 
 // hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take
 // (too large, or not a number) or a right-hand side that is not a number or holds an equality
@@ -1059,12 +1079,17 @@ int PVoptimize(pvModel model, int method, int* status) {
     ClpSimplex s;
     CoinForm f;
     int cs = 0, iterations = 0;
-    // right-hand sides and bounds so large that the simplex counts them as infinite, or loses
-    // its tolerances on them, are solved scaled down by a power of two, and again further down
-    // when the point lies out where the simplex counts values as infinite
-    double scale = downScale(largestBound(m));
+    // Right-hand sides and bounds so large that the simplex counts them as infinite or loses its
+    // tolerances on them: the model is solved without them first, which stands when it is
+    // infeasible or when its optimum keeps them all (most such values are limits far from any
+    // point); otherwise the model is solved scaled down by a power of two, and further down
+    // when its point lies out where the simplex counts values as infinite.
+    const double big = largestBound(m);
+    CoinForm t;  // the model as it stands
+    coinForm(m, t);
+    double scale = 1;
     for (int pass = 0;; ++pass) {
-      coinForm(m, f, scale);
+      lpForm(m, f, scale);
       s = ClpSimplex();
       loadClp(s, m, f);
       f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
@@ -1075,7 +1100,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
       cs = runClp(m, s, method, presolve, &stop);
-      coinForm(m, f, scale);
+      lpForm(m, f, scale);
       iterations += s.numberIterations();
       if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
         // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
@@ -1087,28 +1112,42 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       // a point out at 1e20 is a walk along an unbounded direction only when one improves the
       // objective; otherwise the rows reach that far and the model is solved further down
-      if (cs != 0 || stop || !hugePoint(s)) break;
-      if (improvingRay(m, f, &stop)) {
+      const double* x = s.getColSolution();
+      bool huge = cs == 0 && !stop && hugePoint(s);
+      bool whole = scale != 1 || big < LARGE_BOUND;  // the solve had the whole model
+      if (huge && whole && improvingRay(m, t, &stop)) {
         cs = 2;
         break;
       }
-      if (stop || pass == 2) break;
-      const double* x = s.getColSolution();
-      double size = 0;
-      for (int j = 0; j < m.n; ++j) size = std::max(size, std::fabs(x[j]));
-      scale *= downScale(size);
+      bool settled = scale != 1 || big < LARGE_BOUND || cs == 1 || (cs == 0 && fits(m, t, x, false));
+      if (stop || pass == 3 || (settled && !huge)) break;
+      double size = big;
+      for (int j = 0; j < m.n; ++j)
+        if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / scale);
+      scale = downScale(size);
+    }
+    // a scaled optimum must keep the model as it stands: it does not where small right-hand
+    // sides or bounds shrank below the simplex's tolerances
+    bool tooFar = false;
+    if (cs == 0 && scale != 1) {
+      std::vector<double> x(s.getColSolution(), s.getColSolution() + m.n);
+      for (double& v : x) v /= scale;
+      tooFar = !fits(m, t, x.data(), false);
     }
     m.lpScale = scale;
     m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc, scale);
     m.havePoint = true;
-    m.haveDual = cs == 0;
-    if (cs == 0) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+    m.haveDual = cs == 0 && !tooFar;
+    if (m.haveDual) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
     m.objval = objectiveAt(m, m.x.data());
     m.infeas = s.sumPrimalInfeasibilities() / scale;
     int code = 0, st;
     switch (cs) {
-      case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
+      case 0:
+        st = tooFar ? PVSTATUS_UNFINISHED : PVSTATUS_GLOBAL_OPTIMUM;
+        if (tooFar) code = PVERR_LARGE_BOUND;
+        break;
       case 1: st = PVSTATUS_INFEASIBLE; break;
       case 2: st = PVSTATUS_UNBOUNDED; break;
       case 3:
@@ -1146,11 +1185,8 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     roomyHeap();
     m.lastcb = {};
-    // the relaxation is solved scaled as a linear model is; the integer search cannot be (its
-    // columns take whole values), and its solvers count 1e20 as infinite
-    double large = largestBound(m), scale = downScale(large);
-    CoinForm f;
-    coinForm(m, f, scale);
+    CoinForm f, t;  // the form of the solve, and the model as it stands
+    coinForm(m, t);
     if (callBack(m, PVLOC_MIP, false)) {
       m.mipSolved = true;
       return stopBeforeSolve(m, PVLOC_MIP, status);
@@ -1159,19 +1195,35 @@ int PVsolveMIP(pvModel model, int* status) {
     bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     m.inMip = true;
     int st, code = 0;
-    bool interrupted = false, tooLarge = false;
+    bool interrupted = false;
 
-    // the relaxation: its verdict is settled before any integer search starts
+    // the relaxation: its verdict is settled before any integer search starts. With right-hand
+    // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
+    // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
+    // columns take whole values), and its solvers count 1e20 as infinite too
+    const double large = largestBound(m);
+    double scale = 1;
     ClpSimplex rel;
-    loadClp(rel, m, f);
-    stop = callBack(m, PVLOC_MIP, false);
-    int cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
-    m.mipSimIter = rel.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-      LpOutcome o = settleLp(m, f, rel, &stop);
-      cs = o.status;
-      m.mipSimIter += o.iterations;
+    int cs;
+    m.mipSimIter = 0;
+    for (;;) {
+      lpForm(m, f, scale);
+      rel = ClpSimplex();
+      loadClp(rel, m, f);
+      stop = callBack(m, PVLOC_MIP, false);
+      cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
+      m.mipSimIter += rel.numberIterations();
+      if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+        LpOutcome o = settleLp(m, f, rel, &stop);
+        cs = o.status;
+        m.mipSimIter += o.iterations;
+      }
+      if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
+          (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
+        break;
+      scale = downScale(large);
     }
+    coinForm(m, f, scale);
     // an unbounded verdict stands only with a direction of the relaxation that is checked to
     // improve the objective; without one, branch and cut decides the model as a bounded one.
     // An optimum with such a direction is one the simplex stopped short of (that needs a column
@@ -1190,30 +1242,27 @@ int PVsolveMIP(pvModel model, int* status) {
       cs = 0;
     }
     std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
-    if (scale != 1) {
-      for (double& v : x0) v /= scale;
-      coinForm(m, f);
-    }
+    for (double& v : x0) v /= scale;
+    // the integer search takes the model without its large values, which its solvers count as
+    // infinite or lose precision on (it then asserts, or proves a model infeasible that is
+    // not): its points must keep them
+    wideForm(m, f, LARGE_BOUND);
     Search r;
     if (stop || (cs != 0 && cs != 1 && cs != 2)) {
       interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
       st = PVSTATUS_INFEASIBLE;
-    } else if (cs == 2) {
-      // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
-    } else if (scale != 1 && fits(m, f, x0.data(), true)) {
+    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true)) {
       // the relaxation's optimum has whole values: the optimum (a search from it could only
       // lose precision on values so large)
       r.x = x0;
       r.found = r.proven = true;
       st = PVSTATUS_GLOBAL_OPTIMUM;
       m.mipBound = objectiveAt(m, x0.data());
-    } else if (large >= HUGE_BOUND) {
-      // the search's solvers would take such bounds for none
-      st = PVSTATUS_UNFINISHED;
-      tooLarge = true;
+    } else if (cs == 2) {
+      // an unbounded relaxation: the model is unbounded when it has an integer point at all
+      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
     } else {
       CoinForm g = f;
       if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
@@ -1221,8 +1270,10 @@ int PVsolveMIP(pvModel model, int* status) {
       std::vector<double> start, boxed;
       bool haveStart = completeStart(m, g, start);
       // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-      // as good is then found again or the search proves that there is none better
-      bool haveBoxed = !haveStart && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
+      // as good is then found again or the search proves that there is none better (not about
+      // a relaxation's point among large values: boxes so far out are beyond the precision of the
+      // search, whose probing then asserts)
+      bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
       if (haveBoxed) {
         double z = m.sense * (objectiveAt(m, boxed.data()) - m.objconst);
         limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
@@ -1237,6 +1288,11 @@ int PVsolveMIP(pvModel model, int* status) {
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
       if (std::fabs(r.bound) < 1e29) m.mipBound = m.sense * r.bound + m.objconst;
     }
+    if (r.found && !fits(m, t, r.x.data(), true)) {
+      // a point beyond a value that the search took as infinite: the search cannot decide
+      r = Search();
+      st = PVSTATUS_UNFINISHED;
+    }
     m.inMip = false;
     m.mipSolved = true;
     m.mipActive = 0;
@@ -1247,7 +1303,9 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
       code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
-    if (st == PVSTATUS_UNFINISHED && code == 0) code = tooLarge ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
+    // a search that failed without large values failed; with them they may be the cause
+    if (st == PVSTATUS_UNFINISHED && code == 0)
+      code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
