@@ -66,12 +66,7 @@ class MixedProblem : public Bonmin::TMINLP {
   // get_scaling_parameters - the rows' scales (asked only when some row has one).
   bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
                               Index mm, Number* g) override {
-    std::vector<double> scales;
-    objScaling = 1;
-    useX = false;
-    useG = rowScales(m_, scales);
-    std::copy(scales.begin(), scales.begin() + mm, g);
-    return true;
+    return rowScaling(m_, objScaling, useX, useG, mm, g);
   }
   // eval_f - the objective to minimise; polls the call-back, and fails every evaluation once
   // it has asked to stop so that the search winds down.

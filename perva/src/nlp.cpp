@@ -65,12 +65,7 @@ class Problem : public Ipopt::TNLP {
   // get_scaling_parameters - the rows' scales (asked only when some row has one).
   bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
                               Index mm, Number* g) override {
-    std::vector<double> scales;
-    objScaling = 1;
-    useX = false;
-    useG = rowScales(m_, scales);
-    std::copy(scales.begin(), scales.begin() + mm, g);
-    return true;
+    return rowScaling(m_, objScaling, useX, useG, mm, g);
   }
   // eval_f - the objective to minimise.
   bool eval_f(Index, const Number* x, bool, Number& f) override {
@@ -575,21 +570,23 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   // the iterates (the rows' slacks among them) count as diverging only well beyond the model's
   // largest right-hand side or bound, not at the solver's own 1e20
   opts.SetNumericValue("diverging_iterates_tol", std::max(1e20, 1e5 * largestBound(m)));
-  std::vector<double> scales;
-  if (rowScales(m, scales)) opts.SetStringValue("nlp_scaling_method", "user-scaling");
+  double objScaling;
+  bool useX, useG;
+  if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
+    opts.SetStringValue("nlp_scaling_method", "user-scaling");
 }
 
-bool rowScales(const pvModelRec& m, std::vector<double>& scales) {
-  scales.assign(m.m, 1.0);
-  bool any = false;
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales) {
+  objScaling = 1;
+  useX = useG = false;
   for (int i = 0; i < m.m; ++i) {
     double r = std::fabs(m.rhs[i]);
-    if (m.nlconflag[i] && r >= LARGE_BOUND && r < PV_INFINITY) {
-      scales[i] = 1 / r;
-      any = true;
-    }
+    bool large = m.nlconflag[i] && r >= LARGE_BOUND && r < PV_INFINITY;
+    if (i < rows) scales[i] = large ? 1 / r : 1;
+    useG = useG || large;
   }
-  return any;
+  return useG;
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {

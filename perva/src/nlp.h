@@ -73,10 +73,12 @@ void quietNlpOptions(Ipopt::OptionsList& opts);
 // interior-point solves, and their scaling of the model's largest rows.
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 
-// rowScales - the factors by which the interior-point solver takes the rows: one over the
-// right-hand side of a nonlinear row where that is so large that the solver's steps lose
-// themselves on the row, 1 elsewhere; false when every factor is 1.
-bool rowScales(const pvModelRec& m, std::vector<double>& scales);
+// rowScaling - the interior-point solver's scaling of the model: none of the objective and the
+// columns; of the first rows rows (into scales) one over the right-hand side of a nonlinear
+// row where that is so large that the solver's steps lose themselves on the row, 1 elsewhere.
+// False (useG) when no row is so scaled.
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales);
 
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.
