@@ -17,6 +17,8 @@ double toCoin(double v);
 // Magnitude of a right-hand side or bound from which a model is solved scaled: the solvers
 // count 1e20 as infinite, and points so far out lose their precision in them.
 constexpr double LARGE_BOUND = 1e15;
+// Magnitude from which the simplex and the integer search count a bound as infinite.
+constexpr double HUGE_BOUND = 1e20;
 
 // largestBound - the largest magnitude of a finite right-hand side or column bound.
 double largestBound(const pvModelRec& m);

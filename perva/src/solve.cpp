@@ -84,9 +84,6 @@ void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
   }
 }
 
-// Magnitude from which the simplex and the integer search count a bound as infinite.
-constexpr double HUGE_BOUND = 1e20;
-
 // wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
 // model, whose points need not keep them.
 void wideForm(const pvModelRec& m, CoinForm& f, double limit) {
