@@ -22,8 +22,8 @@ constexpr double HUGE_BOUND = 1e20;
 
 // largestBound - the largest magnitude of a finite right-hand side or column bound.
 double largestBound(const pvModelRec& m);
-// downScale - the power of two 2^-k (k >= 0) that brings size below the magnitude from which
-// linear models are solved scaled.
+// downScale - the power of two 2^-k (k >= 0) that brings a size from the magnitude from which
+// linear models are solved scaled well below it.
 double downScale(double size);
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
 // right-hand sides and bounds times scale (a power of two), the model of the point x * scale.

@@ -46,11 +46,17 @@ double largestBound(const pvModelRec& m) {
   return big;
 }
 
-// downScale - the power of two 2^-k (k >= 0) that brings size below LARGE_BOUND: exact in
-// binary, so that a point of the scaled model maps back without rounding.
+// Magnitude below which a scaled model has its largest values: there the rounding of the
+// activities stays within the simplex's feasibility tolerance.
+constexpr double SCALED_SIZE = 1e8;
+
+// downScale - the power of two 2^-k (k >= 0) that brings size below SCALED_SIZE when it is
+// LARGE_BOUND or more: exact in binary, so that a point of the scaled model maps back without
+// rounding.
 double downScale(double size) {
   double scale = 1;
-  while (size * scale >= LARGE_BOUND) scale *= 0.5;
+  if (size >= LARGE_BOUND)
+    while (size * scale >= SCALED_SIZE) scale *= 0.5;
   return scale;
 }
 
@@ -352,6 +358,34 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
     double t = tol * std::max(size[i], std::fabs(m.rhs[i] * f.scale));
     if (act[i] < f.rowlb[i] - t || act[i] > f.rowub[i] + t) return false;
   }
+  return true;
+}
+
+// optimalAt - true when x (of the model as it stands, form t) with the simplex's row duals
+// y and reduced costs d of the minimisation is an optimum: the duals have the signs of their
+// rows and bounds, and every row and bound with a dual that is not zero holds x tight. A solve
+// of the model scaled down can lose a small right-hand side or bound within its tolerances and
+// stop at a point that is no optimum of the model itself.
+bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
+               const double* d) {
+  double cmax = 1;
+  for (int j = 0; j < m.n; ++j) cmax = std::max(cmax, std::fabs(t.obj[j]));
+  const double dtol = 1e-6 * cmax, ptol = 1e-6;
+  std::vector<double> act, size(m.m, 1.0);
+  activities(m, x, act);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+  // a dual of sign s (+1: a lower side, -1: an upper side) asks for the side to hold v tight
+  auto holds = [&](double dual, double v, double lo, double up, double scale) {
+    if (std::fabs(dual) <= dtol) return true;
+    double side = dual > 0 ? lo : up;
+    return std::fabs(side) < COIN_DBL_MAX && std::fabs(v - side) <= ptol * std::max(scale, std::fabs(side));
+  };
+  for (int i = 0; i < m.m; ++i)
+    if (!holds(y[i], act[i], t.rowlb[i], t.rowub[i], size[i])) return false;
+  for (int j = 0; j < m.n; ++j)
+    if (!holds(d[j], x[j], t.collb[j], t.colub[j], std::max(1.0, std::fabs(x[j])))) return false;
   return true;
 }
 
@@ -1123,13 +1157,14 @@ int PVoptimize(pvModel model, int method, int* status) {
         if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / scale);
       scale = downScale(size);
     }
-    // a scaled optimum must keep the model as it stands: it does not where small right-hand
-    // sides or bounds shrank below the simplex's tolerances
+    // a scaled optimum must be one of the model as it stands: it is not where small
+    // right-hand sides or bounds shrank below the simplex's tolerances
     bool tooFar = false;
     if (cs == 0 && scale != 1) {
       std::vector<double> x(s.getColSolution(), s.getColSolution() + m.n);
       for (double& v : x) v /= scale;
-      tooFar = !fits(m, t, x.data(), false);
+      tooFar = !fits(m, t, x.data(), false) ||
+               !optimalAt(m, t, x.data(), s.dualRowSolution(), s.dualColumnSolution());
     }
     m.lpScale = scale;
     m.simIter = iterations;
@@ -1250,7 +1285,8 @@ int PVsolveMIP(pvModel model, int* status) {
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
       st = PVSTATUS_INFEASIBLE;
-    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true)) {
+    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
+               optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
       // the relaxation's optimum has whole values: the optimum (a search from it could only
       // lose precision on values so large)
       r.x = x0;
