@@ -44,7 +44,8 @@ enum {
   PVERR_TIME_LIMIT = 2017,        /* time limit reached */
   PVERR_NOT_CONVEX = 2018,        /* quadratic model not convex */
   PVERR_NUMERIC = 2019,           /* numeric error in an instruction */
-  PVERR_ITERATION_LIMIT = 2023    /* iteration limit reached */
+  PVERR_ITERATION_LIMIT = 2023,   /* iteration limit reached */
+  PVERR_LARGE_BOUND = 2024        /* bounds or right-hand sides too large for the solver */
 };
 
 /* ---- solution statuses ---- */

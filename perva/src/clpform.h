@@ -9,13 +9,26 @@
 // Arrays of the model in the solvers' form: a minimisation with row and column bounds.
 struct CoinForm {
   std::vector<double> collb, colub, obj, rowlb, rowub;
+  double scale = 1;     // the factor of the right-hand sides and bounds: the point is x * scale
   double objScale = 1;  // obj is the model's objective multiplied by this power of two
 };
 
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v);
-// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
-void coinForm(const pvModelRec& m, CoinForm& f);
+// Magnitude of a right-hand side or bound from which a model is solved scaled: the solvers
+// count 1e20 as infinite, and points so far out lose their precision in them.
+constexpr double LARGE_BOUND = 1e15;
+// Magnitude from which the simplex and the integer search count a bound as infinite.
+constexpr double HUGE_BOUND = 1e20;
+
+// largestBound - the largest magnitude of a finite right-hand side or column bound.
+double largestBound(const pvModelRec& m);
+// downScale - the power of two 2^-k (k >= 0) that brings a size from the magnitude from which
+// linear models are solved scaled well below it.
+double downScale(double size);
+// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
+// right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
+void coinForm(const pvModelRec& m, CoinForm& f, double scale = 1);
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails

@@ -18,7 +18,9 @@ struct Member {
 class Tester {
  public:
   Tester(pvModelRec& m, bool withObjective) : m_(m), withObjective_(withObjective) {
-    coinForm(m, f0_);
+    // bounds that the simplex would count as infinite scaled down, as a solve takes them
+    double big = largestBound(m);
+    coinForm(m, f0_, big >= HUGE_BOUND ? downScale(big) : 1);
     f_ = f0_;
     centre_.assign(m.n, 0.0);
   }

@@ -34,6 +34,7 @@ constexpr ErrText ERRORS[] = {
     {PVERR_NOT_CONVEX, "Quadratic model is not convex."},
     {PVERR_NUMERIC, "Numeric error in an instruction."},
     {PVERR_ITERATION_LIMIT, "Iteration limit reached."},
+    {PVERR_LARGE_BOUND, "The model's bounds or right-hand sides are too large for the solver."},
 };
 
 bool validParamId(int id) { return id > 0 && id < 10000; }

@@ -180,7 +180,8 @@ int solveGlobal(pvModelRec& m, int* status) {
   NlpRows rows(m);
 
   // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
-  // or those the rows are nonlinear in)
+  // or those the rows are nonlinear in); a side with a finite bound of its own keeps it however
+  // far out it lies, as a limit there would cut off points of the model
   Box root{std::vector<Ival>(n), 0, 0, {}};
   std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
   for (int j = 0; j < n; ++j) {
@@ -188,8 +189,8 @@ int solveGlobal(pvModelRec& m, int* status) {
     if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
     bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
     if (apply && vbd > 0) {
-      if (lo <= -PV_INFINITY || lo < -vbd) lo = std::min(-vbd, hi), limitLo[j] = 1;
-      if (hi >= PV_INFINITY || hi > vbd) hi = std::max(vbd, lo), limitHi[j] = 1;
+      if (lo <= -PV_INFINITY) lo = std::min(-vbd, hi), limitLo[j] = 1;
+      if (hi >= PV_INFINITY) hi = std::max(vbd, lo), limitHi[j] = 1;
     }
     if (lo <= -PV_INFINITY) lo = -Ival::kInf;
     if (hi >= PV_INFINITY) hi = Ival::kInf;

@@ -65,6 +65,11 @@ class MixedProblem : public Bonmin::TMINLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     return true;
   }
+  // get_scaling_parameters - the rows' scales (asked only when some row has one).
+  bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
+                              Index mm, Number* g) override {
+    return rowScaling(m_, objScaling, useX, useG, mm, g);
+  }
   // eval_f - the objective to minimise; polls the call-back, and fails every evaluation once
   // it has asked to stop so that the search winds down.
   bool eval_f(Index, const Number* x, bool, Number& f) override {

@@ -151,6 +151,7 @@ struct pvModelRec {
 
   // ranges and diagnosis
   std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
+  double lpScale = 1;                          // the scale of its right-hand sides and bounds
   std::vector<int> iisRows, iisCols, iisKind;  // the set found, sufficient members first
   int iisSufRows = 0, iisSufCols = 0;
   bool iisFound = false, iusFound = false;

@@ -161,6 +161,11 @@ class Problem : public Ipopt::TNLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     return true;
   }
+  // get_scaling_parameters - the rows' scales (asked only when some row has one).
+  bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
+                              Index mm, Number* g) override {
+    return rowScaling(m_, objScaling, useX, useG, mm, g);
+  }
   // eval_f - the objective to minimise.
   bool eval_f(Index, const Number* x, bool, Number& f) override {
     double v;
@@ -438,12 +443,14 @@ void store(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool duals) {
 }
 
 // runaway - true when a solve that failed did so far out: the iterates or the objective had
-// grown beyond any model scale (an unbounded model overflowing its rows).
-bool runaway(const LocalResult& r) {
+// grown beyond any model scale (an unbounded model overflowing its rows); a model whose own
+// right-hand sides or bounds reach further moves the scale out with them.
+bool runaway(const pvModelRec& m, const LocalResult& r) {
   if (!r.havePoint) return false;
-  if (std::fabs(r.f) >= 1e20) return true;
+  double reach = std::max(1.0, largestBound(m) / 1e10);
+  if (std::fabs(r.f) >= 1e20 * reach) return true;
   for (double v : r.x)
-    if (std::fabs(v) >= 1e10) return true;
+    if (std::fabs(v) >= 1e10 * reach) return true;
   return false;
 }
 
@@ -478,7 +485,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
     g.outcome = UNDEFINED;
     g.errRow = rows.errorRow();
   } else if (v <= tol) {
-    g.outcome = r.ret == Ipopt::DIVERGING_ITERATES || runaway(r) ? UNBOUNDED : FEASIBLE;
+    g.outcome = r.ret == Ipopt::DIVERGING_ITERATES || runaway(m, r) ? UNBOUNDED : FEASIBLE;
   } else {
     // an end outside the rows after evaluations that failed: the rows are undefined where
     // the solver looked for a feasible point
@@ -703,8 +710,9 @@ std::vector<char> rowsWithEntries(const pvModelRec& m) {
 void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetIntegerValue("print_level", 0);
   opts.SetStringValue("sb", "yes");
-  opts.SetNumericValue("nlp_lower_bound_inf", -1e29);
-  opts.SetNumericValue("nlp_upper_bound_inf", 1e29);
+  // every bound below our infinity is finite
+  opts.SetNumericValue("nlp_lower_bound_inf", -PV_INFINITY);
+  opts.SetNumericValue("nlp_upper_bound_inf", PV_INFINITY);
 }
 
 double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0) {
@@ -729,6 +737,26 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   // gain from it. A much smaller widening keeps the interior that the method needs where rows
   // and bounds leave none (x <= 0 with x >= 0)
   opts.SetNumericValue("bound_relax_factor", 1e-10);
+  // the iterates (the rows' slacks among them) count as diverging only well beyond the model's
+  // largest right-hand side or bound, not at the solver's own 1e20
+  opts.SetNumericValue("diverging_iterates_tol", std::max(1e20, 1e5 * largestBound(m)));
+  double objScaling;
+  bool useX, useG;
+  if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
+    opts.SetStringValue("nlp_scaling_method", "user-scaling");
+}
+
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales) {
+  objScaling = 1;
+  useX = useG = false;
+  for (int i = 0; i < m.m; ++i) {
+    double r = std::fabs(m.rhs[i]);
+    bool large = m.nlconflag[i] && r >= LARGE_BOUND && r < PV_INFINITY;
+    if (i < rows) scales[i] = large ? 1 / r : 1;
+    useG = useG || large;
+  }
+  return useG;
 }
 
 int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {

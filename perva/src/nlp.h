@@ -77,12 +77,12 @@ std::vector<char> rowsWithEntries(const pvModelRec& m);
 // ones implies (right-hand sides included), columns with bounds xl = xu taken as constants.
 std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, const double* xu);
 
-// quietNlpOptions - the options every interior-point solve shares: no output, and 1e29 and
+// quietNlpOptions - the options every interior-point solve shares: no output, and 1e30 and
 // beyond as unbounded.
 void quietNlpOptions(Ipopt::OptionsList& opts);
 
 // nlpTolerances - the optimality (id 207) and feasibility (id 206) tolerances of the
-// interior-point solves.
+// interior-point solves, and their scaling of the model's largest rows.
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 
 class NlpRows;
@@ -90,6 +90,13 @@ class NlpRows;
 // nlpObjectiveScale - the power of two by which the solvers take the objective, for the size of
 // its first and second derivatives at the start x0 (1 where they cannot be evaluated).
 double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0);
+
+// rowScaling - the interior-point solver's scaling of the model: none of the objective and the
+// columns; of the first rows rows (into scales) one over the right-hand side of a nonlinear
+// row where that is so large that the solver's steps lose themselves on the row, 1 elsewhere.
+// False (useG) when no row is so scaled.
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales);
 
 // finishNonlinear - reports status st of a nonlinear solve: the model's status, the final
 // call-back at location and *status; returns code. Only a numerical error keeps its row.

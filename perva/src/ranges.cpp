@@ -11,8 +11,8 @@
 
 namespace {
 
-// fromCoin - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (that
-// of the objective, for an amount of it).
+// fromCoin - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (the
+// scale of the model that the amount belongs to).
 double fromCoin(double v, double scale = 1) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v / scale; }
 
 // Ranges of an optimal LP in the model's own sense.
@@ -21,8 +21,10 @@ struct Ranging {
 };
 
 // rangeLp - ranges of the optimal Clp solve s of a model with sense and row types of m, whose
-// objective the simplex has multiplied by objScale.
-void rangeLp(const pvModelRec& m, ClpSimplex& s, double objScale, Ranging& r) {
+// right-hand sides and bounds were scaled by scale and whose objective by objScale: the ranges
+// of amounts are the scaled model's over scale, those of the objective's coefficients over
+// objScale.
+void rangeLp(const pvModelRec& m, ClpSimplex& s, double scale, double objScale, Ranging& r) {
   const int n = m.n, M = m.m;
   std::vector<int> which(n + M);
   for (int k = 0; k < n + M; ++k) which[k] = k;
@@ -40,8 +42,8 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, double objScale, Ranging& r) {
   r.valinc.assign(inc.begin(), inc.begin() + n);
   r.valdec.assign(dec.begin(), dec.begin() + n);
   for (int j = 0; j < n; ++j) {
-    r.valinc[j] = fromCoin(r.valinc[j]);
-    r.valdec[j] = fromCoin(r.valdec[j]);
+    r.valinc[j] = fromCoin(r.valinc[j], scale);
+    r.valdec[j] = fromCoin(r.valdec[j], scale);
   }
   r.rowdec.resize(M);
   r.rowinc.resize(M);
@@ -50,13 +52,13 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, double objScale, Ranging& r) {
     if (s.getRowStatus(i) == ClpSimplex::basic) {
       // an inactive row: its rhs may move away freely and towards the activity up to it
       double rhs = m.contype[i] == 'L' ? s.getRowUpper()[i] : s.getRowLower()[i];
-      double gap = std::fabs(rhs - act[i]);
+      double gap = std::fabs(rhs - act[i]) / scale;
       r.rowinc[i] = m.contype[i] == 'L' ? PV_INFINITY : gap;
       r.rowdec[i] = m.contype[i] == 'L' ? gap : PV_INFINITY;
     } else {
       // a binding row moves with its rhs as far as the basis stays feasible
-      r.rowinc[i] = fromCoin(inc[n + i]);
-      r.rowdec[i] = fromCoin(dec[n + i]);
+      r.rowinc[i] = fromCoin(inc[n + i], scale);
+      r.rowdec[i] = fromCoin(dec[n + i], scale);
     }
   }
 }
@@ -68,12 +70,14 @@ int optimalLp(pvModelRec& m, ClpSimplex& s, double& objScale) {
   if (m.basis.size() != (size_t)(m.n + m.m) || m.status != PVSTATUS_GLOBAL_OPTIMUM)
     return PVERR_NO_SOLUTION;
   CoinForm f;
-  coinForm(m, f);
+  coinForm(m, f, m.lpScale);
   objScale = f.objScale;
   loadClp(s, m, f);
   s.scaling(0);  // ranges of the scaled model carry the tolerances of the scaling
   std::copy(m.basis.begin(), m.basis.end(), s.statusArray());
-  s.setColSolution(m.x.data());
+  std::vector<double> x(m.x);
+  for (double& v : x) v *= m.lpScale;
+  s.setColSolution(x.data());
   s.primal(1);
   // Clp widens each range by its dual tolerance: keep that below what a report shows
   s.setDualTolerance(1e-12);
@@ -94,7 +98,7 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
     double objScale;
     if (int err = optimalLp(*model, s, objScale)) return err;
     Ranging r;
-    rangeLp(*model, s, objScale, r);
+    rangeLp(*model, s, model->lpScale, objScale, r);
     copyOut(r.*dec, decrease);
     copyOut(r.*inc, increase);
     return 0;
@@ -128,7 +132,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
   pvModelRec& m = *model;
   try {
     ClpSimplex s;
-    double objScale;
+    double objScale, scale = m.lpScale;
     if (!m.nonlinear && m.quad.empty()) {
       if (int err = optimalLp(m, s, objScale)) return err;
     } else {
@@ -144,29 +148,37 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       for (int i = 0; i < m.m; ++i)
         if (rows.value(i, m.x.data(), &act[i])) return PVERR_NUMERIC;
       // row i of the linearisation: J_i x compared with rhs - g_i(x*) + J_i x*
-      std::vector<double> shift(m.m, 0.0);
+      // (scaled as a linear model is when its right-hand sides or bounds are large)
+      std::vector<double> shift(m.m, 0.0), rhs(m.m);
       for (size_t k = 0; k < jv.size(); ++k) shift[ir[k]] += jv[k] * m.x[jc[k]];
+      double size = largestBound(m);
+      for (int i = 0; i < m.m; ++i) {
+        rhs[i] = m.rhs[i] - act[i] + shift[i];
+        size = std::max(size, std::fabs(rhs[i]));
+      }
+      scale = downScale(size);
       CoinForm f;
-      coinForm(m, f);
+      coinForm(m, f, scale);
       for (int j = 0; j < m.n; ++j) f.obj[j] = m.sense * grad[j];
       f.objScale = objScale = scaleObjective(f.obj);
       for (int i = 0; i < m.m; ++i) {
-        double r = m.rhs[i] - act[i] + shift[i];
-        if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = r;
-        if (f.rowub[i] < COIN_DBL_MAX) f.rowub[i] = r;
+        if (f.rowlb[i] > -COIN_DBL_MAX) f.rowlb[i] = rhs[i] * scale;
+        if (f.rowub[i] < COIN_DBL_MAX) f.rowub[i] = rhs[i] * scale;
       }
       CoinPackedMatrix a(true, ir.data(), jc.data(), jv.data(), (int)jv.size());
       a.setDimensions(m.m, m.n);
       s.loadProblem(a, f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(),
                     f.rowub.data());
       s.setLogLevel(0);
-      s.setColSolution(m.x.data());
+      std::vector<double> x(m.x);
+      for (double& v : x) v *= scale;
+      s.setColSolution(x.data());
       s.primal();
       s.setDualTolerance(1e-12);
       if (s.status() != 0) return PVERR_SOLVER_FAILED;
     }
     Ranging r;
-    rangeLp(m, s, objScale, r);
+    rangeLp(m, s, scale, objScale, r);
     copyOut(r.valdec, valdec);
     copyOut(r.valinc, valinc);
     copyOut(r.rowdec, rowdec);

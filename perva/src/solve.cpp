@@ -32,8 +32,42 @@ double toCoin(double v) {
   return v;
 }
 
-// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers.
-void coinForm(const pvModelRec& m, CoinForm& f) {
+// largestBound - the largest magnitude of a finite right-hand side or column bound.
+double largestBound(const pvModelRec& m) {
+  double big = 0;
+  auto see = [&](double v) {
+    if (std::fabs(v) < PV_INFINITY) big = std::max(big, std::fabs(v));
+  };
+  for (int j = 0; j < m.n; ++j) {
+    see(m.lb[j]);
+    see(m.ub[j]);
+  }
+  for (int i = 0; i < m.m; ++i) see(m.rhs[i]);
+  return big;
+}
+
+// Magnitude below which a scaled model has its largest values: there the rounding of the
+// activities stays within the simplex's feasibility tolerance.
+constexpr double SCALED_SIZE = 1e8;
+
+// downScale - the power of two 2^-k (k >= 0) that brings size below SCALED_SIZE when it is
+// LARGE_BOUND or more: exact in binary, so that a point of the scaled model maps back without
+// rounding.
+double downScale(double size) {
+  double scale = 1;
+  if (size >= LARGE_BOUND)
+    while (size * scale >= SCALED_SIZE) scale *= 0.5;
+  return scale;
+}
+
+// coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
+// right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
+void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
+  f.scale = scale;
+  auto put = [scale](double v) {
+    double c = toCoin(v);
+    return std::fabs(c) < COIN_DBL_MAX ? c * scale : c;
+  };
   f.collb.resize(m.n);
   f.colub.resize(m.n);
   f.obj.resize(m.n);
@@ -43,18 +77,38 @@ void coinForm(const pvModelRec& m, CoinForm& f) {
       lo = std::max(lo, 0.0);
       up = std::min(up, 1.0);
     }
-    f.collb[j] = toCoin(lo);
-    f.colub[j] = toCoin(up);
+    f.collb[j] = put(lo);
+    f.colub[j] = put(up);
     f.obj[j] = m.sense * m.obj[j];
   }
   f.rowlb.resize(m.m);
   f.rowub.resize(m.m);
   for (int i = 0; i < m.m; ++i) {
-    double r = m.rhs[i];
+    double r = put(m.rhs[i]);
     f.rowlb[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : r;
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
   f.objScale = scaleObjective(f.obj);
+}
+
+// wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
+// model, whose points need not keep them.
+void wideForm(const pvModelRec& m, CoinForm& f, double limit) {
+  coinForm(m, f);
+  for (std::vector<double>* side : {&f.collb, &f.rowlb})
+    for (double& v : *side)
+      if (std::fabs(v) >= limit) v = -COIN_DBL_MAX;
+  for (std::vector<double>* side : {&f.colub, &f.rowub})
+    for (double& v : *side)
+      if (std::fabs(v) >= limit) v = COIN_DBL_MAX;
+}
+
+// lpForm - the form of a linear solve at scale: the model scaled by it, or at 1 the model
+// without the right-hand sides and bounds so large that the simplex loses its tolerances on
+// them or counts them as infinite (its presolve asserts on some of them).
+void lpForm(const pvModelRec& m, CoinForm& f, double scale) {
+  if (scale == 1) wideForm(m, f, LARGE_BOUND);
+  else coinForm(m, f, scale);
 }
 
 // loadClp - the model into a Clp simplex, quietly.
@@ -168,19 +222,16 @@ class MipHandler : public CbcEventHandler {
   std::chrono::steady_clock::time_point start_;
 };
 
-// unscaleDuals - the dual prices and reduced costs of a solve of f in the model's objective units.
-void unscaleDuals(const CoinForm& f, std::vector<double>& dual, std::vector<double>& rc) {
-  for (double& y : dual) y /= f.objScale;
-  for (double& d : rc) d /= f.objScale;
-}
-
-// storeLp - point, slacks, duals and reduced costs of a finished Clp solve in the model's sense.
+// storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
+// model's sense and units: the point is the solver's over f's scale, the duals and reduced
+// costs its over f's objective scale.
 void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
-             std::vector<double>& dual, std::vector<double>& rc) {
+             std::vector<double>& dual, std::vector<double>& rc, const CoinForm& f) {
   const double* cx = s.primalColumnSolution();
   const double* cy = s.dualRowSolution();
   const double* cd = s.dualColumnSolution();
-  x.assign(cx, cx + m.n);
+  x.resize(m.n);
+  for (int j = 0; j < m.n; ++j) x[j] = cx[j] / f.scale;
   // the activities at the point kept: after an unbounded ray Clp's own row activities belong
   // to another point than its column solution
   std::vector<double> ra;
@@ -189,10 +240,10 @@ void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<d
   dual.resize(m.m);
   for (int i = 0; i < m.m; ++i) {
     slack[i] = m.rhs[i] - ra[i];
-    dual[i] = cy ? m.sense * cy[i] : 0.0;
+    dual[i] = cy ? m.sense * cy[i] / f.objScale : 0.0;
   }
   rc.resize(m.n);
-  for (int j = 0; j < m.n; ++j) rc[j] = cd ? m.sense * cd[j] : 0.0;
+  for (int j = 0; j < m.n; ++j) rc[j] = cd ? m.sense * cd[j] / f.objScale : 0.0;
 }
 
 // isLinear - true when no row has a quadratic or nonlinear part.
@@ -240,8 +291,9 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
 // Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
 constexpr double HUGE_COEFFICIENT = 1e25;
 
-// hugeRow - the first row (-1: the objective) with a coefficient or right-hand side that the
-// simplex cannot take (too large, or not a number), else -2.
+// hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take
+// (too large, or not a number) or a right-hand side that is not a number or holds an equality
+// at infinity, else -2. Large finite right-hand sides are solved scaled.
 int hugeRow(const pvModelRec& m) {
   auto bad = [](double v) { return !(std::fabs(v) < HUGE_COEFFICIENT); };
   for (int j = 0; j < m.n; ++j)
@@ -250,7 +302,7 @@ int hugeRow(const pvModelRec& m) {
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (bad(m.val[k])) return m.rowind[k];
   for (int i = 0; i < m.m; ++i)
-    if (bad(m.rhs[i])) return i;
+    if (std::isnan(m.rhs[i]) || (m.contype[i] == 'E' && std::fabs(m.rhs[i]) >= PV_INFINITY)) return i;
   return -2;
 }
 
@@ -284,22 +336,22 @@ int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
 // fixedLp - duals of the LP with the integer columns fixed at the incumbent.
 void fixedLp(pvModelRec& m) {
   CoinForm f;
-  coinForm(m, f);
+  coinForm(m, f, downScale(largestBound(m)));
   for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]);
+    if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]) * f.scale;
   ClpSimplex s;
   loadClp(s, m, f);
   s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   s.dual();
   std::vector<double> x, slack;
-  storeLp(m, s, x, slack, m.mipdual, m.miprc);
-  unscaleDuals(f, m.mipdual, m.miprc);
+  storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
   m.mipDualDone = true;
 }
 
-// fits - true when x lies within the bounds and satisfies every row within the feasibility
-// tolerance (relative to the size of the row's terms), and, with integers, when every integer
-// column is integral within the absolute or the relative integrality tolerance.
+// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// row within the feasibility tolerance (relative to the size of the row's terms), and, with
+// integers, when every integer column is integral within the absolute or the relative
+// integrality tolerance.
 bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
   double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
   double absInt = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
@@ -319,18 +371,46 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
       size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
     }
   for (int i = 0; i < m.m; ++i) {
-    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i] * f.scale));
     if (act[i] < f.rowlb[i] - t || act[i] > f.rowub[i] + t) return false;
   }
   return true;
 }
 
+// optimalAt - true when x (of the model as it stands, form t) with the simplex's row duals
+// y and reduced costs d of the minimisation is an optimum: the duals have the signs of their
+// rows and bounds, and every row and bound with a dual that is not zero holds x tight. A solve
+// of the model scaled down can lose a small right-hand side or bound within its tolerances and
+// stop at a point that is no optimum of the model itself.
+bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
+               const double* d) {
+  double cmax = 1;
+  for (int j = 0; j < m.n; ++j) cmax = std::max(cmax, std::fabs(t.obj[j]));
+  const double dtol = 1e-6 * cmax, ptol = 1e-6;
+  std::vector<double> act, size(m.m, 1.0);
+  activities(m, x, act);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+  // a dual of sign s (+1: a lower side, -1: an upper side) asks for the side to hold v tight
+  auto holds = [&](double dual, double v, double lo, double up, double scale) {
+    if (std::fabs(dual) <= dtol) return true;
+    double side = dual > 0 ? lo : up;
+    return std::fabs(side) < COIN_DBL_MAX && std::fabs(v - side) <= ptol * std::max(scale, std::fabs(side));
+  };
+  for (int i = 0; i < m.m; ++i)
+    if (!holds(y[i], act[i], t.rowlb[i], t.rowub[i], size[i])) return false;
+  for (int j = 0; j < m.n; ++j)
+    if (!holds(d[j], x[j], t.collb[j], t.colub[j], std::max(1.0, std::fabs(x[j])))) return false;
+  return true;
+}
+
 // hugePoint - true when a column of the simplex's point lies at 1e20 or beyond, where the
-// simplex counts bounds as infinite: such a point is a direction walked along, no optimum.
+// simplex counts bounds as infinite: such a point may be a direction walked along.
 bool hugePoint(const ClpSimplex& s) {
   const double* x = s.getColSolution();
   for (int j = 0; j < s.getNumCols(); ++j)
-    if (std::fabs(x[j]) >= 1e20) return true;
+    if (std::fabs(x[j]) >= HUGE_BOUND) return true;
   return false;
 }
 
@@ -1042,39 +1122,82 @@ int PVoptimize(pvModel model, int method, int* status) {
     if (!isLinear(m)) return solveNonlinear(m, false, status);
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     m.lastcb = {};
-    CoinForm f;
-    coinForm(m, f);
-    if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-    ClpSimplex s;
-    loadClp(s, m, f);
-    double objScale = f.objScale;
-    f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
-    if (!m.start.empty()) s.setColSolution(m.start.data());
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
     bool stop = false;
     bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
-    int cs = runClp(m, s, method, presolve, &stop, false, objScale);
-    coinForm(m, f);
-    int iterations = s.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
-      // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
-      // out at 1e20 is an unbounded direction the simplex walked along, and one with a reduced
-      // cost that falls towards an open side is none
-      LpOutcome o = settleLp(m, f, s, &stop);
-      cs = o.status == 0 && hugePoint(s) ? 2 : o.status;
-      iterations += o.iterations;
+    ClpSimplex s;
+    CoinForm f;
+    int cs = 0, iterations = 0;
+    // Right-hand sides and bounds so large that the simplex counts them as infinite or loses its
+    // tolerances on them: the model is solved without them first, which stands when it is
+    // infeasible or when its optimum keeps them all (most such values are limits far from any
+    // point); otherwise the model is solved scaled down by a power of two, and further down
+    // when its point lies out where the simplex counts values as infinite.
+    const double big = largestBound(m);
+    CoinForm t;  // the model as it stands
+    coinForm(m, t);
+    double scale = 1;
+    for (int pass = 0;; ++pass) {
+      lpForm(m, f, scale);
+      s = ClpSimplex();
+      loadClp(s, m, f);
+      f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
+      if (!m.start.empty()) {
+        std::vector<double> x0(m.start);
+        for (double& v : x0) v *= scale;
+        s.setColSolution(x0.data());
+      }
+      if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
+      cs = runClp(m, s, method, presolve, &stop, false, t.objScale);
+      lpForm(m, f, scale);
+      iterations += s.numberIterations();
+      if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
+        // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
+        // out at 1e20 may be an unbounded direction the simplex walked along, and one with a
+        // reduced cost that falls towards an open side is none
+        LpOutcome o = settleLp(m, f, s, &stop);
+        cs = o.status;
+        iterations += o.iterations;
+      }
+      // a point out at 1e20 is a walk along an unbounded direction only when one improves the
+      // objective; otherwise the rows reach that far and the model is solved further down
+      const double* x = s.getColSolution();
+      bool huge = cs == 0 && !stop && hugePoint(s);
+      bool whole = scale != 1 || big < LARGE_BOUND;  // the solve had the whole model
+      if (huge && whole && improvingRay(m, t, &stop)) {
+        cs = 2;
+        break;
+      }
+      bool settled = scale != 1 || big < LARGE_BOUND || cs == 1 || (cs == 0 && fits(m, t, x, false));
+      if (stop || pass == 3 || (settled && !huge)) break;
+      double size = big;
+      for (int j = 0; j < m.n; ++j)
+        if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / scale);
+      scale = downScale(size);
     }
+    // a scaled optimum must be one of the model as it stands: it is not where small
+    // right-hand sides or bounds shrank below the simplex's tolerances
+    bool tooFar = false;
+    if (cs == 0 && scale != 1) {
+      std::vector<double> x(s.getColSolution(), s.getColSolution() + m.n);
+      for (double& v : x) v /= scale;
+      tooFar = !fits(m, t, x.data(), false) ||
+               !optimalAt(m, t, x.data(), s.dualRowSolution(), s.dualColumnSolution());
+    }
+    m.lpScale = scale;
     m.simIter = iterations;
-    storeLp(m, s, m.x, m.slack, m.dual, m.rc);
-    unscaleDuals(f, m.dual, m.rc);
+    storeLp(m, s, m.x, m.slack, m.dual, m.rc, f);
     m.havePoint = true;
-    m.haveDual = cs == 0;
-    if (cs == 0) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+    m.haveDual = cs == 0 && !tooFar;
+    if (m.haveDual) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
     m.objval = objectiveAt(m, m.x.data());
-    m.infeas = s.sumPrimalInfeasibilities();
+    m.infeas = s.sumPrimalInfeasibilities() / scale;
     int code = 0, st;
     switch (cs) {
-      case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
+      case 0:
+        st = tooFar ? PVSTATUS_UNFINISHED : PVSTATUS_GLOBAL_OPTIMUM;
+        if (tooFar) code = PVERR_LARGE_BOUND;
+        break;
       case 1: st = PVSTATUS_INFEASIBLE; break;
       case 2: st = PVSTATUS_UNBOUNDED; break;
       case 3:
@@ -1112,8 +1235,8 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     roomyHeap();
     m.lastcb = {};
-    CoinForm f;
-    coinForm(m, f);
+    CoinForm f, t;  // the form of the solve, and the model as it stands
+    coinForm(m, t);
     if (callBack(m, PVLOC_MIP, false)) {
       m.mipSolved = true;
       return stopBeforeSolve(m, PVLOC_MIP, status);
@@ -1124,17 +1247,33 @@ int PVsolveMIP(pvModel model, int* status) {
     int st, code = 0;
     bool interrupted = false;
 
-    // the relaxation: its verdict is settled before any integer search starts
+    // the relaxation: its verdict is settled before any integer search starts. With right-hand
+    // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
+    // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
+    // columns take whole values), and its solvers count 1e20 as infinite too
+    const double large = largestBound(m);
+    double scale = 1;
     ClpSimplex rel;
-    loadClp(rel, m, f);
-    stop = callBack(m, PVLOC_MIP, false);
-    int cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true);
-    m.mipSimIter = rel.numberIterations();
-    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-      LpOutcome o = settleLp(m, f, rel, &stop);
-      cs = o.status;
-      m.mipSimIter += o.iterations;
+    int cs;
+    m.mipSimIter = 0;
+    for (;;) {
+      lpForm(m, f, scale);
+      rel = ClpSimplex();
+      loadClp(rel, m, f);
+      stop = callBack(m, PVLOC_MIP, false);
+      cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
+      m.mipSimIter += rel.numberIterations();
+      if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+        LpOutcome o = settleLp(m, f, rel, &stop);
+        cs = o.status;
+        m.mipSimIter += o.iterations;
+      }
+      if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
+          (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
+        break;
+      scale = downScale(large);
     }
+    coinForm(m, f, scale);
     // an unbounded verdict stands only with a direction of the relaxation that is checked to
     // improve the objective; without one, branch and cut decides the model as a bounded one.
     // An optimum with such a direction is one the simplex stopped short of (that needs a column
@@ -1152,29 +1291,45 @@ int PVsolveMIP(pvModel model, int* status) {
     } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
       cs = 0;
     }
+    std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
+    for (double& v : x0) v /= scale;
+    // the integer search takes the model without its large values, which its solvers count as
+    // infinite or lose precision on (it then asserts, or proves a model infeasible that is
+    // not): its points must keep them
+    wideForm(m, f, LARGE_BOUND);
     Search r;
     if (stop || (cs != 0 && cs != 1 && cs != 2)) {
       interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
       st = PVSTATUS_UNFINISHED;
     } else if (cs == 1) {
       st = PVSTATUS_INFEASIBLE;
+    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
+               optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
+      // the relaxation's optimum has whole values: the optimum (a search from it could only
+      // lose precision on values so large)
+      r.x = x0;
+      r.found = r.proven = true;
+      st = PVSTATUS_GLOBAL_OPTIMUM;
+      m.mipBound = objectiveAt(m, x0.data());
     } else if (cs == 2) {
       // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      st = unboundedRelaxation(m, f, rel.primalColumnSolution(), &stop, r);
+      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
     } else {
       CoinForm g = f;
       if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
       double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
-      std::vector<double> x0, boxed;
-      bool haveStart = completeStart(m, g, x0);
+      std::vector<double> start, boxed;
+      bool haveStart = completeStart(m, g, start);
       // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-      // as good is then found again or the search proves that there is none better
-      bool haveBoxed = !haveStart && boxedPoint(m, g, rel.primalColumnSolution(), &stop, limit, boxed);
+      // as good is then found again or the search proves that there is none better (not about
+      // a relaxation's point among large values: boxes so far out are beyond the precision of the
+      // search, whose probing then asserts)
+      bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
       if (haveBoxed) {
         double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
         limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
       }
-      if (!stop) branchAndCut(m, g, haveStart ? &x0 : nullptr, &stop, r, false, limit);
+      if (!stop) branchAndCut(m, g, haveStart ? &start : nullptr, &stop, r, false, limit);
       if (haveBoxed && !r.found) {
         r.x = boxed;
         r.found = true;
@@ -1183,6 +1338,11 @@ int PVsolveMIP(pvModel model, int* status) {
       else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
       else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
       if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+    }
+    if (r.found && !fits(m, t, r.x.data(), true)) {
+      // a point beyond a value that the search took as infinite: the search cannot decide
+      r = Search();
+      st = PVSTATUS_UNFINISHED;
     }
     m.inMip = false;
     m.mipSolved = true;
@@ -1194,7 +1354,9 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
       code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
-    if (st == PVSTATUS_UNFINISHED && code == 0) code = PVERR_SOLVER_FAILED;
+    // a search that failed without large values failed; with them they may be the cause
+    if (st == PVSTATUS_UNFINISHED && code == 0)
+      code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
