@@ -44,7 +44,6 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
       }
   b.low.assign(n, -1);
   b.up.assign(n, -1);
-  b.fixed.clear();
   b.coef.assign(M, 0.0);
   std::vector<double> lo(xl, xl + n), up(xu, xu + n);
   std::vector<char> single(M, 0);
@@ -73,10 +72,7 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
       b.low[j] = b.up[j] = -1;
       continue;
     }
-    if (gap <= tol) {
-      lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
-      b.fixed.push_back(j);
-    }
+    if (gap <= tol) lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
     xl[j] = lo[j];
     xu[j] = up[j];
   }
@@ -254,12 +250,16 @@ class Problem : public Ipopt::TNLP {
   }
 
  private:
-  // fixedMultipliers - the bound multipliers of the columns that rows taken as bounds fix:
-  // the solver takes fixed columns out of its problem and returns none for them. They are
-  // what the stationarity of the solve leaves, the objective's slope (in the minimised
-  // sense) plus the rows' multipliers times their slopes.
+  // fixedMultipliers - the bound multipliers of the fixed columns (by their own bounds, as
+  // the integer columns of a solve with the integers fixed, or by rows taken as bounds): the
+  // solver takes fixed columns out of its problem and returns none for them. They are what
+  // the stationarity of the solve leaves, the objective's slope (in the minimised sense) plus
+  // the rows' multipliers times their slopes.
   void fixedMultipliers(const Number* x) {
-    if (taken_.fixed.empty()) return;
+    std::vector<int> fixed;
+    for (int j = 0; j < m_.n; ++j)
+      if (xl_[j] == xu_[j]) fixed.push_back(j);
+    if (fixed.empty()) return;
     std::vector<double> z(m_.n, 0.0);
     int nnz = rows_.nnzJac();
     std::vector<Index> irow(nnz), jcol(nnz);
@@ -268,7 +268,7 @@ class Problem : public Ipopt::TNLP {
     if (rows_.objGradient(x, z.data()) || rows_.jacobian(x, jac.data())) return;
     for (double& v : z) v *= m_.sense;
     for (int k = 0; k < nnz; ++k) z[jcol[k]] += r_.lam[irow[k]] * jac[k];
-    for (int j : taken_.fixed) {
+    for (int j : fixed) {
       r_.zl[j] = std::max(z[j], 0.0);
       r_.zu[j] = std::max(-z[j], 0.0);
     }

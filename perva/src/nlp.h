@@ -60,7 +60,6 @@ bool refuseNonconvex(pvModelRec& m, int* status);
 struct BoundRows {
   std::vector<int> low, up;   // per column: the row whose bound is its lower (upper) one, or -1
   std::vector<double> coef;   // per row: its coefficient where it is taken as a bound, else 0
-  std::vector<int> fixed;     // the columns whose bounds these rows make meet
 };
 
 // nlpBounds - column bounds (a binary column within [0, 1], tightened by the rows taken as
