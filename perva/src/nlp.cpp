@@ -495,6 +495,13 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   BoundRows taken;
   columnBounds(m, xl.data(), xu.data(), taken);
   Scales sc = problemScales(m, xl.data(), xu.data(), ownBounds);
+  // values far from 1 are held by the solver's absolute test of the complementarity (a
+  // bound's distance times its multiplier) only to their own size: X*Y >= 1E-8 would end with
+  // X and Y a hundredth of a percent off. Scaled solves take a tolerance 1e-4 times smaller.
+  if (sc.any) {
+    double opt = douParam(m, 207, 1e-8);
+    app->Options()->SetNumericValue("tol", 1e-4 * (opt > 0 ? opt : 1e-8));
+  }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
   double scale = nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
