@@ -128,7 +128,6 @@ double farScale(double size) {
 // rowScale - the size of row i: its right-hand side's.
 double rowScale(const pvModelRec& m, int i) { return farScale(m.rhs[i]); }
 
-
 // The sizes by which an interior-point solve takes the model: it works on x / col and on row i
 // divided by row[i], so that values of every size come near 1 (any is false when all are 1).
 struct Scales {
@@ -138,9 +137,10 @@ struct Scales {
 
 // problemScales - the scales of the columns (with bounds xl, xu, which give them their sizes
 // where bounds holds: not the boxes of the global search, which limits free columns far out)
-// and rows of m. A column whose bounds give it no size (none finite but 0) takes the largest size that a linear row of
-// size far from 1 asks of it (right-hand side over coefficient) where the row keeps its
-// activity away from 0: X + Y >= 1E21 puts X and Y near 1E21, X + Y <= 1E8 leaves them be.
+// and rows of m. A column whose bounds give it no size (none finite but 0) takes the largest
+// size that a linear row of size far from 1 asks of it (right-hand side over coefficient)
+// where the row keeps its activity away from 0: X + Y >= 1E21 puts X and Y near 1E21,
+// X + Y <= 1E8 leaves them be.
 Scales problemScales(const pvModelRec& m, const double* xl, const double* xu, bool bounds) {
   Scales s;
   s.col.resize(m.n);
@@ -516,9 +516,8 @@ bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
 }
 
-// violation - sum of the row and bound violations at x, each in the scale of its right-hand side
-// or bound
-// (-1 when x cannot be evaluated).
+// violation - sum of the row and bound violations at x, each in the scale of its right-hand
+// side or bound (-1 when x cannot be evaluated).
 double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
   double s = 0, v;
   for (int i = 0; i < m.m; ++i) {

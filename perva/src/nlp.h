@@ -124,7 +124,8 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
 // optimum.
 void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p);
 
-// pointViolation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
+// pointViolation - sum of the row and bound violations at x, each in the scale of its
+// right-hand side or bound (-1 when x cannot be evaluated).
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);
 
 // linearInfeasible - true when the linear rows and the bounds alone admit no point.
