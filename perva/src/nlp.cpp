@@ -501,6 +501,10 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   if (sc.any) {
     double opt = douParam(m, 207, 1e-8);
     app->Options()->SetNumericValue("tol", 1e-4 * (opt > 0 ? opt : 1e-8));
+    // the start is the caller's, already off the bounds in the model's units; the solver's own
+    // push off the bounds, in scaled units, would move a column bounded by 1E21 by 1E19
+    app->Options()->SetNumericValue("bound_push", 1e-8);
+    app->Options()->SetNumericValue("bound_frac", 1e-8);
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
   double scale = nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
