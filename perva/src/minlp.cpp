@@ -152,6 +152,10 @@ int searchMinlp(pvModelRec& m, int* status) {
   opts->SetIntegerValue("bonmin.lp_log_level", 0);
   quietNlpOptions(*opts);
   nlpTolerances(m, *opts);
+  double objScaling;
+  bool useX, useG;
+  if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
+    opts->SetStringValue("nlp_scaling_method", "user-scaling");
   // an iteration limit set by the caller holds for every subproblem of the search
   int iterlim = intParam(m, 213, 0);
   if (iterlim > 0 && iterlim < 2147483640) opts->SetIntegerValue("max_iter", iterlim);

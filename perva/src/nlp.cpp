@@ -112,6 +112,56 @@ void foldBoundRows(const BoundRows& taken, std::vector<double>& zl, std::vector<
   }
 }
 
+// farScale - the power of two by which the solves measure a value of the given size: the size's
+// own where it is far from 1 (beyond 1e4 or below 1e-4), 1 for ordinary sizes, zero and
+// infinity. The solver's absolute tolerances assume values near 1.
+double farScale(double size) {
+  size = std::fabs(size);
+  if (!(size > 0) || size >= PV_INFINITY || (size >= 1e-4 && size <= 1e4)) return 1;
+  return std::ldexp(1.0, std::ilogb(size));
+}
+
+// rowScale - the size of row i: its right-hand side's.
+double rowScale(const pvModelRec& m, int i) { return farScale(m.rhs[i]); }
+
+// The sizes by which an interior-point solve takes the model: it works on x / col and on row i
+// divided by row[i], so that values of every size come near 1 (any is false when all are 1).
+struct Scales {
+  std::vector<double> col, row;
+  bool any = false;
+};
+
+// problemScales - the scales of the columns (with bounds xl, xu, which give them their sizes
+// where bounds holds: not the boxes of the global search, which limits free columns far out)
+// and rows of m. A column whose bounds give it no size (none finite but 0) takes the largest
+// size that a linear row of size far from 1 asks of it (right-hand side over coefficient)
+// where the row keeps its activity away from 0: X + Y >= 1E21 puts X and Y near 1E21,
+// X + Y <= 1E8 leaves them be.
+Scales problemScales(const pvModelRec& m, const double* xl, const double* xu, bool bounds) {
+  Scales s;
+  s.col.resize(m.n);
+  s.row.resize(m.m);
+  for (int i = 0; i < m.m; ++i) {
+    s.row[i] = rowScale(m, i);
+    s.any = s.any || s.row[i] != 1;
+  }
+  for (int j = 0; j < m.n; ++j) {
+    double big = 0;
+    if (bounds && xl[j] > -PV_INFINITY) big = std::fabs(xl[j]);
+    if (bounds && xu[j] < PV_INFINITY) big = std::max(big, std::fabs(xu[j]));
+    if (big == 0 && s.any)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+        int i = m.rowind[k];
+        bool away = m.contype[i] == 'E' || (m.contype[i] == 'G') == (m.rhs[i] > 0);
+        if (s.row[i] != 1 && away && !m.nlconflag[i] && m.val[k] != 0)
+          big = std::max(big, std::fabs(m.rhs[i] / m.val[k]));
+      }
+    s.col[j] = farScale(big);
+    s.any = s.any || s.col[j] != 1;
+  }
+  return s;
+}
+
 // One local solve: what the solver returned and the point it ended at.
 struct LocalResult {
   Ipopt::SolverReturn ret = Ipopt::UNASSIGNED;
@@ -127,13 +177,14 @@ struct LocalResult {
 // The model as a TNLP; minimises sense x objective, multiplied by scale (a power of two that
 // brings an objective of small slope to the size the solver's absolute tolerances assume: its
 // tests of the dual infeasibility and the complementarity in the objective's own units would
-// pass at any point). Objective and multipliers are kept in the model's units.
+// pass at any point), and with its columns and rows divided by their scales (sc). Point,
+// objective and multipliers are kept in the model's units.
 class Problem : public Ipopt::TNLP {
  public:
   Problem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
-          Clock::time_point deadline, int iterBase, int location, double scale)
+          Clock::time_point deadline, int iterBase, int location, double scale, const Scales& sc)
       : m_(m), rows_(rows), x0_(x0), r_(r), deadline_(deadline), iterBase_(iterBase),
-        location_(location), scale_(scale) {}
+        location_(location), scale_(scale), sc_(sc) {}
 
   // get_nlp_info - sizes of the problem.
   bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
@@ -149,56 +200,88 @@ class Problem : public Ipopt::TNLP {
     xu_.assign(xu, xu + m_.n);
     gl_.assign(gl, gl + m_.m);
     gu_.assign(gu, gu + m_.m);
+    if (sc_.any) {
+      // infinite bounds stay infinite
+      auto down = [](double& v, double by) {
+        if (std::fabs(v) < PV_INFINITY) v /= by;
+      };
+      for (int j = 0; j < m_.n; ++j) {
+        down(xl[j], sc_.col[j]);
+        down(xu[j], sc_.col[j]);
+      }
+      for (int i = 0; i < m_.m; ++i) {
+        down(gl[i], sc_.row[i]);
+        down(gu[i], sc_.row[i]);
+      }
+    }
     return true;
   }
   // get_starting_point - the start of this solve.
   bool get_starting_point(Index n, bool init_x, Number* x, bool, Number*, Number*, Index,
                           bool, Number*) override {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
+    if (init_x && sc_.any)
+      for (int j = 0; j < n; ++j) x[j] /= sc_.col[j];
     return true;
-  }
-  // get_scaling_parameters - the rows' scales (asked only when some row has one).
-  bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
-                              Index mm, Number* g) override {
-    return rowScaling(m_, objScaling, useX, useG, mm, g);
   }
   // eval_f - the objective to minimise.
   bool eval_f(Index, const Number* x, bool, Number& f) override {
     double v;
-    if (fail(rows_.value(m_.m, x, &v))) return false;
+    if (fail(rows_.value(m_.m, point(x), &v))) return false;
     f = scale_ * m_.sense * v;
     return true;
   }
   // eval_grad_f - its gradient.
   bool eval_grad_f(Index n, const Number* x, bool, Number* g) override {
-    if (fail(rows_.objGradient(x, g))) return false;
+    if (fail(rows_.objGradient(point(x), g))) return false;
     if (scale_ * m_.sense != 1)
       for (int j = 0; j < n; ++j) g[j] *= scale_ * m_.sense;
+    if (sc_.any)
+      for (int j = 0; j < n; ++j) g[j] *= sc_.col[j];
     return true;
   }
   // eval_g - the row activities.
   bool eval_g(Index, const Number* x, bool, Index mm, Number* g) override {
-    for (int i = 0; i < mm; ++i)
-      if (fail(rows_.value(i, x, &g[i]))) return false;
+    const double* y = point(x);
+    for (int i = 0; i < mm; ++i) {
+      if (fail(rows_.value(i, y, &g[i]))) return false;
+      if (sc_.any) g[i] /= sc_.row[i];
+    }
     return true;
   }
   // eval_jac_g - the Jacobian's pattern or values.
-  bool eval_jac_g(Index, const Number* x, bool, Index, Index, Index* irow, Index* jcol,
+  bool eval_jac_g(Index, const Number* x, bool, Index, Index nnz, Index* irow, Index* jcol,
                   Number* values) override {
     if (!values) {
       rows_.jacPattern(irow, jcol);
+      if (sc_.any) {
+        jrow_.assign(irow, irow + nnz);
+        jcol_.assign(jcol, jcol + nnz);
+      }
       return true;
     }
-    return !fail(rows_.jacobian(x, values));
+    if (fail(rows_.jacobian(point(x), values))) return false;
+    if (sc_.any)
+      for (int k = 0; k < nnz; ++k) values[k] *= sc_.col[jcol_[k]] / sc_.row[jrow_[k]];
+    return true;
   }
   // eval_h - the Hessian of the Lagrangian, lower triangle.
-  bool eval_h(Index, const Number* x, bool, Number objf, Index, const Number* lambda, bool,
-              Index, Index* irow, Index* jcol, Number* values) override {
+  bool eval_h(Index, const Number* x, bool, Number objf, Index mm, const Number* lambda, bool,
+              Index nnz, Index* irow, Index* jcol, Number* values) override {
     if (!values) {
       rows_.hessPattern(irow, jcol);
+      if (sc_.any) {
+        hrow_.assign(irow, irow + nnz);
+        hcol_.assign(jcol, jcol + nnz);
+      }
       return true;
     }
-    return !fail(rows_.hessian(x, objf * scale_ * m_.sense, lambda, values));
+    if (!sc_.any) return !fail(rows_.hessian(x, objf * scale_ * m_.sense, lambda, values));
+    std::vector<double> lam(lambda, lambda + mm);
+    for (int i = 0; i < mm; ++i) lam[i] /= sc_.row[i];
+    if (fail(rows_.hessian(point(x), objf * scale_ * m_.sense, lam.data(), values))) return false;
+    for (int k = 0; k < nnz; ++k) values[k] *= sc_.col[hrow_[k]] * sc_.col[hcol_[k]];
+    return true;
   }
   // finalize_solution - keeps the point the solver ended at.
   void finalize_solution(Ipopt::SolverReturn status, Index n, const Number* x, const Number* zl,
@@ -213,9 +296,17 @@ class Problem : public Ipopt::TNLP {
     r_.lam.assign(lambda, lambda + mm);
     for (std::vector<double>* v : {&r_.zl, &r_.zu, &r_.lam})
       for (double& y : *v) y /= scale_;
+    if (sc_.any) {
+      for (int j = 0; j < n; ++j) {
+        r_.x[j] *= sc_.col[j];
+        r_.zl[j] /= sc_.col[j];
+        r_.zu[j] /= sc_.col[j];
+      }
+      for (int i = 0; i < mm; ++i) r_.lam[i] /= sc_.row[i];
+    }
     r_.f = m_.sense * f / scale_;
     r_.havePoint = true;
-    fixedMultipliers(x);
+    fixedMultipliers(r_.x.data());
     if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
     foldBoundRows(taken_, r_.zl, r_.zu, r_.lam);
   }
@@ -273,22 +364,30 @@ class Problem : public Ipopt::TNLP {
       r_.zu[j] = std::max(-z[j], 0.0);
     }
   }
+  // point - the point x of the solver in the model's units.
+  const double* point(const Number* x) {
+    if (!sc_.any) return x;
+    xs_.resize(m_.n);
+    for (int j = 0; j < m_.n; ++j) xs_[j] = x[j] * sc_.col[j];
+    return xs_.data();
+  }
   // settle - moves the columns that the optimum holds at a bound onto it: the interior-point
   // method ends a little inside its bounds (about its tolerance over the bound's multiplier),
   // and the objective and rows would report the barrier's remainder. A column is held where
-  // it ends within 1e-7 (relative) of the bound and the bound's multiplier, in the solver's
-  // objective scale, exceeds that distance. The point moves only as a whole and only where no
+  // it ends within 1e-7 (relative) of the bound and the bound's multiplier exceeds that
+  // distance, both in the solver's scales. The point moves only as a whole and only where no
   // row ends further outside its bounds than before.
   void settle() {
     std::vector<double> y = r_.x;
     bool moved = false;
     for (int j = 0; j < m_.n; ++j) {
       if (xl_[j] == xu_[j]) continue;
-      double dl = std::fabs(y[j] - xl_[j]), du = std::fabs(xu_[j] - y[j]);
-      bool low = xl_[j] > -PV_INFINITY && dl <= 1e-7 * std::max(1.0, std::fabs(xl_[j])) &&
-                 r_.zl[j] * scale_ > dl;
-      bool up = xu_[j] < PV_INFINITY && du <= 1e-7 * std::max(1.0, std::fabs(xu_[j])) &&
-                r_.zu[j] * scale_ > du;
+      double c = sc_.col[j];
+      double dl = std::fabs(y[j] - xl_[j]) / c, du = std::fabs(xu_[j] - y[j]) / c;
+      bool low = xl_[j] > -PV_INFINITY && dl <= 1e-7 * std::max(1.0, std::fabs(xl_[j]) / c) &&
+                 r_.zl[j] * scale_ * c > dl;
+      bool up = xu_[j] < PV_INFINITY && du <= 1e-7 * std::max(1.0, std::fabs(xu_[j]) / c) &&
+                r_.zu[j] * scale_ * c > du;
       if (low && up) low = r_.zl[j] >= r_.zu[j];
       if (low || up) {
         y[j] = low ? xl_[j] : xu_[j];
@@ -320,10 +419,13 @@ class Problem : public Ipopt::TNLP {
   const std::vector<double>& x0_;
   LocalResult& r_;
   BoundRows taken_;  // the rows the solve takes as column bounds
-  std::vector<double> xl_, xu_, gl_, gu_;  // the bounds the solver was given
+  std::vector<double> xl_, xu_, gl_, gu_;  // the bounds of the solve, in the model's units
   Clock::time_point deadline_;
   int iterBase_, location_;
   double scale_;
+  const Scales& sc_;
+  std::vector<double> xs_;                 // the solver's point in the model's units
+  std::vector<Index> jrow_, jcol_, hrow_, hcol_;  // the derivatives' patterns (scaled solves)
   bool failed_ = false;  // an evaluation failed since the last iteration
   int failRun_ = 0;      // iterations in a row that met a failed evaluation
   static constexpr int kStuckIterations = 50;
@@ -358,9 +460,11 @@ class MemoryWatch : public Ipopt::Journal {
   void FlushBufferImpl() override {}
 };
 
-// runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set.
+// runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set; the
+// column bounds are the model's own where ownBounds holds.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
-              Clock::time_point deadline, int location, int ownCap = kOwnIterCap) {
+              Clock::time_point deadline, int location, int ownCap = kOwnIterCap,
+              bool ownBounds = true) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
   nlpTolerances(m, *app->Options());
@@ -385,11 +489,27 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
   }
-  const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
-  Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
-      new Problem(m, rows, x0, r, deadline, base, location, nlpObjectiveScale(rows, x0));
   Ipopt::SmartPtr<MemoryWatch> watch = new MemoryWatch();
   app->Jnlst()->AddJournal(Ipopt::GetRawPtr(watch));
+  std::vector<double> xl(m.n), xu(m.n);
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  Scales sc = problemScales(m, xl.data(), xu.data(), ownBounds);
+  // values far from 1 are held by the solver's absolute test of the complementarity (a
+  // bound's distance times its multiplier) only to their own size: X*Y >= 1E-8 would end with
+  // X and Y a hundredth of a percent off. Scaled solves take a tolerance 1e-4 times smaller.
+  if (sc.any) {
+    double opt = douParam(m, 207, 1e-8);
+    app->Options()->SetNumericValue("tol", 1e-4 * (opt > 0 ? opt : 1e-8));
+    // the start is the caller's, already off the bounds in the model's units; the solver's own
+    // push off the bounds, in scaled units, would move a column bounded by 1E21 by 1E19
+    app->Options()->SetNumericValue("bound_push", 1e-8);
+    app->Options()->SetNumericValue("bound_frac", 1e-8);
+  }
+  const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
+  double scale = nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
+  Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
+      new Problem(m, rows, x0, r, deadline, base, location, scale, sc);
   if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
     r.ret = Ipopt::OUT_OF_MEMORY;
   m.nlpIter = base + r.iter;
@@ -400,15 +520,20 @@ bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
 }
 
-// violation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
+// violation - sum of the row and bound violations at x, each in the scale of its right-hand
+// side or bound (-1 when x cannot be evaluated).
 double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
   double s = 0, v;
   for (int i = 0; i < m.m; ++i) {
     if (rows.value(i, x.data(), &v)) return -1;
-    if (m.contype[i] != 'L' && v < m.rhs[i]) s += m.rhs[i] - v;
-    if (m.contype[i] != 'G' && v > m.rhs[i]) s += v - m.rhs[i];
+    double out = 0;
+    if (m.contype[i] != 'L' && v < m.rhs[i]) out += m.rhs[i] - v;
+    if (m.contype[i] != 'G' && v > m.rhs[i]) out += v - m.rhs[i];
+    s += out / rowScale(m, i);
   }
-  for (int j = 0; j < m.n; ++j) s += std::max(0.0, m.lb[j] - x[j]) + std::max(0.0, x[j] - m.ub[j]);
+  for (int j = 0; j < m.n; ++j)
+    s += std::max(0.0, m.lb[j] - x[j]) / farScale(m.lb[j]) +
+         std::max(0.0, x[j] - m.ub[j]) / farScale(m.ub[j]);
   return s;
 }
 
@@ -543,7 +668,7 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
                 Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
-  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap);
+  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;
@@ -715,7 +840,7 @@ void quietNlpOptions(Ipopt::OptionsList& opts) {
   opts.SetNumericValue("nlp_upper_bound_inf", PV_INFINITY);
 }
 
-double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0) {
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0, const double* cols) {
   // first and second derivatives: near a stationary point the gradient alone is small whatever
   // the objective's size
   int n, mm, nnzJ, nnzH;
@@ -724,7 +849,21 @@ double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0) {
   if (n == 0 || rows.objGradient(x0.data(), d.data()) != 0 ||
       rows.hessian(x0.data(), 1.0, lambda.data(), d.data() + n) != 0)
     return 1;
-  return objectiveScale(d.data(), (int)d.size());
+  if (!cols) return objectiveScale(d.data(), (int)d.size());
+  // with respect to scaled columns. Second derivatives that the scaling brings far above 1
+  // (X*X + Y*Y with X and Y near 1E21) come down to below 128, the size the solver's own
+  // scaling by the gradient brings an objective to at its start: that scaling sees the slope
+  // at the start only, far below the slope at the optimum.
+  std::vector<int> irow(nnzH), jcol(nnzH);
+  rows.hessPattern(irow.data(), jcol.data());
+  for (int j = 0; j < n; ++j) d[j] *= cols[j];
+  double curve = 0;
+  for (int k = 0; k < nnzH; ++k) {
+    d[n + k] *= cols[irow[k]] * cols[jcol[k]];
+    if (std::isfinite(d[n + k])) curve = std::max(curve, std::fabs(d[n + k]));
+  }
+  return curve > 1e4 ? std::ldexp(1.0, 6 - std::ilogb(curve))
+                     : objectiveScale(d.data(), (int)d.size());
 }
 
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
@@ -740,10 +879,6 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   // the iterates (the rows' slacks among them) count as diverging only well beyond the model's
   // largest right-hand side or bound, not at the solver's own 1e20
   opts.SetNumericValue("diverging_iterates_tol", std::max(1e20, 1e5 * largestBound(m)));
-  double objScaling;
-  bool useX, useG;
-  if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
-    opts.SetStringValue("nlp_scaling_method", "user-scaling");
 }
 
 bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,

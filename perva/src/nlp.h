@@ -81,16 +81,19 @@ std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, con
 void quietNlpOptions(Ipopt::OptionsList& opts);
 
 // nlpTolerances - the optimality (id 207) and feasibility (id 206) tolerances of the
-// interior-point solves, and their scaling of the model's largest rows.
+// interior-point solves.
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
 
 class NlpRows;
 
 // nlpObjectiveScale - the power of two by which the solvers take the objective, for the size of
-// its first and second derivatives at the start x0 (1 where they cannot be evaluated).
-double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0);
+// its first and second derivatives at the start x0 (1 where they cannot be evaluated), with
+// respect to the columns divided by cols where given.
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0,
+                         const double* cols = nullptr);
 
-// rowScaling - the interior-point solver's scaling of the model: none of the objective and the
+// rowScaling - the mixed-integer search's scaling of the model through the interior-point
+// solver's own (user-scaling where it returns true): none of the objective and the
 // columns; of the first rows rows (into scales) one over the right-hand side of a nonlinear
 // row where that is so large that the solver's steps lose themselves on the row, 1 elsewhere.
 // False (useG) when no row is so scaled.
@@ -120,7 +123,8 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
 // optimum.
 void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p);
 
-// pointViolation - sum of the row and bound violations at x (-1 when x cannot be evaluated).
+// pointViolation - sum of the row and bound violations at x, each in the scale of its
+// right-hand side or bound (-1 when x cannot be evaluated).
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);
 
 // linearInfeasible - true when the linear rows and the bounds alone admit no point.
