@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include <coin/ClpSimplex.hpp>
+
 #include "../src/interval.h"
 #include "../src/relax.h"
 #include "builder.h"
@@ -118,7 +120,7 @@ TEST_P(Relaxation, BoundStaysBelowTheObjective) {
       double bound;
       std::vector<double> x;
       BoxRelaxation::Outcome o = rel.solve(box, 0, &bound, x);
-      ASSERT_NE(o, BoxRelaxation::EMPTY) << c.name;
+      ASSERT_NE(o, BoxRelaxation::EMPTY) << c.name << " level " << level << " trial " << trial;
       if (o != BoxRelaxation::BOUND) continue;
       ++bounded;
       for (int k = 0; k < 40; ++k) {
@@ -141,8 +143,48 @@ INSTANTIATE_TEST_SUITE_P(
         RelaxCase{"Powers", "x0 4 ^ x0 3 ^ 3 * - x1 0.5 ^ - x1 -1 ^ +", {-2, 0.2}, {2, 5}},
         RelaxCase{"ExpLn", "x0 EXP x1 LN - x0 x1 * +", {-3, 0.1}, {2, 9}},
         RelaxCase{"SinCos", "x0 x0 SIN * x1 COS x0 * +", {-10, -6}, {10, 6}},
-        RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}}),
+        RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}},
+        // terms of very different sizes side by side: narrow wells 1/(c + x^6 + y^6) summed
+        // under a reciprocal, a Gaussian bump far out, and large and small terms in one sum
+        RelaxCase{"Wells",
+                  "1 0.002 1 1 x0 32 + 6 ^ + x1 32 + 6 ^ + / + 1 2 x0 16 + 6 ^ + x1 32 + 6 ^ + / + "
+                  "1 3 x0 6 ^ + x1 32 + 6 ^ + / + /",
+                  {-40, -40}, {-20, -24}},
+        RelaxCase{"FarWell", "1 1 x0 6 ^ + x1 6 ^ + / NEG", {-60, -60}, {60, 60}},
+        RelaxCase{"Gaussian", "x0 3 - 2 ^ x1 2 ^ + NEG EXP 1000 * NEG", {-20, -20}, {20, 20}},
+        RelaxCase{"Sizes", "x0 8 ^ 1e-6 * 1e-6 x1 / + x0 x1 * +", {-30, 1e-3}, {30, 1e3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A coefficient too small for the simplex (which drops it on loading) neither raises the bound
+// nor empties the program: min x with x + a y >= 2, x in [0, 1], y in [0, 1e12] is 1 where
+// a y reaches 1 (a >= 1e-12) and has no point below that.
+TEST(CheckedLp, SmallCoefficientsKeepBoundsAndVerdictsTrue) {
+  struct Case {
+    double a;
+    bool empty;
+  };
+  for (Case c : {Case{1e-6, false}, Case{1e-10, false}, Case{1e-11, false}, Case{2e-12, false},
+                 Case{1e-13, true}, Case{1e-15, true}}) {
+    CheckedLp lp;
+    lp.column(0, 1);
+    lp.column(0, 1e12);
+    std::vector<std::pair<int, double>> row = {{0, 1.0}, {1, c.a}};
+    lp.addRow(row, 2, Ival::kInf);
+    const double obj[2] = {1, 0};
+    ClpSimplex s;
+    lp.load(s, obj);
+    double bound = -1;
+    CheckedLp::Outcome o = lp.minimise(s, obj, &bound);
+    if (c.empty) {
+      EXPECT_EQ(o, CheckedLp::EMPTY) << c.a;
+    } else {
+      EXPECT_NE(o, CheckedLp::EMPTY) << c.a;
+      if (o == CheckedLp::BOUND) {
+        EXPECT_LE(bound, 1e-12) << c.a;
+      }
+    }
+  }
+}
 
 // With limits on the squared sums' ranges (forms), the bound lies below the objective at every
 // sampled point of the box whose sums keep within the limits, and a box is given up as empty

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Confirms the optima in gop_global.out and gop_relax.out without the global solver: fine
-grids (refined around their best point) for the small continuous models, enumeration of the
+"""Confirms the optima in gop_global.out, gop_relax.out and gop_wells.out without the global
+solver: fine grids (refined around their best point) for the small continuous models, enumeration of the
 integer column, and, for Haverly's pooling problem, glpsol's linear optimum for each pool
 quality on a grid (for a fixed quality the problem is linear). Prints each optimum found and
 the value in the expected file. Needs glpsol."""
@@ -99,6 +99,14 @@ def main():
         lambda x: phi(x) - x * (1 - cdf(x)) + 0.5 * x, [(-3, 3)], 6000), 0.3989423))
     r = grid_min(lambda n: -(poisson(4, n) - 0.05 * n), [(0, 12)], 1200)
     rows.append(("@PPS(4, N) - 0.05 N (max)", (-r[0], r[1]), 0.5988675))
+    wells = [(-32, -32), (-16, -32), (0, -32)]
+    rows.append(("three wells", grid_min(lambda x, y: 1 / (0.002 + sum(
+        1 / (k + 1 + (x - a) ** 6 + (y - b) ** 6) for k, (a, b) in enumerate(wells))),
+        [(-65.536, 65.536)] * 2), 0.9980039))
+    wells = [(a, b) for b in (-32, -16, 0, 16, 32) for a in (-32, -16, 0, 16, 32)]
+    rows.append(("Shekel's foxholes", grid_min(lambda x, y: 1 / (0.002 + sum(
+        1 / (k + 1 + (x - a) ** 6 + (y - b) ** 6) for k, (a, b) in enumerate(wells))),
+        [(-65.536, 65.536)] * 2), 0.9980038))
     bad = 0
     for name, (v, p), expected in rows:
         ok = abs(v - expected) <= 1e-6 * max(1, abs(expected)) + 5e-7
