@@ -10,6 +10,7 @@
 #include <coin/CoinPackedMatrix.hpp>
 
 #include "clpform.h"
+#include "convex.h"
 #include "interval.h"
 #include "nlp.h"
 #include "nlprows.h"
@@ -78,13 +79,20 @@ enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
 // above (and below) their centre value plus the derivative enclosures times the step from the
 // centre, the step written as p - q with p, q >= 0. Its proven bound bounds the minimised
 // objective from below (*bound); a proof that no point meets it means none of the box meets
-// the rows.
+// the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
+// that point instead, each on the side its curvature keeps valid over the whole box.
 Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
-              double* bound) {
+              double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr) {
   const int n = m.n, M = m.m;
   std::vector<double> c, obj(2 * n, 0.0);
   std::vector<Ival> g;
   Ival v;
+  // the sides of row i that hold: below its linearisation (upper) or above it
+  auto holds = [&](int i, bool upper) {
+    if (!curv) return true;
+    int k = (*curv)[i];
+    return k == AFFINE || k == (upper ? CONCAVE : CONVEX);
+  };
   // sane - true when the enclosures make numbers the simplex can take
   auto sane = [&]() {
     if (std::fabs(v.lo) > kBig || std::fabs(v.hi) > kBig) return false;
@@ -92,7 +100,8 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
       if (box[j].width() > 0 && (std::fabs(g[j].lo) > kBig || std::fabs(g[j].hi) > kBig)) return false;
     return true;
   };
-  if (!im.linearise(M, box.data(), c, v, g) || !sane()) return RELAX_NONE;
+  if (!im.linearise(M, box.data(), c, v, g, at) || !sane() || !holds(M, m.sense < 0))
+    return RELAX_NONE;
   auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
     // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
     bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
@@ -112,6 +121,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
     obj[n + j] = m.sense * cq;
   }
   std::vector<std::pair<int, double>> t;
+  double give = 0;
   auto addRow = [&](bool upper, double lo, double hi) {
     t.clear();
     for (int j = 0; j < n; ++j) {
@@ -120,13 +130,15 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
       if (cp != 0) t.push_back({j, cp});
       if (cq != 0) t.push_back({n + j, cq});
     }
-    lp.addRow(t, lo, hi);
+    lp.addRow(t, lo, hi, give);
   };
   for (int i = 0; i < M; ++i) {
-    if (!im.linearise(i, box.data(), c, v, g) || !sane()) continue;
+    if (!im.linearise(i, box.data(), c, v, g, at) || !sane()) continue;
     Ival r = im.rowTarget(i, delta, box.data());
-    if (std::isfinite(r.hi)) addRow(false, -Ival::kInf, r.hi - v.lo);  // lowest activity <= hi
-    if (std::isfinite(r.lo)) addRow(true, r.lo - v.hi, Ival::kInf);    // highest >= lo
+    give = widening(r, im.rowTarget(i, 0));
+    // lowest activity <= hi, highest >= lo
+    if (std::isfinite(r.hi) && holds(i, false)) addRow(false, -Ival::kInf, r.hi - v.lo);
+    if (std::isfinite(r.lo) && holds(i, true)) addRow(true, r.lo - v.hi, Ival::kInf);
   }
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
   // would otherwise take a vertex short of the optimum
@@ -134,7 +146,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   ClpSimplex s;
   lp.load(s, obj.data());
   double b;
-  CheckedLp::Outcome o = lp.minimise(s, obj.data(), &b);
+  CheckedLp::Outcome o = lp.minimise(s, obj.data(), &b, nullptr, true);
   if (o == CheckedLp::EMPTY) return RELAX_EMPTY;
   if (o != CheckedLp::BOUND) return RELAX_NONE;
   *bound = (Ival(base) + Ival(b / scale)).lo;
@@ -321,6 +333,16 @@ int solveGlobal(pvModelRec& m, int* status) {
     relaxation.tighten(root.b, delta, fbest, curved);
   }
   root.bound = -Ival::kInf;
+  std::vector<int> curv;
+  if (!best.empty() && convexModel(im, root.b.data(), curv)) {
+    // every local optimum of a convex model is global: its rows and objective linearised at
+    // the incumbent (moved into the box) bound the whole box, and no split is needed where
+    // that bound meets it
+    std::vector<double> at = best;
+    for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
+    double lp;
+    if (relax(m, im, root.b, delta, &lp, at.data(), &curv) == RELAX_BOUND) root.bound = lp;
+  }
   pool.push(std::move(root));
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
   double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound

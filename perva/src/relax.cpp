@@ -115,6 +115,7 @@ void CheckedLp::clear() {
   colub_.clear();
   rlo_.clear();
   rhi_.clear();
+  give_.clear();
   el_.clear();
   ri_.clear();
   ci_.clear();
@@ -127,7 +128,8 @@ int CheckedLp::column(double lo, double hi) {
   return (int)collb_.size() - 1;
 }
 
-void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double hi) {
+void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double hi,
+                       double give) {
   merge(t);
   double most = 0;
   for (auto& [j, a] : t) {
@@ -170,6 +172,7 @@ void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double
   for (auto& [j, a] : t) ri_.push_back(r), ci_.push_back(j), el_.push_back(a);
   rlo_.push_back(toCoinInf(side.lo));
   rhi_.push_back(toCoinInf(side.hi));
+  give_.push_back(std::isfinite(give) ? std::max(0.0, give * p) : 0.0);
 }
 
 double CheckedLp::scaleObjective(std::vector<double>& obj) {
@@ -190,7 +193,8 @@ void CheckedLp::load(ClpSimplex& s, const double* obj) const {
   s.loadProblem(mat, collb_.data(), colub_.data(), obj, rlo_.data(), rhi_.data());
 }
 
-double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* rc) const {
+double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* rc,
+                        bool exact) const {
   const int cols = columns(), m = rows();
   // the multipliers kept: a row's multiplier counts its lower bound when positive, its upper
   // when negative; one whose bound is infinite is taken as 0
@@ -202,7 +206,9 @@ double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* r
     double b = v > 0 ? fromCoin(rlo_[i]) : fromCoin(rhi_[i]);
     if (!std::isfinite(b)) continue;
     u[i] = v;
-    total = total + Ival(v) * Ival(b);
+    Ival side(b);
+    if (exact) side = v > 0 ? side + Ival(give_[i]) : side - Ival(give_[i]);
+    total = total + Ival(v) * side;
   }
   std::vector<Ival> r(cols);
   for (int j = 0; j < cols; ++j) r[j] = Ival(obj[j]);
@@ -268,7 +274,7 @@ bool CheckedLp::phaseOneEmpty() const {
 }
 
 CheckedLp::Outcome CheckedLp::minimise(ClpSimplex& s, const double* obj, double* bound,
-                                       std::vector<Ival>* rc) const {
+                                       std::vector<Ival>* rc, bool exact) const {
   if (failed_) return EMPTY;
   s.dual();
   if (s.status() == 1) {
@@ -281,7 +287,7 @@ CheckedLp::Outcome CheckedLp::minimise(ClpSimplex& s, const double* obj, double*
     s.primal();
   }
   if (s.status() != 0) return NONE;
-  double b = this->bound(obj, s.dualRowSolution(), rc);
+  double b = this->bound(obj, s.dualRowSolution(), rc, exact);
   if (!std::isfinite(b)) return NONE;
   *bound = b;
   return BOUND;
@@ -297,13 +303,13 @@ int BoxRelaxation::column(Ival r, bool scaled) {
   return lp_.column(r.lo / s, r.hi / s);
 }
 
-void BoxRelaxation::addRow(const Lin& e, double lo, double hi) {
+void BoxRelaxation::addRow(const Lin& e, double lo, double hi, double give) {
   // lo <= e.c + sum <= hi in the columns' own units
   if (!std::isfinite(e.c)) return;
   std::vector<std::pair<int, double>> t;
   t.reserve(e.t.size());
   for (auto& [j, a] : e.t) t.push_back({j, a * scale_[j]});
-  lp_.addRow(t, lo - e.c, hi - e.c);
+  lp_.addRow(t, lo - e.c, hi - e.c, give);
 }
 
 BoxRelaxation::Lin BoxRelaxation::form(double a, const Lin& x, double b, const Lin& y, double c,
@@ -587,9 +593,10 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
     Lin e;
     if (!buildRow(i, box, e)) return NONE;
     Ival t = im_.rowTarget(i, delta, box.data());
+    double give = widening(t, im_.rowTarget(i, 0));
     if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
     double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
-    addRow(e, t.lo - tol, t.hi + tol);
+    addRow(e, t.lo - tol, t.hi + tol, give);
   }
   Lin o;
   if (!buildRow(M, box, o)) return NONE;
@@ -627,7 +634,10 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
   double b;
   std::vector<Ival> rc;
-  CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc);
+  // the bound of the points that meet the model's rows exactly: the widening lets the
+  // relaxation gain up to its multipliers times the search's feasibility tolerance, more than
+  // the optimality tolerance where the objective is small
+  CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc, true);
   if (o == CheckedLp::EMPTY) return EMPTY;
   if (o != CheckedLp::BOUND) return NONE;
   double v = (Ival(objConst) + Ival(b / scale)).lo;

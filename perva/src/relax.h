@@ -25,8 +25,10 @@ class CheckedLp {
   // column - a new column within [lo, hi] (infinite ends allowed); its index.
   int column(double lo, double hi);
   // addRow - lo <= sum of t <= hi (t is reordered); a row whose numbers the simplex cannot
-  // take is left out.
-  void addRow(std::vector<std::pair<int, double>>& t, double lo, double hi);
+  // take is left out. give is how far lo and hi were widened beyond the row's own bounds (the
+  // search's feasibility tolerance), which a bound of the points that meet the row exactly
+  // takes back.
+  void addRow(std::vector<std::pair<int, double>>& t, double lo, double hi, double give = 0);
   int columns() const { return (int)collb_.size(); }
   int rows() const { return (int)rlo_.size(); }
   double lower(int j) const { return collb_[j]; }
@@ -38,18 +40,22 @@ class CheckedLp {
   // per column the interval of its reduced cost (obj - A'y); EMPTY when the simplex's ray or
   // the multipliers of the rows' least violation prove that no point meets the rows; NONE when
   // neither is proven.
-  Outcome minimise(ClpSimplex& s, const double* obj, double* bound, std::vector<Ival>* rc = nullptr) const;
+  Outcome minimise(ClpSimplex& s, const double* obj, double* bound, std::vector<Ival>* rc = nullptr,
+                   bool exact = false) const;
   // scaleObjective - obj multiplied by a power of two that brings a small objective up (as the
   // solvers take it) and one too large for the simplex down; the factor.
   static double scaleObjective(std::vector<double>& obj);
-  // bound - the lower bound of obj'x that the row multipliers y prove (-infinity when none).
-  double bound(const double* obj, const double* y, std::vector<Ival>* rc = nullptr) const;
+  // bound - the lower bound of obj'x that the row multipliers y prove (-infinity when none),
+  // over the points that meet the rows as widened, or with exact over those that meet them
+  // within their own bounds.
+  double bound(const double* obj, const double* y, std::vector<Ival>* rc = nullptr,
+               bool exact = false) const;
   // proveEmpty - true when the multipliers y of the rows (either orientation) combine them
   // into a row no point within the columns' bounds meets.
   bool proveEmpty(const double* y) const;
 
  private:
-  std::vector<double> collb_, colub_, rlo_, rhi_, el_;
+  std::vector<double> collb_, colub_, rlo_, rhi_, give_, el_;
   std::vector<int> ri_, ci_;
   bool failed_ = false;  // a row without columns fails by its bounds
   // phaseOneEmpty - true when the least violation of the rows within the columns' bounds is
@@ -130,7 +136,7 @@ class BoxRelaxation {
   static Lin form(double a, const Lin& x, double b, const Lin& y, double c, int w);
   // column - a new column within r, divided by its size unless it is a model's column.
   int column(Ival r, bool scaled = true);
-  void addRow(const Lin& e, double lo, double hi);
+  void addRow(const Lin& e, double lo, double hi, double give = 0);
   bool buildRow(int row, const std::vector<Ival>& box, Lin& out);
   Lin bilinear(const Lin& x, const Lin& y, Ival xr, Ival yr, Ival r, std::vector<int> deps);
   Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);

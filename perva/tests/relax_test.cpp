@@ -8,6 +8,7 @@
 
 #include <coin/ClpSimplex.hpp>
 
+#include "../src/convex.h"
 #include "../src/interval.h"
 #include "../src/relax.h"
 #include "builder.h"
@@ -153,6 +154,70 @@ INSTANTIATE_TEST_SUITE_P(
         RelaxCase{"FarWell", "1 1 x0 6 ^ + x1 6 ^ + / NEG", {-60, -60}, {60, 60}},
         RelaxCase{"Gaussian", "x0 3 - 2 ^ x1 2 ^ + NEG EXP 1000 * NEG", {-20, -20}, {20, 20}},
         RelaxCase{"Sizes", "x0 8 ^ 1e-6 * 1e-6 x1 / + x0 x1 * +", {-30, 1e-3}, {30, 1e3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CurvatureCase {
+  const char* name;
+  const char* code;
+  std::vector<double> lo, hi;
+  int curvature;
+};
+
+class Curvature : public ::testing::TestWithParam<CurvatureCase> {};
+
+// The composition rules and the Hessians of quadratic parts tell convex and concave rows on a
+// box, and say nothing (CURVED) of the rest; what they call convex lies above its chords at
+// sampled pairs of points of the box (concave below).
+TEST_P(Curvature, ComposesAndHoldsAtSampledChords) {
+  const CurvatureCase& c = GetParam();
+  const int n = (int)c.lo.size();
+  Prog p;
+  Solver s;
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, c.code, c.lo, c.hi));
+  IntervalModel im(*s.model);
+  std::vector<Ival> box(n);
+  for (int j = 0; j < n; ++j) box[j] = Ival(c.lo[j], c.hi[j]);
+  const int k = rowCurvature(im, s.model->m, box.data());
+  EXPECT_EQ(k, c.curvature) << c.name;
+  if (k != CONVEX && k != CONCAVE) return;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int trial = 0; trial < 500; ++trial) {
+    std::vector<double> a(n), b(n), mid(n);
+    double t = u(rng);
+    for (int j = 0; j < n; ++j) {
+      a[j] = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+      b[j] = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+      mid[j] = t * a[j] + (1 - t) * b[j];
+    }
+    double fa, fb, fm;
+    ASSERT_TRUE(value(p, n, a, &fa) && value(p, n, b, &fb) && value(p, n, mid, &fm));
+    double chord = t * fa + (1 - t) * fb, slack = 1e-9 * (1 + std::fabs(chord));
+    if (k == CONVEX) EXPECT_LE(fm, chord + slack) << c.name;
+    else EXPECT_GE(fm, chord - slack) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Curvature,
+    ::testing::Values(
+        // Trid's objective: convex as a quadratic form, not term by term
+        CurvatureCase{"Trid", "x0 1 - 2 ^ x1 1 - 2 ^ + x2 1 - 2 ^ + x1 x0 * x2 x1 * + -",
+                      {-9, -9, -9}, {9, 9, 9}, CONVEX},
+        CurvatureCase{"Indefinite", "x0 2 ^ x1 2 ^ + x0 x1 * 3 * -", {-1, -1}, {1, 1}, CURVED},
+        CurvatureCase{"Bilinear", "x0 x1 *", {0, 0}, {1, 1}, CURVED},
+        CurvatureCase{"SquaredSum", "x0 x1 + 2 ^ NEG", {-3, -3}, {3, 3}, CONCAVE},
+        CurvatureCase{"ExpOfQuadratic", "x0 2 ^ x1 x0 * + x1 2 ^ + EXP", {-2, -2}, {2, 2}, CONVEX},
+        CurvatureCase{"ExpOfConcave", "x0 2 ^ NEG EXP", {-2}, {2}, CURVED},
+        CurvatureCase{"LogOfAffine", "x0 2 * x1 + LN", {1, 1}, {5, 5}, CONCAVE},
+        CurvatureCase{"CubeOnPositive", "x0 3 ^ x1 ABS +", {0.5, -2}, {3, 2}, CONVEX},
+        CurvatureCase{"CubeAcrossZero", "x0 3 ^", {-1}, {1}, CURVED},
+        CurvatureCase{"Reciprocal", "1 x0 x1 + /", {0.5, 0.5}, {4, 4}, CONVEX},
+        CurvatureCase{"ReciprocalOfConvex", "1 1 x0 2 ^ + /", {-2}, {2}, CURVED},
+        CurvatureCase{"SquareOfConvex", "x0 2 ^ 1 + 2 ^ 2 x0 * -", {-2}, {2}, CONVEX},
+        CurvatureCase{"RootOfAffine", "x0 1 + 0.5 ^ 3 * x0 -", {0}, {8}, CONCAVE},
+        CurvatureCase{"MaxOfConvex", "x0 2 ^ x1 x0 - MAX:2", {-2, -2}, {2, 2}, CONVEX},
+        CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A coefficient too small for the simplex (which drops it on loading) neither raises the bound
