@@ -166,8 +166,8 @@ struct CurvatureCase {
 class Curvature : public ::testing::TestWithParam<CurvatureCase> {};
 
 // The composition rules and the Hessians of quadratic parts tell convex and concave rows on a
-// box, and say nothing (CURVED) of the rest; what they call convex lies above its chords at
-// sampled pairs of points of the box (concave below).
+// box, and say nothing (CURVED) of the rest; what they call convex lies below its chords at
+// sampled pairs of points of the box (concave above).
 TEST_P(Curvature, ComposesAndHoldsAtSampledChords) {
   const CurvatureCase& c = GetParam();
   const int n = (int)c.lo.size();
