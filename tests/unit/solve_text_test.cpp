@@ -158,7 +158,8 @@ TEST(SolveText, DualPricesOfFixedRows) {
 // A transportation model whose data are rows that fix them: most of the work after the solve is
 // the dual prices of those rows, and an interrupt there stops the run (message 95): the point
 // is reported, no dual prices and no optimum are claimed. The interrupt is the host's answer to
-// the second poll after the pane "Computing duals ..." went up, so it falls inside that step.
+// the second poll after the pane "Computing duals ..." went up, so it falls inside that step
+// (the solver's own polls come and go with the clock: they are all made before the pane).
 TEST(SolveText, InterruptWhileFixedRowsArePriced) {
     const std::vector<std::string> model = {
         "SETS:", " S /1..30/: CAP;", " D /1..30/: DEM;", " R(S, D): C, X;", "ENDSETS",
@@ -187,9 +188,10 @@ TEST(SolveText, InterruptWhileFixedRowsArePriced) {
     ASSERT_GE(whole - before, 3);   // the step polls at least twice, and the solve's closing once
     SolveText t(model);
     t.c.TERSEO = 1;
-    testhost::state().interrupt_after = before + 2;
+    testhost::state().interrupt_pane = "Computing duals ...";
+    testhost::state().interrupt_pane_after = 2;
     ASSERT_EQ(t.run(SMGO), LTRUE);
-    EXPECT_EQ(pane(), before);
+    ASSERT_GE(pane(), 0);
     EXPECT_NE(t.out().find(" The solver was interrupted prior to completion."), std::string::npos) << t.out();
     EXPECT_EQ(t.out().find("Global optimal"), std::string::npos) << t.out();
     EXPECT_EQ(t.c.SOLSTS, 5);
