@@ -59,6 +59,11 @@ int32_t kernel(int32_t code, const double* a, OpRule rule, double& r, double& ac
 // opval - the value of one operation on known operands under the caller's rule.
 int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc) {
     switch (code) {
+    // the commonest, as the operations library computes them, without its dispatch
+    case ADD: r = a[0] + a[1]; return OPDONE;
+    case SUB: r = a[0] - a[1]; return OPDONE;
+    case MUL: r = a[0] * a[1]; return OPDONE;
+    case NEGATE: r = -a[0]; return OPDONE;
     case MAX: r = a[1] < a[0] ? a[0] : a[1]; return OPDONE;
     case MIN: r = a[1] <= a[0] ? a[1] : a[0]; return OPDONE;
     case RAND: {
