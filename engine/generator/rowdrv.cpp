@@ -20,10 +20,12 @@ void RowTape::start(int32_t slots) {
     argval_.clear();
     value_.clear();
     exact_ = true;
+    steps_ = 0;
 }
 
-// element - a leaf node: the value of element v.
+// element - a leaf node: the value of fixed element v.
 void RowTape::element(int32_t slot, int32_t v) {
+    ++steps_;
     node_[slot] = static_cast<int32_t>(code_.size());
     code_.push_back(0);
     elem_.push_back(v);
@@ -34,6 +36,7 @@ void RowTape::element(int32_t slot, int32_t v) {
 
 // operation - a node for the result in slot base, unless none of its operands reads an element.
 void RowTape::operation(int32_t code, int32_t base, int32_t k, const double* args, double r) {
+    ++steps_;
     bool reads = false;
     for (int32_t i = 0; i < k && !reads; ++i) reads = node_[base + i] >= 0;
     if (!reads) {
@@ -85,7 +88,7 @@ bool RowTape::derive(TVRTYPE& ctx) {
     touched_.clear();
     if (!exact_) return false;
     const int32_t root = node_.empty() ? -1 : node_[0];
-    if (root < 0) return true;   // the row reads no element
+    if (root < 0) return true;   // the row reads no fixed element
     adj_.assign(root + 1, 0.0);
     adj_[root] = 1.0;
     for (int32_t n = root; n >= 0; --n) {

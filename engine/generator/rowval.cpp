@@ -17,8 +17,10 @@ namespace {
 // current value with their own kind (status -1).
 void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status, RowTape* tape) {
     ctx.OPVAL[slot] = varval(wa, ctx, v);
-    if (tape) tape->element(slot, v);
-    if (vstat(wa, ctx, v) >= VSFIXD) {
+    const int32_t vs = vstat(wa, ctx, v);
+    if (tape && vs == VSFIXD) tape->element(slot, v);
+    else if (tape) tape->constant(slot);
+    if (vs >= VSFIXD) {
         ctx.OPKND[slot] = -1;
     } else {
         ctx.OPKND[slot] = v;

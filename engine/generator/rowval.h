@@ -4,14 +4,19 @@
 #include <vector>
 #include "core/context.h"
 
-// RowTape - the operations of one row evaluation, kept so that one backward sweep gives the
-// row's first derivatives by every variable element it reads, fixed ones included. Reused
-// from row to row: it allocates only while it grows.
+// RowTape - the operations of one row evaluation that depend on the elements the structural
+// analyser fixed, kept so that one backward sweep gives the row's first derivatives by them
+// (every other element counts as a constant). Reused from row to row: it allocates only while
+// it grows.
 class RowTape {
 public:
-    // Hooks of ROWVAL: operand slot `slot` now holds a value that reads no element, element v,
-    // or the result of operation `code` on the k slots from `base` (their values in args).
-    void constant(int32_t slot) { node_[slot] = -1; }
+    // Hooks of ROWVAL: operand slot `slot` now holds a value that reads no fixed element, the
+    // fixed element v, or the result of operation `code` on the k slots from `base` (their
+    // values in args).
+    void constant(int32_t slot) {
+        node_[slot] = -1;
+        ++steps_;
+    }
     void element(int32_t slot, int32_t v);
     void operation(int32_t code, int32_t base, int32_t k, const double* args, double r);
     // An operation whose derivative is not known: the sweep gives none.
@@ -20,12 +25,12 @@ public:
     void start(int32_t slots);
 
     // derive - after an evaluation that ended with the row's value in slot 0: the derivative
-    // by each element read, kept until the next evaluation; false when it cannot be had.
+    // by each fixed element read, kept until the next derive; false when it cannot be had.
     bool derive(TVRTYPE& ctx);
     // The derivative by element v of the last derived row (0 for an element it does not read).
     double derivative(int32_t v) const { return v >= 0 && v < static_cast<int32_t>(grad_.size()) ? grad_[v] : 0.0; }
-    // Operations recorded by the last evaluation: its cost, for the interrupt poll.
-    int32_t size() const { return static_cast<int32_t>(code_.size()); }
+    // Values and operations of the last evaluation: its cost, for the interrupt poll.
+    int32_t steps() const { return steps_; }
 
 private:
     double partial(TVRTYPE& ctx, int32_t node, int32_t t);
@@ -37,6 +42,7 @@ private:
     std::vector<double> grad_;                          // by element number
     std::vector<int32_t> touched_;                      // elements with a derivative in grad_
     bool exact_ = true;
+    int32_t steps_ = 0;
 };
 
 // ROWVAL - evaluates code[start .. end] (code[p - 1] is word p) up to an ENDROW; the value is

@@ -108,7 +108,7 @@ struct RowSlopes {
         int32_t status = 0;
         EVLROW(wa, ctx, r, value, status, acc, &tape);
         exact = status == 0 && tape.derive(ctx);
-        work += tape.size() + 1;
+        work += tape.steps() + 1;
         if (work < LOOPSTEP) return 0;
         work = 0;
         int32_t flag = 0;
