@@ -7,8 +7,6 @@
 #include <cmath>
 #include <queue>
 
-#include <coin/CoinPackedMatrix.hpp>
-
 #include "clpform.h"
 #include "convex.h"
 #include "interval.h"
