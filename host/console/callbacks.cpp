@@ -39,10 +39,11 @@ bool password_prompt(const std::string& prompt) {
 }
 
 // A command line that carries a password (HIDE or DBPWD, in any form the engine takes for them,
-// with its argument) stays out of the history too.
+// with its argument) stays out of the history too. The words are split as the engine splits
+// them: tabs and NULs count as blanks.
 bool secret_command(const std::string& l) {
     std::string u;
-    for (char c : l) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : l) u += c == '\t' || c == '\0' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const size_t b = u.find_first_not_of(' ');
     if (b == std::string::npos) return false;
     const size_t e = std::min(u.find(' ', b), u.size());
@@ -112,7 +113,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
     }
     l = r;
     std::free(r);
-    if (l.find_first_not_of(' ') != std::string::npos && !secret_command(l)) add_history(l.c_str());
+    if (l.find_first_not_of(" \t") != std::string::npos && !secret_command(l)) add_history(l.c_str());
     if (l.size() > KEEP) l.resize(KEEP);
     return true;
 }
