@@ -256,7 +256,8 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
 
 // OPNFIL - the file named by the next word of the command line and the rest of the line after
 // it, or by a new line read for it (the prompt "FILE NAME=" is not shown); opened as typed,
-// else with the up-cased name; mode 1 reads, any other mode writes. A name that opens neither
+// else with the up-cased name; mode 1 reads, 4 appends (the file stays as it is), any other
+// mode writes. A name that opens neither
 // way prints " Unable to open file"; stream 0 then, as for an empty answer. The name opened is
 // left NUL-terminated at the start of the as-typed copy of the command line; the line is used.
 void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
@@ -268,7 +269,7 @@ void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
     c.CMDPOS = 1;
     c.CMDRAW[0] = '\0';
     if (typed.empty()) return;
-    const char* how = mode == 1 ? "rt" : "wt";
+    const char* how = mode == 1 ? "rt" : mode == 4 ? "at" : "wt";
     std::string name = typed;
     stream = strm_open(name.c_str(), how);
     if (stream == 0 && upper != typed) {
