@@ -250,7 +250,13 @@ void CTAVROApp::RegisterAutomation() {
     automation_ = server;
 }
 
-bool CTAVROApp::ClientsHaveLeft() const { return byOLE_ && automation_ && automation_->AllClientsGone(); }
+// ClientsHaveLeft - nobody waits for the work under way: the client of the script that runs
+// has left, or a hidden server's clients have all gone.
+bool CTAVROApp::ClientsHaveLeft() const {
+    if (!automation_) return false;
+    if (scriptRun_ && automation_->CallerGone()) return true;
+    return byOLE_ && automation_->AllClientsGone();
+}
 
 // AutomationClientsGone - lets go of the documents of clients that have left the bus. True
 // when the program was started for automation, no script runs, and every client that made a
@@ -312,7 +318,19 @@ QDBusObjectPath CAutomationServer::CreateDocument() {
 }
 
 void CAutomationServer::OnClientGone(const QString& client) {
+    if (client == caller_) callerGone_ = true;
     if (clients_.contains(client) && !gone_.contains(client)) gone_.append(client);
+}
+
+void CAutomationServer::WatchCaller(const QString& client) {
+    if (!caller_.isEmpty() && !clients_.contains(caller_)) watcher_.removeWatchedService(caller_);
+    caller_ = client;
+    callerGone_ = false;
+    if (client.isEmpty()) return;
+    if (!clients_.contains(client)) watcher_.addWatchedService(client);
+    // one that left before the watch began
+    if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
+        callerGone_ = !bus->isServiceRegistered(client).value();
 }
 
 bool CAutomationServer::AllClientsGone() const {
@@ -348,9 +366,11 @@ int CAutomationDoc::RunScript(const QDBusVariant& script, const QDBusVariant& ou
                               int offsetsLowerBound, QList<double>& valuesOut) {
     valuesOut.clear();
     if (!theApp) return RS_BUSY;
-    return theApp->RunScript(script.variant(), outputFile.variant(), count.variant(),
-                             ClientArray{values.variant(), valuesLowerBound},
-                             ClientArray{offsets.variant(), offsetsLowerBound}, &valuesOut);
+    return theApp->RunScriptFor(calledFromDBus() ? message().service() : QString(), [&] {
+        return theApp->RunScript(script.variant(), outputFile.variant(), count.variant(),
+                                 ClientArray{values.variant(), valuesLowerBound},
+                                 ClientArray{offsets.variant(), offsetsLowerBound}, &valuesOut);
+    });
 }
 
 // RunScriptRange - reads the script from a workbook range and runs it without output file
@@ -393,5 +413,16 @@ int CAutomationDoc::RunScriptRange(const QDBusVariant& range) {
     XLXEXIT(&link);
     if (script.isEmpty()) return RS_EMPTY;
     if (!theApp) return RS_BUSY;
-    return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
+    return theApp->RunScriptFor(calledFromDBus() ? message().service() : QString(), [&] {
+        return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
+    });
+}
+
+// RunScriptFor - a run for the client that called: it stops once that client has left.
+int32_t CTAVROApp::RunScriptFor(const QString& client, const std::function<int32_t()>& run) {
+    if (!IsIdle() || !automation_) return run();   // a refusal: the run under way keeps its client
+    automation_->WatchCaller(client);
+    const int32_t code = run();
+    automation_->WatchCaller(QString());
+    return code;
 }

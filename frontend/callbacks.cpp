@@ -101,7 +101,7 @@ int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
 int STSGNC(const int32_t*, const int32_t* item, const int32_t* value, int32_t* interrupt) {
     *interrupt = 0;
     if (CSolverStatusDlg* s = StatusWindow()) *interrupt = s->OnGeneratorStatus(*item, *value);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int STSMEM(const int32_t* base, const int32_t* current) {
@@ -182,7 +182,7 @@ int TSBPOST(TVRTYPE*, const int32_t* range, const char* caption, int) {
 }
 int TSBUPDT(const int32_t* position) {
     if (theApp && theApp->mainFrame()) theApp->mainFrame()->StepProgress(*position);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int TSBREMV() {
@@ -192,7 +192,7 @@ int TSBREMV() {
 int NWATSUPC(const int32_t*, int32_t* slvint, double* slvreal) {
     slvint[5] = 0;
     if (CSolverStatusDlg* s = StatusWindow()) s->OnSolverProgress(slvint, slvreal);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
@@ -205,7 +205,7 @@ int CLRSOLVETIME() {
     return 1;
 }
 int CLRSTAT(const int32_t* flag) {
-    if (CSolverStatusDlg* s = StatusWindow()) s->Reset(*flag);
+    if (CSolverStatusDlg* s = StatusWindow()) s->ResetForGeneration(*flag);
     return 1;
 }
 // CLRSTS - reset, write every field, and show the window when the status-window parameter is 1.

@@ -15,5 +15,9 @@ TAVRO_HOSTLAYER int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_
 // CHKINT flag (1 the user, 2 the time limit), or 0 between polls.
 constexpr int32_t LOOPSTEP = 4096;
 int32_t LOOPCK(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value);
+// WINPMP - the host's waiting messages (WINDOZ) once the last pump is PUMPMS old, so that a
+// loop may call it at every step; true when it pumped (an interrupt may have been asked for).
+constexpr int64_t PUMPMS = 100;
+bool WINPMP(TVRTYPE& ctx);
 // Monotonic elapsed time in hundredths of a second, for time limits and timing.
 int64_t monotonic_csec();

@@ -514,13 +514,25 @@ private slots:
         }
     }
 
+    // Flags are -X, -Xvalue or -X value (or /X... where it cannot be a path); an absolute
+    // path, or any other argument, is a file to open.
     void commandLineFlags() {
-        struct { QStringList args; QString log, open, take, shell; bool automation; } cases[] = {
+        const QString here = QDir::current().absolutePath();   // the case's folder exists
+        spit(QStringLiteral("plan.tvr"), "MAX = X;\r\n");
+        const QString plan = here + QStringLiteral("/plan.tvr"), missing = here + QStringLiteral("/gone/x.tvr");
+        struct { QStringList args; QString log, open, take; QStringList files; bool automation; } cases[] = {
             {{QStringLiteral("-Lrun.log")}, QStringLiteral("run.log"), {}, {}, {}, false},
             {{QStringLiteral("/l  a b.log\"x")}, QStringLiteral("a b.log"), {}, {}, {}, false},
             {{QStringLiteral("-Oone.tvr"), QStringLiteral("-otwo.tvr")}, {}, QStringLiteral("two.tvr"), {}, {}, false},
-            {{QStringLiteral("-T s.tvs"), QStringLiteral("plan.tv4")}, {}, {}, QStringLiteral("s.tvs"), QStringLiteral("plan.tv4"), false},
+            {{QStringLiteral("-T s.tvs"), QStringLiteral("plan.tv4")}, {}, {}, QStringLiteral("s.tvs"), {QStringLiteral("plan.tv4")}, false},
             {{QStringLiteral("/Automation")}, {}, {}, {}, {}, true},
+            {{QStringLiteral("-Automation")}, {}, {}, {}, {}, true},
+            {{plan}, {}, {}, {}, {plan}, false},
+            {{missing, plan}, {}, {}, {}, {missing, plan}, false},
+            {{QStringLiteral("-T"), plan, QStringLiteral("-L"), here + QStringLiteral("/run.log")},
+             here + QStringLiteral("/run.log"), {}, plan, {}, false},
+            {{QStringLiteral("/T") + plan}, {}, {}, plan, {}, false},
+            {{QStringLiteral("-L"), QStringLiteral("-Oa.tvr")}, QStringLiteral(" "), QStringLiteral("a.tvr"), {}, {}, false},
         };
         for (auto& c : cases) {
             CTAVROCommandLineInfo info;
@@ -528,9 +540,25 @@ private slots:
             QCOMPARE(info.logFile, c.log);
             QCOMPARE(info.openFile, c.open);
             QCOMPARE(info.takeFile, c.take);
-            QCOMPARE(info.shellFile, c.shell);
+            QCOMPARE(info.shellFiles, c.files);
             QCOMPARE(info.automation, c.automation);
         }
+    }
+
+    // Started with absolute paths: the model opens, the script runs and the log is written.
+    void absolutePathsOnCommandLine() {
+        const QString here = QDir::current().absolutePath();
+        spit(QStringLiteral("plan.tvr"), "MAX = 2 * X;\r\nX <= 3;\r\n");
+        spit(QStringLiteral("run.tvs"), "MODEL:\r\nMAX = 2 * X;\r\nX <= 3;\r\nEND\r\nGO\r\n");
+        bool ok = false;
+        auto app = start({here + QStringLiteral("/plan.tvr"), QStringLiteral("-T"), here + QStringLiteral("/run.tvs"),
+                          QStringLiteral("-L"), here + QStringLiteral("/run.log")}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        run(*app, {[&] { titles = childTitles(*app); }});
+        QVERIFY(errors_.empty());
+        QVERIFY2(titles.contains(QStringLiteral("TAVRO Model (Text Only) - plan")), qPrintable(titles.join(u'|')));
+        QVERIFY2(slurp(QStringLiteral("run.log")).contains("Objective value:"), slurp(QStringLiteral("run.log")).constData());
     }
 };
 
