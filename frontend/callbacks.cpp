@@ -43,8 +43,30 @@ int READCL(char* line) {
     std::memcpy(line, last.constData(), static_cast<size_t>(last.size()));
     return 1;
 }
+// The short prompt ("? ": model lines, the further words of a command) is answered in the
+// command window, after the prompt, as a terminal takes it, and the line goes to the log;
+// a longer prompt (a question, a password) is a dialog.
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
+    const size_t plen = prompt ? std::strlen(prompt) : 0;
+    if (theApp && theApp->mainFrame() && plen > 0 && plen <= 2 && theApp->OpenCommandWindow()) {
+        CTextView* cw = theApp->GetCommandWindowDoc()->view();
+        if (cw->LastLine().trimmed().isEmpty()) theApp->AppendOutputLine(prompt, false);
+        int32_t quit = 0;
+        theApp->WaitForCommand(line, count, &quit);
+        theApp->EchoCommandLine(line, *count);
+        if (quit) { *count = -1; return 1; }
+        // the prompt typed over, or shown before the line, is no part of it
+        int32_t i = 0;
+        while (i < *count && line[i] == ' ') ++i;
+        if (i < *count && line[i] == prompt[0]) {
+            int32_t k = i + 1;
+            if (k < *count && line[k] == ' ') ++k;
+            std::memmove(line, line + k, static_cast<size_t>(*count - k));
+            *count -= k;
+        }
+        return 1;
+    }
     CResponseDlg dlg(QString::fromLocal8Bit(prompt), owner());
     if (RunModal(dlg) != QDialog::Accepted) return 1;
     const QByteArray a = dlg.edit()->text().toLocal8Bit().left(199);

@@ -73,6 +73,7 @@ CSolverStatusDlg::CSolverStatusDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SolverStatusDlg"));
     setModal(false);
     DialogFrame(*this);
+    setAttribute(Qt::WA_ShowWithoutActivating);   // typing goes on where it was
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto field = [&](int id) {
         auto* l = new QLabel;
