@@ -18,6 +18,7 @@ class CMainFrame;
 class CTextDoc;
 class CTextView;
 class QAction;
+class QTimer;
 
 // The front end's own messages, shown in the error dialog with the code as the error number.
 enum AppMessageCode : int32_t {
@@ -166,6 +167,10 @@ public:
     int32_t GetPointerValues(int32_t pointer, int32_t n, double* destination) const;
     int32_t PutPointerValues(int32_t pointer, int32_t n, const double* source);
     int32_t RunScriptFor(const QString& client, const std::function<int32_t()>& run);
+    // WindingDown - the script under way belongs to a client that has left: it is about to stop.
+    bool WindingDown() const;
+    // Defer - a call that waits for the end of such a run; it runs once the engine is idle.
+    void Defer(std::function<void()> call);
     bool ScriptLineReady() const;
     bool AnswerFromScript(char* buffer, int32_t* length, int32_t* quit);
     bool AutomationClientsGone();
@@ -241,6 +246,8 @@ private:
     ScriptSource script_;
     bool scriptRun_ = false;                  // a RunScript call is under way
     CAutomationServer* automation_ = nullptr;
+    std::vector<std::function<void()>> deferred_;   // calls that wait for the engine
+    QTimer* deferTimer_ = nullptr;
     friend class CMainFrame;
 };
 

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -366,11 +367,21 @@ int CAutomationDoc::RunScript(const QDBusVariant& script, const QDBusVariant& ou
                               int offsetsLowerBound, QList<double>& valuesOut) {
     valuesOut.clear();
     if (!theApp) return RS_BUSY;
-    return theApp->RunScriptFor(calledFromDBus() ? message().service() : QString(), [&] {
-        return theApp->RunScript(script.variant(), outputFile.variant(), count.variant(),
-                                 ClientArray{values.variant(), valuesLowerBound},
-                                 ClientArray{offsets.variant(), offsetsLowerBound}, &valuesOut);
-    });
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    const QVariant a = script.variant(), b = outputFile.variant(), c = count.variant();
+    const ClientArray vals{values.variant(), valuesLowerBound}, offs{offsets.variant(), offsetsLowerBound};
+    if (calledFromDBus() && theApp->WindingDown()) {   // answered once the run under way has stopped
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        theApp->Defer([=]() mutable {
+            QList<double> out;
+            const int code = theApp->RunScriptFor(caller, [&] { return theApp->RunScript(a, b, c, vals, offs, &out); });
+            bus.send(call.createReply(QList<QVariant>{code, QVariant::fromValue(out)}));
+        });
+        return 0;
+    }
+    return theApp->RunScriptFor(caller, [&] { return theApp->RunScript(a, b, c, vals, offs, &valuesOut); });
 }
 
 // RunScriptRange - reads the script from a workbook range and runs it without output file
@@ -413,9 +424,40 @@ int CAutomationDoc::RunScriptRange(const QDBusVariant& range) {
     XLXEXIT(&link);
     if (script.isEmpty()) return RS_EMPTY;
     if (!theApp) return RS_BUSY;
-    return theApp->RunScriptFor(calledFromDBus() ? message().service() : QString(), [&] {
-        return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
-    });
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    auto run = [caller, script] {
+        return theApp->RunScriptFor(caller, [&] {
+            return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
+        });
+    };
+    if (calledFromDBus() && theApp->WindingDown()) {
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        theApp->Defer([=] { bus.send(call.createReply(QList<QVariant>{run()})); });
+        return 0;
+    }
+    return run();
+}
+
+bool CTAVROApp::WindingDown() const { return scriptRun_ && automation_ && automation_->CallerGone(); }
+
+// Defer - the calls wait in order; a timer runs the next one whenever the command loop waits
+// for a line with no engine work under way.
+void CTAVROApp::Defer(std::function<void()> call) {
+    deferred_.push_back(std::move(call));
+    if (!deferTimer_) {
+        deferTimer_ = new QTimer(this);
+        deferTimer_->setInterval(20);
+        connect(deferTimer_, &QTimer::timeout, this, [this] {
+            if (deferred_.empty()) { deferTimer_->stop(); return; }
+            if (!IsIdle() || !waiting_) return;
+            std::function<void()> next = std::move(deferred_.front());
+            deferred_.erase(deferred_.begin());
+            next();
+        });
+    }
+    deferTimer_->start();
 }
 
 // RunScriptFor - a run for the client that called: it stops once that client has left.
