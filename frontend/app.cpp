@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -285,6 +287,9 @@ bool CTAVROApp::InitInstance() {
     CSplashWindow::EnableSplashScreen(!cmd.noSplash && !byOLE_);
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    // Centred on the screen, where it stays: boxes shown during start-up centre over it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame_->move(DialogPosition(frame_->size(), screen->availableGeometry(), screen->availableGeometry()));
     frame_->SetRecentFiles(recentFiles_);
     CreateStatusWindow(frame_);
     if (!StatusWindow()) { ReportStartupError(SE_STATUSWND); return false; }

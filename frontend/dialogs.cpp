@@ -1,6 +1,7 @@
 // The front end's dialogs.
 #include "dialogs.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +65,13 @@ void DialogFrame(QWidget& dlg) {
 // window it belongs to, on the screen.
 void FitDialog(QDialog& dlg) {
     DialogFrame(dlg);
+    // Lists that pick one item show the whole of their longest item; a print dialog is wide
+    // enough for its printer's name and the path of its output file.
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (qobject_cast<QPrintDialog*>(&dlg)) {
+        dlg.layout() ? dlg.layout()->activate() : false;
+        dlg.resize(dlg.sizeHint().expandedTo(QSize(dlg.fontMetrics().averageCharWidth() * 80, 0)));
+    }
     if (auto* f = qobject_cast<QFileDialog*>(&dlg)) {
         f->resize(f->size().expandedTo(QSize(860, 520)));
         if (auto* tree = f->findChild<QTreeView*>(QStringLiteral("treeView"))) {
