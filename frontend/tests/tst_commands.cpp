@@ -2,6 +2,7 @@
 // solver status window, the engine dialogs and the application commands, each driven as a
 // user drives them: keys into the windows, dialogs answered by the hook.
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -269,6 +270,62 @@ private slots:
         QVERIFY(errors_[0].text.contains(QStringLiteral("The work array of 4 MB is full. Raise \"Generator Memory Limit (MB)\"")));
         QVERIFY2(state != QLatin1String("Global Optimum"), qPrintable(state));
         QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - many")});   // no report
+    }
+
+    // A generation that runs out of memory leaves room for the next model window, which
+    // solves as if nothing had happened.
+    void outOfMemoryThenAnotherModel() {
+        spit(QStringLiteral("big.tvr"), "MODEL:\r\nSETS:\r\nA /1..3000/;\r\nB /1..3000/;\r\nAB(A,B): C;\r\nENDSETS\r\n"
+                                        "DATA:\r\nC = 1;\r\nENDDATA\r\nMIN = @SUM(AB: C);\r\nEND\r\n");
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        spit(QStringLiteral("TAVRO.CNF"), "MXMEMB=    4\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("big.tvr"), QStringLiteral("plan.tvr")}, &ok);
+        QVERIFY(ok);
+        auto activate = [&](const QString& title) {
+            for (QMdiSubWindow* w : app->mainFrame()->mdiArea()->subWindowList())
+                if (w->windowTitle() == title) app->mainFrame()->ActivateChild(w);
+        };
+        QString report;
+        QStringList titles;
+        run(*app, {[&] { activate(QStringLiteral("TAVRO Model (Text Only) - big")); },
+                   [&] { key(activeView(), Qt::Key_S); },
+                   [&] { activate(QStringLiteral("TAVRO Model (Text Only) - plan")); },
+                   [&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       titles = childTitles(*app);
+                       report = activeView()->toPlainText();
+                   }});
+        std::vector<int> numbers;
+        for (const Shown& e : errors_) numbers.push_back(e.number);
+        QCOMPARE(numbers, (std::vector<int>{0, 177}));   // the big model's, and nothing after
+        QVERIFY2(titles.contains(QStringLiteral("Solution Report - plan")), qPrintable(titles.join(u'|')));
+        QVERIFY2(report.contains(QStringLiteral("  Objective value:      2050.000")), qPrintable(report));
+    }
+
+    // A solve that needs no new generation (after a solve or a Generate) shows the model's
+    // counts in the status window.
+    void statusCountsWithoutGeneration() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        for (Qt::Key first : {Qt::Key_S, Qt::Key_Q}) {
+            bool ok = false;
+            auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+            QVERIFY(ok);
+            QStringList before, after;
+            auto counts = [] {
+                CSolverStatusDlg* s = StatusWindow();
+                return QStringList{s->fieldText(129), s->fieldText(136), s->fieldText(147)};
+            };
+            QPointer<CTextView> model;
+            run(*app, {[&] { model = activeView(); key(model, first); },
+                       [&] { before = counts(); app->mainFrame()->ActivateChild(model->doc()->frame()); },
+                       [&] { key(model, Qt::Key_S); },
+                       [&] { after = counts(); snap(StatusWindow(), QStringLiteral("status")); }});
+            QVERIFY(errors_.empty());
+            QCOMPARE(before.mid(0, 2), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+            QCOMPARE(after.mid(0, 2), before.mid(0, 2));
+            QVERIFY2(after[2].toInt() > 0, qPrintable(after.join(u'|')));
+        }
     }
 
     // A compile error puts the caret on the character that the message marks, and the status
