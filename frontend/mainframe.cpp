@@ -274,9 +274,10 @@ CMainFrame::CMainFrame() {
     addCommand(window, ID_SEND_TO_BACK, QStringLiteral("Send To &Back\tCtrl+B"), QKeySequence(Qt::CTRL | Qt::Key_B));
     addCommand(window, ID_CLOSE_ALL, QStringLiteral("Close &All\tCtrl+3"), QKeySequence(Qt::CTRL | Qt::Key_3));
     addCommand(window, ID_WINDOW_TILE, QStringLiteral("&Tile\tCtrl+4"), QKeySequence(Qt::CTRL | Qt::Key_4));
-    // The keys of every multiple-document program: Ctrl+F6 and Ctrl+Shift+F6 step through the
-    // child windows (Ctrl+F4, which closes one, is its own system menu's; see PlaceNewChild).
-    const std::pair<int32_t, QKeySequence> childKeys[] = {{ID_NEXT_PANE, QKeySequence(Qt::CTRL | Qt::Key_F6)},
+    // The keys of every multiple-document program: Ctrl+F4 closes the active child window,
+    // Ctrl+F6 and Ctrl+Shift+F6 step through them (see also PlaceNewChild).
+    const std::pair<int32_t, QKeySequence> childKeys[] = {{ID_CLOSE_CHILD, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+                                                          {ID_NEXT_PANE, QKeySequence(Qt::CTRL | Qt::Key_F6)},
                                                           {ID_PREV_PANE, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6)}};
     for (const auto& [id, key] : childKeys) {
         auto* a = new QAction(this);
@@ -285,7 +286,8 @@ CMainFrame::CMainFrame() {
         addAction(a);
         actions_.insert(id, a);
         connect(a, &QAction::triggered, this, [this, id = id] {
-            if (id == ID_NEXT_PANE) mdi_->activateNextSubWindow();
+            if (id == ID_CLOSE_CHILD) mdi_->closeActiveSubWindow();
+            else if (id == ID_NEXT_PANE) mdi_->activateNextSubWindow();
             else mdi_->activatePreviousSubWindow();
             if (QMdiSubWindow* s = mdi_->activeSubWindow(); s && s->widget()) s->widget()->setFocus();
         });
@@ -602,10 +604,15 @@ void CMainFrame::PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QS
             at = previous->pos() == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
     }
     child->setGeometry(QRect(at, size));
-    // The keys of a child's system menu (Ctrl+F4 closes it) belong to that child alone: the
-    // same key in every child's menu would make each of them ambiguous.
+    // The keys of a child's system menu belong to that child alone (the same key in every
+    // child's menu would make each of them ambiguous); Ctrl+F4 is the frame's.
     if (QMenu* m = child->systemMenu())
-        for (QAction* a : m->actions()) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        for (QAction* a : m->actions()) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            QList<QKeySequence> keys = a->shortcuts();
+            keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4));
+            a->setShortcuts(keys);
+        }
     connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
     connect(child, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(this, &CMainFrame::UpdateFrameTitle, Qt::QueuedConnection);
