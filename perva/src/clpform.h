@@ -29,8 +29,27 @@ double downScale(double size);
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
 // right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
 void coinForm(const pvModelRec& m, CoinForm& f, double scale = 1);
+// wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
+// model, whose points need not keep them.
+void wideForm(const pvModelRec& m, CoinForm& f, double limit);
+// lpForm - the form of a linear solve at scale: the model scaled by it, or at 1 the model
+// without the right-hand sides and bounds so large that the simplex loses its tolerances on them.
+void lpForm(const pvModelRec& m, CoinForm& f, double scale);
 // loadClp - the model into a Clp simplex, quietly.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
+// userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
+// model's own sense and units.
+double userObjective(const pvModelRec& m, double scale, double v);
+// solverObjective - an objective value of the model in the solvers' form.
+double solverObjective(const pvModelRec& m, double scale, double v);
+// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// row within the feasibility tolerance relative to the row's size, and, with integers, when
+// every integer column is integral within the integrality tolerances.
+bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers);
+// optimalAt - true when x with the simplex's row duals y and reduced costs d of the minimisation
+// is an optimum of the model as it stands (form t): signs of the duals and complementarity.
+bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
+               const double* d);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f);
