@@ -349,7 +349,8 @@ private slots:
         QVERIFY(ok);
         int line = -1, column = -1;
         bool covered = true, statusShown = false;
-        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+        // the frame at the top of the screen: below the error line there is room for the status window
+        run(*app, {[&] { app->mainFrame()->move(0, 0); key(activeView(), Qt::Key_S); },
                    [&] {
                        CTextView* v = activeView();
                        line = v->textCursor().blockNumber();
