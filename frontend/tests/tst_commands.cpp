@@ -1,7 +1,9 @@
 // The engine commands of a model window, the main frame's status bar and progress bar, the
 // solver status window, the engine dialogs and the application commands, each driven as a
 // user drives them: keys into the windows, dialogs answered by the hook.
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -238,6 +240,36 @@ private slots:
         QVERIFY(!solvingAfter);
         QVERIFY2(took < 10000, qPrintable(QString::number(took)));
         QVERIFY(!app->action(ID_SOLVE)->isChecked());
+    }
+
+    // A set built by testing many pairs keeps the windows alive while it generates, and the
+    // Interrupt button stops it within half a second of the answer Yes.
+    void interruptLongGeneration() {
+        spit(QStringLiteral("pairs.tvr"), "MODEL:\r\nSETS:\r\nS /1..20000/;\r\nD(S,S) | @SIN(&1 + &2) #GT# 2: Y;\r\n"
+                                          "ENDSETS\r\nMIN = X + @SUM(D(I,J): Y(I,J));\r\nX >= 1;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Opairs.tvr")}, &ok);
+        QVERIFY(ok);
+        answerBoxes();
+        int ticks = 0;
+        QElapsedTimer clock;
+        qint64 stopped = -1;
+        run(*app, {[&] {
+            QTimer tick;   // turns only while the generation lets the windows live
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(50);
+            QTimer::singleShot(1500, [&] {
+                StatusWindow()->interruptButton()->click();
+                clock.start();
+            });
+            key(activeView(), Qt::Key_S);
+            stopped = clock.isValid() ? clock.elapsed() : -1;
+        }});
+        QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
+        QVERIFY(!errors_.empty());
+        QCOMPARE(errors_[0].number, 90);   // " User interrupt during model generation."
+        QVERIFY2(stopped >= 0 && stopped < 500, qPrintable(QString::number(stopped)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));   // a few times a second
     }
 
     // A model whose solution does not fit the work array: the solve stops before the solver
