@@ -420,7 +420,9 @@ TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
-  stop.stopAt = 2;  // past the poll before the simplex starts: a stop during its iterations
+  // past the two polls before the simplex starts (the second comes only when loading the model
+  // took long enough, as on a busy machine): a stop during its iterations
+  stop.stopAt = 3;
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
   EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
