@@ -172,6 +172,14 @@ bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const do
   return true;
 }
 
+// rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
+std::vector<char> rowsWithEntries(const pvModelRec& m) {
+  std::vector<char> used(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) used[m.rowind[k]] = 1;
+  return used;
+}
+
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {

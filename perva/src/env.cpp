@@ -1,6 +1,7 @@
 // env.cpp - environments, models, parameters, call-backs and error texts.
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 
 #include "model.h"
@@ -387,3 +388,13 @@ int PVgetCallbackInfo(pvModel model, int location, int item, void* value) {
 }
 
 }  // extern "C"
+
+// roomyHeap - sets the pad and the trim threshold, which also fixes the C library's mapping
+// threshold at its start of 128 kB: every vector of a large model, which the solvers take and
+// give back many times, would otherwise be mapped afresh and its pages cleared by the kernel
+// each time. Blocks below 32 MB come from the heap instead, and freed ones serve the next.
+void roomyHeap() {
+  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20) &&
+                             mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)padded;
+}

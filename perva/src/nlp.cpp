@@ -1,6 +1,5 @@
 // nlp.cpp - quadratic and nonlinear models on Ipopt (a TNLP over the loaded rows with exact
 // first and second derivatives), multistart, and the global search as a multistart.
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -692,16 +691,6 @@ void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p) {
   store(m, rows, r, p.optimum);
 }
 
-void roomyHeap() {
-  // setting the pad and the trim threshold fixes the C library's mapping threshold at its
-  // start of 128 kB: every vector of a large model, which the interior-point solver and its
-  // sparse factor take and give back many times per iteration, would be mapped afresh and
-  // its pages cleared by the kernel each time. Blocks below 32 MB come from the heap instead.
-  static const bool padded = mallopt(M_TOP_PAD, 16 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20) &&
-                             mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  (void)padded;
-}
-
 std::mutex& nlpMutex() {
   static std::mutex mu;
   roomyHeap();
@@ -823,13 +812,6 @@ std::vector<char> dependentEqualities(const pvModelRec& m, const double* xl, con
     work += (long long)nz.size();
   }
   return dep;
-}
-
-std::vector<char> rowsWithEntries(const pvModelRec& m) {
-  std::vector<char> used(m.m, 0);
-  for (int k = 0; k < m.colbeg[m.n]; ++k)
-    if (m.val[k] != 0) used[m.rowind[k]] = 1;
-  return used;
 }
 
 void quietNlpOptions(Ipopt::OptionsList& opts) {
@@ -1045,34 +1027,3 @@ void fixedNlp(pvModelRec& m) {
   }
   m.mipDualDone = true;
 }
-
-extern "C" {
-
-// PVsolveGOP - the global search: Clp or Cbc for linear models, otherwise a spatial branch and
-// bound, integer columns branched as integers (status 1 once its bound meets the incumbent
-// within the optimality tolerance).
-int PVsolveGOP(pvModel model, int* status) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  pvModelRec& m = *model;
-  if (!m.loaded) return PVERR_NO_MODEL;
-  bool integers = false;
-  for (char t : m.vartype) integers = integers || t != 'C';
-  bool linear = !m.nonlinear && m.quad.empty();
-  if (linear) {
-    // the search's counts are the global search's own: iterations and branches
-    int code = !integers ? PVoptimize(model, 0, status) : PVsolveMIP(model, status);
-    m.gopIter = m.mipSolved ? m.mipSimIter + m.mipNlpIter : m.simIter + m.barIter;
-    m.gopBranches = m.mipSolved ? m.mipNodes : 0;
-    return code;
-  }
-  try {
-    clearSolution(m);
-    return solveGlobal(m, status);
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return PVERR_SOLVER_FAILED;
-  }
-}
-
-}  // extern "C"

@@ -1,0 +1,8 @@
+// nlentry.cpp - the nonlinear module's table of entry points.
+#include "nlmodule.h"
+#include "nlp.h"
+
+extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
+  static const NlModule table{sizeof(pvModelRec), solveNonlinear, solveMinlp, fixedNlp, solveGlobal};
+  return &table;
+}
