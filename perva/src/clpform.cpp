@@ -180,6 +180,52 @@ std::vector<char> rowsWithEntries(const pvModelRec& m) {
   return used;
 }
 
+// presolvePays - false when the presolve of the simplex library would find next to nothing to
+// take out of a large model (no short rows or columns, fixed columns, columns the objective
+// and rows push to a bound, or rows their columns' bounds force or make redundant in more than
+// one row or column in a thousand): its copies of the model would cost time and memory for
+// nothing. Duplicate rows and columns are not looked for. Small models always presolve.
+bool presolvePays(const pvModelRec& m, const CoinForm& f) {
+  constexpr int LARGE_MODEL = 200000;  // nonzeros
+  if (m.colbeg[m.n] < LARGE_MODEL) return true;
+  auto open = [](double v) { return std::fabs(v) >= HUGE_BOUND; };
+  std::vector<int> len(m.m, 0), loOpen(m.m, 0), upOpen(m.m, 0);
+  std::vector<double> lo(m.m, 0.0), up(m.m, 0.0);  // the rows' activity ranges, finite parts
+  long found = 0;
+  for (int j = 0; j < m.n; ++j) {
+    int entries = 0;
+    bool helpUp = false, hurtUp = false;  // a row that a larger value may help or hurt
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      double a = m.val[k];
+      if (a == 0) continue;
+      int i = m.rowind[k];
+      ++entries;
+      ++len[i];
+      bool rowLo = !open(f.rowlb[i]), rowUp = !open(f.rowub[i]);
+      helpUp = helpUp || (a > 0 ? rowLo : rowUp);
+      hurtUp = hurtUp || (a > 0 ? rowUp : rowLo);
+      double least = a > 0 ? f.collb[j] : f.colub[j], most = a > 0 ? f.colub[j] : f.collb[j];
+      if (open(least)) ++loOpen[i]; else lo[i] += a * least;
+      if (open(most)) ++upOpen[i]; else up[i] += a * most;
+    }
+    if (entries <= 1 || f.collb[j] == f.colub[j] || (f.obj[j] >= 0 && !helpUp) ||
+        (f.obj[j] <= 0 && !hurtUp))
+      ++found;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    double tol = 1e-9 * (1 + std::fabs(lo[i]) + std::fabs(up[i]));
+    bool least = loOpen[i] == 0, most = upOpen[i] == 0;  // finite ends of the activity
+    bool rowLo = !open(f.rowlb[i]), rowUp = !open(f.rowub[i]);
+    bool redundant = (!rowLo || (least && lo[i] >= f.rowlb[i] - tol)) &&
+                     (!rowUp || (most && up[i] <= f.rowub[i] + tol));
+    bool forcing = (least && rowUp && lo[i] >= f.rowub[i] - tol) ||
+                   (most && rowLo && up[i] <= f.rowlb[i] + tol);
+    if (len[i] <= 1 || (rowLo && rowUp && f.rowlb[i] == f.rowub[i] && len[i] <= 3) || redundant || forcing)
+      ++found;
+  }
+  return found * 1000 > static_cast<long>(m.m) + m.n;
+}
+
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {

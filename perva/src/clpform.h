@@ -50,6 +50,8 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
 // is an optimum of the model as it stands (form t): signs of the duals and complementarity.
 bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
                const double* d);
+// presolvePays - false when a large model gives the presolve next to nothing to take out.
+bool presolvePays(const pvModelRec& m, const CoinForm& f);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f);

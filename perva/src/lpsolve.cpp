@@ -295,6 +295,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     double scale = 1;
     for (int pass = 0;; ++pass) {
       lpForm(m, f, scale);
+      if (pass == 0 && presolve) presolve = presolvePays(m, f);
       s = ClpSimplex();
       loadClp(s, m, f);
       f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
