@@ -226,6 +226,17 @@ bool presolvePays(const pvModelRec& m, const CoinForm& f) {
   return found * 1000 > static_cast<long>(m.m) + m.n;
 }
 
+// denseColumn - true when a column has entries in more than half the rows of a model of many
+// rows: the presolve's search for rows of one set of columns (generalised upper bounds) is
+// quadratic in the rows there.
+bool denseColumn(const pvModelRec& m) {
+  constexpr int MANY_ROWS = 10000;
+  if (m.m < MANY_ROWS) return false;
+  for (int j = 0; j < m.n; ++j)
+    if (2 * (m.colbeg[j + 1] - m.colbeg[j]) > m.m) return true;
+  return false;
+}
+
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {

@@ -52,6 +52,9 @@ bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const do
                const double* d);
 // presolvePays - false when a large model gives the presolve next to nothing to take out.
 bool presolvePays(const pvModelRec& m, const CoinForm& f);
+// denseColumn - true when a column has entries in more than half the rows of a model of many
+// rows.
+bool denseColumn(const pvModelRec& m);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f);

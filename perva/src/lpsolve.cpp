@@ -45,6 +45,9 @@ bool primalFeasible(ClpSimplex& s) {
   return s.sumPrimalInfeasibilities() <= s.primalTolerance() * std::max(1, s.numberRows());
 }
 
+// The presolve's switch that leaves out its search for generalised upper bounds.
+constexpr int GUB_ROWS_OFF = 1024;
+
 // runClp - one simplex or barrier solve with the model's parameters (the limits of a linear
 // solve, or of an integer search when it solves that search's relaxation); returns Clp's status.
 int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
@@ -62,6 +65,7 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
   // for itself while it solves
   opts.setSpecialOption(2, 1);
   opts.setPresolveType(presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
+  if (presolve && denseColumn(m)) opts.setPresolveActions(opts.presolveActions() | GUB_ROWS_OFF);
   switch (method) {
     case 1: opts.setSolveType(ClpSolve::usePrimal); break;
     case 2: opts.setSolveType(ClpSolve::useDual); break;
