@@ -24,6 +24,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "modules.h"
 
 namespace {
 
@@ -633,17 +634,12 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
 
 }  // namespace
 
-extern "C" {
-
-// PVsolveMIP - solves a mixed-integer linear model: the continuous relaxation first decides
-// whether the model is infeasible or unbounded, then branch and cut finds the optimum.
-int PVsolveMIP(pvModel model, int* status) {
-  if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  pvModelRec& m = *model;
-  if (!m.loaded) return PVERR_NO_MODEL;
+// solveMip - the integer search of a linear model (the module's entry point): the continuous
+// relaxation first decides whether the model is infeasible or unbounded, then branch and cut
+// finds the optimum.
+int solveMip(pvModelRec& m, int* status) {
   try {
     clearSolution(m);
-    if (!isLinear(m)) return solveMinlp(m, status);
     if (int row = hugeRow(m); row != -2) {
       m.mipSolved = true;
       return numericStop(m, row, status);
@@ -784,5 +780,3 @@ int PVsolveMIP(pvModel model, int* status) {
     return PVERR_SOLVER_FAILED;
   }
 }
-
-}  // extern "C"

@@ -1,5 +1,5 @@
 // nlentry.cpp - the nonlinear module's table of entry points.
-#include "nlmodule.h"
+#include "modules.h"
 #include "nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
