@@ -636,147 +636,139 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
 
 // solveMip - the integer search of a linear model (the module's entry point): the continuous
 // relaxation first decides whether the model is infeasible or unbounded, then branch and cut
-// finds the optimum.
+// finds the optimum. Its failures come back to PVsolveMIP as exceptions.
 int solveMip(pvModelRec& m, int* status) {
-  try {
-    clearSolution(m);
-    if (int row = hugeRow(m); row != -2) {
-      m.mipSolved = true;
-      return numericStop(m, row, status);
-    }
-    roomyHeap();
-    m.lastcb = {};
-    CoinForm f, t;  // the form of the solve, and the model as it stands
-    coinForm(m, t);
-    if (callBack(m, PVLOC_MIP, false)) {
-      m.mipSolved = true;
-      return stopBeforeSolve(m, PVLOC_MIP, status);
-    }
-    bool stop = false;
-    bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-    m.inMip = true;
-    int st, code = 0;
-    bool interrupted = false;
-
-    // the relaxation: its verdict is settled before any integer search starts. With right-hand
-    // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
-    // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
-    // columns take whole values), and its solvers count 1e20 as infinite too
-    const double large = largestBound(m);
-    double scale = 1;
-    ClpSimplex rel;
-    int cs;
-    m.mipSimIter = 0;
-    for (;;) {
-      lpForm(m, f, scale);
-      rel = ClpSimplex();
-      loadClp(rel, m, f);
-      stop = callBack(m, PVLOC_MIP, false);
-      cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
-      m.mipSimIter += rel.numberIterations();
-      if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-        LpOutcome o = settleLp(m, f, rel, &stop);
-        cs = o.status;
-        m.mipSimIter += o.iterations;
-      }
-      if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
-          (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
-        break;
-      scale = downScale(large);
-    }
-    coinForm(m, f, scale);
-    // an unbounded verdict stands only with a direction of the relaxation that is checked to
-    // improve the objective; without one, branch and cut decides the model as a bounded one.
-    // An optimum with such a direction is one the simplex stopped short of (that needs a column
-    // without a bound on some side).
-    bool open = false;
-    for (int j = 0; j < m.n && !open; ++j)
-      open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
-    if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
-      cs = 2;
-      if (!fits(m, f, rel.primalColumnSolution(), false)) {
-        LpOutcome o = settleLp(m, f, rel, &stop);
-        cs = o.status == 0 ? 2 : o.status;
-        m.mipSimIter += o.iterations;
-      }
-    } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
-      cs = 0;
-    }
-    std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
-    for (double& v : x0) v /= scale;
-    // the integer search takes the model without its large values, which its solvers count as
-    // infinite or lose precision on (it then asserts, or proves a model infeasible that is
-    // not): its points must keep them
-    wideForm(m, f, LARGE_BOUND);
-    Search r;
-    if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-      interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
-      st = PVSTATUS_UNFINISHED;
-    } else if (cs == 1) {
-      st = PVSTATUS_INFEASIBLE;
-    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
-               optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
-      // the relaxation's optimum has whole values: the optimum (a search from it could only
-      // lose precision on values so large)
-      r.x = x0;
-      r.found = r.proven = true;
-      st = PVSTATUS_GLOBAL_OPTIMUM;
-      m.mipBound = objectiveAt(m, x0.data());
-    } else if (cs == 2) {
-      // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
-    } else {
-      CoinForm g = f;
-      if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
-      double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
-      std::vector<double> start, boxed;
-      bool haveStart = completeStart(m, g, start);
-      // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-      // as good is then found again or the search proves that there is none better (not about
-      // a relaxation's point among large values: boxes so far out are beyond the precision of the
-      // search, whose probing then asserts)
-      bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
-      if (haveBoxed) {
-        double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
-        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-      }
-      if (!stop) branchAndCut(m, g, haveStart ? &start : nullptr, &stop, r, false, limit);
-      if (haveBoxed && !r.found) {
-        r.x = boxed;
-        r.found = true;
-      }
-      if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
-      else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-      else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
-    }
-    if (r.found && !fits(m, t, r.x.data(), true)) {
-      // a point beyond a value that the search took as infinite: the search cannot decide
-      r = Search();
-      st = PVSTATUS_UNFINISHED;
-    }
-    m.inMip = false;
+  clearSolution(m);
+  if (int row = hugeRow(m); row != -2) {
     m.mipSolved = true;
-    m.mipActive = 0;
-    if (r.found) {
-      keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
-      activities(m, m.x.data(), m.slack);
-      for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
-    }
-    if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
-      code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
-    // a search that failed without large values failed; with them they may be the cause
-    if (st == PVSTATUS_UNFINISHED && code == 0)
-      code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
-    m.mipstatus = st;
-    code = endSolve(m, PVLOC_MIP, st, code);
-    if (status) *status = st;
-    return code;
-  } catch (const std::bad_alloc&) {
-    m.inMip = false;
-    return PVERR_OUT_OF_MEMORY;
-  } catch (...) {
-    m.inMip = false;
-    return PVERR_SOLVER_FAILED;
+    return numericStop(m, row, status);
   }
+  roomyHeap();
+  m.lastcb = {};
+  CoinForm f, t;  // the form of the solve, and the model as it stands
+  coinForm(m, t);
+  if (callBack(m, PVLOC_MIP, false)) {
+    m.mipSolved = true;
+    return stopBeforeSolve(m, PVLOC_MIP, status);
+  }
+  bool stop = false;
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+  m.inMip = true;
+  int st, code = 0;
+  bool interrupted = false;
+
+  // the relaxation: its verdict is settled before any integer search starts. With right-hand
+  // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
+  // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
+  // columns take whole values), and its solvers count 1e20 as infinite too
+  const double large = largestBound(m);
+  double scale = 1;
+  ClpSimplex rel;
+  int cs;
+  m.mipSimIter = 0;
+  for (;;) {
+    lpForm(m, f, scale);
+    rel = ClpSimplex();
+    loadClp(rel, m, f);
+    stop = callBack(m, PVLOC_MIP, false);
+    cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
+    m.mipSimIter += rel.numberIterations();
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status;
+      m.mipSimIter += o.iterations;
+    }
+    if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
+        (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
+      break;
+    scale = downScale(large);
+  }
+  coinForm(m, f, scale);
+  // an unbounded verdict stands only with a direction of the relaxation that is checked to
+  // improve the objective; without one, branch and cut decides the model as a bounded one.
+  // An optimum with such a direction is one the simplex stopped short of (that needs a column
+  // without a bound on some side).
+  bool open = false;
+  for (int j = 0; j < m.n && !open; ++j)
+    open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
+  if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
+    cs = 2;
+    if (!fits(m, f, rel.primalColumnSolution(), false)) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status == 0 ? 2 : o.status;
+      m.mipSimIter += o.iterations;
+    }
+  } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
+    cs = 0;
+  }
+  std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
+  for (double& v : x0) v /= scale;
+  // the integer search takes the model without its large values, which its solvers count as
+  // infinite or lose precision on (it then asserts, or proves a model infeasible that is
+  // not): its points must keep them
+  wideForm(m, f, LARGE_BOUND);
+  Search r;
+  if (stop || (cs != 0 && cs != 1 && cs != 2)) {
+    interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+    st = PVSTATUS_UNFINISHED;
+  } else if (cs == 1) {
+    st = PVSTATUS_INFEASIBLE;
+  } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
+             optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
+    // the relaxation's optimum has whole values: the optimum (a search from it could only
+    // lose precision on values so large)
+    r.x = x0;
+    r.found = r.proven = true;
+    st = PVSTATUS_GLOBAL_OPTIMUM;
+    m.mipBound = objectiveAt(m, x0.data());
+  } else if (cs == 2) {
+    // an unbounded relaxation: the model is unbounded when it has an integer point at all
+    st = unboundedRelaxation(m, f, x0.data(), &stop, r);
+  } else {
+    CoinForm g = f;
+    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
+    double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    std::vector<double> start, boxed;
+    bool haveStart = completeStart(m, g, start);
+    // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
+    // as good is then found again or the search proves that there is none better (not about
+    // a relaxation's point among large values: boxes so far out are beyond the precision of the
+    // search, whose probing then asserts)
+    bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
+    if (haveBoxed) {
+      double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
+      limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+    }
+    if (!stop) branchAndCut(m, g, haveStart ? &start : nullptr, &stop, r, false, limit);
+    if (haveBoxed && !r.found) {
+      r.x = boxed;
+      r.found = true;
+    }
+    if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+    else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+    else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+    if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+  }
+  if (r.found && !fits(m, t, r.x.data(), true)) {
+    // a point beyond a value that the search took as infinite: the search cannot decide
+    r = Search();
+    st = PVSTATUS_UNFINISHED;
+  }
+  m.inMip = false;
+  m.mipSolved = true;
+  m.mipActive = 0;
+  if (r.found) {
+    keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
+    activities(m, m.x.data(), m.slack);
+    for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
+  }
+  if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
+    code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
+  // a search that failed without large values failed; with them they may be the cause
+  if (st == PVSTATUS_UNFINISHED && code == 0)
+    code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
+  m.mipstatus = st;
+  code = endSolve(m, PVLOC_MIP, st, code);
+  if (status) *status = st;
+  return code;
 }
