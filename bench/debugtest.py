@@ -1,23 +1,32 @@
 #!/usr/bin/env python3
 """Differential test of DEBUG: seeded random linear models, most of them infeasible or unbounded,
-diagnosed by the console host (TERSE: names only), every reported set checked by glpsol.
+diagnosed by the console host (TERSE: names only), every reported set checked by glpsol --exact.
 
-    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
+    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large|edge] [--jobs J]
     bench/debugtest.py build/bin/tavro --seed S --show I      one model: its text, report, verdict
 
-The models are written and solved by the writers and the glpsol runner of difftest.py (rows named
-R1, R2, ...; every bound by @BND). glpsol (primal simplex, no presolve) first tells the model's
-status; then, by the model's status:
+Sizes: small and large models have whole numbers; edge models have coefficients of three digits
+from 1e-6 to 1e5, right-hand sides and bounds from 1e-3 to 1e24, free columns, huge bounds and
+pairs of rows that all but meet. The models are written and solved by the writers and the glpsol
+runner of difftest.py (rows named R1, R2, ...; every bound by @BND). glpsol --exact (rational
+simplex, no presolve) first tells the model's status; then, by the model's status:
   - infeasible: the report must hold a set. Each bound shown must be the model's own. The set's
     rows and bounds alone (every other bound dropped) must be infeasible, and feasible once any
     one member is dropped. A member shown as necessary must make the whole model feasible when it
     alone is dropped; one shown as sufficient must leave it infeasible.
-  - unbounded: the report must hold a set of variables. With every other variable held (its
-    absent bounds at 1e6 beyond its bound or beyond 0), the model must stay unbounded; holding
-    any one member too must make it bounded. A necessary member must make the model bounded when
-    it alone is held, a sufficient one must not.
+  - unbounded: the report must hold a set of variables, each with an infinite bound. A ray must
+    exist that moves only them (the least objective over the model's recession cone, each
+    direction within one unit, below zero), and none once any one of them is held too. A
+    necessary member's direction held alone must leave the whole model without a ray, a
+    sufficient one's must not.
   - optimal: the report must be message 123 and no set.
-The exit code is 1 on any disagreement or reference failure.
+An infeasible model that its sides loosened by 1e-9 of their sizes make feasible is infeasible
+only at the rounding of its decimals to binary: "ambiguous", not diagnosed. Faults are counted as
+wrong sets, silent runs (no set and no message), dead runs (the host crashed or hung) and
+refusals (a message instead of a set); apart from them, message 123 where the solve before the
+diagnosis called the model neither infeasible nor unbounded, and claims of feasibility that only
+the rounding of decimals to binary contradicts (the subsystem is feasible with its sides loosened
+by 1e-12). The exit code is 1 on a fault or a reference failure.
 """
 import argparse, concurrent.futures, copy, os, random, re, sys, tempfile, time
 
@@ -25,14 +34,87 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
 from difftest import INF
 
-HOLD = 10 ** 6   # how far a held variable's absent bound lies beyond its other bound or 0
+ROUNDING = 1e-12   # the loosening, relative to a side's size, within which a model is at rounding
+
+
+def magnitude(rng, low, high):
+    """magnitude - a number of three significant digits between 10^low and 10^(high + 1)."""
+    return float("%dE%d" % (rng.randint(100, 999), rng.randint(low, high) - 2))
+
+
+def sig6(v):
+    """sig6 - v rounded to six significant digits."""
+    return float("%.6g" % v)
+
+
+def generate_edge(rng):
+    """generate_edge - a model at the numerical edges: mixed magnitudes in the coefficients,
+    sides and bounds, free columns and huge bounds; rows around a point whose values span 1e-3 to
+    1e20, their sides shifted (relatively) or paired with a row of the same left-hand side that
+    all but meets them, so that most models are infeasible, or few rows and many free columns so
+    that many are unbounded."""
+    m = difftest.Model()
+    unbounded = rng.random() < 0.4
+    n = rng.randint(2, 6)
+    for _ in range(n):
+        r = rng.random()
+        if r < 0.25 or (unbounded and r < 0.5):
+            lo, hi = (INF, INF) if rng.random() < 0.7 else (0, INF)
+        elif r < 0.55:
+            lo, hi = 0, INF
+        elif r < 0.75:
+            hi = magnitude(rng, -3, 24)
+            lo = 0 if rng.random() < 0.6 else -magnitude(rng, -3, 24)
+        elif r < 0.9:
+            lo, hi = 0, magnitude(rng, 15, 24)
+        else:
+            lo, hi = INF, magnitude(rng, -3, 20) * rng.choice([-1, 1])
+        m.vars.append(["C", lo, hi])
+    x0 = []
+    for _, lo, hi in m.vars:
+        v = magnitude(rng, -3, 20)
+        if lo is not INF and hi is not INF:
+            v = sig6(lo + (hi - lo) * rng.random())
+        elif lo is not INF:
+            v = lo + v
+        elif hi is not INF:
+            v = hi - v
+        else:
+            v *= rng.choice([-1, 1])
+        x0.append(v)
+    for _ in range(rng.randint(0, 3) if unbounded else rng.randint(3, 7)):
+        k = rng.randint(1, min(n, 4))
+        coef = {i: rng.choice([-1, 1]) * magnitude(rng, -6, 5) for i in sorted(rng.sample(range(n), k))}
+        sense = rng.choice(["<=", "<=", ">=", ">=", "="])
+        act = sum(a * x0[i] for i, a in coef.items())
+        size = max([abs(a * x0[i]) for i, a in coef.items()] + [1e-3])
+        slack = size * rng.choice([0, 0, 1e-6, 1e-3, 0.1, 1])
+        rhs = act + slack if sense == "<=" else act - slack if sense == ">=" else act
+        if not unbounded and rng.random() < 0.5:
+            rhs += size * rng.choice([-1, 1]) * rng.choice([1e-6, 1e-4, 1e-2, 1])
+        rhs = sig6(max(-9.99e24, min(9.99e24, rhs)))
+        m.rows.append([coef, sense, rhs])
+        if not unbounded and sense != "=" and rng.random() < 0.3:
+            # the same left-hand side the other way, its side a little beyond or short of this one
+            gap = sig6(abs(rhs) * rng.choice([1e-6, 1e-5, 1e-3]) or 1e-3)
+            other = sig6(rhs - gap if sense == ">=" else rhs + gap) if rng.random() < 0.7 else rhs
+            m.rows.append([dict(coef), "<=" if sense == ">=" else ">=", other])
+    m.sense = rng.choice(["MIN", "MAX"])
+    for i in range(n):
+        if rng.random() < 0.8:
+            m.obj[i] = rng.choice([-1, 1]) * magnitude(rng, -3, 3)
+    if not m.obj:
+        m.obj[rng.randrange(n)] = magnitude(rng, -3, 3)
+    return m
 
 
 def generate(seed, index, size="small"):
     """generate - model number index of a seed: 2 to 6 variables (large: 12); rows around a
     point, shifted so that most models are infeasible (3 to 7 rows, large: 14), or few rows (up to
-    3, large: 6) and mostly free variables so that many are unbounded."""
+    3, large: 6) and mostly free variables so that many are unbounded; edge: generate_edge."""
     rng = random.Random(seed * 1000003 + index)
+    if size == "edge":
+        return generate_edge(rng)
     m = difftest.Model()
     unbounded = rng.random() < 0.4
     scale = 2 if size == "large" else 1
@@ -89,13 +171,48 @@ def read_report(text):
     return res
 
 
+def solve_exact(m, work, zero_objective=False):
+    """solve_exact - glpsol --exact's status of the model and its objective value."""
+    return difftest.lp_status(difftest.glpsol(m, work, ["--exact"], zero_objective))
+
+
 def status(m, work, zero_objective=False):
-    """status - glpsol's verdict on the model: optimal, infeasible, unbounded or reference failed."""
-    return difftest.lp_status(difftest.glpsol(m, work, [], zero_objective))[0]
+    """status - glpsol --exact's verdict on the model: optimal, infeasible, unbounded or reference
+    failed."""
+    return solve_exact(m, work, zero_objective)[0]
+
+
+def loosened(m, rel=1e-9):
+    """loosened - the model with every side and bound moved outwards by rel of its size (at least
+    rel): an equality becomes a pair of rows."""
+    r = copy.deepcopy(m)
+    r.rows = []
+    for coef, sense, rhs in m.rows:
+        gap = rel * max(abs(rhs), 1)
+        if sense in ("<=", "="):
+            r.rows.append([coef, "<=", rhs + gap])
+        if sense in (">=", "="):
+            r.rows.append([coef, ">=", rhs - gap])
+    r.vars = [[k, lo if lo is INF else lo - rel * max(abs(lo), 1), hi if hi is INF else hi + rel * max(abs(hi), 1)]
+              for k, lo, hi in m.vars]
+    return r
+
+
+def reference(m, work):
+    """reference - the model's status by glpsol --exact; an infeasible model that its sides
+    loosened by 1e-9 of their sizes make feasible is infeasible only by the rounding of its
+    decimals to binary, or nearly so: "ambiguous", not diagnosed."""
+    st = status(m, work)
+    if st == "infeasible" and status(loosened(m), work, True) != "infeasible":
+        return "ambiguous"
+    return st
 
 
 def feasible(m, work):
-    """feasible - glpsol's verdict on the model's feasibility: True, False, or None when it fails."""
+    """feasible - glpsol's verdict on the model's feasibility: True, False, or None when it fails;
+    without rows, its bounds' (glpsol has no columns then)."""
+    if not m.rows:
+        return all(lo is INF or hi is INF or lo <= hi for _, lo, hi in m.vars)
     return {"optimal": True, "infeasible": False}.get(status(m, work, True))
 
 
@@ -108,15 +225,19 @@ def restricted(m, rows, bounds):
     return r
 
 
-def held(m, held_vars):
-    """held - the model with the given variables held: an absent bound lies HOLD beyond the
-    variable's other bound, or beyond 0."""
+def has_ray(m, moving, work):
+    """has_ray - True when a direction that moves only the given variables keeps every row and
+    bound of the model and improves its objective: the least objective over the recession cone
+    (rows with zero sides, each direction within one unit along the variable's infinite sides)
+    lies below zero; None when glpsol fails."""
     r = copy.deepcopy(m)
-    for i in held_vars:
-        _, lo, hi = r.vars[i]
-        r.vars[i] = ["C", lo if lo is not INF else min(0 if hi is INF else hi, 0) - HOLD,
-                     hi if hi is not INF else max(0 if lo is INF else lo, 0) + HOLD]
-    return r
+    r.vars = [["C", -1 if i in moving and v[1] is INF else 0, 1 if i in moving and v[2] is INF else 0]
+              for i, v in enumerate(m.vars)]
+    r.rows = [[coef, sense, 0] for coef, sense, _ in m.rows]
+    st, obj = solve_exact(r, work)
+    if st != "optimal":
+        return None
+    return obj < 0 if m.sense == "MIN" else obj > 0
 
 
 def check_infeasible(m, rep, work):
@@ -129,7 +250,8 @@ def check_infeasible(m, rep, work):
         members.append(("row", int(nm[1:]) - 1, part))
     for nm, rel, value, part in rep["bounds"]:
         side = 1 if rel == ">=" else 2
-        if nm not in index or m.vars[index[nm]][side] is INF or m.vars[index[nm]][side] != value:
+        own = m.vars[index[nm]][side] if nm in index else INF
+        if own is INF or abs(own - value) > 1e-6 * abs(own):
             return "bound %s %s %g is not the model's" % (nm, rel, value)
         members.append(("bound", (index[nm], side), part))
     if not members:
@@ -142,31 +264,42 @@ def check_infeasible(m, rep, work):
     for kind, k, part in members:
         sub_r, sub_b = (rows - {k}, bounds) if kind == "row" else (rows, bounds - {k})
         if feasible(restricted(m, sub_r, sub_b), work) is not True:
-            return "the set without %s %s is not feasible" % (kind, k)
+            return rounding(restricted(m, sub_r, sub_b), work) + \
+                "the set without %s %s is not feasible" % (kind, k)
         all_r, all_b = set(range(len(m.rows))), everything
         all_r, all_b = (all_r - {k}, all_b) if kind == "row" else (all_r, all_b - {k})
         relaxed = feasible(restricted(m, all_r, all_b), work)
         if relaxed is None or relaxed != (part == "Necessary"):
-            return "%s %s shown as %s" % (kind, k, part.lower())
+            return (rounding(restricted(m, all_r, all_b), work) if part == "Necessary" else "") + \
+                "%s %s shown as %s" % (kind, k, part.lower())
     return None
 
 
+def rounding(m, work):
+    """rounding - "rounding: " when a model that glpsol --exact finds infeasible is feasible with
+    its sides loosened by ROUNDING of their sizes: infeasible only at the rounding of its decimals
+    to binary, where a claim that it is feasible is no fault of the diagnosis; else ""."""
+    return "rounding: " if feasible(loosened(m, ROUNDING), work) is True else ""
+
+
 def check_unbounded(m, rep, work):
-    """check_unbounded - the reported unbounded set against glpsol; the fault, or None."""
+    """check_unbounded - the reported unbounded set against glpsol --exact; the fault, or None."""
     index = {difftest.name(i): i for i in range(len(m.vars))}
     if rep["rows"] or rep["bounds"] or not rep["vars"]:
         return "no set of variables"
     if any(nm not in index for nm, _ in rep["vars"]):
         return "unknown variable"
     members = {index[nm]: part for nm, part in rep["vars"]}
-    others = set(range(len(m.vars))) - set(members)
-    if status(held(m, others), work) != "unbounded":
-        return "the set is not unbounded"
+    if any(m.vars[j][1] is not INF and m.vars[j][2] is not INF for j in members):
+        return "a variable without an infinite bound"
+    if has_ray(m, set(members), work) is not True:
+        return "the set has no ray"
+    everything = {i for i, v in enumerate(m.vars) if v[1] is INF or v[2] is INF}
     for j, part in members.items():
-        if status(held(m, others | {j}), work) != "optimal":
-            return "the set with %s held is not bounded" % difftest.name(j)
-        alone = status(held(m, {j}), work)
-        if alone not in ("optimal", "unbounded") or (alone == "optimal") != (part == "Necessary"):
+        if has_ray(m, set(members) - {j}, work) is not False:
+            return "the set without %s has a ray" % difftest.name(j)
+        alone = has_ray(m, everything - {j}, work)
+        if alone is None or alone != (part == "Sufficient"):
             return "%s shown as %s" % (difftest.name(j), part.lower())
     return None
 
@@ -175,6 +308,8 @@ def verdict(m, rep, ref, work):
     """verdict - the fault in the report of a model of the given status, or None."""
     if ref == "reference failed":
         return ref
+    if ref == "ambiguous":
+        return None
     if rep["status"] != "report":
         return rep["status"]
     if ref == "infeasible" and rep["messages"] == [72, 88]:
@@ -182,9 +317,28 @@ def verdict(m, rep, ref, work):
     if ref == "optimal":
         return None if rep["messages"] == [123] and not (rep["rows"] or rep["bounds"] or rep["vars"]) \
             else "optimal model not refused with message 123"
+    if rep["messages"] == [123]:
+        return "status: message 123 (the solve found the model neither infeasible nor unbounded)"
     if rep["messages"]:
         return "message %s" % rep["messages"]
+    if not (rep["rows"] or rep["bounds"] or rep["vars"]):
+        return "silent"
     return check_infeasible(m, rep, work) if ref == "infeasible" else check_unbounded(m, rep, work)
+
+
+def fault_kind(why):
+    """fault_kind - the kind a fault is counted under: dead (the host crashed or hung), silent (no
+    set and no message), refused (a message from the diagnosis), status (message 123: the solve
+    before it called the model neither infeasible nor unbounded), rounding (a claim that only the
+    rounding of decimals to binary contradicts) or wrong."""
+    if why.startswith(("crash", "timeout")):
+        return "dead"
+    for kind in ("silent", "status", "rounding", "reference failed"):
+        if why.startswith(kind):
+            return kind
+    if why.startswith("message"):
+        return "refused"
+    return "wrong"
 
 
 def trial(args):
@@ -193,7 +347,7 @@ def trial(args):
     models = [generate(seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-debug-")
     try:
-        refs = [status(m, work) for m in models]
+        refs = [reference(m, work) for m in models]
         reports = difftest.run_tavro(tavro, models, work, "DEBUG", read_report, True, ["TERSE"])
         out = []
         for i, m, rep, ref in zip(indices, models, reports, refs):
@@ -212,7 +366,7 @@ def main():
     ap.add_argument("tavro")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=100)
-    ap.add_argument("--size", choices=["small", "large"], default="small")
+    ap.add_argument("--size", choices=["small", "large", "edge"], default="small")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models diagnosed in one run of the host")
     ap.add_argument("--show", type=int, help="print one model, its report and the verdict")
@@ -227,7 +381,7 @@ def main():
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
              for i in range(0, a.count, a.batch)]
-    bystatus, sets, generator, found = {}, 0, 0, []
+    bystatus, sets, generator, found, faults = {}, 0, 0, [], {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
             for idx, ref, why, nsets, rep in batch:
@@ -236,13 +390,17 @@ def main():
                 generator += rep.get("messages") == [72, 88] and not why
                 if why:
                     found.append((idx, ref, why))
+                    faults[fault_kind(why)] = faults.get(fault_kind(why), 0) + 1
     for idx, ref, why in found:
         print("model %d (%s): %s" % (idx, ref, why))
     print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
-          "(message 72) %d; disagreements %d; %.1f s"
+          "(message 72) %d; wrong sets %d, silent %d, dead %d, refused %d, reference failures %d; "
+          "not the diagnosis's: the solve's status %d, at rounding %d; %.1f s"
           % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
-             generator, len(found), time.monotonic() - t0))
-    return 1 if found else 0
+             generator, faults.get("wrong", 0), faults.get("silent", 0), faults.get("dead", 0),
+             faults.get("refused", 0), faults.get("reference failed", 0), faults.get("status", 0),
+             faults.get("rounding", 0), time.monotonic() - t0))
+    return 1 if any(k not in ("status", "rounding") for k in faults) else 0
 
 
 if __name__ == "__main__":
