@@ -44,14 +44,14 @@ Real dot(const std::vector<Real>& a, const std::vector<Real>& b) {
 }
 
 // adjust - adds to v the least change (in length) after which M v = t, as far as the rows of
-// M are independent; a dependent row is left to the caller's check. Orthogonalised twice, in
-// long double: the systems are those of a set's members, small.
+// M are independent and, taken in their order, until cap of them are; the other rows are left
+// to the caller's check. Orthogonalised twice, in long double.
 void adjust(const std::vector<std::vector<Real>>& M, std::vector<Real>& v,
-            const std::vector<Real>& t) {
+            const std::vector<Real>& t, size_t cap) {
   std::vector<std::vector<Real>> q;            // orthonormal basis of the rows
   std::vector<std::vector<Real>> r(M.size());  // row i = sum of r[i][l] q[l]
   std::vector<int> lead(M.size(), -1);         // the basis vector row i brought
-  for (size_t i = 0; i < M.size(); ++i) {
+  for (size_t i = 0; i < M.size() && q.size() < cap; ++i) {
     std::vector<Real> w = M[i];
     r[i].assign(q.size() + 1, 0);
     for (int pass = 0; pass < 2; ++pass)
@@ -193,8 +193,8 @@ class Checker {
               Verdict& v) const;
   Real violation(const std::vector<char>& on, const std::vector<double>& x) const;
   bool settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
-              const std::function<bool(int, Real, Real)>& zeroIf, std::vector<char>& zero,
-              std::vector<Real>& r, std::vector<Real>& mag) const;
+              bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
+              std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
   bool farkas(const std::vector<char>& on, const std::vector<double>& y, Verdict& v) const;
   bool coneSolve(const std::vector<char>& moving, const Way* w, std::vector<double>& d,
                  std::vector<double>& y) const;
@@ -294,11 +294,13 @@ Real Checker::violation(const std::vector<char>& on, const std::vector<double>& 
 // settle - row multipliers y (of the rows S) changed least so that, for each column j that
 // zeroIf(j, r, mag) picks, r_j = target_j - sum of y_i a_ij is an exact zero (mag_j is the size
 // of its terms); a multiplier that turns to a side its row lacks is dropped and the rest settle
-// again. zero receives the columns made zero, r and mag the final residuals and sizes; false
+// again. The columns that need it most are settled first, as many as leave the multipliers free
+// to be other than zero (homogeneous: the target is zero), and all of them only when the others
+// then fail. zero receives the columns made zero, r and mag the final residuals and sizes; false
 // when no multiplier remains or the system is too large.
 bool Checker::settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
-                     const std::function<bool(int, Real, Real)>& zeroIf, std::vector<char>& zero,
-                     std::vector<Real>& r, std::vector<Real>& mag) const {
+                     bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
+                     std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const {
   const int m = m_.m, n = m_.n;
   auto residuals = [&] {
     r = target;
@@ -310,6 +312,22 @@ bool Checker::settle(std::vector<int>& S, std::vector<Real>& y, const std::vecto
         mag[rcol_[k]] += std::fabs(y[s] * rval_[k]);
       }
   };
+  auto exact = [&](int j) { return std::fabs(r[j]) <= ROUNDING * mag[j]; };
+  // make - the columns F exact zeros, the first cap of them that are independent
+  auto make = [&](const std::vector<int>& F, size_t cap) {
+    if ((double)F.size() * std::min(cap, S.size()) * S.size() > 4e8) return false;
+    std::vector<int> pos(m, -1);
+    for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
+    std::vector<std::vector<Real>> M(F.size(), std::vector<Real>(S.size(), 0));
+    std::vector<Real> t(F.size());
+    for (size_t f = 0; f < F.size(); ++f) {
+      t[f] = target[F[f]];
+      for (int k = m_.colbeg[F[f]]; k < m_.colbeg[F[f] + 1]; ++k)
+        if (pos[m_.rowind[k]] >= 0) M[f][pos[m_.rowind[k]]] += m_.val[k];
+    }
+    adjust(M, y, t, cap);
+    return true;
+  };
   for (int round = 0; round < 4; ++round) {
     if (S.empty()) return false;
     residuals();
@@ -320,18 +338,15 @@ bool Checker::settle(std::vector<int>& S, std::vector<Real>& y, const std::vecto
         zero[j] = 1;
         F.push_back(j);
       }
-    if (!F.empty()) {
-      if ((double)F.size() * S.size() * S.size() > 4e8) return false;
-      std::vector<int> pos(m, -1);
-      for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
-      std::vector<std::vector<Real>> M(F.size(), std::vector<Real>(S.size(), 0));
-      std::vector<Real> t(F.size());
-      for (size_t f = 0; f < F.size(); ++f) {
-        t[f] = target[F[f]];
-        for (int k = m_.colbeg[F[f]]; k < m_.colbeg[F[f] + 1]; ++k)
-          if (pos[m_.rowind[k]] >= 0) M[f][pos[m_.rowind[k]]] += m_.val[k];
-      }
-      adjust(M, y, t);
+    std::stable_sort(F.begin(), F.end(), [&](int a, int b) {
+      return std::fabs(r[a]) * mag[b] > std::fabs(r[b]) * mag[a];
+    });
+    if (!F.empty() && !exact(F[0])) {
+      if (!make(F, homogeneous ? S.size() - 1 : S.size())) return false;
+      residuals();
+      bool all = true;
+      for (int j : F) all = all && exact(j);
+      if (!all && !make(F, S.size())) return false;
     }
     // multipliers that turned to a side their rows lack go
     size_t kept = 0;
@@ -373,7 +388,7 @@ bool Checker::farkas(const std::vector<char>& on, const std::vector<double>& y0,
   auto usable = [&](int j, Real g) { return on[m + 2 * j + (g > 0 ? 1 : 0)] != 0; };
   std::vector<char> zero;
   std::vector<Real> r, mag;
-  if (!settle(S, y, std::vector<Real>(n, 0),
+  if (!settle(S, y, std::vector<Real>(n, 0), true,
               [&](int j, Real rj, Real mj) { return std::fabs(rj) <= NOISE * mj || !usable(j, -rj); },
               zero, r, mag))
     return false;
@@ -595,21 +610,28 @@ bool Checker::improving(const std::vector<char>& moving, const std::vector<doubl
         seen[m_.rowind[k]] = 1;
         touched.push_back(m_.rowind[k]);
       }
-  std::vector<std::vector<Real>> M;
+  // the rows it leaves nearly unchanged, those changed most first
+  std::vector<std::pair<Real, int>> tight;
   for (int i : touched) {
     Real act, size;
     change(i, act, size);
     bool lower = hasLower(i), upper = hasUpper(i);
     if ((lower && act < -NOISE * size) || (upper && act > NOISE * size)) return false;
-    if ((lower && act < NOISE * size) || (upper && act > -NOISE * size)) {
+    if ((lower && act < NOISE * size) || (upper && act > -NOISE * size))
+      tight.emplace_back(size > 0 ? std::fabs(act) / size : 0, i);
+  }
+  std::stable_sort(tight.begin(), tight.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (!tight.empty() && tight[0].first > ROUNDING) {
+    if ((double)tight.size() * J.size() * J.size() > 4e8) return false;
+    std::vector<std::vector<Real>> M;
+    for (const auto& e : tight) {
       std::vector<Real> row(J.size(), 0);
-      for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k)
+      for (int k = rbeg_[e.second]; k < rbeg_[e.second + 1]; ++k)
         if (pos[rcol_[k]] >= 0) row[pos[rcol_[k]]] += rval_[k];
       M.push_back(row);
     }
+    adjust(M, d, std::vector<Real>(M.size(), 0), J.size() - 1);
   }
-  if ((double)M.size() * M.size() * J.size() > 4e8) return false;
-  if (!M.empty()) adjust(M, d, std::vector<Real>(M.size(), 0));
   Real gain = 0, size = 0;
   for (size_t s = 0; s < J.size(); ++s) {
     int j = J[s];
@@ -652,7 +674,7 @@ bool Checker::bounded(const std::vector<char>& moving, const std::vector<double>
       if (moving[j] && (wrong(j, c[j]) || (up(j) && down(j) && c[j] != 0))) return false;
     return true;
   }
-  if (!settle(S, y, c,
+  if (!settle(S, y, c, false,
               [&](int j, Real rj, Real mj) {
                 return moving[j] && ((up(j) && down(j)) || std::fabs(rj) <= NOISE * mj || wrong(j, rj));
               },
@@ -813,24 +835,32 @@ struct Found {
   int sufRows = 0, sufCols = 0;
 };
 
+// setFrom - the irreducible set that a first verdict on all (of count members) starts: none
+// when the verdict is a checked GOOD, else its support shrunk and split by test into suf and nec;
+// 0, or 2014 when some verdict passes no check.
+template <class Test>
+int setFrom(const Verdict& first, int count, const std::vector<char>& all, Test test,
+            std::vector<int>& suf, std::vector<int>& nec) {
+  if (first.kind != BAD) return first.kind == GOOD ? 0 : PVERR_SOLVER_FAILED;
+  std::vector<int> set = first.support;
+  if (!shrink(set, count, test) || !split(set, all, test, suf, nec)) {
+    suf.clear();
+    nec.clear();
+    return PVERR_SOLVER_FAILED;
+  }
+  return 0;
+}
+
 // findIIS - an irreducible infeasible set: the certificate of the whole model gives the first
-// set, which shrinks to an irreducible one; then the split.
+// set (a model with a checked point has none).
 Found findIIS(pvModelRec& m, bool safe) {
   Found r;
   Checker c(m, safe);
   std::vector<char> all(c.members(), 0);
   for (int k = 0; k < c.members(); ++k) all[k] = c.finite(k);
-  Verdict v = c.feasibility(all);
-  if (v.kind != BAD) {
-    if (v.kind == UNKNOWN) r.code = PVERR_SOLVER_FAILED;
-    return r;  // a feasible model has no set
-  }
-  auto test = [&](const std::vector<char>& on) { return c.feasibility(on); };
-  std::vector<int> set = v.support, suf, nec;
-  if (!shrink(set, c.members(), test) || !split(set, all, test, suf, nec)) {
-    r.code = PVERR_SOLVER_FAILED;
-    return r;
-  }
+  std::vector<int> suf, nec;
+  r.code = setFrom(c.feasibility(all), c.members(), all,
+                   [&](const std::vector<char>& on) { return c.feasibility(on); }, suf, nec);
   for (int pass = 0; pass < 2; ++pass)
     for (int k : pass == 0 ? suf : nec) {
       if (k < c.rows()) {
@@ -846,8 +876,8 @@ Found findIIS(pvModelRec& m, bool safe) {
 }
 
 // findIUS - an irreducible unbounded set: on a model with a checked point, the ray over every
-// column with an infinite side gives the first set, which shrinks to an irreducible one; then
-// the split.
+// column with an infinite side gives the first set (a model checked infeasible or bounded has
+// none).
 Found findIUS(pvModelRec& m, bool safe) {
   Found r;
   Checker c(m, safe);
@@ -856,21 +886,13 @@ Found findIUS(pvModelRec& m, bool safe) {
   Verdict v = c.feasibility(all);
   if (v.kind != GOOD) {
     if (v.kind == UNKNOWN) r.code = PVERR_SOLVER_FAILED;
-    return r;  // an infeasible model has no unbounded set
+    return r;
   }
   std::vector<char> open(c.cols(), 0);
   for (int j = 0; j < c.cols(); ++j) open[j] = c.open(j);
-  v = c.ray(open);
-  if (v.kind != BAD) {
-    if (v.kind == UNKNOWN) r.code = PVERR_SOLVER_FAILED;
-    return r;  // a bounded model has none either
-  }
-  auto test = [&](const std::vector<char>& moving) { return c.ray(moving); };
-  std::vector<int> set = v.support, suf, nec;
-  if (!shrink(set, c.cols(), test) || !split(set, open, test, suf, nec)) {
-    r.code = PVERR_SOLVER_FAILED;
-    return r;
-  }
+  std::vector<int> suf, nec;
+  r.code = setFrom(c.ray(open), c.cols(), open,
+                   [&](const std::vector<char>& moving) { return c.ray(moving); }, suf, nec);
   r.cols = suf;
   r.cols.insert(r.cols.end(), nec.begin(), nec.end());
   r.sufCols = (int)suf.size();
