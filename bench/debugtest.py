@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """Differential test of DEBUG: seeded random linear models, most of them infeasible or unbounded,
-diagnosed by the console host (TERSE: names only), every reported set checked by glpsol --exact.
+diagnosed by the console host (TERSE: names only), every reported set checked exactly.
 
     bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large|edge] [--jobs J]
     bench/debugtest.py build/bin/tavro --seed S --show I      one model: its text, report, verdict
 
 Sizes: small and large models have whole numbers; edge models have coefficients of three digits
 from 1e-6 to 1e5, right-hand sides and bounds from 1e-3 to 1e24, free columns, huge bounds and
-pairs of rows that all but meet. The models are written and solved by the writers and the glpsol
-runner of difftest.py (rows named R1, R2, ...; every bound by @BND). glpsol --exact (rational
-simplex, no presolve) first tells the model's status; then, by the model's status:
+pairs of rows that all but meet. The models are written by the writers of difftest.py (rows
+named R1, R2, ...; every bound by @BND). Each verdict a check needs is a linear program that
+glpsol solves: a model is feasible when its elastic program (each side broken at a cost of one
+per unit) has optimum zero, and a set of variables carries an improving ray when the least
+objective over the recession cone (each direction within one unit) is negative. glpsol's final
+basis is then checked in rational arithmetic on the model's own numbers (the basic solution
+solved exactly, primal and dual feasible); where it fails the check, the simplex in fractions
+gives the basis, and only where both fail does glpsol --exact decide (its answers are off by
+some 2e-10 of their values on some models: 2.09E-06*X3 + X4 = 0 with X3 fixed gives X4 so far
+off, and feasible models at the edges come out infeasible; so it is not the reference itself).
+By the model's status (infeasible, unbounded or optimal, decided so):
   - infeasible: the report must hold a set. Each bound shown must be the model's own. The set's
     rows and bounds alone (every other bound dropped) must be infeasible, and feasible once any
     one member is dropped. A member shown as necessary must make the whole model feasible when it
@@ -28,7 +36,8 @@ diagnosis called the model neither infeasible nor unbounded, and claims of feasi
 the rounding of decimals to binary contradicts (the subsystem is feasible with its sides loosened
 by 1e-12). The exit code is 1 on a fault or a reference failure.
 """
-import argparse, concurrent.futures, copy, os, random, re, sys, tempfile, time
+import argparse, concurrent.futures, copy, os, random, re, subprocess, sys, tempfile, time
+from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
@@ -177,9 +186,232 @@ def solve_exact(m, work, zero_objective=False):
 
 
 def status(m, work, zero_objective=False):
-    """status - glpsol --exact's verdict on the model: optimal, infeasible, unbounded or reference
-    failed."""
-    return solve_exact(m, work, zero_objective)[0]
+    """status - the model's status: infeasible unless its elastic program's optimum is zero, else
+    unbounded when its recession cone holds an improving direction, else optimal; each verdict
+    checked exactly (verified), or glpsol --exact's where the check does not settle it."""
+    feas = feasible(m, work)
+    if feas is None:
+        return "reference failed"
+    if not feas or zero_objective:
+        return "optimal" if feas else "infeasible"
+    ray = has_ray(m, {i for i, v in enumerate(m.vars) if v[1] is INF or v[2] is INF}, work)
+    return "reference failed" if ray is None else "unbounded" if ray else "optimal"
+
+
+# Verdicts that glpsol --exact gave where the rational check of glpsol's basis and the simplex in
+# fractions did not settle them.
+UNVERIFIED = {"count": 0}
+
+
+class Exact:
+    """A model's data in fractions, minimised: bounds lo, hi and row sides rlo, rhi (None where
+    infinite), costs, and each row's coefficients."""
+
+    def __init__(self, m):
+        F = Fraction
+        self.m, self.nv, self.nr = m, len(m.vars), len(m.rows)
+        self.lo = [None if v[1] is INF else F(v[1]) for v in m.vars]
+        self.hi = [None if v[2] is INF else F(v[2]) for v in m.vars]
+        self.rlo = [None if sense == "<=" else F(rhs) for _, sense, rhs in m.rows]
+        self.rhi = [None if sense == ">=" else F(rhs) for _, sense, rhs in m.rows]
+        self.cost = [F(m.obj.get(j, 0)) * (1 if m.sense == "MIN" else -1) for j in range(self.nv)]
+        self.rows = [{j: F(c) for j, c in coef.items()} for coef, _, _ in m.rows]
+
+    def check(self, st):
+        """check - the optimum at the basis st (statuses B, NL, NU, NS, NF of columns X1... and
+        rows r1...), solved exactly and checked primal and dual feasible; None when it fails."""
+        F, nv = Fraction, self.nv
+
+        def at(status, l, h):
+            v = {"NL": l, "NU": h, "NS": l if l is not None else h, "NF": F(0)}[status]
+            return v if status != "NF" or (l is None and h is None) else None
+        x, basic = [None] * nv, []
+        for j in range(nv):
+            s_ = st.get(difftest.name(j))
+            if s_ is None:      # a column MathProg dropped: in no row, no cost
+                s_ = "NL" if self.lo[j] is not None else "NU" if self.hi[j] is not None else "NF"
+            if s_ == "B":
+                basic.append(j)
+            else:
+                x[j] = at(s_, self.lo[j], self.hi[j])
+                if x[j] is None:
+                    return None
+        tight = []   # rows held at a side: (row, value)
+        for k in range(self.nr):
+            s_ = st.get("r%d" % (k + 1), "B")
+            if s_ != "B":
+                v = at(s_, self.rlo[k], self.rhi[k])
+                if v is None:
+                    return None
+                tight.append((k, v))
+        if len(tight) != len(basic):
+            return None
+        if basic:
+            a = [[self.rows[k].get(j, F(0)) for j in basic] for k, _ in tight]
+            b = [v - sum(c * x[j] for j, c in self.rows[k].items() if x[j] is not None) for k, v in tight]
+            sol = difftest.solve_exact(a, b)
+            y = difftest.solve_exact([list(col) for col in zip(*a)], [self.cost[j] for j in basic])
+            if sol is None or y is None:
+                return None
+            for j, v in zip(basic, sol):
+                x[j] = v
+        else:
+            y = []
+        for j in range(nv):                   # primal feasible
+            if (self.lo[j] is not None and x[j] < self.lo[j]) or (self.hi[j] is not None and x[j] > self.hi[j]):
+                return None
+        for k, coef in enumerate(self.rows):
+            act = sum(c * x[j] for j, c in coef.items())
+            if (self.rlo[k] is not None and act < self.rlo[k]) or (self.rhi[k] is not None and act > self.rhi[k]):
+                return None
+        dual = {k: yk for (k, _), yk in zip(tight, y)}
+        for k, v in tight:                    # a row's dual has the sign of its side
+            if (dual[k] > 0 and v != self.rlo[k]) or (dual[k] < 0 and v != self.rhi[k]):
+                return None
+        for j in range(nv):                   # reduced costs of the sign of the column's place
+            d = self.cost[j] - sum(coef.get(j, 0) * dual.get(k, 0) for k, coef in enumerate(self.rows))
+            if (d > 0 and x[j] != self.lo[j]) or (d < 0 and x[j] != self.hi[j]):
+                return None
+        return sum(self.cost[j] * x[j] for j in range(nv))
+
+    def simplex(self, elastic):
+        """simplex - the optimal basis by the bounded primal simplex in fractions with the
+        least-index rule, started at each column's finite bound (or 0) with each row's activity
+        basic, or, where that breaks a side, the row's elastic column (elastic: row -> [(column,
+        sign)]); statuses as check takes them, or None when the start fails or the pivots run out."""
+        F, nv, nr = Fraction, self.nv, self.nr
+        lo = self.lo + self.rlo                # variables: the columns, then the rows' activities
+        hi = self.hi + self.rhi
+        cost = self.cost + [F(0)] * nr
+        cols = [{} for _ in range(nv)] + [{k: F(-1)} for k in range(nr)]
+        for k, coef in enumerate(self.rows):
+            for j, c in coef.items():
+                cols[j][k] = c
+        z = [lo[j] if lo[j] is not None else hi[j] if hi[j] is not None else F(0) for j in range(nv)]
+        z += [F(0)] * nr
+        head = [None] * nr
+        for k, coef in enumerate(self.rows):
+            act = sum(c * z[j] for j, c in coef.items())
+            if (lo[nv + k] is None or act >= lo[nv + k]) and (hi[nv + k] is None or act <= hi[nv + k]):
+                head[k], z[nv + k] = nv + k, act
+                continue
+            side = lo[nv + k] if lo[nv + k] is not None and act < lo[nv + k] else hi[nv + k]
+            for j, sign in elastic.get(k, []):
+                if (side - act) * sign > 0:
+                    head[k], z[nv + k], z[j] = j, side, (side - act) / sign
+            if head[k] is None:
+                return None
+        inv = [[F(0)] * nr for _ in range(nr)]
+        for k in range(nr):
+            inv[k][k] = 1 / cols[head[k]][k]
+        for _ in range(50 * (nv + 2 * nr) + 100):
+            y = [sum(cost[head[i]] * inv[i][k] for i in range(nr)) for k in range(nr)]
+            enter, direction = None, 0
+            for j in range(nv + nr):
+                if j in head:
+                    continue
+                d = cost[j] - sum(c * y[k] for k, c in cols[j].items())
+                if d < 0 and (hi[j] is None or z[j] < hi[j]):
+                    enter, direction = j, 1
+                elif d > 0 and (lo[j] is None or z[j] > lo[j]):
+                    enter, direction = j, -1
+                if enter is not None:
+                    break
+            if enter is None:
+                break
+            alpha = [sum(inv[i][k] * c for k, c in cols[enter].items()) for i in range(nr)]
+            bound = hi[enter] if direction > 0 else lo[enter]
+            step, leave = (None if bound is None else abs(bound - z[enter])), None
+            for i in range(nr):
+                rate = -direction * alpha[i]   # the basic variable's change per unit of step
+                b = lo[head[i]] if rate < 0 else hi[head[i]] if rate > 0 else None
+                if b is None:
+                    continue
+                t = (b - z[head[i]]) / rate
+                if step is None or t < step or (t == step and leave is not None and head[i] < head[leave]):
+                    step, leave = t, i
+            if step is None:
+                return None
+            z[enter] += direction * step
+            for i in range(nr):
+                z[head[i]] -= direction * step * alpha[i]
+            if leave is None:
+                continue
+            piv = alpha[leave]
+            inv[leave] = [v / piv for v in inv[leave]]
+            for i in range(nr):
+                if i != leave and alpha[i] != 0:
+                    inv[i] = [a - alpha[i] * b for a, b in zip(inv[i], inv[leave])]
+            head[leave] = enter
+        else:
+            return None
+        st = {}
+        for j in range(nv + nr):
+            nm = difftest.name(j) if j < nv else "r%d" % (j - nv + 1)
+            st[nm] = "B" if j in head else "NS" if lo[j] is not None and lo[j] == hi[j] else \
+                "NL" if z[j] == lo[j] else "NU" if z[j] == hi[j] else "NF"
+        return st
+
+
+def glpsol_basis(m, work):
+    """glpsol_basis - the statuses of glpsol's final basis (its simplex in doubles)."""
+    mod, out = os.path.join(work, "basis.mod"), os.path.join(work, "basis.txt")
+    with open(mod, "w") as f:
+        f.write(difftest.to_mathprog(m))
+    if os.path.exists(out):
+        os.remove(out)
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-o", out],
+                       capture_output=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return {}
+    st = {}
+    if os.path.exists(out):
+        with open(out) as f:
+            for line in f:
+                w = re.match(r"\s*\d+\s+(\S+)\s+(B|NL|NU|NF|NS)\b", line)
+                if w:
+                    st[w.group(1)] = w.group(2)
+    return st
+
+
+def verified_optimum(m, work, elastic_columns=None):
+    """verified_optimum - the optimum of a feasible bounded model at glpsol's final basis, or
+    else at the basis of the simplex in fractions, checked exactly (check); None when neither
+    passes."""
+    ex = Exact(m)
+    opt = ex.check(glpsol_basis(m, work))
+    if opt is None:
+        st = ex.simplex(elastic_columns or {})
+        opt = None if st is None else ex.check(st)
+    return opt
+
+
+def elastic(m):
+    """elastic - the model's elastic program: each side may be broken by a nonnegative column
+    that costs one; its optimum is zero exactly when the model is feasible. Also the elastic
+    columns of each row: row -> [(column, sign)]."""
+    r = copy.deepcopy(m)
+    r.sense, r.obj = "MIN", {}
+    r.rows, columns = [], {}
+    for k, (coef, sense, rhs) in enumerate(m.rows):
+        coef = dict(coef)
+        for sign, kind in ((1, ">="), (-1, "<=")):
+            if sense in (kind, "="):
+                coef[len(r.vars)] = sign
+                r.obj[len(r.vars)] = 1
+                columns.setdefault(k, []).append((len(r.vars), sign))
+                r.vars.append(["C", 0, INF])
+        r.rows.append([coef, sense, rhs])
+    return r, columns
+
+
+def exact_or_peer(verified, peer):
+    """exact_or_peer - the verified verdict, else glpsol --exact's (counted in UNVERIFIED)."""
+    if verified is not None:
+        return verified
+    UNVERIFIED["count"] += 1
+    return peer()
 
 
 def loosened(m, rel=1e-9):
@@ -209,11 +441,15 @@ def reference(m, work):
 
 
 def feasible(m, work):
-    """feasible - glpsol's verdict on the model's feasibility: True, False, or None when it fails;
-    without rows, its bounds' (glpsol has no columns then)."""
+    """feasible - whether the model is feasible: its elastic program's verified optimum is zero
+    (glpsol --exact's verdict where the check does not settle it); None when both fail. Without
+    rows, its bounds decide (glpsol has no columns then)."""
     if not m.rows:
         return all(lo is INF or hi is INF or lo <= hi for _, lo, hi in m.vars)
-    return {"optimal": True, "infeasible": False}.get(status(m, work, True))
+    program, columns = elastic(m)
+    opt = verified_optimum(program, work, columns)
+    peer = lambda: {"optimal": True, "infeasible": False}.get(solve_exact(m, work, True)[0])
+    return exact_or_peer(None if opt is None else opt == 0, peer)
 
 
 def restricted(m, rows, bounds):
@@ -234,10 +470,12 @@ def has_ray(m, moving, work):
     r.vars = [["C", -1 if i in moving and v[1] is INF else 0, 1 if i in moving and v[2] is INF else 0]
               for i, v in enumerate(m.vars)]
     r.rows = [[coef, sense, 0] for coef, sense, _ in m.rows]
-    st, obj = solve_exact(r, work)
-    if st != "optimal":
-        return None
-    return obj < 0 if m.sense == "MIN" else obj > 0
+    opt = verified_optimum(r, work)       # minimised: a ray improves below zero
+
+    def peer():
+        st, obj = solve_exact(r, work)
+        return None if st != "optimal" else obj < 0 if m.sense == "MIN" else obj > 0
+    return exact_or_peer(None if opt is None else opt < 0, peer)
 
 
 def check_infeasible(m, rep, work):
@@ -345,6 +583,7 @@ def trial(args):
     """trial - a batch of models: their statuses, reports and verdicts."""
     tavro, seed, indices, size = args
     models = [generate(seed, i, size) for i in indices]
+    UNVERIFIED["count"] = 0
     work = tempfile.mkdtemp(prefix="tavro-debug-")
     try:
         refs = [reference(m, work) for m in models]
@@ -357,7 +596,7 @@ def trial(args):
         for f in os.listdir(work):
             os.remove(os.path.join(work, f))
         os.rmdir(work)
-    return out
+    return out, UNVERIFIED["count"]
 
 
 def main():
@@ -373,7 +612,7 @@ def main():
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        idx, ref, why, _, rep = trial((tavro, a.seed, [a.show], a.size))[0]
+        idx, ref, why, _, rep = trial((tavro, a.seed, [a.show], a.size))[0][0]
         m = generate(a.seed, idx, a.size)
         print("model %d (%s):\n%s\n\nMathProg:\n%s" % (idx, ref, difftest.to_tavro(m, True), difftest.to_mathprog(m)))
         print("report:\n%s\nverdict: %s" % (rep["text"], why or "agree"))
@@ -381,9 +620,10 @@ def main():
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
              for i in range(0, a.count, a.batch)]
-    bystatus, sets, generator, found, faults = {}, 0, 0, [], {}
+    bystatus, sets, generator, found, faults, unverified = {}, 0, 0, [], {}, 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch in pool.map(trial, tasks):
+        for batch, peer_only in pool.map(trial, tasks):
+            unverified += peer_only
             for idx, ref, why, nsets, rep in batch:
                 bystatus[ref] = bystatus.get(ref, 0) + 1
                 sets += nsets
@@ -395,11 +635,12 @@ def main():
         print("model %d (%s): %s" % (idx, ref, why))
     print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
           "(message 72) %d; wrong sets %d, silent %d, dead %d, refused %d, reference failures %d; "
-          "not the diagnosis's: the solve's status %d, at rounding %d; %.1f s"
+          "not the diagnosis's: the solve's status %d, at rounding %d; verdicts of glpsol --exact "
+          "alone %d; %.1f s"
           % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
              generator, faults.get("wrong", 0), faults.get("silent", 0), faults.get("dead", 0),
              faults.get("refused", 0), faults.get("reference failed", 0), faults.get("status", 0),
-             faults.get("rounding", 0), time.monotonic() - t0))
+             faults.get("rounding", 0), unverified, time.monotonic() - t0))
     return 1 if any(k not in ("status", "rounding") for k in faults) else 0
 
 
