@@ -44,6 +44,7 @@ import difftest
 from difftest import INF
 
 ROUNDING = 1e-12   # the loosening, relative to a side's size, within which a model is at rounding
+ENDING = {0, 5, 88, 123, 191, 197}   # the messages that end DEBUG without a set (others warn)
 
 
 def magnitude(rng, low, high):
@@ -553,11 +554,11 @@ def verdict(m, rep, ref, work):
     if ref == "infeasible" and rep["messages"] == [72, 88]:
         return None   # the generator's own diagnosis: no root for a variable that a row fixes
     if ref == "optimal":
-        return None if rep["messages"] == [123] and not (rep["rows"] or rep["bounds"] or rep["vars"]) \
+        return None if 123 in rep["messages"] and not (rep["rows"] or rep["bounds"] or rep["vars"]) \
             else "optimal model not refused with message 123"
-    if rep["messages"] == [123]:
+    if 123 in rep["messages"]:
         return "status: message 123 (the solve found the model neither infeasible nor unbounded)"
-    if rep["messages"]:
+    if set(rep["messages"]) & ENDING:
         return "message %s" % rep["messages"]
     if not (rep["rows"] or rep["bounds"] or rep["vars"]):
         return "silent"
