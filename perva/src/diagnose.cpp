@@ -4,6 +4,8 @@
 // Farkas certificate, unbounded by a ray and bounded by a dual certificate; the simplex only
 // proposes them. The search runs in a child process, so that a state on which the simplex
 // library asserts ends the child and never the caller.
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,47 +39,80 @@ struct Verdict {
   std::vector<int> support;
 };
 
-Real dot(const std::vector<Real>& a, const std::vector<Real>& b) {
-  Real s = 0;
+using Q = mpq_class;
+
+// Arithmetic of the checks' last steps: long double, or rationals for systems small enough,
+// where a zero is a zero and no rounding hides a combination that does not cancel.
+template <class T>
+struct Arith;
+template <>
+struct Arith<Real> {
+  static Real of(Real v) { return v; }
+  static Real size(const Real& v) { return std::fabs(v); }
+  static bool negligible(const Real& r, const Real& mag) { return std::fabs(r) <= ROUNDING * mag; }
+  static bool dependent(const Real& w2, const Real& size2) { return !(w2 > 1e-26L * size2); }
+  static constexpr int passes = 2;  // orthogonalised twice
+};
+template <>
+struct Arith<Q> {
+  static Q of(Real v) {
+    double hi = (double)v;
+    return Q(hi) + Q((double)(v - hi));
+  }
+  static Q size(const Q& v) { return v < 0 ? Q(-v) : v; }
+  static bool negligible(const Q& r, const Q&) { return sgn(r) == 0; }
+  static bool dependent(const Q& w2, const Q&) { return sgn(w2) == 0; }
+  static constexpr int passes = 1;
+};
+// Largest systems whose last steps are taken in rationals.
+constexpr size_t EXACT_SET = 40, EXACT_ZEROS = 200;
+
+template <class T>
+T dot(const std::vector<T>& a, const std::vector<T>& b) {
+  T s = 0;
   for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
   return s;
 }
 
 // adjust - adds to v the least change (in length) after which M v = t, as far as the rows of
 // M are independent and, taken in their order, until cap of them are; the other rows are left
-// to the caller's check. Orthogonalised twice, in long double.
-void adjust(const std::vector<std::vector<Real>>& M, std::vector<Real>& v,
-            const std::vector<Real>& t, size_t cap) {
-  std::vector<std::vector<Real>> q;            // orthonormal basis of the rows
-  std::vector<std::vector<Real>> r(M.size());  // row i = sum of r[i][l] q[l]
-  std::vector<int> lead(M.size(), -1);         // the basis vector row i brought
+// to the caller's check. Gram-Schmidt without normalising, so that rationals stay exact.
+template <class T>
+void adjust(const std::vector<std::vector<T>>& M, std::vector<T>& v, const std::vector<T>& t,
+            size_t cap) {
+  std::vector<std::vector<T>> q;            // orthogonal basis of the rows
+  std::vector<T> qq;                        // their squared lengths
+  std::vector<std::vector<T>> r(M.size());  // row i = sum of r[i][l] q[l]
+  std::vector<int> lead(M.size(), -1);      // the basis vector row i brought
   for (size_t i = 0; i < M.size() && q.size() < cap; ++i) {
-    std::vector<Real> w = M[i];
-    r[i].assign(q.size() + 1, 0);
-    for (int pass = 0; pass < 2; ++pass)
+    std::vector<T> w = M[i];
+    r[i].assign(q.size() + 1, T(0));
+    for (int pass = 0; pass < Arith<T>::passes; ++pass)
       for (size_t l = 0; l < q.size(); ++l) {
-        Real c = dot(q[l], w);
+        T c = dot(q[l], w) / qq[l];
+        if (c == 0) continue;
         r[i][l] += c;
         for (size_t k = 0; k < w.size(); ++k) w[k] -= c * q[l][k];
       }
-    Real norm = std::sqrt(dot(w, w)), size = std::sqrt(dot(M[i], M[i]));
-    if (norm > 0 && norm > 1e-13L * size) {
-      for (Real& e : w) e /= norm;
-      r[i][q.size()] = norm;
+    T w2 = dot(w, w);
+    if (!Arith<T>::dependent(w2, dot(M[i], M[i]))) {
+      r[i][q.size()] = 1;
       lead[i] = (int)q.size();
       q.push_back(w);
+      qq.push_back(w2);
     }
   }
-  for (int round = 0; round < 2; ++round) {
-    std::vector<Real> z(q.size(), 0);
+  for (int round = 0; round < Arith<T>::passes; ++round) {
+    std::vector<T> z(q.size(), T(0));
     for (size_t i = 0; i < M.size(); ++i) {
       if (lead[i] < 0) continue;
-      Real res = t[i] - dot(M[i], v);
-      for (int l = 0; l < lead[i]; ++l) res -= r[i][l] * z[l];
-      z[lead[i]] = res / r[i][lead[i]];
+      T res = t[i] - dot(M[i], v);
+      for (int l = 0; l < lead[i]; ++l) res -= r[i][l] * z[l] * qq[l];
+      z[lead[i]] = res / qq[lead[i]];
     }
     for (size_t l = 0; l < q.size(); ++l)
-      for (size_t k = 0; k < v.size(); ++k) v[k] += z[l] * q[l][k];
+      if (z[l] != 0)
+        for (size_t k = 0; k < v.size(); ++k) v[k] += z[l] * q[l][k];
   }
 }
 
@@ -196,10 +231,20 @@ class Checker {
               bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
               std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
   bool farkas(const std::vector<char>& on, const std::vector<double>& y, Verdict& v) const;
+  template <class T>
+  bool farkasEnd(const std::vector<char>& on, const std::vector<int>& S,
+                 const std::vector<Real>& y, const std::vector<char>& zero, Verdict& v) const;
   bool coneSolve(const std::vector<char>& moving, const Way* w, std::vector<double>& d,
                  std::vector<double>& y) const;
   bool improving(const std::vector<char>& moving, const std::vector<double>& d, Verdict& v) const;
+  template <class T>
+  bool improvingEnd(const std::vector<int>& J, const std::vector<Real>& d,
+                    const std::vector<int>& tight, const std::vector<int>& touched,
+                    bool needed) const;
   bool bounded(const std::vector<char>& moving, const std::vector<double>& y) const;
+  template <class T>
+  bool boundedEnd(const std::vector<char>& moving, const std::vector<int>& S,
+                  const std::vector<Real>& y, const std::vector<char>& zero) const;
 
   pvModelRec& m_;
   bool safe_;
@@ -392,28 +437,65 @@ bool Checker::farkas(const std::vector<char>& on, const std::vector<double>& y0,
               [&](int j, Real rj, Real mj) { return std::fabs(rj) <= NOISE * mj || !usable(j, -rj); },
               zero, r, mag))
     return false;
-  Real L = 0, U = 0, size = 0;
-  for (size_t s = 0; s < S.size(); ++s) {
-    L += y[s] * m_.rhs[S[s]];
-    size = std::max(size, std::fabs(y[s] * m_.rhs[S[s]]));
-  }
-  v.support = S;
+  return S.size() <= EXACT_SET && std::count(zero.begin(), zero.end(), 1) <= (long)EXACT_ZEROS
+             ? farkasEnd<Q>(on, S, y, zero, v)
+             : farkasEnd<Real>(on, S, y, zero, v);
+}
+
+// farkasEnd - the last steps of farkas in the arithmetic T: the columns picked (zero) made zero
+// once more (in rationals: exactly), then the signs, the bounds the combination needs, and the
+// gap, by MARGIN of its largest term.
+template <class T>
+bool Checker::farkasEnd(const std::vector<char>& on, const std::vector<int>& S,
+                        const std::vector<Real>& y0, const std::vector<char>& zero, Verdict& v) const {
+  using A = Arith<T>;
+  const int m = m_.m, n = m_.n;
+  std::vector<T> y(S.size());
+  for (size_t s = 0; s < S.size(); ++s) y[s] = A::of(y0[s]);
+  std::vector<int> pos(m, -1);
+  for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
+  std::vector<std::vector<T>> M;
   for (int j = 0; j < n; ++j) {
-    Real g = -r[j];
-    if (g == 0) continue;
+    if (!zero[j]) continue;
+    M.emplace_back(S.size(), T(0));
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+      if (pos[m_.rowind[k]] >= 0) M.back()[pos[m_.rowind[k]]] += T(m_.val[k]);
+  }
+  if (!M.empty()) adjust(M, y, std::vector<T>(M.size(), T(0)), S.size() - 1);
+  std::vector<T> g(n, T(0)), mag(n, T(0));
+  T L = 0, U = 0, size = 0;
+  v.support.clear();
+  for (size_t s = 0; s < S.size(); ++s) {
+    int i = S[s];
+    if (y[s] == 0) continue;
+    if ((y[s] > 0 && !hasLower(i)) || (y[s] < 0 && !hasUpper(i))) return false;  // sign turned
+    v.support.push_back(i);
+    T side = y[s] * T(m_.rhs[i]);
+    L += side;
+    size = std::max(size, A::size(side));
+    for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
+      T t = y[s] * T(rval_[k]);
+      g[rcol_[k]] += t;
+      mag[rcol_[k]] += A::size(t);
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    if (g[j] == 0) continue;
     if (zero[j]) {
-      if (std::fabs(g) > ROUNDING * mag[j]) return false;
+      if (!A::negligible(g[j], mag[j])) return false;
       continue;
     }
-    if (!usable(j, g)) return false;
-    double b = g > 0 ? m_.ub[j] : m_.lb[j];
-    U += g * b;
-    size = std::max(size, std::fabs(g * b));
-    v.support.push_back(m + 2 * j + (g > 0 ? 1 : 0));
+    int k = m + 2 * j + (g[j] > 0 ? 1 : 0);
+    if (!on[k]) return false;
+    T bound = g[j] * T(g[j] > 0 ? m_.ub[j] : m_.lb[j]);
+    U += bound;
+    size = std::max(size, A::size(bound));
+    v.support.push_back(k);
   }
   std::sort(v.support.begin(), v.support.end());
   v.kind = BAD;
-  return L - U > 0 && L - U > MARGIN * size;
+  T gap = L - U;
+  return gap > 0 && gap > A::of(MARGIN) * size;
 }
 
 // elastic - the elastic program of the members on, about the point x0 (its change from x0 is
@@ -621,33 +703,58 @@ bool Checker::improving(const std::vector<char>& moving, const std::vector<doubl
       tight.emplace_back(size > 0 ? std::fabs(act) / size : 0, i);
   }
   std::stable_sort(tight.begin(), tight.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (!tight.empty() && tight[0].first > ROUNDING) {
-    if ((double)tight.size() * J.size() * J.size() > 4e8) return false;
-    std::vector<std::vector<Real>> M;
-    for (const auto& e : tight) {
-      std::vector<Real> row(J.size(), 0);
-      for (int k = rbeg_[e.second]; k < rbeg_[e.second + 1]; ++k)
-        if (pos[rcol_[k]] >= 0) row[pos[rcol_[k]]] += rval_[k];
-      M.push_back(row);
-    }
-    adjust(M, d, std::vector<Real>(M.size(), 0), J.size() - 1);
+  std::vector<int> rows;
+  for (const auto& e : tight) rows.push_back(e.second);
+  if ((double)rows.size() * J.size() * J.size() > 4e8) return false;
+  v.kind = BAD;
+  v.support = J;
+  return J.size() <= EXACT_SET && rows.size() <= EXACT_ZEROS
+             ? improvingEnd<Q>(J, d, rows, touched, tight.empty() || tight[0].first > 0)
+             : improvingEnd<Real>(J, d, rows, touched, !tight.empty() && tight[0].first > ROUNDING);
+}
+
+// improvingEnd - the last steps of improving in the arithmetic T: the tight rows made to hold
+// the direction d of the columns J exactly (when needed), then its signs, every row it touches,
+// and its gain, by MARGIN of its largest term.
+template <class T>
+bool Checker::improvingEnd(const std::vector<int>& J, const std::vector<Real>& d0,
+                           const std::vector<int>& tight, const std::vector<int>& touched,
+                           bool needed) const {
+  using A = Arith<T>;
+  std::vector<int> pos(m_.n, -1);
+  for (size_t s = 0; s < J.size(); ++s) pos[J[s]] = (int)s;
+  std::vector<T> d(J.size());
+  for (size_t s = 0; s < J.size(); ++s) d[s] = A::of(d0[s]);
+  auto row = [&](int i) {
+    std::vector<T> a(J.size(), T(0));
+    for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k)
+      if (pos[rcol_[k]] >= 0) a[pos[rcol_[k]]] += T(rval_[k]);
+    return a;
+  };
+  if (needed && !tight.empty()) {
+    std::vector<std::vector<T>> M;
+    for (int i : tight) M.push_back(row(i));
+    adjust(M, d, std::vector<T>(M.size(), T(0)), J.size() - 1);
   }
-  Real gain = 0, size = 0;
+  T gain = 0, size = 0;
   for (size_t s = 0; s < J.size(); ++s) {
     int j = J[s];
     if ((d[s] > 0 && !up(j)) || (d[s] < 0 && !down(j)) || d[s] == 0) return false;
-    Real c = m_.sense * (Real)m_.obj[j] * d[s];
+    T c = T(m_.sense * m_.obj[j]) * d[s];
     gain += c;
-    size = std::max(size, std::fabs(c));
+    size = std::max(size, A::size(c));
   }
   for (int i : touched) {
-    Real act, tsize;
-    change(i, act, tsize);
-    if ((hasLower(i) && act < -ROUNDING * tsize) || (hasUpper(i) && act > ROUNDING * tsize)) return false;
+    std::vector<T> a = row(i);
+    T act = 0, tsize = 0;
+    for (size_t s = 0; s < J.size(); ++s) {
+      act += a[s] * d[s];
+      tsize += A::size(a[s] * d[s]);
+    }
+    if (hasLower(i) && act < 0 && !A::negligible(act, tsize)) return false;
+    if (hasUpper(i) && act > 0 && !A::negligible(act, tsize)) return false;
   }
-  v.kind = BAD;
-  v.support = J;
-  return gain < 0 && -gain > MARGIN * size;
+  return gain < 0 && -gain > A::of(MARGIN) * size;
 }
 
 // bounded - whether row multipliers y prove that no direction of the columns moving improves
@@ -680,9 +787,46 @@ bool Checker::bounded(const std::vector<char>& moving, const std::vector<double>
               },
               zero, r, mag))
     return false;
+  return S.size() <= EXACT_SET && std::count(zero.begin(), zero.end(), 1) <= (long)EXACT_ZEROS
+             ? boundedEnd<Q>(moving, S, y, zero)
+             : boundedEnd<Real>(moving, S, y, zero);
+}
+
+// boundedEnd - the last steps of bounded in the arithmetic T: the reduced costs of the columns
+// picked (zero) made zero once more (in rationals: exactly), then the signs of the multipliers
+// and of every moving column's reduced cost.
+template <class T>
+bool Checker::boundedEnd(const std::vector<char>& moving, const std::vector<int>& S,
+                         const std::vector<Real>& y0, const std::vector<char>& zero) const {
+  using A = Arith<T>;
+  const int m = m_.m, n = m_.n;
+  std::vector<T> y(S.size());
+  for (size_t s = 0; s < S.size(); ++s) y[s] = A::of(y0[s]);
+  std::vector<int> pos(m, -1);
+  for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
+  auto cost = [&](int j) { return moving[j] ? T(m_.sense * m_.obj[j]) : T(0); };
+  std::vector<std::vector<T>> M;
+  std::vector<T> t;
+  for (int j = 0; j < n; ++j) {
+    if (!zero[j]) continue;
+    M.emplace_back(S.size(), T(0));
+    t.push_back(cost(j));
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+      if (pos[m_.rowind[k]] >= 0) M.back()[pos[m_.rowind[k]]] += T(m_.val[k]);
+  }
+  if (!M.empty()) adjust(M, y, t, S.size());
+  for (size_t s = 0; s < S.size(); ++s)
+    if ((y[s] > 0 && !hasLower(S[s])) || (y[s] < 0 && !hasUpper(S[s]))) return false;
   for (int j = 0; j < n; ++j) {
     if (!moving[j]) continue;
-    if (zero[j] ? std::fabs(r[j]) > ROUNDING * mag[j] : wrong(j, r[j])) return false;
+    T r = cost(j), mag = A::size(r);
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+      if (pos[m_.rowind[k]] >= 0) {
+        T term = y[pos[m_.rowind[k]]] * T(m_.val[k]);
+        r -= term;
+        mag += A::size(term);
+      }
+    if (zero[j] ? !A::negligible(r, mag) : (up(j) && r < 0) || (down(j) && r > 0)) return false;
   }
   return true;
 }
