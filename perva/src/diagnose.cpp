@@ -67,6 +67,12 @@ struct Arith<Q> {
 // Largest systems whose last steps are taken in rationals.
 constexpr size_t EXACT_SET = 40, EXACT_ZEROS = 200;
 
+// exactly - whether the last steps over the rows S with the columns picked (zero) are small
+// enough to be taken in rationals.
+bool exactly(const std::vector<int>& S, const std::vector<char>& zero) {
+  return S.size() <= EXACT_SET && std::count(zero.begin(), zero.end(), 1) <= (long)EXACT_ZEROS;
+}
+
 template <class T>
 T dot(const std::vector<T>& a, const std::vector<T>& b) {
   T s = 0;
@@ -231,6 +237,10 @@ class Checker {
               bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
               std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
   bool farkas(const std::vector<char>& on, const std::vector<double>& y, Verdict& v) const;
+  template <class T>
+  std::vector<T> zeroed(const std::vector<int>& S, const std::vector<Real>& y0,
+                        const std::vector<char>& zero, const std::function<T(int)>& target,
+                        size_t cap) const;
   template <class T>
   bool farkasEnd(const std::vector<char>& on, const std::vector<int>& S,
                  const std::vector<Real>& y, const std::vector<char>& zero, Verdict& v) const;
@@ -437,9 +447,31 @@ bool Checker::farkas(const std::vector<char>& on, const std::vector<double>& y0,
               [&](int j, Real rj, Real mj) { return std::fabs(rj) <= NOISE * mj || !usable(j, -rj); },
               zero, r, mag))
     return false;
-  return S.size() <= EXACT_SET && std::count(zero.begin(), zero.end(), 1) <= (long)EXACT_ZEROS
-             ? farkasEnd<Q>(on, S, y, zero, v)
-             : farkasEnd<Real>(on, S, y, zero, v);
+  return exactly(S, zero) ? farkasEnd<Q>(on, S, y, zero, v) : farkasEnd<Real>(on, S, y, zero, v);
+}
+
+// zeroed - multipliers y0 of the rows S in the arithmetic T, changed least so that target(j) -
+// sum of y_i a_ij is zero on each column picked (zero), as far as cap of those columns are
+// independent.
+template <class T>
+std::vector<T> Checker::zeroed(const std::vector<int>& S, const std::vector<Real>& y0,
+                               const std::vector<char>& zero,
+                               const std::function<T(int)>& target, size_t cap) const {
+  std::vector<T> y(S.size());
+  for (size_t s = 0; s < S.size(); ++s) y[s] = Arith<T>::of(y0[s]);
+  std::vector<int> pos(m_.m, -1);
+  for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
+  std::vector<std::vector<T>> M;
+  std::vector<T> t;
+  for (int j = 0; j < m_.n; ++j) {
+    if (!zero[j]) continue;
+    M.emplace_back(S.size(), T(0));
+    t.push_back(target(j));
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+      if (pos[m_.rowind[k]] >= 0) M.back()[pos[m_.rowind[k]]] += T(m_.val[k]);
+  }
+  if (!M.empty()) adjust(M, y, t, cap);
+  return y;
 }
 
 // farkasEnd - the last steps of farkas in the arithmetic T: the columns picked (zero) made zero
@@ -450,18 +482,7 @@ bool Checker::farkasEnd(const std::vector<char>& on, const std::vector<int>& S,
                         const std::vector<Real>& y0, const std::vector<char>& zero, Verdict& v) const {
   using A = Arith<T>;
   const int m = m_.m, n = m_.n;
-  std::vector<T> y(S.size());
-  for (size_t s = 0; s < S.size(); ++s) y[s] = A::of(y0[s]);
-  std::vector<int> pos(m, -1);
-  for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
-  std::vector<std::vector<T>> M;
-  for (int j = 0; j < n; ++j) {
-    if (!zero[j]) continue;
-    M.emplace_back(S.size(), T(0));
-    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
-      if (pos[m_.rowind[k]] >= 0) M.back()[pos[m_.rowind[k]]] += T(m_.val[k]);
-  }
-  if (!M.empty()) adjust(M, y, std::vector<T>(M.size(), T(0)), S.size() - 1);
+  std::vector<T> y = zeroed<T>(S, y0, zero, [](int) { return T(0); }, S.size() - 1);
   std::vector<T> g(n, T(0)), mag(n, T(0));
   T L = 0, U = 0, size = 0;
   v.support.clear();
@@ -787,9 +808,7 @@ bool Checker::bounded(const std::vector<char>& moving, const std::vector<double>
               },
               zero, r, mag))
     return false;
-  return S.size() <= EXACT_SET && std::count(zero.begin(), zero.end(), 1) <= (long)EXACT_ZEROS
-             ? boundedEnd<Q>(moving, S, y, zero)
-             : boundedEnd<Real>(moving, S, y, zero);
+  return exactly(S, zero) ? boundedEnd<Q>(moving, S, y, zero) : boundedEnd<Real>(moving, S, y, zero);
 }
 
 // boundedEnd - the last steps of bounded in the arithmetic T: the reduced costs of the columns
@@ -800,21 +819,10 @@ bool Checker::boundedEnd(const std::vector<char>& moving, const std::vector<int>
                          const std::vector<Real>& y0, const std::vector<char>& zero) const {
   using A = Arith<T>;
   const int m = m_.m, n = m_.n;
-  std::vector<T> y(S.size());
-  for (size_t s = 0; s < S.size(); ++s) y[s] = A::of(y0[s]);
+  auto cost = [&](int j) { return moving[j] ? T(m_.sense * m_.obj[j]) : T(0); };
+  std::vector<T> y = zeroed<T>(S, y0, zero, cost, S.size());
   std::vector<int> pos(m, -1);
   for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
-  auto cost = [&](int j) { return moving[j] ? T(m_.sense * m_.obj[j]) : T(0); };
-  std::vector<std::vector<T>> M;
-  std::vector<T> t;
-  for (int j = 0; j < n; ++j) {
-    if (!zero[j]) continue;
-    M.emplace_back(S.size(), T(0));
-    t.push_back(cost(j));
-    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
-      if (pos[m_.rowind[k]] >= 0) M.back()[pos[m_.rowind[k]]] += T(m_.val[k]);
-  }
-  if (!M.empty()) adjust(M, y, t, S.size());
   for (size_t s = 0; s < S.size(); ++s)
     if ((y[s] > 0 && !hasLower(S[s])) || (y[s] < 0 && !hasUpper(S[s]))) return false;
   for (int j = 0; j < n; ++j) {
