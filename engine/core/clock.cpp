@@ -73,10 +73,9 @@ int32_t CHKINT(TVRTYPE& ctx, int32_t item, int32_t value, int32_t& interrupt) {
     return 0;
 }
 
-// LOOPCK - the poll of a long loop: CHKINT once every LOOPSTEP steps, so that a loop of cheap
-// steps pays next to nothing for staying interruptible.
-int32_t LOOPCK(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value) {
-    if (++steps < LOOPSTEP) return 0;
+// LOOPPOLL - LOOPCK's every LOOPSTEP-th step: CHKINT, so that a loop of cheap steps pays next
+// to nothing for staying interruptible.
+int32_t LOOPPOLL(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value) {
     steps = 0;
     int32_t interrupt = 0;
     CHKINT(ctx, item, value, interrupt);
