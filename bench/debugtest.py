@@ -33,8 +33,10 @@ only at the rounding of its decimals to binary: "ambiguous", not diagnosed. Faul
 wrong sets, silent runs (no set and no message), dead runs (the host crashed or hung) and
 refusals (a message instead of a set); apart from them, message 123 where the solve before the
 diagnosis called the model neither infeasible nor unbounded, and claims of feasibility that only
-the rounding of decimals to binary contradicts (the subsystem is feasible with its sides loosened
-by 1e-12). The exit code is 1 on a fault or a reference failure.
+the rounding of decimals to binary contradicts (the subsystem is feasible with its numbers taken
+as the decimals the text writes) or a gap below 1e-12 of the sides (feasible with them loosened
+so much; the diagnosis holds a point feasible to 1e-13 of each row's largest term). The exit
+code is 1 on a fault or a reference failure.
 """
 import argparse, concurrent.futures, copy, os, random, re, subprocess, sys, tempfile, time
 from fractions import Fraction
@@ -43,7 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
 from difftest import INF
 
-ROUNDING = 1e-12   # the loosening, relative to a side's size, within which a model is at rounding
+TOLERANCE = 1e-12   # a loosening of the sides, of their sizes, that no check in doubles can tell
 ENDING = {0, 5, 88, 123, 191, 197}   # the messages that end DEBUG without a set (others warn)
 
 
@@ -205,11 +207,13 @@ UNVERIFIED = {"count": 0}
 
 
 class Exact:
-    """A model's data in fractions, minimised: bounds lo, hi and row sides rlo, rhi (None where
-    infinite), costs, and each row's coefficients."""
+    """A model's data in fractions (those of its doubles, or of the decimals its text writes),
+    minimised: bounds lo, hi and row sides rlo, rhi (None where infinite), costs, and each row's
+    coefficients."""
 
-    def __init__(self, m):
-        F = Fraction
+    def __init__(self, m, decimal=False):
+        # the numbers as the machine holds them (binary), or as the model's text writes them
+        F = (lambda v: Fraction(difftest.num(v))) if decimal else Fraction
         self.m, self.nv, self.nr = m, len(m.vars), len(m.rows)
         self.lo = [None if v[1] is INF else F(v[1]) for v in m.vars]
         self.hi = [None if v[2] is INF else F(v[2]) for v in m.vars]
@@ -376,11 +380,11 @@ def glpsol_basis(m, work):
     return st
 
 
-def verified_optimum(m, work, elastic_columns=None):
+def verified_optimum(m, work, elastic_columns=None, decimal=False):
     """verified_optimum - the optimum of a feasible bounded model at glpsol's final basis, or
     else at the basis of the simplex in fractions, checked exactly (check); None when neither
-    passes."""
-    ex = Exact(m)
+    passes. decimal: of the model's numbers as its text writes them."""
+    ex = Exact(m, decimal)
     opt = ex.check(glpsol_basis(m, work))
     if opt is None:
         st = ex.simplex(elastic_columns or {})
@@ -441,14 +445,15 @@ def reference(m, work):
     return st
 
 
-def feasible(m, work):
+def feasible(m, work, decimal=False):
     """feasible - whether the model is feasible: its elastic program's verified optimum is zero
     (glpsol --exact's verdict where the check does not settle it); None when both fail. Without
-    rows, its bounds decide (glpsol has no columns then)."""
+    rows, its bounds decide (glpsol has no columns then). decimal: the model's numbers as its
+    text writes them."""
     if not m.rows:
         return all(lo is INF or hi is INF or lo <= hi for _, lo, hi in m.vars)
     program, columns = elastic(m)
-    opt = verified_optimum(program, work, columns)
+    opt = verified_optimum(program, work, columns, decimal)
     peer = lambda: {"optimal": True, "infeasible": False}.get(solve_exact(m, work, True)[0])
     return exact_or_peer(None if opt is None else opt == 0, peer)
 
@@ -515,10 +520,14 @@ def check_infeasible(m, rep, work):
 
 
 def rounding(m, work):
-    """rounding - "rounding: " when a model that glpsol --exact finds infeasible is feasible with
-    its sides loosened by ROUNDING of their sizes: infeasible only at the rounding of its decimals
-    to binary, where a claim that it is feasible is no fault of the diagnosis; else ""."""
-    return "rounding: " if feasible(loosened(m, ROUNDING), work) is True else ""
+    """rounding - for a model infeasible in its doubles: "rounding: " when it is feasible in the
+    decimals its text writes (infeasible only at their rounding to binary), "tolerance: " when
+    it is feasible with its sides loosened by TOLERANCE of their sizes (infeasible by less than
+    any check in doubles can tell); a claim that it is feasible is then no fault of the
+    diagnosis. Else ""."""
+    if feasible(m, work, decimal=True) is True:
+        return "rounding: "
+    return "tolerance: " if feasible(loosened(m, TOLERANCE), work) is True else ""
 
 
 def check_unbounded(m, rep, work):
@@ -568,11 +577,12 @@ def verdict(m, rep, ref, work):
 def fault_kind(why):
     """fault_kind - the kind a fault is counted under: dead (the host crashed or hung), silent (no
     set and no message), refused (a message from the diagnosis), status (message 123: the solve
-    before it called the model neither infeasible nor unbounded), rounding (a claim that only the
-    rounding of decimals to binary contradicts) or wrong."""
+    before it called the model neither infeasible nor unbounded), rounding or tolerance (a claim
+    of feasibility that only the rounding of decimals to binary, or a gap below TOLERANCE,
+    contradicts) or wrong."""
     if why.startswith(("crash", "timeout")):
         return "dead"
-    for kind in ("silent", "status", "rounding", "reference failed"):
+    for kind in ("silent", "status", "rounding", "tolerance", "reference failed"):
         if why.startswith(kind):
             return kind
     if why.startswith("message"):
@@ -636,13 +646,13 @@ def main():
         print("model %d (%s): %s" % (idx, ref, why))
     print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
           "(message 72) %d; wrong sets %d, silent %d, dead %d, refused %d, reference failures %d; "
-          "not the diagnosis's: the solve's status %d, at rounding %d; verdicts of glpsol --exact "
-          "alone %d; %.1f s"
+          "not the diagnosis's: the solve's status %d, at rounding %d, at tolerance %d; verdicts of "
+          "glpsol --exact alone %d; %.1f s"
           % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
              generator, faults.get("wrong", 0), faults.get("silent", 0), faults.get("dead", 0),
              faults.get("refused", 0), faults.get("reference failed", 0), faults.get("status", 0),
-             faults.get("rounding", 0), unverified, time.monotonic() - t0))
-    return 1 if any(k not in ("status", "rounding") for k in faults) else 0
+             faults.get("rounding", 0), faults.get("tolerance", 0), unverified, time.monotonic() - t0))
+    return 1 if any(k not in ("status", "rounding", "tolerance") for k in faults) else 0
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ using Real = long double;
 
 // Sizes of the checks, relative to the largest term of the sum they judge.
 constexpr Real POINT_TOL = 1e-13;  // a row's violation at a point
+constexpr Real LOOSE = 1e-7;       // ... and at most this of its side or natural terms
 constexpr Real NOISE = 1e-9;       // a term this small is taken for a zero the solver rounded
 constexpr Real ROUNDING = 1e-15;   // what may remain of such a zero once it is made exact
 constexpr Real MARGIN = 1e-13;     // the least gap of a certificate or gain of a ray
@@ -191,6 +192,18 @@ class Checker {
         rcol_[next[m.rowind[k]]] = j;
         rval_[next[m.rowind[k]]++] = m.val[k];
       }
+    // a column's natural size: the largest of its finite bounds and of the values the rows'
+    // sides give it alone (infinite when nothing gives it one)
+    natural_.assign(m.n, 0.0);
+    for (int j = 0; j < m.n; ++j) {
+      double big = 0;
+      for (double b : {m.lb[j], m.ub[j]})
+        if (std::fabs(b) < PV_INFINITY) big = std::max(big, std::fabs(b));
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        if (m.val[k] != 0 && std::fabs(m.rhs[m.rowind[k]]) < PV_INFINITY)
+          big = std::max(big, std::fabs(m.rhs[m.rowind[k]] / m.val[k]));
+      natural_[j] = big > 0 ? big : HUGE_VAL;
+    }
   }
   int rows() const { return m_.m; }
   int cols() const { return m_.n; }
@@ -199,7 +212,7 @@ class Checker {
   int members() const { return m_.m + 2 * m_.n; }
   // finite - whether a member is a side or bound at all.
   bool finite(int k) const {
-    if (k < m_.m) return hasLower(k) || hasUpper(k);
+    if (k < m_.m) return hasLower(k) || hasUpper(k) || beyond(k);
     int j = (k - m_.m) / 2;
     return std::fabs((k - m_.m) % 2 ? m_.ub[j] : m_.lb[j]) < PV_INFINITY;
   }
@@ -215,6 +228,11 @@ class Checker {
  private:
   bool hasLower(int i) const { return m_.contype[i] != 'L' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
   bool hasUpper(int i) const { return m_.contype[i] != 'G' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
+  // beyond - whether row i asks for more than infinity (>= +inf, <= -inf, = either)
+  bool beyond(int i) const {
+    return (m_.contype[i] != 'L' && m_.rhs[i] >= PV_INFINITY) ||
+           (m_.contype[i] != 'G' && m_.rhs[i] <= -PV_INFINITY);
+  }
   bool up(int j) const { return !(m_.ub[j] < PV_INFINITY); }     // may rise without limit
   bool down(int j) const { return !(m_.lb[j] > -PV_INFINITY); }  // may fall without limit
   std::vector<Way> ways() const {
@@ -259,7 +277,7 @@ class Checker {
   pvModelRec& m_;
   bool safe_;
   std::vector<int> rbeg_, rcol_;
-  std::vector<double> rval_;
+  std::vector<double> rval_, natural_;
 };
 
 // scales - powers of two that divide the rows (rs) and measure the columns (cs) of the
@@ -317,8 +335,11 @@ void Checker::refineScales(const std::vector<char>& on, const std::vector<double
 }
 
 // violation - the largest violation at x, each column put within its bounds that are on, of a
-// row on, relative to the row's largest term (its side or a term of its activity), in long
-// double; infinite at a point that is not a number.
+// row on, as a share of what the row allows: POINT_TOL of its largest term (its side or a term
+// of its activity), and no more than LOOSE of its side or of the terms the columns reach at
+// their natural sizes, so that a point out beyond the model's numbers cannot make a row's
+// violation look small beside terms that cancel. In long double; infinite at a point that is
+// not a number.
 Real Checker::violation(const std::vector<char>& on, const std::vector<double>& x) const {
   const int m = m_.m;
   std::vector<Real> xc(m_.n);
@@ -332,16 +353,19 @@ Real Checker::violation(const std::vector<char>& on, const std::vector<double>& 
   Real worst = 0;
   for (int i = 0; i < m; ++i) {
     if (!on[i]) continue;
-    Real act = 0, size = std::fabs((Real)m_.rhs[i]);
+    Real act = 0, side = std::fabs((Real)m_.rhs[i]), size = side, natural = 0;
     for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
       Real t = rval_[k] * xc[rcol_[k]];
       act += t;
       size = std::max(size, std::fabs(t));
+      if (rval_[k] != 0) natural += std::fabs(rval_[k] * (Real)natural_[rcol_[k]]);
     }
     Real off = 0;
     if (hasLower(i)) off = std::max(off, m_.rhs[i] - act);
     if (hasUpper(i)) off = std::max(off, act - m_.rhs[i]);
-    if (off > 0) worst = std::max(worst, size > 0 ? off / size : (Real)INFINITY);
+    if (!(off > 0)) continue;
+    Real allowed = std::min(POINT_TOL * size, LOOSE * std::max(side, std::min(size, natural)));
+    worst = std::max(worst, allowed > 0 ? off / allowed : (Real)INFINITY);
   }
   return worst;
 }
@@ -618,7 +642,7 @@ bool Checker::exactElastic(const std::vector<char>& on, std::vector<double>& x,
 // the members on, BAD when y or -y is a certificate.
 bool Checker::decide(const std::vector<char>& on, const std::vector<double>& x,
                      std::vector<double>& y, Verdict& v) const {
-  if (violation(on, x) <= POINT_TOL) {
+  if (violation(on, x) <= 1) {
     v.kind = GOOD;
     v.support.clear();
     return true;
@@ -636,9 +660,14 @@ bool Checker::decide(const std::vector<char>& on, const std::vector<double>& x,
 Verdict Checker::feasibility(const std::vector<char>& on) const {
   const int m = m_.m, n = m_.n;
   Verdict v;
+  v.kind = BAD;
+  for (int i = 0; i < m; ++i)  // a row held beyond infinity: the row is the set
+    if (on[i] && beyond(i)) {
+      v.support = {i};
+      return v;
+    }
   for (int j = 0; j < n; ++j)  // crossed bounds: the pair is the set
     if (on[m + 2 * j] && on[m + 2 * j + 1] && m_.lb[j] > m_.ub[j]) {
-      v.kind = BAD;
       v.support = {m + 2 * j, m + 2 * j + 1};
       return v;
     }
