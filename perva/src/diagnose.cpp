@@ -1,9 +1,10 @@
 // diagnose.cpp - irreducible infeasible sets (rows and column bounds) and irreducible
 // unbounded sets (columns) of linear models. A set rests only on verdicts checked in the
-// model's own units: a subsystem is feasible by a point that satisfies it, infeasible by a
-// Farkas certificate, unbounded by a ray and bounded by a dual certificate; the simplex only
-// proposes them. The search runs in a child process, so that a state on which the simplex
-// library asserts ends the child and never the caller.
+// model's own units: a subsystem is feasible by a point that satisfies it (or an exact zero of
+// its elastic program in rationals), infeasible by a Farkas certificate, unbounded by a ray and
+// bounded by a dual certificate; the simplex only proposes them. The search runs in a child
+// process, so that a state on which the simplex library asserts ends the child and never the
+// caller.
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -246,8 +247,8 @@ class Checker {
   bool elastic(const std::vector<char>& on, const std::vector<double>& x0,
                const std::vector<double>& rs, const std::vector<double>& cs, double limit,
                const Way& w, std::vector<double>& x, std::vector<double>& y) const;
-  bool exactElastic(const std::vector<char>& on, std::vector<double>& x,
-                    std::vector<double>& y) const;
+  bool exactElastic(const std::vector<char>& on, std::vector<double>& x, std::vector<double>& y,
+                    bool& exact) const;
   bool decide(const std::vector<char>& on, const std::vector<double>& x, std::vector<double>& y,
               Verdict& v) const;
   Real violation(const std::vector<char>& on, const std::vector<double>& x) const;
@@ -594,9 +595,10 @@ bool Checker::elastic(const std::vector<char>& on, const std::vector<double>& x0
 
 // exactElastic - the elastic program of the members on in rationals (rows a x - s + e+ - e- =
 // 0, s within the row's sides, the e's costing one), when it is small enough: its point into x,
-// its row duals into y.
+// its row duals into y, and into exact whether its optimum is zero: the members hold together
+// exactly, however far out the point lies that shows it.
 bool Checker::exactElastic(const std::vector<char>& on, std::vector<double>& x,
-                           std::vector<double>& y) const {
+                           std::vector<double>& y, bool& exact) const {
   const int m = m_.m, n = m_.n;
   std::vector<int> local(m, -1);
   ExactLp p;
@@ -630,7 +632,9 @@ bool Checker::exactElastic(const std::vector<char>& on, std::vector<double>& x,
     }
   }
   std::vector<double> z, dual;
-  if (!solveExact(p, z, dual)) return false;
+  int sign = 1;
+  if (!solveExact(p, z, dual, &sign)) return false;
+  exact = sign == 0;
   x.assign(z.begin(), z.begin() + n);
   y.assign(m, 0.0);
   for (int i = 0; i < m; ++i)
@@ -684,7 +688,14 @@ Verdict Checker::feasibility(const std::vector<char>& on) const {
     }
   }
   std::vector<double> x, y;
-  if (exactElastic(on, x, y) && decide(on, x, y, v)) return v;
+  bool exact = false;
+  if (exactElastic(on, x, y, exact) && (exact || decide(on, x, y, v))) {
+    if (exact) {
+      v.kind = GOOD;
+      v.support.clear();
+    }
+    return v;
+  }
   v.kind = UNKNOWN;
   return v;
 }

@@ -19,7 +19,7 @@ Bound bound(double b) { return std::isfinite(b) ? Bound{true, Q(b)} : Bound{fals
 
 }  // namespace
 
-bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y) {
+bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y, int* sign) {
   const int m = p.rows, n = (int)p.col.size();
   if (m > EXACT_ROWS || n > EXACT_COLS || (int)p.basis.size() != m) return false;
   std::vector<Bound> lo(n), up(n);
@@ -120,5 +120,11 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
   for (int j = 0; j < n; ++j) z[j] = x[j].get_d();
   y.resize(m);
   for (int r = 0; r < m; ++r) y[r] = dual[r].get_d();
+  if (sign) {
+    Q total = 0;
+    for (int j = 0; j < n; ++j)
+      if (sgn(c[j]) != 0) total += c[j] * x[j];
+    *sign = sgn(total);
+  }
   return true;
 }

@@ -27,6 +27,8 @@ constexpr int EXACT_ROWS = 60, EXACT_COLS = 300;
 
 // solveExact - the optimum by the primal simplex in rationals with the least-index rule (no
 // cycling, no tolerances): the columns' values into z and the rows' duals into y (the reduced
-// cost of column j is cost_j - y M_j), both rounded to doubles; false when the program is too
-// large, its start does not hold, it is unbounded, or the pivots run out.
-bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y);
+// cost of column j is cost_j - y M_j), both rounded to doubles, and the optimum's sign, exact,
+// into sign when given; false when the program is too large, its start does not hold, it is
+// unbounded, or the pivots run out.
+bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y,
+                int* sign = nullptr);

@@ -49,7 +49,9 @@ TEST(ExactLp, OptimumAndDuals) {
                   .column(0, 3, -1, {{0, 1.0}})
                   .withSlacks({{-inf, 4}});
   std::vector<double> z, y;
-  ASSERT_TRUE(solveExact(p, z, y));
+  int sign = 0;
+  ASSERT_TRUE(solveExact(p, z, y, &sign));
+  EXPECT_EQ(sign, -1);
   EXPECT_EQ(objective(p, z), -4);
   EXPECT_EQ(z[2], 4);
   EXPECT_EQ(y[0], -1);
