@@ -43,7 +43,7 @@ std::string name_arg(const char* name, size_t max) {
 
 void cannot_open(TVRTYPE& c, const std::string& name) {
     setmsgtxt(c, name.c_str(), static_cast<int32_t>(std::min<size_t>(name.size(), 200)));
-    raise(c, 7);
+    raise(c, MSG_CANNOT_OPEN);
 }
 
 // skpwrd - the position of the first blank after the character at the read position (one past
@@ -72,7 +72,7 @@ FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     if (r == StrmRead::Line && (ended || count < cap - 1)) return FileRead::Line;
     if (r == StrmRead::Line) {   // the buffer filled: the rest must fit one more line
         char rest[CMDCAP + 1];
-        int32_t k = 0;
+        int32_t k = MSG_OUT_OF_MEMORY;
         r = strm_readline(id, rest, cap, k, ended);
         if (r == StrmRead::End) return FileRead::Line;
         if (r == StrmRead::Line && (ended || k < cap - 1)) {
@@ -82,7 +82,7 @@ FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     }
     const char* name = strm_name(id);
     setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
-    raise(c, 49);
+    raise(c, MSG_FILE_READ);
     return FileRead::Error;
 }
 
@@ -99,7 +99,7 @@ void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
     static bool reporting = false;   // a failure while message 195 itself is written
     if (reporting) return;
     reporting = true;
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
     reporting = false;
 }
 
@@ -216,7 +216,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
             return;
         }
         if (count > cap - 1) {                    // typed: the rest of the line is lost
-            raise(c, 3);
+            raise(c, MSG_LINE_TOO_LONG);
             count = cap - 1;
         }
 
@@ -365,7 +365,7 @@ void FLSOUT(TVRTYPE& c) {
     check(c.SCRUNT);
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i) check(c.DIVSTK[i]);
     if (!failed) return;
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
     for (int32_t unit : {c.OUTUNT, c.SCRUNT})   // the message went there too
         if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flushfile(f);
 }
@@ -376,7 +376,7 @@ void FLSUNT(TVRTYPE& c, int32_t unit) {
     std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
     if (!f) return;
     const bool known = std::ferror(f);   // reported when the write failed
-    if (!flushfile(f) && !known) raise(c, 195);
+    if (!flushfile(f) && !known) raise(c, MSG_WRITE_FAILED);
 }
 
 // SKIPLN - n blank lines.
@@ -419,7 +419,7 @@ void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
 // TAKE - open a command file and make it the input unit.
 void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
     if (c.TAKDEP >= take_limit(c)) {
-        int32_t k = 6;
+        int32_t k = MSG_TAKE_NESTING;
         ERRMSH(wa, c, k);
         return;
     }
@@ -430,7 +430,7 @@ void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
         c.INPUNT = s;
     } else {
         setmsgtxt(c, n.c_str(), static_cast<int32_t>(std::min<size_t>(n.size(), 200)));
-        int32_t k = 7;
+        int32_t k = MSG_CANNOT_OPEN;
         ERRMSH(wa, c, k);
     }
     c.CMDLEN = 0;
@@ -440,7 +440,7 @@ void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
 // DOMEMTAKE - make the host's in-memory script the input unit; status 1 when the stack is full.
 void DOMEMTAKE(TVRTYPE& c, int32_t& status) {
     if (c.TAKDEP >= take_limit(c)) {
-        raise(c, 6);
+        raise(c, MSG_TAKE_NESTING);
         status = 1;
         return;
     }
@@ -491,6 +491,6 @@ void RVRTOUT(TVRTYPE& c) {
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)
         if (c.DIVSTK[i] == s) c.DIVSTK[i] = 0;
     if (c.OUTUNT == s) c.OUTUNT = 0;
-    if (!strm_close(s)) raise(c, 195);
+    if (!strm_close(s)) raise(c, MSG_WRITE_FAILED);
     c.SCRUNT = 0;
 }

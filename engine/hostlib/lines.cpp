@@ -128,7 +128,7 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
     }
     if (put_line(strm_file(unit), text, n)) return;
     if (c.MSGW195) return;   // message 195 is being written already
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
 }
 
 // RECORD - on 1 starts recording a message's text; on 0 hands the recorded text, closed by a
@@ -188,7 +188,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
             if (r == FileRead::NoText) {   // no command of such a file runs
                 const char* name = strm_name(c.INPUNT);
                 setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
-                raise(c, 49);
+                raise(c, MSG_FILE_READ);
                 pop_source(c);
                 c.CMDLEN = 0;
                 c.CMDPOS = 0;
@@ -196,7 +196,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
             }
             if (r == FileRead::Error) {
                 setmsgtxt(c, "I/O ERROR");
-                raise(c, 9999);
+                raise(c, MSG_SERIOUS);
                 pop_source(c);
                 c.CMDLEN = 0;
                 c.CMDPOS = 0;
