@@ -140,12 +140,20 @@ def name(i):
     return "X%d" % (i + 1)
 
 
+def num(v):
+    """num - a number as both languages read it back to the same value: a whole number as it is,
+    any other in its shortest exact decimal form (exponent as E12, E-6)."""
+    if isinstance(v, int) or float(v).is_integer() and abs(v) < 1e15:
+        return "%d" % v
+    return repr(float(v)).replace("e+", "E").replace("e-", "E-")
+
+
 def term(a, text, first):
     """term - one signed term of a sum."""
     s = "-" if a < 0 else ("" if first else "+")
     mag = abs(a)
     # a leading unary minus binds to the base of a power (-X^2 is (-X)^2): write -1*X^2
-    body = text if mag == 1 and not (first and a < 0 and "^" in text) else "%d*%s" % (mag, text)
+    body = text if mag == 1 and not (first and a < 0 and "^" in text) else "%s*%s" % (num(mag), text)
     return ("%s%s" if first else " %s %s") % (s, body)
 
 
@@ -164,7 +172,7 @@ def to_tavro(m, named=False):
     becomes a row."""
     out = ["%s = %s;" % (m.sense, expr(m.obj, m.quad))]
     for k, (coef, sense, rhs) in enumerate(m.rows):
-        out.append("%s%s %s %d;" % ("[R%d] " % (k + 1) if named else "", expr(coef), sense, rhs))
+        out.append("%s%s %s %s;" % ("[R%d] " % (k + 1) if named else "", expr(coef), sense, num(rhs)))
     for i, (vk, lo, hi) in enumerate(m.vars):
         x = name(i)
         if vk == "B":
@@ -173,16 +181,16 @@ def to_tavro(m, named=False):
         if vk == "I":
             out.append("@GIN(%s);" % x)
         if lo is not INF and hi is not INF:
-            out.append("@BND(%d, %s, %d);" % (lo, x, hi))
+            out.append("@BND(%s, %s, %s);" % (num(lo), x, num(hi)))
         elif named and (lo, hi) != (0, INF):
-            out.append("@BND(%s, %s, %s);" % ("-1E30" if lo is INF else lo, x, "1E30" if hi is INF else hi))
+            out.append("@BND(%s, %s, %s);" % ("-1E30" if lo is INF else num(lo), x, "1E30" if hi is INF else num(hi)))
         elif lo is INF:
             out.append("@FREE(%s);" % x)
             if hi is not INF:
-                out.append("%s <= %d;" % (x, hi))
+                out.append("%s <= %s;" % (x, num(hi)))
         elif lo != 0:
             out.append("@FREE(%s);" % x)
-            out.append("%s >= %d;" % (x, lo))
+            out.append("%s >= %s;" % (x, num(lo)))
     return "\n".join(out)
 
 
@@ -193,14 +201,14 @@ def to_mathprog(m, zero_objective=False):
         attrs = ["binary"] if vk == "B" else (["integer"] if vk == "I" else [])
         if vk != "B":
             if lo is not INF:
-                attrs.append(">= %d" % lo)
+                attrs.append(">= %s" % num(lo))
             if hi is not INF:
-                attrs.append("<= %d" % hi)
+                attrs.append("<= %s" % num(hi))
         out.append("var %s%s;" % (name(i), (" " + ", ".join(attrs)) if attrs else ""))
     objective = "0 * X1" if zero_objective else expr(m.obj)
     out.append("%s obj: %s;" % ("minimize" if m.sense == "MIN" else "maximize", objective))
     for k, (coef, sense, rhs) in enumerate(m.rows):
-        out.append("s.t. r%d: %s %s %d;" % (k + 1, expr(coef), sense, rhs))
+        out.append("s.t. r%d: %s %s %s;" % (k + 1, expr(coef), sense, num(rhs)))
     out.append("end;")
     return "\n".join(out) + "\n"
 

@@ -114,15 +114,25 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
     const char cap[] = " Debugging ...";
     TSBPOST(&ctx, &range, cap, static_cast<int>(sizeof cap - 1));
     d.bar = true;
+    // The library checks its sets: it finds none in a model that its checks find feasible
+    // (infeasible, for an unbounded set) or bounded, whatever the status said; the other kind
+    // of set is then looked for, and a model with neither is not one to debug.
     bool infeasible = st == PVSTATUS_INFEASIBLE;
     int sr = 0, nr = 0, sb = 0, nb = 0;
-    int code = infeasible ? PVfindIIS(m, 15) : PVfindIUS(m, 15);
-    if (code == 0) {
-        if (infeasible) code = PVgetIIS(m, &sr, &nr, d.ints(d.hrows), &sb, &nb, d.ints(d.hcols), d.ints(d.hkinds));
-        else code = PVgetIUS(m, &sb, &nb, d.ints(d.hcols));
+    for (int attempt = 0; attempt < 2 && nr + nb == 0; ++attempt) {
+        if (attempt == 1) infeasible = !infeasible;
+        int code = infeasible ? PVfindIIS(m, 15) : PVfindIUS(m, 15);
+        if (code == 0) {
+            if (infeasible) code = PVgetIIS(m, &sr, &nr, d.ints(d.hrows), &sb, &nb, d.ints(d.hcols), d.ints(d.hkinds));
+            else code = PVgetIUS(m, &sb, &nb, d.ints(d.hcols));
+        }
+        if (code != 0) {
+            d.failed(infeasible ? "PVfindIIS" : "PVfindIUS", code);
+            return;
+        }
     }
-    if (code != 0) {
-        d.failed(infeasible ? "PVfindIIS" : "PVfindIUS", code);
+    if (nr + nb == 0) {
+        errmsh(wa, ctx, 123);
         return;
     }
     SETPANE0LOCK("", 0);
@@ -148,7 +158,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
                 errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
                 return;
             }
-            code = PVgetLPData(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            int code = PVgetLPData(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                d.dbls(d.hlo), d.dbls(d.hup));
             if (code != 0) {
                 d.failed("PVgetLPBounds", code);

@@ -138,6 +138,47 @@ TEST(Iis, AllNecessaryWhenTheSetIsUnique) {
   EXPECT_EQ(PVgetIUS(s.model, &dummy, &dummy, nullptr), PVERR_NO_SOLUTION);
 }
 
+struct NoSetCase {
+  const char* name;
+  Prog prog;
+  int n;
+  bool iis, ius;  // which search must find no set
+};
+
+class NoSet : public ::testing::TestWithParam<NoSetCase> {};
+
+// A search finds no set, and says so with an empty one, in a model that its checks find not of
+// its kind: DEBUG then looks for the other kind of set.
+TEST_P(NoSet, WhenTheModelIsNotOfTheKind) {
+  const NoSetCase& c = GetParam();
+  Solver s;
+  ASSERT_EQ(c.prog.load(s.model, c.n), 0);
+  int nr = -1, nb = -1;
+  if (c.iis) {
+    ASSERT_EQ(PVfindIIS(s.model, 15), 0);
+    ASSERT_EQ(PVgetIIS(s.model, nullptr, &nr, nullptr, nullptr, &nb, nullptr, nullptr), 0);
+    EXPECT_EQ(nr + nb, 0);
+  }
+  if (c.ius) {
+    ASSERT_EQ(PVfindIUS(s.model, 15), 0);
+    ASSERT_EQ(PVgetIUS(s.model, nullptr, &nb, nullptr), 0);
+    EXPECT_EQ(nb, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoSet,
+    ::testing::Values(
+        // min x + y st x + y >= 10: feasible and bounded
+        NoSetCase{"Optimal", Prog().objective("x0 x1 +").row('G', "x0 x1 + 10 -"), 2, true, true},
+        // x + y >= 10, x <= 3, y <= 4: infeasible, no unbounded set however open x and y are
+        NoSetCase{"Infeasible", Prog().objective("x0 x1 +", -1).row('G', "x0 x1 + 10 -")
+                                     .row('L', "x0 3 -").row('L', "x1 4 -"), 2, false, true},
+        // max x + y st x - y <= 1: unbounded, feasible
+        NoSetCase{"Unbounded", Prog().objective("x0 x1 +", -1).row('L', "x0 x1 - 1 -"), 2, true,
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct IusCase {
   const char* name;
   Prog prog;

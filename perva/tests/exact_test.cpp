@@ -1,0 +1,126 @@
+// The diagnosis's helpers, built from their sources: the simplex in rationals and the work run
+// in a child process.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "../src/contain.h"
+#include "../src/exactlp.h"
+
+namespace {
+
+const double inf = HUGE_VAL;
+
+// program - rows given by their columns' entries; a slack column -1 per row (its bounds the
+// row's sides) is basic at the start, every other column starts at `at`.
+struct Program {
+  ExactLp p;
+  Program(int rows) { p.rows = rows; }
+  Program& column(double lo, double up, double c, std::vector<std::pair<int, double>> entries,
+                  double at = 0) {
+    p.column(lo, up, c, at);
+    p.col.back() = entries;
+    return *this;
+  }
+  ExactLp withSlacks(std::vector<std::pair<double, double>> sides) {
+    ExactLp q = p;
+    for (int r = 0; r < q.rows; ++r) {
+      q.basis.push_back((int)q.col.size());
+      q.column(sides[r].first, sides[r].second, 0, 0);
+      q.col.back() = {{r, -1.0}};
+    }
+    return q;
+  }
+};
+
+double objective(const ExactLp& p, const std::vector<double>& z) {
+  double s = 0;
+  for (size_t j = 0; j < z.size(); ++j) s += p.cost[j] * z[j];
+  return s;
+}
+
+TEST(ExactLp, OptimumAndDuals) {
+  // min -x1 - x2, x1 + x2 <= 4, 0 <= x1, x2 <= 3: -4, the row's dual -1 (at its upper side)
+  ExactLp p = Program(1)
+                  .column(0, 3, -1, {{0, 1.0}})
+                  .column(0, 3, -1, {{0, 1.0}})
+                  .withSlacks({{-inf, 4}});
+  std::vector<double> z, y;
+  int sign = 0;
+  ASSERT_TRUE(solveExact(p, z, y, &sign));
+  EXPECT_EQ(sign, -1);
+  EXPECT_EQ(objective(p, z), -4);
+  EXPECT_EQ(z[2], 4);
+  EXPECT_EQ(y[0], -1);
+}
+
+TEST(ExactLp, LeastIndexRuleEndsOnACyclingProgram) {
+  // Beale's program, on which the largest-cost rule cycles from the slack basis: min -3/4 x4 +
+  // 20 x5 - 1/2 x6 + 6 x7, 1/4 x4 - 8 x5 - x6 + 9 x7 <= 0, 1/2 x4 - 12 x5 - 1/2 x6 + 3 x7 <= 0,
+  // x6 <= 1, x >= 0: -5/4 at x4 = 1, x6 = 1
+  ExactLp p = Program(3)
+                  .column(0, inf, -0.75, {{0, 0.25}, {1, 0.5}})
+                  .column(0, inf, 20, {{0, -8.0}, {1, -12.0}})
+                  .column(0, inf, -0.5, {{0, -1.0}, {1, -0.5}, {2, 1.0}})
+                  .column(0, inf, 6, {{0, 9.0}, {1, 3.0}})
+                  .withSlacks({{-inf, 0}, {-inf, 0}, {-inf, 1}});
+  std::vector<double> z, y;
+  ASSERT_TRUE(solveExact(p, z, y));
+  EXPECT_EQ(objective(p, z), -1.25);
+}
+
+TEST(ExactLp, FreeColumnStartsAnywhereWithinItsBounds) {
+  // min x, x - s = 0, s in [-7, 2], x free starting at 1 (no bound to start on): -7
+  ExactLp p = Program(1).column(-inf, inf, 1, {{0, 1.0}}, 1).withSlacks({{-7, 2}});
+  std::vector<double> z, y;
+  ASSERT_TRUE(solveExact(p, z, y));
+  EXPECT_EQ(z[0], -7);
+}
+
+TEST(ExactLp, Declines) {
+  std::vector<double> z, y;
+  // unbounded: min -x, x - s = 0, s >= 0
+  EXPECT_FALSE(solveExact(Program(1).column(0, inf, -1, {{0, 1.0}}).withSlacks({{0, inf}}), z, y));
+  // a start whose basic column lies outside its bounds: x = 5 needs s = 5 > 2
+  EXPECT_FALSE(solveExact(Program(1).column(5, 5, 0, {{0, 1.0}}, 5).withSlacks({{0, 2}}), z, y));
+  // a basis column that is not a unit column of its row
+  ExactLp p = Program(1).column(0, 1, 0, {{0, 1.0}}).withSlacks({{0, 1}});
+  p.basis = {0};
+  p.col[0] = {{0, 1.0}, {0, 2.0}};
+  EXPECT_FALSE(solveExact(p, z, y));
+}
+
+struct ChildCase {
+  const char* name;
+  std::function<std::vector<int32_t>()> work;
+  bool answered;
+};
+
+class Contained : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(Contained, AnswersOrFailsWithoutEndingTheCaller) {
+  std::vector<int32_t> out = {99};
+  bool ok = contained(GetParam().work, out);
+  EXPECT_EQ(ok, GetParam().answered);
+  if (ok) {
+    EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Contained,
+    ::testing::Values(
+        ChildCase{"Answer", [] { return std::vector<int32_t>{3, -1, 70000}; }, true},
+        ChildCase{"Abort", []() -> std::vector<int32_t> { std::abort(); }, false},
+        ChildCase{"Fault", []() -> std::vector<int32_t> {
+                    std::raise(SIGSEGV);
+                    return {};
+                  }, false},
+        ChildCase{"Throw", []() -> std::vector<int32_t> { throw std::runtime_error("x"); }, false},
+        ChildCase{"Exit", []() -> std::vector<int32_t> { std::exit(0); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
