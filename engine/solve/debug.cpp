@@ -132,7 +132,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
         }
     }
     if (nr + nb == 0) {
-        errmsh(wa, ctx, 123);
+        errmsh(wa, ctx, MSG_DEBUG_NEEDS_LP);
         return;
     }
     SETPANE0LOCK("", 0);
