@@ -153,7 +153,8 @@ LineRead console_line(TVRTYPE& c, const LineAsk& ask, char* buf, int32_t cap, in
         secret_read = false;
         if (quit & 1) return LineRead::Quit;
         count = std::clamp(count, 0, CMDCAP);
-        if (count == 0 && c.INPUNT != before) return LineRead::Again;   // the host changed the source
+        // the host changed the source
+        if (count == 0 && c.INPUNT != before) return LineRead::Again;
         count = host_line_length(buf, count);
         if (ask.nunits == 1) SKPLBL(buf, ask.prompt, count);
     }
@@ -265,9 +266,8 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         const bool comment = kind == GLCMD && c.CMDLIN[p - 1] == '!';
         // A secret read is never echoed; in the console hosts a comment line at the command
         // prompt (the first read of a command) is, being no answer to a question.
-        if ((c.BATFLG > 0 || c.ECHOIN > 0) && (!secret || (h.echocomment && comment && saved == 0))) {
-            ECHOLN(c, ptext.data(), nunits, len, h.echofrom);
-        }
+        const bool echo = !secret || (h.echocomment && comment && saved == 0);
+        if ((c.BATFLG > 0 || c.ECHOIN > 0) && echo) ECHOLN(c, ptext.data(), nunits, len, h.echofrom);
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
         c.CMDPOS = p;
