@@ -296,7 +296,7 @@ bool CTAVROApp::InitInstance() {
     RegisterAutomation();
 
     if (byOLE_) {
-        if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
+        if (!CREATEPERVA(*ctx_)) { int32_t n = MSG_ENV_CREATE; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
         QCoreApplication::postEvent(frame_, new QEvent(WM_START_COMMAND_LOOP));
         return true;
     }
@@ -306,7 +306,7 @@ bool CTAVROApp::InitInstance() {
     for (auto& [text, nl] : early()) AppendOutputLine(text.c_str(), nl);
     early().clear();
 
-    if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
+    if (!CREATEPERVA(*ctx_)) { int32_t n = MSG_ENV_CREATE; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
 
     haveO_ = !cmd.openFile.isEmpty() || !cmd.shellFiles.isEmpty();
     haveL_ = !cmd.logFile.isEmpty();

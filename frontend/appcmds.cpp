@@ -133,8 +133,8 @@ void CheckSolutionForExport() {
     int32_t answer = 0;
     TSTOPT(theApp->workArray(), *theApp->context(), answer);
     int32_t n = 0;
-    if (answer == 0) n = 92;
-    else if (theApp->Link(kLinkObjRow) != 0 && theApp->Link(kLinkNonUnique) > 0) n = 66;
+    if (answer == 0) n = MSG_SOLUTION_STALE;
+    else if (theApp->Link(kLinkObjRow) != 0 && theApp->Link(kLinkNonUnique) > 0) n = MSG_NONUNIQUE_ROOTS;
     if (n) ERRMSH(theApp->workArray(), *theApp->context(), n);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include "app.h"
 #include "core/hostcb.h"
+#include "core/msgtab.h"
 #include "dialogs.h"
 #include "enginedlgs.h"
 #include "mainframe.h"
@@ -153,7 +154,7 @@ int EBOX(const int32_t* msgno) {
         if (column >= 0) markedView->ShowErrorAt(markedLine, column);
         markedView = nullptr;
     }
-    if (*msgno == 0)
+    if (*msgno == MSG_OUT_OF_MEMORY)
         shown += QStringLiteral("\n\nThe work array of %1 MB is full. Raise \"Generator Memory Limit (MB)\" on the "
                                 "General Solver page of TAVRO|Options, save the options and restart TAVRO.")
                      .arg(theApp->memoryLimitInEffect());

@@ -830,7 +830,7 @@ bool COptionsPropertySheet::OnSave() {
             LoadTolerances(theApp->savedOptions());
             for (COptionsPage* p : members_) p->differsFromSaved = 0;
         } else {
-            int32_t n = 131;
+            int32_t n = MSG_PARAM_WRITE;
             ERRMSH(theApp->workArray(), *theApp->context(), n);
         }
     }

@@ -91,7 +91,7 @@ void ALTLIN(int32_t* wa, TVRTYPE& ctx, int32_t i, const char* old, int32_t oldle
 
 // DOALT - the ALT command: a line range, then 'old'new' (or with double quotes).
 void DOALT(int32_t* wa, TVRTYPE& ctx) {
-    auto disregard = [&]() { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; };
+    auto disregard = [&]() { errmsh(wa, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; };
     SKIPWD(ctx, 1);
     int32_t first = 0, last = 0;
     RDRNG(wa, ctx, first, last);

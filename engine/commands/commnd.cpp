@@ -14,6 +14,7 @@
 #include "core/params.h"
 #include "core/streams.h"
 #include "core/workarray.h"
+#include "solve/solver.h"
 
 namespace {
 // The command line as the line reader would echo it in batch or echo mode; the command
@@ -33,7 +34,7 @@ void echo(TVRTYPE& ctx, int32_t cmd) {
 // The no-model test of the commands that need model text.
 bool nomodel(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.NLINES >= 1) return false;
-    errmsh(wa, ctx, 5);
+    errmsh(wa, ctx, MSG_NO_MODEL);
     ctx.CMDLEN = 0;
     return true;
 }
@@ -93,18 +94,18 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
             int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
             int32_t n = ctx.CMDLEN - p + 1;
             setmsgtxt(ctx, ctx.CMDLIN + p - 1, n > 64 ? 64 : n);
-            errmsh(wa, ctx, how == MATCH_NONE ? 117 : 118);
+            errmsh(wa, ctx, how == MATCH_NONE ? MSG_INVALID_COMMAND : MSG_AMBIGUOUS_COMMAND);
             if (++nbad < 6) continue;
-            if (ctx.BATFLG > 0) { errmsh(wa, ctx, 119); return; }
+            if (ctx.BATFLG > 0) { errmsh(wa, ctx, MSG_BATCH_ERRORS); return; }
             nbad = 0;
             if (ctx.INPUNT == ctx.TRMUNT) continue;
-            errmsh(wa, ctx, 8);
+            errmsh(wa, ctx, MSG_TOO_MANY_ERRORS);
             CLSTAK(ctx);
             continue;
         }
         if (how == MATCH_EXACT) nbad = 0;
         if (topic >= 0) { help(ctx, topic); continue; }
-        if (ctx.HIDMOD == 1 && CMDTAB[cmd].hidden == 0) { errmsh(wa, ctx, 111); continue; }
+        if (ctx.HIDMOD == 1 && CMDTAB[cmd].hidden == 0) { errmsh(wa, ctx, MSG_HIDDEN); continue; }
         ctx.PAGCNT = 0;
         DUINCM(&ctx.HOSTWD, &minus1);
         PRINTB();
@@ -136,7 +137,7 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
             SKIPWD(ctx, 1);
             int32_t first = 0, last = 0;
             RDRNG(wa, ctx, first, last);
-            if (first == 0) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; break; }
+            if (first == 0) { errmsh(wa, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; break; }
             DELLIN(wa, ctx, first, last);
             break;
         }
@@ -157,18 +158,18 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
             break;
         }
         case C_TAKE: DOTAKE(wa, ctx); break;
-        case C_GO: solve(wa, ctx, 0); break;
-        case C_GENL: solve(wa, ctx, 2); break;
-        case C_GEN: solve(wa, ctx, 1); break;
-        case C_STATS: solve(wa, ctx, 4); break;
-        case C_PICTURE: solve(wa, ctx, 6); break;
-        case C_SMPS: solvefile(wa, ctx, 3); break;
-        case C_SMPI: solvefile(wa, ctx, 7); break;
+        case C_GO: solve(wa, ctx, SMGO); break;
+        case C_GENL: solve(wa, ctx, SMGENL); break;
+        case C_GEN: solve(wa, ctx, SMGEN); break;
+        case C_STATS: solve(wa, ctx, SMSTATS); break;
+        case C_PICTURE: solve(wa, ctx, SMPICT); break;
+        case C_SMPS: solvefile(wa, ctx, SMSMPS); break;
+        case C_SMPI: solvefile(wa, ctx, SMSMPI); break;
         case C_DIV: DODIVE(ctx, zerolen, ctx.CMDRAW, st); break;
         case C_RVRT:
         case C_REV: DORVRT(ctx); break;
         case C_TRACE: DOTRAC(wa, ctx); break;
-        case C_EDIT: errmsh(wa, ctx, 152); ctx.CMDLEN = 0; break;
+        case C_EDIT: errmsh(wa, ctx, MSG_NO_COMMAND); ctx.CMDLEN = 0; break;
         case C_SOLU: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 1); break;
         case C_NONZ: if (!nomodel(wa, ctx)) DOSOLU(wa, ctx, 0); break;
         case C_SAVE: DOSAVE(wa, ctx); break;
@@ -210,9 +211,9 @@ void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
             commands(wa, ctx);
             return;
         } catch (const std::bad_alloc&) {
-            errmsh(wa, ctx, 0);
+            errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         } catch (const std::length_error&) {
-            errmsh(wa, ctx, 0);
+            errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         }
         FLSOUT(ctx);
     }

@@ -17,7 +17,7 @@ void GETMODELSIZE(int32_t* wa, TVRTYPE& ctx, int32_t& size) {
 void GETMODEL(int32_t* wa, TVRTYPE& ctx, char* buffer) {
     char* out = buffer;
     if (ctx.HIDMOD == 1) {
-        errmsh(wa, ctx, 111);
+        errmsh(wa, ctx, MSG_HIDDEN);
     } else {
         for (int32_t k = 1; k <= ctx.NLINES; ++k) {
             int32_t n = linelen(wa, ctx, k);

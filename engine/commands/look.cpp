@@ -85,10 +85,10 @@ void LINNUM(int32_t number, int32_t width, char* text) {
 // given out.
 void LOOK2(int32_t* wa, TVRTYPE& ctx, int32_t& first, int32_t& last, int32_t& mode, const char* key,
            int32_t& flags) {
-    if (ctx.HIDMOD == 1 && mode != 1) { errmsh(wa, ctx, 111); return; }
+    if (ctx.HIDMOD == 1 && mode != 1) { errmsh(wa, ctx, MSG_HIDDEN); return; }
     if (ctx.NLINES < 1) return;
     int32_t bad = list(wa, ctx, first, last, mode, key, flags);
-    if (bad) { ctx.MSGINT[0] = bad; errmsh(wa, ctx, 113); }
+    if (bad) { ctx.MSGINT[0] = bad; errmsh(wa, ctx, MSG_LINE_TOO_WIDE); }
 }
 
 // SCRMBL - scrambles one line (at least n + 2 characters of room) in place with key character
@@ -143,7 +143,7 @@ void UNSCRM(char* line, int32_t& len, int32_t& state, int32_t& keych, int32_t in
 // listing is written at the full width of 200 into a new file that replaces the old one only
 // when the whole listing was written: a SAVE that fails leaves the earlier file as it was.
 void DOSAVE(int32_t* wa, TVRTYPE& ctx) {
-    if (ctx.NLINES < 1) { errmsh(wa, ctx, 5); ctx.CMDLEN = 0; return; }
+    if (ctx.NLINES < 1) { errmsh(wa, ctx, MSG_NO_MODEL); ctx.CMDLEN = 0; return; }
     int32_t stream = 0;
     CMDOPN(ctx, stream, 3);
     if (stream == 0) return;
@@ -156,30 +156,30 @@ void DOSAVE(int32_t* wa, TVRTYPE& ctx) {
     if (bad) {
         strm_close(stream);
         ctx.MSGINT[0] = bad;
-        errmsh(wa, ctx, 113);
+        errmsh(wa, ctx, MSG_LINE_TOO_WIDE);
     } else if (strm_failed(stream)) {
         strm_close(stream);                  // the failed write reported message 195
     } else if (!strm_commit(stream)) {
-        errmsh(wa, ctx, 195);
+        errmsh(wa, ctx, MSG_WRITE_FAILED);
     }
 }
 
 // DOHIDE - HIDE: hides the model behind a password of at most 8 characters (asked twice), or
 // unhides it when the password matches. Password answers are read in secret mode.
 void DOHIDE(int32_t* wa, TVRTYPE& ctx) {
-    if (ctx.NLINES < 1) { errmsh(wa, ctx, 5); ctx.CMDLEN = 0; return; }
+    if (ctx.NLINES < 1) { errmsh(wa, ctx, MSG_NO_MODEL); ctx.CMDLEN = 0; return; }
     char typed[8];
     int32_t tlen = 0;
     // The answer, as typed, from its first non-blank character to the end of the line.
     auto answer = [&](const char* prompt, int32_t units) -> bool {
         for (;;) {
             GETLIN(ctx, prompt, units, 3);
-            if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return false; }
+            if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; return false; }
             int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
             tlen = ctx.CMDLEN - p + 1;
             if (tlen > 8) {
                 ctx.MSGINT[0] = 8;
-                errmsh(wa, ctx, 110);
+                errmsh(wa, ctx, MSG_PASSWORD_LENGTH);
                 ctx.CMDLEN = 0;
                 continue;
             }
@@ -190,7 +190,7 @@ void DOHIDE(int32_t* wa, TVRTYPE& ctx) {
     };
     if (!answer("Password? ", 5)) return;
     if (ctx.HIDMOD == 1) {
-        if (std::memcmp(typed, ctx.HIDPWD, 8) != 0) { errmsh(wa, ctx, 112); return; }
+        if (std::memcmp(typed, ctx.HIDPWD, 8) != 0) { errmsh(wa, ctx, MSG_WRONG_PASSWORD); return; }
         ctx.HIDMOD = 0;
         SKIPLN(ctx, ctx.SCRUNT, 1);
         WRTLIN(ctx, ctx.SCRUNT, " Model is no longer hidden.");
@@ -203,13 +203,13 @@ void DOHIDE(int32_t* wa, TVRTYPE& ctx) {
     char again[8];
     {
         GETLIN(ctx, "Please reenter password to verify:", 17, 3);
-        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; return; }
+        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; return; }
         int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
         tlen = ctx.CMDLEN - p + 1;
         std::memset(again, ' ', 8);
         std::memcpy(again, ctx.CMDRAW + p - 1, static_cast<size_t>(tlen > 8 ? 8 : tlen));
     }
-    if (tlen != firstlen || std::memcmp(again, ctx.HIDPWD, 8) != 0) { errmsh(wa, ctx, 114); return; }
+    if (tlen != firstlen || std::memcmp(again, ctx.HIDPWD, 8) != 0) { errmsh(wa, ctx, MSG_PASSWORD_MISMATCH); return; }
     ctx.HIDMOD = 1;
     SKIPLN(ctx, ctx.SCRUNT, 1);
     WRTLIN(ctx, ctx.SCRUNT, " Model is now hidden.");

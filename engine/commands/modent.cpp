@@ -39,8 +39,8 @@ bool atend(int32_t unit) {
 
 // Stores len characters as line n + 1 at position p; false (after message 1 or 2) at a limit.
 bool storeline(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t len, int32_t& p) {
-    if (ctx.NLINES >= 2147483639) { errmsh(wa, ctx, 1); return false; }
-    if (static_cast<int64_t>(p) + len >= OPENMX) { errmsh(wa, ctx, 2); return false; }
+    if (ctx.NLINES >= 2147483639) { errmsh(wa, ctx, MSG_TOO_MANY_LINES); return false; }
+    if (static_cast<int64_t>(p) + len >= OPENMX) { errmsh(wa, ctx, MSG_TOO_MANY_CHARS); return false; }
     ctx.NLINES += 1;
     setentry(wa, ctx, ctx.NLINES + 1, p + len);
     iput(wa, ctx, ctx.HTXFLG, ctx.NLINES, 0);
@@ -74,7 +74,7 @@ void MODENT(int32_t mode, int32_t* wa, TVRTYPE& ctx, const char* first, int32_t 
     } else {
         FREMOD(wa, ctx);
         ctx.NLINES = 0;
-        if (!sizechars(wa, ctx, 512) || !sizelines(wa, ctx, 32)) { errmsh(wa, ctx, 0); return; }
+        if (!sizechars(wa, ctx, 512) || !sizelines(wa, ctx, 32)) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return; }
         p = 1;
         setentry(wa, ctx, 1, 1);
     }
@@ -85,12 +85,12 @@ void MODENT(int32_t mode, int32_t* wa, TVRTYPE& ctx, const char* first, int32_t 
     while (ok) {
         while (ctx.TXCCAP - p <= CMDCAP) {
             int32_t cap = DBLCAP(ctx.TXCCAP);
-            if (cap <= ctx.TXCCAP || !sizechars(wa, ctx, cap)) { errmsh(wa, ctx, 0); ok = false; break; }
+            if (cap <= ctx.TXCCAP || !sizechars(wa, ctx, cap)) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); ok = false; break; }
         }
         if (!ok) break;
         if (ctx.TXLCAP - ctx.NLINES <= 2) {
             int32_t old = ctx.TXLCAP, cap = DBLCAP(ctx.TXLCAP);
-            if (cap <= old || !sizelines(wa, ctx, cap)) { ctx.TXLCAP = old; errmsh(wa, ctx, 0); ok = false; break; }
+            if (cap <= old || !sizelines(wa, ctx, cap)) { ctx.TXLCAP = old; errmsh(wa, ctx, MSG_OUT_OF_MEMORY); ok = false; break; }
         }
         // A row-syntax model runs to the end of the command source that holds it.
         if (m > 0 && (ctx.INPUNT == ctx.TRMUNT || ctx.INPUNT != srcunit || ctx.TAKDEP < srcdepth ||
@@ -133,7 +133,7 @@ void MODENT(int32_t mode, int32_t* wa, TVRTYPE& ctx, const char* first, int32_t 
         }
         ok = storeline(wa, ctx, text, len, p);
     }
-    if (!sizelines(wa, ctx, ctx.NLINES + 2)) errmsh(wa, ctx, 0);
+    if (!sizelines(wa, ctx, ctx.NLINES + 2)) errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
     sizechars(wa, ctx, entry(wa, ctx, ctx.NLINES + 1));
 }
 

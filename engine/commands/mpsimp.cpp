@@ -71,10 +71,10 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     SETPANE0UNLOCK("", 0);
     if (r == PVERR_CANNOT_OPEN || r == PVERR_CANNOT_READ) {
         setmsgtxt(ctx, name, static_cast<int32_t>(strnlen(name, FIELD)));
-        errmsh(wa, ctx, 7);
+        errmsh(wa, ctx, MSG_CANNOT_OPEN);
         return 4;
     }
-    if (r == PVERR_OUT_OF_MEMORY) { errmsh(wa, ctx, 0); return 5; }
+    if (r == PVERR_OUT_OF_MEMORY) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return 5; }
     if (r != 0) {
         int line = 0;
         char text[PV_MAX_ERROR_MESSAGE_LENGTH + 1] = {};
@@ -82,7 +82,7 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
         ctx.MSGINT[0] = line;
         const std::string shown = "    " + std::string(text);
         setmsgnam(ctx, shown.c_str(), static_cast<int32_t>(shown.size()));
-        errmsh(wa, ctx, 182);
+        errmsh(wa, ctx, MSG_MPS_LINE);
         return 3;
     }
     int32_t steps = 15, step = 1;
@@ -90,7 +90,7 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     TSBPOST(&ctx, &steps, caption, static_cast<int>(sizeof caption - 1));
     auto progress = [&](int32_t s) { step = s; TSBUPDT(&step); };
     progress(1);
-    auto readback = [&]() { errmsh(wa, ctx, 181); return 2; };
+    auto readback = [&]() { errmsh(wa, ctx, MSG_MPS_EXTRACT); return 2; };
 
     int n = 0, mm = 0, nz = 0, qnz = 0, x1 = 0, x2 = 0, vsize = 0, csize = 0;
     if (PVgetDimensions(m, &n, &mm, &nz, &qnz, &x1, &x2, &vsize, &csize) > 0) return readback();
@@ -204,7 +204,7 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     if (varfix > 0 || rowfix > 0) {
         ctx.MSGINT[0] = varfix;
         ctx.MSGINT[1] = rowfix;
-        errmsh(wa, ctx, 179);
+        errmsh(wa, ctx, MSG_MPS_NAMES_PATCHED);
     }
     progress(15);
     return 0;
@@ -249,13 +249,13 @@ void LOADMPS(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t& format, int32
     int e = 0;
     pvModel m = PVcreateModel(reinterpret_cast<pvEnv>(ctx.SLVENV), &e);
     if (e != 0 || !m) {
-        errmsh(wa, ctx, 180);
+        errmsh(wa, ctx, MSG_MODEL_CREATE);
         status = 1;
     } else {
         try {
             status = import(wa, ctx, m, name, format);
         } catch (const std::bad_alloc&) {
-            errmsh(wa, ctx, 0);
+            errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
             status = 5;
         }
         PVdeleteModel(&m);
@@ -270,7 +270,7 @@ void RDMPS(TVRTYPE& ctx, int32_t* wa, int32_t& fixed) {
     if (name.empty()) return;
     if (access(name.c_str(), F_OK) != 0) {
         setmsgtxt(ctx, name.c_str(), static_cast<int32_t>(name.size()));
-        errmsh(wa, ctx, 7);
+        errmsh(wa, ctx, MSG_CANNOT_OPEN);
         return;
     }
     int32_t format = fixed, status = 0;

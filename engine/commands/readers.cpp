@@ -124,7 +124,7 @@ void RDRNG(int32_t* wa, TVRTYPE& ctx, int32_t& first, int32_t& last) {
             if (n2 >= first) { last = n2; return; }
         }
         ctx.MSGINT[0] = ctx.NLINES;
-        errmsh(wa, ctx, 4);
+        errmsh(wa, ctx, MSG_LINE_RANGE);
         first = last = 0;
         ctx.CMDLEN = 0;
         GETLIN(ctx, "Row?", 2, 1);

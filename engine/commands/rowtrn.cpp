@@ -73,7 +73,7 @@ struct Trn {
                 vars[k].clash = true;
                 std::string both = vars[k].name + " " + name;
                 setmsgnam(ctx, both.c_str(), static_cast<int32_t>(both.size()));
-                errmsh(wa, ctx, 203);
+                errmsh(wa, ctx, MSG_SHARED_PREFIX);
             }
             return static_cast<int32_t>(k);
         }
@@ -171,19 +171,19 @@ void bycount(Trn& t, const char* head, int32_t n, bool free) {
 bool bound(Trn& t, const std::string& s, int32_t& p, bool upper) {
     int32_t q = skipblanks(s, p);
     int32_t e = RSNAME(s, q);
-    if (e < 0) { errmsh(t.wa, t.ctx, 99); t.status = 3; return false; }
+    if (e < 0) { errmsh(t.wa, t.ctx, MSG_EXPECTED_VARIABLE); t.status = 3; return false; }
     const std::string name = s.substr(q, e - q);
     p = e;
     int32_t sign = RSSIGN(s, p);
     double v = 0;
     q = skipblanks(s, p);
     e = RSNUMB(t.ctx, s, q, v);
-    if (e < 0) { errmsh(t.wa, t.ctx, 100); t.status = 4; return false; }
+    if (e < 0) { errmsh(t.wa, t.ctx, MSG_EXPECTED_NUMBER); t.status = 4; return false; }
     p = e;
     const float b = static_cast<float>(sign * std::trunc(v));
     if (std::fabs(b) >= 9999999.0f) {   // no room in the bound statement's number
         setmsgnam(t.ctx, name.c_str(), static_cast<int32_t>(name.size()));
-        errmsh(t.wa, t.ctx, 202);
+        errmsh(t.wa, t.ctx, MSG_ROW_BOUND);
         t.status = 4;
         return false;
     }
@@ -201,7 +201,7 @@ bool tokens(Trn& t, const std::string& s, int32_t p, int32_t lineno) {
         if (tok == 0) {
             if (skipblanks(s, p) >= static_cast<int32_t>(s.size())) return true;
             t.ctx.MSGINT[0] = lineno + 1;
-            errmsh(t.wa, t.ctx, t.state < 10 ? 98 : 97);
+            errmsh(t.wa, t.ctx, t.state < 10 ? MSG_TRANSLATION_SYNTAX : MSG_UNRECOGNIZED_SYNTAX);
             t.status = 1;
             return false;
         }
@@ -229,7 +229,7 @@ bool tokens(Trn& t, const std::string& s, int32_t p, int32_t lineno) {
             t.out += head;
             if (ns == 15) {
                 e = RSNAME(s, q);
-                if (e < 0) { errmsh(t.wa, t.ctx, 99); t.status = 3; return false; }
+                if (e < 0) { errmsh(t.wa, t.ctx, MSG_EXPECTED_VARIABLE); t.status = 3; return false; }
                 int32_t k = t.lookup(s.substr(q, e - q), false);
                 if (k >= 0) t.vars[k].lo = FREELO;
             }

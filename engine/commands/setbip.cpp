@@ -45,7 +45,7 @@ void showpar(TVRTYPE& ctx, int32_t k) {
 void DOSET(int32_t* wa, TVRTYPE& ctx) {
     SAVPAR(ctx);
     PRMPT(ctx, "Parameter?", 5);
-    if (ctx.CMDLEN == 0) { errmsh(wa, ctx, 61); return; }
+    if (ctx.CMDLEN == 0) { errmsh(wa, ctx, MSG_DISREGARDED); return; }
     int32_t k = 0;
     for (;;) {
         int32_t status = 1;
@@ -59,7 +59,7 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
                 break;
             }
             ctx.MSGINT[1] = NPARMS;
-            errmsh(wa, ctx, 128);
+            errmsh(wa, ctx, MSG_PARAM_INDEX);
         } else {
             char kw[6];
             int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
@@ -75,11 +75,11 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
             k = FNDPAR(ctx, kw, 6);
             if (k > 0) break;
             setmsgnam(ctx, kw, 6);
-            errmsh(wa, ctx, 130);
+            errmsh(wa, ctx, MSG_PARAM_NAME);
         }
         ctx.CMDLEN = 0;
         PRMPT(ctx, "Parameter?", 5);
-        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, 61); return; }
+        if (ctx.CMDLEN == 0 || QUITLN(ctx)) { errmsh(wa, ctx, MSG_DISREGARDED); return; }
     }
     const PARDEF& par = parslot(k);
     const bool hurdle = k == HURDNO, integer = par.type == 1;
@@ -116,7 +116,7 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
         }
         if (!ok) {
             ctx.MSGINT[0] = k;
-            errmsh(wa, ctx, 129);
+            errmsh(wa, ctx, MSG_PARAM_VALUE);
             SKIPLN(ctx, ctx.SCRUNT, 1);
             ctx.CMDLEN = 0;
             PRMPT(ctx, "New value?", 5);
@@ -127,7 +127,7 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
         int32_t st = 0;
         SETPAR(ctx, par.key, hurdle ? flag : ival, x, st);
         LODPAR(ctx);
-        if (st != 0) { errmsh(wa, ctx, 61); return; }
+        if (st != 0) { errmsh(wa, ctx, MSG_DISREGARDED); return; }
         std::string kw(par.key, 6);
         SKIPLN(ctx, ctx.SCRUNT, 1);
         line(ctx, "  Parameter        Old Value     New Value");
@@ -151,7 +151,7 @@ void DOSET(int32_t* wa, TVRTYPE& ctx) {
 // DOBIP - BIP: a number sets the hurdle on, NONE clears it.
 void DOBIP(TVRTYPE& ctx) {
     PRMPT(ctx, "BIP Value?", 5);
-    if (ctx.CMDLEN == 0) { errmsh(nullptr, ctx, 61); ctx.CMDLEN = 0; return; }
+    if (ctx.CMDLEN == 0) { errmsh(nullptr, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; return; }
     double sign = 0, x = 0;
     RDSIGN(ctx, sign);
     if (sign == 0) sign = 1;
@@ -171,6 +171,6 @@ void DOBIP(TVRTYPE& ctx) {
         ctx.HURDLF = 0;
         return;
     }
-    errmsh(nullptr, ctx, 61);
+    errmsh(nullptr, ctx, MSG_DISREGARDED);
     ctx.CMDLEN = 0;
 }

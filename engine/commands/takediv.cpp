@@ -66,7 +66,7 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
         }
         if (stream == 0) {
             setmsgtxt(ctx, name.c_str(), static_cast<int32_t>(name.size()));
-            errmsh(nullptr, ctx, 7);
+            errmsh(nullptr, ctx, MSG_CANNOT_OPEN);
         }
     }
     size_t n = name.size() < CMDCAP - 1 ? name.size() : CMDCAP - 1;
@@ -78,7 +78,7 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
 // set to NUL) or by the command line; status 0 opened, 1 not.
 void DODIVE(TVRTYPE& ctx, int32_t& namelen, char* name, int32_t& status) {
     status = 1;
-    if (ctx.DIVDEP >= ctx.DIVLIM) { errmsh(nullptr, ctx, 138); return; }
+    if (ctx.DIVDEP >= ctx.DIVLIM) { errmsh(nullptr, ctx, MSG_DIVERT_NESTING); return; }
     int32_t stream = 0;
     if (namelen <= 0) {
         CMDOPN(ctx, stream, 2);
@@ -86,7 +86,7 @@ void DODIVE(TVRTYPE& ctx, int32_t& namelen, char* name, int32_t& status) {
         name[namelen] = '\0';
         stream = strm_open(name, "wt");
     }
-    if (stream == 0) { errmsh(nullptr, ctx, 139); return; }
+    if (stream == 0) { errmsh(nullptr, ctx, MSG_DIVERT_OPEN); return; }
     ctx.DIVDEP += 1;
     ctx.DIVSTK[ctx.DIVDEP - 1] = ctx.OUTUNT;
     ctx.OUTUNT = stream;
@@ -99,13 +99,13 @@ void DORVRT(TVRTYPE& ctx) {
     const bool ok = ctx.OUTUNT == ctx.SCRUNT || strm_close(ctx.OUTUNT);
     ctx.OUTUNT = ctx.DIVSTK[ctx.DIVDEP - 1];
     ctx.DIVDEP -= 1;
-    if (!ok) errmsh(nullptr, ctx, 195);
+    if (!ok) errmsh(nullptr, ctx, MSG_WRITE_FAILED);
 }
 
 // DOTAKE - TAKE: the named command file becomes the command source; the rest of the line is
 // dropped.
 void DOTAKE(int32_t* wa, TVRTYPE& ctx) {
-    if (ctx.TAKDEP >= ctx.TAKLIM) { errmsh(wa, ctx, 6); return; }
+    if (ctx.TAKDEP >= ctx.TAKLIM) { errmsh(wa, ctx, MSG_TAKE_NESTING); return; }
     int32_t stream = 0;
     CMDOPN(ctx, stream, 1);
     if (stream == 0) return;

@@ -23,7 +23,7 @@ void oldnew(TVRTYPE& ctx, int32_t oldv, int32_t newv) {
     line(ctx, ctx.SCRUNT, " New value:" + fmt_i(newv, 8));
     SKIPLN(ctx, ctx.SCRUNT, 1);
 }
-void disregard(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, 61); ctx.CMDLEN = 0; }
+void disregard(int32_t* wa, TVRTYPE& ctx) { errmsh(wa, ctx, MSG_DISREGARDED); ctx.CMDLEN = 0; }
 }  // namespace
 
 // DOTRAC - TRACE: an optional sign and a number, at most 5, its fraction cut off.
@@ -85,7 +85,7 @@ void DOWIDT(int32_t* wa, TVRTYPE& ctx) {
     if (status != 0 || std::fabs(v) >= 2147483640.0 || std::trunc(v) < 64 || std::trunc(v) > 200) {
         ctx.MSGINT[0] = 64;
         ctx.MSGINT[1] = 200;
-        errmsh(wa, ctx, 106);
+        errmsh(wa, ctx, MSG_WIDTH_RANGE);
         ctx.CMDLEN = 0;
         return;
     }
@@ -131,7 +131,7 @@ void DOFRZE(int32_t* wa, TVRTYPE& ctx) {
     SAVPAR(ctx);
     int32_t maxlen = 200, status = 0;
     PUTCONFIG(ctx, "", "", maxlen, status);
-    if (status & 1) { errmsh(wa, ctx, 131); return; }
+    if (status & 1) { errmsh(wa, ctx, MSG_PARAM_WRITE); return; }
     SKIPLN(ctx, ctx.SCRUNT, 1);
     line(ctx, ctx.SCRUNT, " Parameters successfully saved.");
     SKIPLN(ctx, ctx.SCRUNT, 1);
@@ -160,7 +160,7 @@ void DODBID(TVRTYPE& ctx, int32_t pwd) {
 // DOSOLU - SOLU (full 1) and NONZ (full 0): the solution report with an optional header and
 // name pattern.
 void DOSOLU(int32_t* wa, TVRTYPE& ctx, int32_t full) {
-    if (ctx.NUMCON <= 0 && ctx.TTL <= 0) { errmsh(wa, ctx, 104); ctx.CMDLEN = 0; return; }
+    if (ctx.NUMCON <= 0 && ctx.TTL <= 0) { errmsh(wa, ctx, MSG_EMPTY_MODEL); ctx.CMDLEN = 0; return; }
     char buf[2 * CMDCAP];
     int32_t hdr = 0, pat = 0;
     SOLHDR(ctx, buf, CMDCAP, hdr);

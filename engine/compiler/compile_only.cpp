@@ -49,7 +49,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
     int32_t modlen = modtxtlen(wa, ctx);
     int32_t err = 0;
     CLRMOD(wa, ctx, err);
-    if (err != 0) return report(wa, ctx, 0);
+    if (err != 0) return report(wa, ctx, MSG_OUT_OF_MEMORY);
     ctx.NUSREF = 0;
     INIFTB(ctx);
     ctx.NUMEXP = 0;
@@ -75,7 +75,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
             ++ctx.NUMEXP;
             if (ctx.NUMEXP + 1 >= ctx.EXPCAP) {
                 int32_t cap = 2 * ctx.EXPCAP < 64 ? 64 : 2 * ctx.EXPCAP, h = ctx.HEXPTB;
-                if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, 0);
+                if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, MSG_OUT_OF_MEMORY);
                 ctx.HEXPTB = h;
                 ctx.EXPCAP = cap;
             }
@@ -92,7 +92,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
     trace(ctx, "COMPILATION COMPLETE...");
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
         GENSET(wa, ctx, s, err);
-        if (err != 0) return report(wa, ctx, 177);
+        if (err != 0) return report(wa, ctx, MSG_SET_ALLOCATION);
     }
     ctx.TTL = ctx.SC + ctx.VC;
     return 0;

@@ -74,7 +74,7 @@ void CLSFTB(TVRTYPE& ctx) {
     ctx.FTCUR = 0;
     for (int32_t s = ctx.FTUSED, n = 0; s > 0 && n < NFILSL; s = ctx.FTNEXT[s], ++n) {
         if (ctx.FTSAVH[s] > 0) RLSBLK(ctx, ctx.FTSAVH[s]);
-        if (ctx.FTSTRM[s] != 0 && !strm_close(ctx.FTSTRM[s])) errmsh(nullptr, ctx, 195);
+        if (ctx.FTSTRM[s] != 0 && !strm_close(ctx.FTSTRM[s])) errmsh(nullptr, ctx, MSG_WRITE_FAILED);
         ctx.FTSTRM[s] = 0;
     }
 }

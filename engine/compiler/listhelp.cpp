@@ -17,7 +17,7 @@ void CHKNAM(int32_t* wa, TVRTYPE& ctx) {
         FNDOBJ(wa, ctx, nm, kind, num);
         if (kind != OBJNON) ctx.MSGINT[found++] = k;
     }
-    if (found > 0) errmsh(wa, ctx, 146);
+    if (found > 0) errmsh(wa, ctx, MSG_NAMES_IN_BOTH);
 }
 
 // CPYSTR - one pool text, NUL included, into the word list.

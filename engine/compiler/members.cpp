@@ -36,7 +36,7 @@ bool pushdrv(int32_t* wa, TVRTYPE& c, int32_t v, int32_t d) {
     return true;
 }
 
-void nomem(int32_t* wa, TVRTYPE& c) { errmsh(wa, c, 0); }
+void nomem(int32_t* wa, TVRTYPE& c) { errmsh(wa, c, MSG_OUT_OF_MEMORY); }
 
 // Search index of derived set c: member numbers in ascending order of their tuples.
 bool buildindex(int32_t* wa, TVRTYPE& c, int32_t s) {
@@ -69,7 +69,7 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
         if (d <= 0) return 3;
         if (d > MXTUPL) {   // the compiler bounds the dimension well below this
             setmsgtxt(c, "GENSET");
-            errmsh(wa, c, 9999);
+            errmsh(wa, c, MSG_SERIOUS);
             return 1;
         }
         int32_t k0 = kchbeg(wa, c, s), k1 = kchbeg(wa, c, s + 1);
@@ -174,9 +174,9 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 }
                 if (st != 0) {
                     c.NNDRVL = saved;
-                    if (st == -1) { c.MSGINT[1] = s; errmsh(wa, c, 42); }
-                    else if (st == 1 || st == 5) { c.MSGINT[1] = s; errmsh(wa, c, 43); }
-                    else if (st == 2) errmsh(wa, c, 70);
+                    if (st == -1) { c.MSGINT[1] = s; errmsh(wa, c, MSG_VARIABLE_IN_CONDITION); }
+                    else if (st == 1 || st == 5) { c.MSGINT[1] = s; errmsh(wa, c, MSG_CONDITION_ERROR); }
+                    else if (st == 2) errmsh(wa, c, MSG_SUBSCRIPT_RANGE);
                     return 1;
                 }
                 member = c.OPVAL[0] == 1.0;
@@ -240,7 +240,7 @@ void GENSET(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& err) {
     auto push = [&](int32_t v, int32_t examined) {
         if (static_cast<int32_t>(list.size()) >= WRKLEN) {
             c.MSGINT[1] = examined;
-            errmsh(wa, c, 178);
+            errmsh(wa, c, MSG_SET_STACK_ALLOCATION);
             return false;
         }
         list.push_back(v);

@@ -58,7 +58,7 @@ void ADDNAM(int32_t* wa, TVRTYPE& ctx, NAMREF t, const char* name, int32_t len, 
     if (!enter(wa, ctx, t.hhash, t.hsize, name, len, t.count)) {
         // cannot happen while the hash size stays above twice the count
         setmsgtxt(ctx, "ADDNAM");
-        errmsh(wa, ctx, 9999);
+        errmsh(wa, ctx, MSG_SERIOUS);
         err = 1;
     }
 }

@@ -6,6 +6,7 @@
 // inside an in-memory script resumes the script when it ends.
 #include "io.h"
 #include <algorithm>
+#include <cctype>
 #include <stdio_ext.h>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ std::string name_arg(const char* name, size_t max) {
 
 void cannot_open(TVRTYPE& c, const std::string& name) {
     setmsgtxt(c, name.c_str(), static_cast<int32_t>(std::min<size_t>(name.size(), 200)));
-    raise(c, 7);
+    raise(c, MSG_CANNOT_OPEN);
 }
 
 // skpwrd - the position of the first blank after the character at the read position (one past
@@ -56,34 +57,32 @@ int32_t skpwrd(TVRTYPE& c, bool update) {
     return p;
 }
 
-enum class FileRead { Line, End, Error };
-
-// read_command_line - one line of the command file INPUNT, at most cap - 1 characters, into
-// buf. A longer line arrives as two lines: the first cap - 1 characters, then the rest. A
-// line too long for that, or a byte no text file holds, is a read error: message 49 with the
-// file's name, and no part of that line is handed on.
-FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
+// command_line - one line of the command file INPUNT, at most cap - 1 characters, into buf. A
+// longer line arrives as two lines: the first cap - 1 characters, then the rest. A line too
+// long for that, or a byte no text file holds, is a read error: message 49 with the file's
+// name, and no part of that line is handed on.
+LineRead command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     const int32_t id = c.INPUNT;
     count = 0;
-    if (!strm_file(id)) return FileRead::End;
+    if (!strm_file(id)) return LineRead::End;
     bool ended = false;
     StrmRead r = strm_readline(id, buf, cap, count, ended);
-    if (r == StrmRead::End) return FileRead::End;
-    if (r == StrmRead::Line && (ended || count < cap - 1)) return FileRead::Line;
+    if (r == StrmRead::End) return LineRead::End;
+    if (r == StrmRead::Line && (ended || count < cap - 1)) return LineRead::Line;
     if (r == StrmRead::Line) {   // the buffer filled: the rest must fit one more line
         char rest[CMDCAP + 1];
         int32_t k = 0;
         r = strm_readline(id, rest, cap, k, ended);
-        if (r == StrmRead::End) return FileRead::Line;
+        if (r == StrmRead::End) return LineRead::Line;
         if (r == StrmRead::Line && (ended || k < cap - 1)) {
             strm_unread(id, rest, k, ended);
-            return FileRead::Line;
+            return LineRead::Line;
         }
     }
     const char* name = strm_name(id);
     setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
-    raise(c, 49);
-    return FileRead::Error;
+    raise(c, MSG_FILE_READ);
+    return LineRead::Failed;
 }
 
 // write_stream - one line and its end to a file; the first failed write reports message 195
@@ -99,7 +98,7 @@ void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
     static bool reporting = false;   // a failure while message 195 itself is written
     if (reporting) return;
     reporting = true;
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
     reporting = false;
 }
 
@@ -117,15 +116,93 @@ bool blank_text(const char* s) {
     return true;
 }
 
+// console_line - the next line from the console or windowed host: typed at its prompt (shown
+// here when the host's window is the input), given in its response dialog, or taken from its
+// in-memory script. A line longer than cap - 1 loses the rest (message 3).
+LineRead console_line(TVRTYPE& c, const LineAsk& ask, char* buf, int32_t cap, int32_t& count) {
+    const int32_t plen = 2 * ask.nunits;
+    const int32_t one = 1, zero = 0;
+    bool dialog = false;
+    if (c.INPUNT == 0 && c.TRMUNT == 0) {
+        PRINTB();
+        if (ask.rspflg & 1) {
+            dialog = true;
+        } else {
+            if (ask.nunits <= 1) {
+                char last[256] = {};
+                READCL(last);
+                last[200] = '\0';
+                if (ask.nunits == 1 && blank_text(last)) TEXTOUTF(ask.prompt, plen, &zero);
+            } else {
+                TEXTOUTF(ask.prompt, plen, &one);
+            }
+            PRINTB();
+        }
+    }
+    count = 0;
+    if (dialog) {
+        GETRSPC(ask.prompt, plen, buf, LINBUF, &count);
+        if (count < 0) return LineRead::Quit;   // the host's quit (its input ended)
+        count = host_line_length(buf, std::min(count, CMDCAP));
+    } else {
+        const int32_t before = c.INPUNT;
+        // A secret read at the command prompt is a command line; any other is an answer.
+        secret_read = ask.secret && !(ask.nunits == 1 && std::memcmp(ask.prompt, c.PRMCMD, 2) == 0);
+        int32_t quit = 0;
+        EVENTLOOP(buf, &count, &quit);
+        secret_read = false;
+        if (quit & 1) return LineRead::Quit;
+        count = std::clamp(count, 0, CMDCAP);
+        // the host changed the source
+        if (count == 0 && c.INPUNT != before) return LineRead::Again;
+        count = host_line_length(buf, count);
+        if (ask.nunits == 1) SKPLBL(buf, ask.prompt, count);
+    }
+    if (count > cap - 1) {                    // typed: the rest of the line is lost
+        raise(c, MSG_LINE_TOO_LONG);
+        count = cap - 1;
+    }
+    return LineRead::Line;
+}
+
+// quit_line - QUIT as the command line, as the host's quit leaves it.
+void quit_line(TVRTYPE& c) {
+    c.HSTQIT = 1;
+    std::memset(c.CMDLIN, ' ', CMDCAP);
+    std::memset(c.CMDRAW, ' ', CMDCAP);
+    std::memcpy(c.CMDLIN, "QUIT", 4);
+    std::memcpy(c.CMDRAW, "QUIT", 4);
+    c.CMDLEN = 4;
+    c.CMDPOS = 1;
+}
+
+// is_quit - the n characters are the word QUIT in any case.
+bool is_quit(const char* t, int32_t n) {
+    if (n != 4) return false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::toupper(static_cast<unsigned char>(t[i])) != "QUIT"[i]) return false;
+    return true;
+}
+
 }  // namespace
+
+// LINEHOST - the console and windowed hosts' line sources: a long command-file line is read as
+// two lines, the echo looks for a repeated prompt from the line's second character on.
+const LineHost& LINEHOST() {
+    static constexpr LineHost own{console_line, command_line, 1, true, false};
+    return own;
+}
 
 // SECRETRD - whether the line the host is asked for answers a password prompt.
 int32_t SECRETRD() { return secret_read ? 1 : 0; }
 
 // GETLIN - read the next line into CMDLIN, or move to the next item of the line already read.
-// Lines come from the host (terminal or in-memory script), its response dialog, or a command
-// file; the end of the last command file gives an empty line with the terminal as input again.
+// Lines come from the host (its prompt, its response dialog, its in-memory script or the
+// callable host's lines) or from a command file; the end of the last command file gives an
+// empty line with the host as input again. In command mode the line is up-cased (the as-typed
+// copy kept) and comment lines ("!") are passed over.
 void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
+    const LineHost& h = LINEHOST();
     const bool secret = mode >= GLSECTXT;
     const int32_t kind = secret ? mode - GLSECTXT : mode;   // 1 commands, 0 text
     const int32_t saved = c.RSPFLG;
@@ -143,82 +220,33 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         }
     }
 
-    if (nunits < 0 || !prompt) nunits = 0;
-    if (nunits > 100) nunits = 100;
-    const std::string ptext(prompt ? prompt : "", static_cast<size_t>(2 * nunits));
-    const int32_t plen = static_cast<int32_t>(ptext.size());
-    const int32_t one = 1, zero = 0;
+    nunits = std::clamp(prompt ? nunits : 0, 0, 100);
+    std::string ptext(static_cast<size_t>(2 * nunits), ' ');   // blank past the prompt's end
+    for (int32_t i = 0; i < 2 * nunits && prompt[i]; ++i) ptext[i] = prompt[i];
+    const LineAsk ask{ptext.c_str(), nunits, secret, saved};
 
     for (;;) {
-        bool dialog = false;
-        if (c.INPUNT == 0 && c.TRMUNT == 0) {
-            PRINTB();
-            if (saved & 1) {
-                dialog = true;
-            } else {
-                if (nunits <= 1) {
-                    char last[256] = {};
-                    READCL(last);
-                    last[200] = '\0';
-                    if (nunits == 1 && blank_text(last)) TEXTOUTF(ptext.c_str(), plen, &zero);
-                } else {
-                    TEXTOUTF(ptext.c_str(), plen, &one);
-                }
-                PRINTB();
-            }
-        }
-
         c.CMDPOS = 0;
         std::memset(c.CMDLIN, ' ', CMDCAP);
-        char buf[CMDCAP + 56];
+        char buf[LINBUF];
         int32_t count = 0;
-
-        int32_t quit = 0;
         c.HSTQIT = 0;
-        if (dialog) {
-            GETRSPC(ptext.c_str(), plen, buf, static_cast<int>(sizeof buf), &count);
-            if (count < 0) quit = 1;   // the host's quit (its input ended)
-            else count = host_line_length(buf, std::min(count, CMDCAP));
-        } else if (c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT) {
-            const int32_t before = c.INPUNT;
-            // A secret read at the command prompt is a command line; any other is an answer.
-            secret_read = secret && !(nunits == 1 && std::memcmp(ptext.data(), c.PRMCMD, 2) == 0);
-            EVENTLOOP(buf, &count, &quit);
-            secret_read = false;
-            if (!(quit & 1)) {
-                count = std::clamp(count, 0, CMDCAP);
-                if (count == 0 && c.INPUNT != before) continue;   // the host changed the source
-                count = host_line_length(buf, count);
-                if (nunits == 1) SKPLBL(buf, ptext.c_str(), count);
-            }
-        } else {
-            const FileRead r = read_command_line(c, buf, cap, count);
-            if (r == FileRead::Error) {
-                pop_source(c);
-                c.CMDLEN = 0;
-                return;
-            }
-            if (r == FileRead::End) {
-                pop_source(c);
-                if (c.TAKDEP > 0) continue;
-                c.INPUNT = c.TRMUNT;
-                c.CMDLEN = 0;
-                return;
-            }
-        }
-        if (quit & 1) {
-            c.HSTQIT = 1;
-            std::memcpy(c.CMDLIN, "QUIT", 4);
-            std::memset(c.CMDRAW, ' ', CMDCAP);
-            std::memcpy(c.CMDRAW, "QUIT", 4);
-            c.CMDLEN = 4;
-            c.CMDPOS = 1;
+        const bool fromhost = c.INPUNT == MEMSRC || c.INPUNT == c.TRMUNT;
+        const LineRead r = fromhost ? h.host(c, ask, buf, cap, count) : h.file(c, buf, cap, count);
+        if (r == LineRead::Again) continue;
+        if (r == LineRead::Quit) {
+            quit_line(c);
             return;
         }
-        if (count > cap - 1) {                    // typed: the rest of the line is lost
-            raise(c, 3);
-            count = cap - 1;
+        if (r == LineRead::End || r == LineRead::Failed) {
+            pop_source(c);
+            if (r == LineRead::End && c.TAKDEP > 0) continue;
+            if (r == LineRead::End) c.INPUNT = c.TRMUNT;
+            c.CMDLEN = 0;
+            c.CMDPOS = 0;
+            return;
         }
+        count = std::clamp(count, 0, CMDCAP);
 
         std::memset(c.CMDRAW, ' ', CMDCAP);
         for (int32_t i = 0; i < count; ++i) {
@@ -236,14 +264,17 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         int32_t p = 1;
         while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
         const bool comment = kind == GLCMD && c.CMDLIN[p - 1] == '!';
-        // A secret read is never echoed, except a comment line at the command prompt (the first
-        // read of a command): that is no answer to a question.
-        if ((c.BATFLG > 0 || c.ECHOIN > 0) && (!secret || (comment && saved == 0))) {
-            ECHOLN(c, ptext.data(), nunits, count, 1);
-        }
+        // A secret read is never echoed; in the console hosts a comment line at the command
+        // prompt (the first read of a command) is, being no answer to a question.
+        const bool echo = !secret || (h.echocomment && comment && saved == 0);
+        if ((c.BATFLG > 0 || c.ECHOIN > 0) && echo) ECHOLN(c, ptext.data(), nunits, len, h.echofrom);
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
         c.CMDPOS = p;
+        if (fromhost && h.quitword && is_quit(c.CMDLIN + p - 1, len - p + 1)) {
+            quit_line(c);
+            return;
+        }
         if (comment) continue;
         return;
     }
@@ -365,7 +396,7 @@ void FLSOUT(TVRTYPE& c) {
     check(c.SCRUNT);
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i) check(c.DIVSTK[i]);
     if (!failed) return;
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
     for (int32_t unit : {c.OUTUNT, c.SCRUNT})   // the message went there too
         if (std::FILE* f = unit > 0 ? strm_file(unit) : nullptr) flushfile(f);
 }
@@ -376,7 +407,7 @@ void FLSUNT(TVRTYPE& c, int32_t unit) {
     std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
     if (!f) return;
     const bool known = std::ferror(f);   // reported when the write failed
-    if (!flushfile(f) && !known) raise(c, 195);
+    if (!flushfile(f) && !known) raise(c, MSG_WRITE_FAILED);
 }
 
 // SKIPLN - n blank lines.
@@ -419,7 +450,7 @@ void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
 // TAKE - open a command file and make it the input unit.
 void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
     if (c.TAKDEP >= take_limit(c)) {
-        int32_t k = 6;
+        int32_t k = MSG_TAKE_NESTING;
         ERRMSH(wa, c, k);
         return;
     }
@@ -430,7 +461,7 @@ void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
         c.INPUNT = s;
     } else {
         setmsgtxt(c, n.c_str(), static_cast<int32_t>(std::min<size_t>(n.size(), 200)));
-        int32_t k = 7;
+        int32_t k = MSG_CANNOT_OPEN;
         ERRMSH(wa, c, k);
     }
     c.CMDLEN = 0;
@@ -440,7 +471,7 @@ void TAKE(int32_t* wa, TVRTYPE& c, const char* name) {
 // DOMEMTAKE - make the host's in-memory script the input unit; status 1 when the stack is full.
 void DOMEMTAKE(TVRTYPE& c, int32_t& status) {
     if (c.TAKDEP >= take_limit(c)) {
-        raise(c, 6);
+        raise(c, MSG_TAKE_NESTING);
         status = 1;
         return;
     }
@@ -491,6 +522,6 @@ void RVRTOUT(TVRTYPE& c) {
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)
         if (c.DIVSTK[i] == s) c.DIVSTK[i] = 0;
     if (c.OUTUNT == s) c.OUTUNT = 0;
-    if (!strm_close(s)) raise(c, 195);
+    if (!strm_close(s)) raise(c, MSG_WRITE_FAILED);
     c.SCRUNT = 0;
 }

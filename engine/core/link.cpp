@@ -146,7 +146,7 @@ const LINKDEF* fndlnk(int32_t code) {
 void LINKTOTAVR(int32_t* wa, TVRTYPE& ctx, int32_t& flag, int32_t& code, double& rval, int32_t& ival) {
     if (code < 1 || code > LNKMAX || code == 9) {
         setmsgtxt(ctx, "LINKTOTAVR");
-        errmsh(wa, ctx, 9999);
+        errmsh(wa, ctx, MSG_SERIOUS);
         return;
     }
     const LINKDEF* d = fndlnk(code);

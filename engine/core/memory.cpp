@@ -39,7 +39,7 @@ bool inuse(const TVRTYPE& c, int32_t h) { return h > HLAST && h <= NHANDL && c.B
 // A caller handed a handle that names no block: message 9999 with the routine's name.
 void badhandle(int32_t* wa, TVRTYPE& c, const char* routine) {
     setmsgtxt(c, routine);
-    errmsh(wa, c, 9999);
+    errmsh(wa, c, MSG_SERIOUS);
 }
 
 void report(TVRTYPE& c) {

@@ -30,10 +30,10 @@ void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n) {
 TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
     if (ctx.MSGOFF & 1) return;
     int32_t num = n;
-    if (num == 195 && ctx.MSGW195) return;
+    if (num == MSG_WRITE_FAILED && ctx.MSGW195) return;
     ERRHOOK();
-    if (num == 83) num = 70;
-    const bool guard = num == 195;
+    if (num == 83) num = MSG_SUBSCRIPT_RANGE;   // its old number
+    const bool guard = num == MSG_WRITE_FAILED;
     if (guard) ctx.MSGW195 = 1;
     auto write = [&](int32_t unit, bool record) {
         ctx.LASTMSG = num;

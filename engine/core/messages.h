@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "context.h"
+#include "msgtab.h"
 
 // Writes message n (callers fill MSGINT, MSGTXT, MSGNAM first).
 TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n);

@@ -57,7 +57,7 @@ bool resize(int32_t* wa, TVRTYPE& c, int32_t type, int32_t count, int32_t& handl
 }
 
 void out_of_memory(int32_t* wa, TVRTYPE& c) {
-    int32_t k = 0;
+    int32_t k = MSG_OUT_OF_MEMORY;
     ERRMSH(wa, c, k);
 }
 
@@ -154,7 +154,7 @@ int32_t modline(int32_t* wa, const TVRTYPE& c, int32_t n, const char*& chars) {
 // GTLINE - one model line with CR LF for the host's window; a hidden model is refused
 // (message 111) and nothing is handed out.
 void GTLINE(int32_t* wa, TVRTYPE& c, int32_t& n, int32_t& pos, char* buf) {
-    if (c.HIDMOD == 1) { errmsh(wa, c, 111); return; }
+    if (c.HIDMOD == 1) { errmsh(wa, c, MSG_HIDDEN); return; }
     const char* chars = nullptr;
     const int32_t len = modline(wa, c, n, chars);
     if (n < 1 || n > c.NLINES || !buf || pos < 0) return;

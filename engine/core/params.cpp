@@ -66,7 +66,7 @@ void SETPAR(TVRTYPE& ctx, const char* keyword, int32_t ivalue, double rvalue, in
     ctx.MSGINT[0] = k;
     if (k == 0) {
         setmsgnam(ctx, kw, 6);
-        errmsh(nullptr, ctx, 130);
+        errmsh(nullptr, ctx, MSG_PARAM_NAME);
         status = 1;
         return;
     }
@@ -78,7 +78,7 @@ void SETPAR(TVRTYPE& ctx, const char* keyword, int32_t ivalue, double rvalue, in
     default: bad = (ivalue != 0 && ivalue != 1) || std::isnan(rvalue); break;
     }
     if (bad) {
-        errmsh(nullptr, ctx, 129);
+        errmsh(nullptr, ctx, MSG_PARAM_VALUE);
         SKIPLN(ctx, ctx.SCRUNT, 1);
         status = 2;
         return;

@@ -47,7 +47,7 @@ bool probe(int64_t words) {
 // no text (binary bytes) gives message 49, one too large for the model text message 2.
 void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
     std::FILE* f = std::fopen(name, "rb");
-    if (!f) { setmsgtxt(ctx, name); errmsh(wa, ctx, 7); return; }
+    if (!f) { setmsgtxt(ctx, name); errmsh(wa, ctx, MSG_CANNOT_OPEN); return; }
     std::string text;
     char buf[4096];
     size_t n;
@@ -55,16 +55,16 @@ void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
     try {
         while (msg == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
             for (size_t i = 0; i < n && msg == 0; ++i)
-                if (strm_binary_byte(static_cast<unsigned char>(buf[i]))) msg = 49;
+                if (strm_binary_byte(static_cast<unsigned char>(buf[i]))) msg = MSG_FILE_READ;
             text.append(buf, n);
-            if (text.size() >= static_cast<size_t>(OPENMX) - 1) msg = 2;
+            if (text.size() >= static_cast<size_t>(OPENMX) - 1) msg = MSG_TOO_MANY_CHARS;
         }
-        if (msg == 0 && std::ferror(f)) msg = 49;
+        if (msg == 0 && std::ferror(f)) msg = MSG_FILE_READ;
     } catch (const std::bad_alloc&) {
         msg = 0;
         text.clear();
         std::fclose(f);
-        errmsh(wa, ctx, 0);
+        errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         return;
     }
     std::fclose(f);
@@ -101,7 +101,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     std::string dira = progdir();
     int32_t maxlen = 260, found = 0, errors = 0;
     GETCONFIG(ctx, dira.c_str(), "", maxlen, found, errors);
-    if (errors > 0) errmsh(nullptr, ctx, 132);
+    if (errors > 0) errmsh(nullptr, ctx, MSG_CNF_READ);
     ctx.INPUNT = ctx.TRMUNT;
 
     int64_t request = static_cast<int64_t>(ctx.MXMEMB) * (int64_t{1} << 20) / 4;

@@ -41,7 +41,7 @@ void DMPINL(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& first, int32_t&
         if (c < -12 || c > 80) {
             setmsgtxt(ctx, "DMPINL: ILLEGAL OP CODE");
             ctx.MSGINT[0] = c;
-            errmsh(wa, ctx, 9999);
+            errmsh(wa, ctx, MSG_SERIOUS);
             return;
         }
         std::string s = fmt_i(p, 10) + ")   " + std::string(OPCNAM[c + 12], 8);

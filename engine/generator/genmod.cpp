@@ -57,8 +57,8 @@ bool sized(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
 
 // interrupt - the message of an interrupt flag from CHKINT.
 void interrupt(int32_t* wa, TVRTYPE& ctx, int32_t flag) {
-    if (flag == 1) errmsh(wa, ctx, 90);
-    else if (flag == 2) errmsh(wa, ctx, 135);
+    if (flag == 1) errmsh(wa, ctx, MSG_GEN_INTERRUPT);
+    else if (flag == 2) errmsh(wa, ctx, MSG_TIME_LIMIT);
 }
 
 // poll - CHKINT; true (with its message) when the run must stop.
@@ -152,12 +152,18 @@ enum class Step { Ok, Fail, Quiet };
 // analysed - the message of a structural-analysis code; true when generation goes on.
 bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     if (code == 0) return true;
-    if (code == 5) { errmsh(wa, ctx, 66); return true; }
-    if (code == 12 && ctx.GENHLT == 2) { errmsh(wa, ctx, 135); return false; }
-    if (code >= 1 && code <= 14) errmsh(wa, ctx, code + 61);
-    else if (code == 17) errmsh(wa, ctx, 147);
-    else if (code == 18) errmsh(wa, ctx, 87);
-    else if (code == 19) errmsh(wa, ctx, 75);
+    if (code == 5) { errmsh(wa, ctx, MSG_NONUNIQUE_ROOTS); return true; }
+    if (code == 12 && ctx.GENHLT == 2) { errmsh(wa, ctx, MSG_TIME_LIMIT); return false; }
+    // codes 1 to 14: the structural analyser's failures, in the order of their messages
+    static constexpr MsgNo bycode[] = {
+        MSG_GEN_WORKSPACE, MSG_ILL_DEFINED, MSG_FOR_NESTING, MSG_WARN_USE, MSG_NONUNIQUE_ROOTS,
+        MSG_NONZERO_SPACE, MSG_MULTIPLE_OBJECTIVES, MSG_UNDEFINED_ARITHMETIC, MSG_SUBSCRIPT_RANGE,
+        MSG_DOMAIN_FN_USE, MSG_FIXED_UNSOLVED, MSG_ANALYSIS_INTERRUPT, MSG_BOUND_MAGNITUDE,
+        MSG_CONFLICTING_BOUNDS};
+    if (code >= 1 && code <= 14) errmsh(wa, ctx, bycode[code - 1]);
+    else if (code == 17) errmsh(wa, ctx, MSG_WARN_UNEVALUATED);
+    else if (code == 18) errmsh(wa, ctx, MSG_IN_FN_GEN);
+    else if (code == 19) errmsh(wa, ctx, MSG_CONFLICTING_BOUNDS);
     return false;
 }
 
@@ -179,12 +185,12 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         return Step::Fail;
     };
     FREMOD(wa, ctx);
-    if (NEWSMD(ctx) != 0) return fail(180);
+    if (NEWSMD(ctx) != 0) return fail(MSG_MODEL_CREATE);
     ctx.MODPTR = 0;
     int32_t err = 0;
     CLRMOD(wa, ctx, err);
-    if (err != 0) return fail(0);
-    if (PVsetUserInstructCallbackF(ctx.SLVMOD, ctx) != 0) return fail(180);
+    if (err != 0) return fail(MSG_OUT_OF_MEMORY);
+    if (PVsetUserInstructCallbackF(ctx.SLVMOD, ctx) != 0) return fail(MSG_MODEL_CREATE);
     INIFTB(ctx);
     if (ctx.HEXPTB > 0 && ctx.EXPCAP > 0) iput(wa, ctx, ctx.HEXPTB, 1, 1);
     ctx.NUMEXP = 0;
@@ -223,7 +229,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             trace(ctx, "HAVE A NEW EXPRESSION, NUMEXP=", {ctx.NUMEXP});
             if (ctx.NUMEXP + 1 > ctx.EXPCAP || ctx.HEXPTB <= 0) {
                 int32_t c = ctx.EXPCAP * 2 > 64 ? ctx.EXPCAP * 2 : 64;
-                if (!sized(wa, ctx, ELINT, ctx.HEXPTB, c)) return fail(0);
+                if (!sized(wa, ctx, ELINT, ctx.HEXPTB, c)) return fail(MSG_OUT_OF_MEMORY);
                 ctx.EXPCAP = c;
             }
             iput(wa, ctx, ctx.HEXPTB, ctx.NUMEXP, m + 1);
@@ -248,7 +254,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         int32_t gerr = 0;
         GENSET(wa, ctx, s, gerr);
         if (gerr != 0 && ctx.GENHLT > 0) { fail(-1); interrupt(wa, ctx, ctx.GENHLT); return Step::Fail; }
-        if (gerr != 0) return fail(177);
+        if (gerr != 0) return fail(MSG_SET_ALLOCATION);
         trace(ctx, "NUMBER OF VARS: ", {ctx.SC + ctx.VC});
     }
     ctx.TTL = ctx.SC + ctx.VC;
@@ -269,7 +275,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trim(wa, ctx, ELINT, ctx.HIDOWN, ctx.NATTR);
     trimcap(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR, ctx.RTSCAP, 1);
     trimcap(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT, ctx.RTDCAP, 1);
-    if (!layout(wa, ctx)) return fail(0);
+    if (!layout(wa, ctx)) return fail(MSG_OUT_OF_MEMORY);
     if (ctx.NRTDAT > 0 && ctx.HRTDAT > 0) {
         int32_t kind = 1, rerr = 0;
         RTINPT(wa, ctx, kind, rerr);
@@ -308,7 +314,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     ctx.NPARMV = 0;
     int32_t n = ctx.TTL - ctx.NFIXVR;
     if (n > 0) {
-        if (!sized(wa, ctx, ELINT, tmp, n)) return fail(0);
+        if (!sized(wa, ctx, ELINT, tmp, n)) return fail(MSG_OUT_OF_MEMORY);
         for (int32_t p = ctx.NFIXVR + 1; p <= ctx.TTL; ++p) {
             int32_t v = iget(wa, ctx, ctx.HCOLRD, p);
             if (vsparam(vstat(wa, ctx, v))) {
@@ -335,12 +341,12 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         int32_t serr = 0;
         SCALARIZEMODEL(wa, ctx, serr);
         switch (serr) {
-        case 1: return fail(0);
+        case 1: return fail(MSG_OUT_OF_MEMORY);
         case 2: case 3: case 4:
             ctx.MSGINT[0] = ctx.IXDEP; ctx.MSGINT[1] = ctx.OPDEP; ctx.MSGINT[2] = ctx.LPDEP;
-            return fail(85);
-        case 5: return fail(77);
-        case 6: return fail(175);
+            return fail(MSG_STACK_OVERFLOW);
+        case 5: return fail(MSG_GEN_ARITHMETIC);
+        case 6: return fail(MSG_SOLVER_MEMORY);
         case 7: return Step::Fail;   // a row fault, already reported as message 9999
         case 8: fail(-1); interrupt(wa, ctx, ctx.GENHLT); return Step::Fail;
         default: break;
@@ -382,7 +388,7 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.FNDHTC = 0;
     ctx.NSLIDX = 0;
     ctx.SLIDXC = 0;
-    if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, 206);
+    if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, MSG_LINEARIZE_GLOBAL);
     int32_t result = LFALSE;
     bool skip = false, ldfail = false;
     int32_t tmp = 0;

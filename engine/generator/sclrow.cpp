@@ -49,7 +49,7 @@ struct Trans {
         std::string t = std::string("SCLROW: ") + what;
         setmsgtxt(ctx, t.c_str());
         ctx.MSGINT[2] = ip;
-        errmsh(wa, ctx, 9999);
+        errmsh(wa, ctx, MSG_SERIOUS);
         return SCFAULT;
     }
     // push - a value onto the operand stack.

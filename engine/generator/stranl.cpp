@@ -90,7 +90,7 @@ struct Analyser {
     bool stopped(int32_t flag) {
         if (flag <= 0) return false;
         if (flag == 2) {
-            errmsh(wa, ctx, 135);
+            errmsh(wa, ctx, MSG_TIME_LIMIT);
             code = SATIME;
         } else {
             code = SAHALT;

@@ -209,7 +209,7 @@ void stackfull(int32_t* wa, TVRTYPE& ctx) {
     ctx.MSGINT[0] = ctx.IXDEP;
     ctx.MSGINT[1] = ctx.OPDEP;
     ctx.MSGINT[2] = ctx.LPDEP;
-    errmsh(wa, ctx, 85);
+    errmsh(wa, ctx, MSG_STACK_OVERFLOW);
 }
 
 // illegalcode - an internal fault: message 9999 with the routine and the code.
@@ -217,7 +217,7 @@ void illegalcode(int32_t* wa, TVRTYPE& ctx, const char* routine, int32_t code) {
     std::string t = std::string(routine) + ": ILLEGAL OP CODE " + std::to_string(code);
     setmsgtxt(ctx, t.c_str());
     ctx.MSGINT[0] = code;
-    errmsh(wa, ctx, 9999);
+    errmsh(wa, ctx, MSG_SERIOUS);
 }
 
 namespace {

@@ -1,9 +1,8 @@
-// Line output, line input, the file opener and the message hand-over of the callable-library
-// build. Output goes to the standard output (unit 0) or to the unit's file; command lines come
-// from the open command file and then from the host's GETCALLINPUT; the text of every numbered
-// message is recorded and handed to the host's SIGERROR.
+// Line output, the line sources, the file opener and the message hand-over of the
+// callable-library build. Output goes to the standard output (unit 0) or to the unit's file;
+// command lines come from the open command file and then from the host's GETCALLINPUT; the
+// text of every numbered message is recorded and handed to the host's SIGERROR.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,56 +43,52 @@ bool put_line(std::FILE* f, const char* text, int32_t n) {
     return ok;
 }
 
-// pop_source - close the command file being read and resume the one below it, or the host.
-void pop_source(TVRTYPE& c) {
-    if (c.INPUNT > 0) strm_close(c.INPUNT);
-    if (c.TAKDEP > 0) --c.TAKDEP;
-    c.INPUNT = c.TAKDEP > 0 ? c.TAKSTK[c.TAKDEP - 1] : c.TRMUNT;
-}
-
-enum class FileRead { Line, End, Error, NoText };
-
-// read_file_line - one line of the command file INPUNT: at most 201 characters are kept, the
-// rest of a longer line is passed over; the line end is dropped. A line past STRM_MAXLINE, or a
-// byte that no text holds, is no text (NoText).
-FileRead read_file_line(TVRTYPE& c, char* buf, int32_t& count) {
+// file_line - one line of the command file INPUNT: at most 201 characters are read, the rest
+// of a longer line is passed over, and at most CMDCAP are kept; the line end is dropped. A
+// line past STRM_MAXLINE, or a byte that no text holds, is no text: message 49 with the file's
+// name; a failed read is message 9999.
+LineRead file_line(TVRTYPE& c, char* buf, int32_t, int32_t& count) {
     const int32_t id = c.INPUNT;
     count = 0;
-    if (!strm_file(id)) return FileRead::End;
-    auto kind = [](StrmRead r) {
-        return r == StrmRead::End ? FileRead::End : r == StrmRead::Binary ? FileRead::NoText : FileRead::Error;
+    if (!strm_file(id)) return LineRead::End;
+    auto failed = [&](StrmRead r) {
+        if (r == StrmRead::End) return LineRead::End;
+        if (r == StrmRead::Binary) {   // no text
+            const char* name = strm_name(id);
+            setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
+            raise(c, MSG_FILE_READ);
+        } else {
+            setmsgtxt(c, "I/O ERROR");
+            raise(c, MSG_SERIOUS);
+        }
+        return LineRead::Failed;
     };
     bool ended = false;
     StrmRead r = strm_readline(id, buf, HOSTCAP, count, ended);
-    if (r != StrmRead::Line) return kind(r);
+    if (r != StrmRead::Line) return failed(r);
     size_t length = static_cast<size_t>(count);
     for (int32_t k = count; !ended && k == HOSTCAP - 1;) {
         char rest[HOSTCAP];
         r = strm_readline(id, rest, HOSTCAP, k, ended);
         if (r == StrmRead::End) break;
-        if (r != StrmRead::Line) return kind(r);
+        if (r != StrmRead::Line) return failed(r);
         length += static_cast<size_t>(k);
-        if (length > STRM_MAXLINE) return FileRead::NoText;
+        if (length > STRM_MAXLINE) return failed(StrmRead::Binary);   // no text either
     }
-    return FileRead::Line;
+    count = std::min(count, CMDCAP);
+    return LineRead::Line;
 }
 
 // host_line - the next line from the host; it ends at a CR or LF that it may hold.
-int32_t host_line(TVRTYPE& c, char* buf) {
+LineRead host_line(TVRTYPE& c, const LineAsk&, char* buf, int32_t, int32_t& count) {
     int32_t length = HOSTCAP;
     GETCALLINPUT(&c.HOSTWD, buf, 1, &length);
     length = std::clamp(length, 0, HOSTCAP);
+    count = length;
     for (int32_t i = 0; i < length; ++i)
-        if (buf[i] == '\r' || buf[i] == '\n') return i;
-    return length;
-}
-
-// quit_line - the n characters are the word QUIT in any case.
-bool quit_line(const char* t, int32_t n) {
-    if (n != 4) return false;
-    for (int32_t i = 0; i < 4; ++i)
-        if (std::toupper(static_cast<unsigned char>(t[i])) != "QUIT"[i]) return false;
-    return true;
+        if (buf[i] == '\r' || buf[i] == '\n') { count = i; break; }
+    count = std::min(count, CMDCAP);
+    return LineRead::Line;
 }
 
 // file_name - the rest of the command line from the read position, as typed and up-cased.
@@ -128,7 +123,7 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
     }
     if (put_line(strm_file(unit), text, n)) return;
     if (c.MSGW195) return;   // message 195 is being written already
-    raise(c, 195);
+    raise(c, MSG_WRITE_FAILED);
 }
 
 // RECORD - on 1 starts recording a message's text; on 0 hands the recorded text, closed by a
@@ -154,104 +149,12 @@ void ERRHDR(TVRTYPE& c, int32_t unit, int32_t n) {
     SKIPLN(c, unit, 1);
 }
 
-// GETLIN - move to the next word of the command line, or read a new line: from the open command
-// file, else from the host. The prompt is written only in the echo of a line (batch flag or
-// ECHOIN); secret modes never echo. In command mode the line is up-cased (the as-typed copy
-// kept) and comment lines ("!") are passed over.
-void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
-    const bool secret = mode >= GLSECTXT;
-    const int32_t kind = secret ? mode - GLSECTXT : mode;
-    c.RSPFLG = -1;   // there is no response dialog in this build
-
-    if (c.CMDPOS <= c.CMDLEN) {
-        const int32_t len = std::min(c.CMDLEN, CMDCAP);
-        int32_t p = std::max(c.CMDPOS, 1);
-        while (p <= len && c.CMDLIN[p - 1] != ' ') ++p;
-        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
-        if (p <= len) {
-            c.CMDPOS = p;
-            if (!(kind == GLCMD && c.CMDLIN[p - 1] == '!')) return;
-        }
-    }
-
-    nunits = std::clamp(prompt ? nunits : 0, 0, 100);
-    std::string ptext(static_cast<size_t>(2 * nunits), ' ');
-    for (int32_t i = 0; i < 2 * nunits && prompt[i]; ++i) ptext[i] = prompt[i];
-
-    for (;;) {
-        char buf[HOSTCAP + 1];
-        int32_t count = 0;
-        bool fromhost = false;
-        c.HSTQIT = 0;
-        if (c.INPUNT != c.TRMUNT) {
-            const FileRead r = read_file_line(c, buf, count);
-            if (r == FileRead::NoText) {   // no command of such a file runs
-                const char* name = strm_name(c.INPUNT);
-                setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
-                raise(c, 49);
-                pop_source(c);
-                c.CMDLEN = 0;
-                c.CMDPOS = 0;
-                return;
-            }
-            if (r == FileRead::Error) {
-                setmsgtxt(c, "I/O ERROR");
-                raise(c, 9999);
-                pop_source(c);
-                c.CMDLEN = 0;
-                c.CMDPOS = 0;
-                return;
-            }
-            if (r == FileRead::End) {
-                pop_source(c);
-                if (c.TAKDEP > 0) continue;
-                c.INPUNT = c.TRMUNT;
-                c.CMDLEN = 0;
-                c.CMDPOS = 0;
-                return;
-            }
-        } else {
-            count = host_line(c, buf);
-            fromhost = true;
-        }
-        count = std::min(count, CMDCAP);
-
-        std::memset(c.CMDLIN, ' ', CMDCAP);
-        std::memset(c.CMDRAW, ' ', CMDCAP);
-        for (int32_t i = 0; i < count; ++i) {
-            const char ch = buf[i] == '\t' || buf[i] == '\0' ? ' ' : buf[i];
-            c.CMDLIN[i] = ch;
-            c.CMDRAW[i] = ch;
-        }
-        int32_t len = count;
-        while (len > 0 && c.CMDLIN[len - 1] == ' ') --len;
-        c.CMDLEN = len;
-        c.CMDPOS = 0;
-        if (len == 0) return;
-
-        if ((c.BATFLG > 0 || c.ECHOIN > 0) && !secret) {
-            ECHOLN(c, ptext.data(), nunits, len, 0);   // this build looks from the first character
-        }
-        if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
-
-        int32_t p = 1;
-        while (p <= len && c.CMDLIN[p - 1] == ' ') ++p;
-        c.CMDPOS = p;
-        if (fromhost && quit_line(c.CMDLIN + p - 1, len - p + 1)) {
-            // the host's QUIT ends whatever the engine is reading, as the end of input does
-            // in the console host
-            c.HSTQIT = 1;
-            std::memset(c.CMDLIN, ' ', CMDCAP);
-            std::memset(c.CMDRAW, ' ', CMDCAP);
-            std::memcpy(c.CMDLIN, "QUIT", 4);
-            std::memcpy(c.CMDRAW, "QUIT", 4);
-            c.CMDLEN = 4;
-            c.CMDPOS = 1;
-            return;
-        }
-        if (kind == GLCMD && c.CMDLIN[p - 1] == '!') continue;
-        return;
-    }
+// LINEHOST - the callable host's line sources: a long command-file line keeps its first
+// characters, the echo looks for a repeated prompt from the line's first character on, a
+// secret line is never echoed, and a line QUIT from the host ends the reading.
+const LineHost& LINEHOST() {
+    static constexpr LineHost own{host_line, file_line, 0, false, true};
+    return own;
 }
 
 // OPNFIL - the file named by the next word of the command line and the rest of the line after

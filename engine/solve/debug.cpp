@@ -65,7 +65,7 @@ struct Debug {
     void failed(const char* routine, int32_t code) {
         setmsgtxt(ctx, routine);
         ctx.MSGINT[0] = code;
-        errmsh(wa, ctx, 191);
+        errmsh(wa, ctx, MSG_SOLVER_API);
     }
     void finish() {
         for (int32_t* h : {&hrows, &hcols, &hkinds, &hlo, &hup}) {
@@ -105,7 +105,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
     if (setblk_whole(ELINT, std::max(nrows, 1), wa, ctx, d.hrows) != BLKOK ||
         setblk_whole(ELINT, std::max(2 * ncols, 1), wa, ctx, d.hcols) != BLKOK ||
         setblk_whole(ELINT, std::max(2 * ncols, 1), wa, ctx, d.hkinds) != BLKOK) {
-        errmsh(wa, ctx, 0);
+        errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         return;
     }
     const int32_t zero = 0, range = 1;
@@ -132,7 +132,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
         }
     }
     if (nr + nb == 0) {
-        errmsh(wa, ctx, 123);
+        errmsh(wa, ctx, MSG_DEBUG_NEEDS_LP);
         return;
     }
     SETPANE0LOCK("", 0);
@@ -155,7 +155,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
         if (infeasible) {
             if (setblk_whole(ELDBL, std::max(ncols, 1), wa, ctx, d.hlo) != BLKOK ||
                 setblk_whole(ELDBL, std::max(ncols, 1), wa, ctx, d.hup) != BLKOK) {
-                errmsh(wa, ctx, 0);
+                errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
                 return;
             }
             int code = PVgetLPData(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -234,39 +234,39 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
         d.finish();
     };
     if (MODCHK(wa, ctx, LTRUE) != 0) return stop(-1);
-    if (!(SOLVM0(wa, ctx) & 1)) return stop(88);
-    if (ctx.NROWS <= 0 && ctx.NVARS <= 0) return stop(123);
-    if (ctx.SLVMOD == 0) return stop(88);
-    if (ctx.NINTV > 0) return stop(197);
+    if (!(SOLVM0(wa, ctx) & 1)) return stop(MSG_NO_SOLUTION);
+    if (ctx.NROWS <= 0 && ctx.NVARS <= 0) return stop(MSG_DEBUG_NEEDS_LP);
+    if (ctx.SLVMOD == 0) return stop(MSG_NO_SOLUTION);
+    if (ctx.NINTV > 0) return stop(MSG_DEBUG_INTEGER);
     int32_t err = 0;
     bool linear = GETDIM(ctx, err);
     if (err != 0) {
         d.failed("PVgetDimensions", ctx.MSGINT[0]);
         return stop(-1);
     }
-    if (!linear) return stop(123);
+    if (!linear) return stop(MSG_DEBUG_NEEDS_LP);
     int st = 0;
     if (!status(d, st)) return stop(-1);
     // A model solved to its optimum, fixing or not, has no set: it keeps its solution.
-    if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(123);
+    if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(MSG_DEBUG_NEEDS_LP);
     // The rows that the structural analyser solved are gone from the loaded model, and with them
     // the reason why their variables hold their values: the diagnosis is of the model generated
     // without that fixing, when it is a linear one, and the model is generated as before at the
     // end. A model whose generation asks the user is not generated again.
     if (ctx.NFIXVR > 0 && !asksUser(wa, ctx)) {
         d.whole = (regenerate(wa, ctx, 0) & 1) && GETDIM(ctx, err) && err == 0;
-        if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(88);
+        if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(MSG_NO_SOLUTION);
         if (!status(d, st)) return stop(-1);
     }
-    if (st == PVSTATUS_NO_SOLUTION) return stop(88);
-    if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(123);
+    if (st == PVSTATUS_NO_SOLUTION) return stop(MSG_NO_SOLUTION);
+    if (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_OPTIMAL) return stop(MSG_DEBUG_NEEDS_LP);
     if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) {
         int32_t retry = ctx.SLVRTY;
         ctx.SLVRTY = 1;   // the solve driver hands the outcome back without reporting it
         DBGSLV(wa, ctx);
         ctx.SLVRTY = retry;
         if (!status(d, st)) return stop(-1);
-        if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) return stop(123);
+        if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) return stop(MSG_DEBUG_NEEDS_LP);
     }
     int ncols = 0, nrows = 0, x = 0;
     int code = PVgetDimensions(mdl(ctx), &ncols, &nrows, &x, &x, &x, &x, nullptr, nullptr);

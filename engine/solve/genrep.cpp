@@ -201,6 +201,6 @@ void GENREP(int32_t* wa, TVRTYPE& ctx, int32_t quiet, int32_t from, int32_t to, 
         if (from == 1) declarations(g);
     }
     SKIPLN(ctx, ctx.OUTUNT, 1);
-    if (g.shortened > 0) errmsh(wa, ctx, 96);
+    if (g.shortened > 0) errmsh(wa, ctx, MSG_NAMES_MERGED);
     if (bar) TSBREMV();
 }

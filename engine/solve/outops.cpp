@@ -103,12 +103,12 @@ bool varvalue(Run& run, int32_t v, int32_t sel, double& x) {
     if (sel == 0) {
         x = value;
     } else if (sel == 1) {
-        if (ctx.DUALCO < 1) { errmsh(wa, ctx, 140); return false; }
+        if (ctx.DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); return false; }
         x = reduced;
     } else if (vstat(wa, ctx, v) >= VSFIXD) {
         x = NORANGE;
     } else {
-        if (ctx.DUALCO < 2) { errmsh(wa, ctx, 184); return false; }
+        if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); return false; }
         x = rngcol(wa, ctx, sel == 2, colinv(wa, ctx, v) - ctx.NFIXVR);
     }
     ZEROTL(ctx, x);
@@ -134,8 +134,8 @@ int32_t elements(Run& run, const Item& it, ROWFAMV* fam, int32_t& code) {
         ROWFAMV local;
         ROWFAMV& f = fam ? *fam : local;
         ROWFAM(wa, ctx, it.number, f, code);
-        if (code == 1) errmsh(wa, ctx, 0);
-        if (code == 2) errmsh(wa, ctx, 142);
+        if (code == 1) errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
+        if (code == 2) errmsh(wa, ctx, MSG_UNEXPECTED);
         return f.count();
     }
     if (it.kind >= 4) return NNTRYS(wa, ctx, IDOWNR(wa, ctx, it.number));
@@ -153,10 +153,10 @@ ItemValues values(Run& run, const Item& it) {
         int32_t code = 0;
         elements(run, it, &f, code);
         if (code == 1 || code == 2) { r.code = code; r.ok = false; return r; }
-        if (sel == 1 && ctx.DUALCO < 1) { errmsh(wa, ctx, 140); r.ok = false; return r; }
+        if (sel == 1 && ctx.DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); r.ok = false; return r; }
         if (sel >= 2) {
-            if (code == 4) { errmsh(wa, ctx, 141); r.ok = false; return r; }
-            if (ctx.DUALCO < 2) { errmsh(wa, ctx, 184); r.ok = false; return r; }
+            if (code == 4) { errmsh(wa, ctx, MSG_RANGE_SUBSTITUTED); r.ok = false; return r; }
+            if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); r.ok = false; return r; }
         }
         const std::vector<double>& src = sel == 0 ? f.slack : sel == 1 ? f.dual : sel == 2 ? f.rangeu : f.ranged;
         for (double v : src) {
@@ -251,12 +251,12 @@ bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, 
     }
     setmsgtxt(ctx, name.c_str());
     if (ctx.FTFREE <= 0) {
-        errmsh(wa, ctx, 47);
+        errmsh(wa, ctx, MSG_TOO_MANY_FILES);
         return false;
     }
     unit = strm_open(name.c_str(), mode == 'A' || mode == 'a' ? "at" : "wt");
     if (unit == 0) {
-        errmsh(wa, ctx, 48);
+        errmsh(wa, ctx, MSG_FILE_OPEN);
         return false;
     }
     NEWFIL(ctx, name.c_str(), static_cast<int32_t>(name.size()), unit);
@@ -291,7 +291,7 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
             if (common >= 0 && count != common) {
                 std::string both = (prev->name + "   " + it.name).substr(0, 60);
                 setmsgnam(ctx, both.c_str());
-                errmsh(wa, ctx, 143);
+                errmsh(wa, ctx, MSG_OUTPUT_LENGTHS);
                 return 0;
             }
             common = count;
@@ -400,7 +400,7 @@ bool pointerno(TVRTYPE& ctx, const std::string& text, int32_t& p) {
 int32_t BLKOUT(Run& run, std::vector<double>& vals, const Item& it, int32_t j, int32_t n, int32_t& last) {
     cmdname(run.ctx, it.name);
     if (it.kind > 11) {
-        errmsh(run.wa, run.ctx, 102);
+        errmsh(run.wa, run.ctx, MSG_UNRECOGNIZED_VARIABLE);
         return 0;
     }
     ItemValues v = values(run, it);
@@ -421,7 +421,7 @@ int32_t PTROUT(Run& run, int32_t p) {
     const int32_t one = 1;
     if (PUTPTRVALS(&run.ctx.HOSTWD, &p, &one, &x) > 0) {
         run.ctx.MSGINT[0] = p;
-        errmsh(run.wa, run.ctx, 107);
+        errmsh(run.wa, run.ctx, MSG_POINTER_INDEX);
         return 2;
     }
     return 0;
@@ -552,7 +552,7 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
         }
         if (!valid || rec.bad) {
             setmsgtxt(ctx, "BAD NAME TYPE");
-            errmsh(wa, ctx, 9999);
+            errmsh(wa, ctx, MSG_SERIOUS);
             error = 1;
             break;
         }
@@ -576,17 +576,17 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             int32_t code = TXTOUT(run, file, n, items, mode);
             if (code != 0) {
                 ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, 136);
+                errmsh(wa, ctx, MSG_TEXT_OUTPUT);
                 error = 1;
             }
             continue;
         }
         int32_t p = 0;
         if (n < 0) {
-            if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, 144); continue; }
+            if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, MSG_POINTER_ARGUMENTS); continue; }
             if (int32_t code = PTROUT(run, p); code != 0) {
                 ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, 145);
+                errmsh(wa, ctx, MSG_POINTER_OUTPUT);
                 error = 1;
             }
             continue;
@@ -597,16 +597,16 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
             if (code != 0) {
                 ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, 145);
+                errmsh(wa, ctx, MSG_POINTER_OUTPUT);
                 error = 1;
             }
         }
         if (error != 0) break;
-        if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, 144); continue; }
+        if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, MSG_POINTER_ARGUMENTS); continue; }
         if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
         if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
             ctx.MSGINT[0] = p;
-            errmsh(wa, ctx, 107);
+            errmsh(wa, ctx, MSG_POINTER_INDEX);
         }
     }
     TSBREMV();
@@ -625,7 +625,7 @@ void wline(TVRTYPE& ctx, const std::string& s) {
 // dbfail - message 38 with the link's text.
 void dbfail(int32_t* wa, TVRTYPE& ctx, const char* msg) {
     setmsgnam(ctx, msg, DBMSGW);
-    errmsh(wa, ctx, 38);
+    errmsh(wa, ctx, MSG_ODBC_ERROR);
 }
 
 // lenfail - message 143 listing the items' names.
@@ -636,7 +636,7 @@ void lenfail(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         s += nm + "   ";
     }
     setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
-    errmsh(wa, ctx, 143);
+    errmsh(wa, ctx, MSG_OUTPUT_LENGTHS);
 }
 
 // rectext - the NUL-ended text of an output record's words at p; p moves past it.
@@ -680,7 +680,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     ODBCINIT(&h);
     if (h == 0) {
         setmsgnam(ctx, "Could not create database object.");
-        errmsh(wa, ctx, 38);
+        errmsh(wa, ctx, MSG_ODBC_ERROR);
         return;
     }
     int32_t st = 0, reserved = 0, written = 0, total = 0;
@@ -733,7 +733,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
             Item it{op.numbers[j], op.kinds[j], op.names[j]};
             if (it.kind > 11) {
                 setmsgnam(ctx, it.name.data(), static_cast<int32_t>(it.name.size()));
-                errmsh(wa, ctx, 126);
+                errmsh(wa, ctx, MSG_VARIABLE_NOT_FOUND);
                 return;
             }
             ItemValues v = values(run, it);
@@ -852,14 +852,14 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
     Run run{wa, ctx};
     if (outbook && std::any_of(outbook, outbook + 200, [](char c) { return c != ' ' && c != '\0'; })) {
         setmsgtxt(ctx, "@WKX() NO LONGER SUPPORTED");
-        errmsh(wa, ctx, 9999);
+        errmsh(wa, ctx, MSG_SERIOUS);
         return;
     }
     XLEND l;
-    if (!XLXINIT(&l.h)) { errmsh(wa, ctx, 133); return; }
+    if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return; }
     if (!XLXOPENFILE(&l.h, book)) {
         setmsgtxt(ctx, book);
-        errmsh(wa, ctx, 48);
+        errmsh(wa, ctx, MSG_FILE_OPEN);
         return;
     }
     std::vector<std::string> ranges;
@@ -878,7 +878,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         }
         int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
         if (!XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t)) {
-            errmsh(wa, ctx, 133);
+            errmsh(wa, ctx, MSG_SHEET_INIT);
             return false;
         }
         found += f;
@@ -901,13 +901,13 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         std::string r = ranges.empty() ? std::string() : ranges[0];
         for (char& c : r) c = UPCASE(c);
         setmsgnam(ctx, r.data(), static_cast<int32_t>(r.size()));
-        errmsh(wa, ctx, 162);
+        errmsh(wa, ctx, MSG_MIXED_TYPES);
         return;
     }
     if (!single && nranges != n) {
         ctx.MSGINT[0] = nranges;
         ctx.MSGINT[1] = n;
-        errmsh(wa, ctx, 167);
+        errmsh(wa, ctx, MSG_RANGE_COUNT);
         return;
     }
     std::vector<double> vals;
@@ -926,13 +926,13 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         else if (ok == OBJROW) it.kind = 8 + sel;
         else {
             setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
-            errmsh(wa, ctx, 102);
+            errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
             return;
         }
         ItemValues v = values(run, it);
         if (!v.ok) return;
         int32_t cnt = static_cast<int32_t>(v.x.size());
-        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, 166); return; }
+        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return; }
         len = cnt;
         starts.push_back(static_cast<int32_t>(vals.size()) + 1);
         vals.insert(vals.end(), v.x.begin(), v.x.end());
@@ -960,12 +960,12 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             FNDOBJ(wa, ctx, nm.data(), ok, num);
             if (ok != OBJSET) {
                 setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
-                errmsh(wa, ctx, 102);
+                errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
                 return;
             }
             mem.push_back(members(wa, ctx, num));
             int32_t cnt = static_cast<int32_t>(mem.back().size());
-            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, 166); return; }
+            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return; }
             slen = cnt;
             at.push_back(j);
         }
@@ -1000,14 +1000,14 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
                 moved += cnt;
                 if (size != cnt) ++mism;
             } else if (st == 1) {
-                errmsh(wa, ctx, 13);
+                errmsh(wa, ctx, MSG_RANGE_NOT_FOUND);
             } else if (st == 4) {
-                errmsh(wa, ctx, 133);
+                errmsh(wa, ctx, MSG_SHEET_INIT);
                 return;
             } else if (st == 6) {
-                errmsh(wa, ctx, 27);
+                errmsh(wa, ctx, MSG_RANGE_DISCONTINUOUS);
             } else {
-                errmsh(wa, ctx, 30);
+                errmsh(wa, ctx, MSG_SHEET_LINK_FAILED);
             }
         }
     }

@@ -172,13 +172,13 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
     if (ctx.TTL == 0 && ctx.SOLSTS == 11) return;
     bool duals = ctx.DUALCO >= 1;
     if (duals && !(ctx.DUALAV & 1)) {
-        errmsh(wa, ctx, 196);
+        errmsh(wa, ctx, MSG_NO_DUALS);
         duals = false;
     }
     int32_t valid = LFALSE;
     TSTOPT(wa, ctx, valid);
-    if (!(valid & 1)) errmsh(wa, ctx, 92);
-    else if (ctx.OBJROW > 0 && ctx.NUMNUR > 0) errmsh(wa, ctx, 66);
+    if (!(valid & 1)) errmsh(wa, ctx, MSG_SOLUTION_STALE);
+    else if (ctx.OBJROW > 0 && ctx.NUMNUR > 0) errmsh(wa, ctx, MSG_NONUNIQUE_ROOTS);
 
     bool valuesonly = hdrlen > 0;
     bool second = ctx.OBJROW > 0 && duals;
@@ -202,9 +202,9 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
     }
     // values only once a solve stored them: a generated model holds placeholders until then
     if (ctx.HVVAL <= 0 || !(ctx.PRIMAV & 1)) {
-        errmsh(wa, ctx, 88);
+        errmsh(wa, ctx, MSG_NO_SOLUTION);
     } else if (!variables(r)) {
-        errmsh(wa, ctx, 88);
+        errmsh(wa, ctx, MSG_NO_SOLUTION);
     } else if (ctx.NUMCON >= 1) {
         rows(r);
     }

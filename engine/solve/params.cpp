@@ -173,7 +173,7 @@ int32_t DELETEPERVA(TVRTYPE& ctx) {
 void APIERR(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t& reported) {
     if ((reported & 1) || code <= 0) return;
     ctx.MSGINT[0] = code;
-    errmsh(wa, ctx, 191);
+    errmsh(wa, ctx, MSG_SOLVER_API);
     reported = LTRUE;
 }
 

@@ -140,7 +140,7 @@ void DOPICT(int32_t* wa, TVRTYPE& ctx) {
     }
     Loaded m{wa, ctx};
     if (!ok || !m.present()) {
-        errmsh(wa, ctx, 0);
+        errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         for (int32_t& k : h) RLSBLK(ctx, k);
         return;
     }

@@ -143,7 +143,7 @@ void RNGRPT(int32_t* wa, TVRTYPE& ctx) {
     bool sets = ctx.NSETS == 0 || (ctx.HINANT > 0 && ctx.HLASTU > 0 && ctx.HNNTRY > 0);
     for (int32_t j = 1; j <= ctx.SC; ++j) column(j);
     if (!sets) {
-        errmsh(wa, ctx, 88);
+        errmsh(wa, ctx, MSG_NO_SOLUTION);
     } else {
         for (int32_t s = 1; s <= ctx.NSETS; ++s) {
             int32_t na = LASTUB(wa, ctx, s + 1) - LASTUB(wa, ctx, s);
@@ -174,16 +174,16 @@ void RNGRPT(int32_t* wa, TVRTYPE& ctx) {
 // last solve stored them for the solution in memory.
 void DORANGE(int32_t* wa, TVRTYPE& ctx) {
     if (MODCHK(wa, ctx, LTRUE) != 0) return;
-    if (ctx.NROWS <= 0 && ctx.NVARS <= 0) { errmsh(wa, ctx, 88); return; }
-    if (ctx.NINTV > 0) { errmsh(wa, ctx, 121); return; }
-    if (ctx.DUALCO < 2) { errmsh(wa, ctx, 122); return; }
+    if (ctx.NROWS <= 0 && ctx.NVARS <= 0) { errmsh(wa, ctx, MSG_NO_SOLUTION); return; }
+    if (ctx.NINTV > 0) { errmsh(wa, ctx, MSG_RANGE_INTEGER); return; }
+    if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_DISABLED); return; }
     if (!stored(ctx) || ctx.OBJROW <= 0) {
         bool optimal = ctx.SOLSTS == 1 || ctx.SOLSTS == 7;
-        errmsh(wa, ctx, optimal && ctx.OBJROW > 0 ? 122 : 88);
+        errmsh(wa, ctx, optimal && ctx.OBJROW > 0 ? MSG_RANGE_DISABLED : MSG_NO_SOLUTION);
         return;
     }
     int32_t valid = LFALSE;
     TSTOPT(wa, ctx, valid);
-    if (!(valid & 1)) errmsh(wa, ctx, 92);
+    if (!(valid & 1)) errmsh(wa, ctx, MSG_SOLUTION_STALE);
     RNGRPT(wa, ctx);
 }

@@ -56,11 +56,11 @@ struct Solve {
     void error(const char* routine, int32_t code) {
         setmsgtxt(ctx, routine);
         ctx.MSGINT[0] = code;
-        errmsh(wa, ctx, 191);
+        errmsh(wa, ctx, MSG_SOLVER_API);
         ctx.SOLSTS = 11;
     }
     void nomemory() {
-        errmsh(wa, ctx, 0);
+        errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         ctx.SOLSTS = 11;
         CLRGEN(ctx);
     }
@@ -69,7 +69,7 @@ struct Solve {
         if (outops) {
             int32_t err = 0;
             OUTOPS(wa, ctx, err);
-            if (err != 0) errmsh(wa, ctx, 134);
+            if (err != 0) errmsh(wa, ctx, MSG_OUTPUT_INCOMPLETE);
         }
         CLSFTB(ctx);
         int32_t intr = 0;
@@ -178,7 +178,7 @@ void ZERODV(double* values, int32_t n) { std::fill(values, values + std::max(n, 
 // MODCHK - 0 when the model text store holds text, else -1 (message 5 when flag is set).
 int32_t MODCHK(int32_t* wa, TVRTYPE& ctx, int32_t flag) {
     bool none = ctx.NLINES <= 0 || ctx.HTXLIN <= 0 || iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) <= 1;
-    if (none && (flag & 1)) errmsh(wa, ctx, 5);
+    if (none && (flag & 1)) errmsh(wa, ctx, MSG_NO_MODEL);
     return none ? -1 : 0;
 }
 
@@ -207,31 +207,31 @@ int32_t GETITER(TVRTYPE& ctx, int32_t& iterations) {
 // CHKSTATS - the statistics report of the generated model.
 void CHKSTATS(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.NVARS <= 0 && noexplicit(ctx)) {
-        errmsh(wa, ctx, 104);
+        errmsh(wa, ctx, MSG_EMPTY_MODEL);
         return;
     }
     int32_t result = 0;
     DOSTATS(wa, ctx, 1, result);
-    if (result == 2) errmsh(wa, ctx, 0);
+    if (result == 2) errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
 }
 
 // WRTMPX - the loaded model as an MPS (form 1) or MPI (form 2) file.
 void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
     if (MODCHK(wa, ctx, LFALSE) != 0) {
-        errmsh(wa, ctx, 5);
+        errmsh(wa, ctx, MSG_NO_MODEL);
         return;
     }
     int32_t intr = 0;
     CHKINT(ctx, 0, 1, intr);
     int32_t result = 0;
     LDNAMS(wa, ctx, ctx.RCMPSN, result);
-    if (result == 1) { errmsh(wa, ctx, 0); return; }
-    if (result == 2) { errmsh(wa, ctx, 191); return; }
+    if (result == 1) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return; }
+    if (result == 2) { errmsh(wa, ctx, MSG_SOLVER_API); return; }
     int code = form == 1 ? PVwriteMPSFile(mdl(ctx), name, 0) : PVwriteMPIFile(mdl(ctx), name);
     if (code != 0) {
         setmsgtxt(ctx, form == 1 ? "PVwriteMPSFile" : "PVwriteMPIFile");
         ctx.MSGINT[0] = code;
-        errmsh(wa, ctx, 191);
+        errmsh(wa, ctx, MSG_SOLVER_API);
     }
 }
 
@@ -268,7 +268,7 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
             case SMSMPI: WRTMPX(wa, ctx, name, 2); break;
             case SMSTATS: CHKSTATS(wa, ctx); break;
             case SMPICT:
-                if (empty) errmsh(wa, ctx, 104);
+                if (empty) errmsh(wa, ctx, MSG_EMPTY_MODEL);
                 else DOPICT(wa, ctx);
                 break;
             default: break;
@@ -309,7 +309,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     int32_t intr = 0;
     CHKINT(ctx, 0, 0, intr);
     if (intr > 0) {
-        errmsh(wa, ctx, intr == 2 ? 135 : 90);
+        errmsh(wa, ctx, intr == 2 ? MSG_TIME_LIMIT : MSG_GEN_INTERRUPT);
         S.closing();
         return;
     }
@@ -369,10 +369,10 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     }
     if (code != 0) {
         if (ISINTR(code)) {
-            errmsh(wa, ctx, 95);
+            errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
             interrupted = true;
         } else if (code == PVERR_NOT_CONVEX) {
-            errmsh(wa, ctx, 198);
+            errmsh(wa, ctx, MSG_NOT_CONVEX);
             ctx.SOLSTS = 11;
             CLRGEN(ctx);
             S.closing();
@@ -394,7 +394,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
                 return;
             }
             if (status == PVSTATUS_INFORUNB) {
-                errmsh(wa, ctx, 172);
+                errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
                 S.outops = false;
                 S.closing();
                 return;
@@ -498,7 +498,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
             int32_t err = 0;
             GETRNG(wa, ctx, err);
             if (err == 1) { S.nomemory(); S.closing(); return; }
-            if (err == 3) { errmsh(wa, ctx, 191); ctx.SOLSTS = 11; S.closing(); return; }
+            if (err == 3) { errmsh(wa, ctx, MSG_SOLVER_API); ctx.SOLSTS = 11; S.closing(); return; }
         }
         ctx.SLVSTI[SSSKIP] = 1;
         if (ctx.TERSEO != 1) {
@@ -522,7 +522,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
 
     GETSTS(ctx);
     if (stopped > 0) {   // stopped while the fixed rows' dual prices were computed: the point stands
-        errmsh(wa, ctx, stopped == 2 ? 135 : 95);
+        errmsh(wa, ctx, stopped == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
         ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = 5;
         interrupted = true;
     }
@@ -541,18 +541,18 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     case 9:
         if (ctx.OBJROW == 0) outline(ctx, "   Feasible solution found at iteration:" + fmt_i(iterations, 20));
         break;
-    case 3: errmsh(wa, ctx, 81); break;
-    case 8: errmsh(wa, ctx, 201); break;
-    case 4: errmsh(wa, ctx, 82); break;
-    case 6: errmsh(wa, ctx, 193); break;
+    case 3: errmsh(wa, ctx, MSG_INFEASIBLE); break;
+    case 8: errmsh(wa, ctx, MSG_LOCALLY_INFEASIBLE); break;
+    case 4: errmsh(wa, ctx, MSG_UNBOUNDED); break;
+    case 6: errmsh(wa, ctx, MSG_NO_SOLUTION_AVAILABLE); break;
     case 10: {
         int row = 0;
         ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? LIBROWNUM(wa, ctx, row) : -1;
-        errmsh(wa, ctx, 69);
+        errmsh(wa, ctx, MSG_UNDEFINED_ARITHMETIC);
         break;
     }
     default:
-        if (!interrupted) errmsh(wa, ctx, 172);
+        if (!interrupted) errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
         break;
     }
     int32_t s = ctx.SOLSTS;

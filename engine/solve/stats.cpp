@@ -151,7 +151,7 @@ void MODSTATS(int32_t* wa, TVRTYPE& ctx, int32_t print, int32_t hheap, int32_t h
         }
         SKIPLN(ctx, ctx.OUTUNT, 1);
     }
-    if (f.largest > 1e6 || f.largest > 1e6 * f.smallest) errmsh(wa, ctx, 205);
+    if (f.largest > 1e6 || f.largest > 1e6 * f.smallest) errmsh(wa, ctx, MSG_POORLY_SCALED);
     PRINTB();
 }
 

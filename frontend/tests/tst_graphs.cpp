@@ -47,7 +47,7 @@ CTextDoc* modelDoc() {
 
 void solve() {
     HandModelToEngine(modelDoc());
-    int32_t mode = 0;
+    int32_t mode = SMGO;
     SOLVER(theApp->workArray(), *theApp->context(), mode, "", 0);
 }
 

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 #include "testhost.h"
@@ -347,4 +350,23 @@ TEST(NumFmt, FreeFormRealsAndScientific) {
     for (const Case& k : cases) EXPECT_EQ(fmt_free_real(k.v, 15), k.text) << k.v;
     EXPECT_EQ(fmt_es(1e30, 12, 4), "  1.0000E+30");
     EXPECT_EQ(fmt_es(-0.000123, 11, 2), "  -1.23E-04");
+}
+
+// Every message that the table holds has a name in msgtab.h, and every name there has a text.
+TEST_F(Messages, EveryTextHasANameAndEveryNameAText) {
+    std::ifstream header("../../engine/core/msgtab.h");
+    ASSERT_TRUE(header.is_open());
+    const std::regex name(R"(^\s*MSG_[A-Z0-9_]+ = (\d+),)");
+    std::set<int32_t> named;
+    for (std::string l; std::getline(header, l);) {
+        std::smatch m;
+        if (!std::regex_search(l, m, name)) continue;
+        EXPECT_TRUE(named.insert(std::stoi(m[1])).second) << l;
+    }
+    ASSERT_GT(named.size(), 100u);
+    for (int32_t n = -1; n <= 10000; ++n) {
+        MsgEnd end = MsgEnd::Two;
+        const bool text = MSGBODY(e.wa, c, 0, n, end);
+        EXPECT_EQ(text, named.count(n) == 1) << n;
+    }
 }
