@@ -45,6 +45,9 @@ double downScale(double size) {
   return scale;
 }
 
+// Largest cost that the solvers take as it is.
+constexpr double LARGE_COST = 1e8;
+
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
 // right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
 void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
@@ -74,6 +77,15 @@ void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
   f.objScale = scaleObjective(f.obj);
+  // a large objective comes down to a largest coefficient between 1 and 2: the simplex's
+  // presolve multiplies costs by ratios of coefficients and asserts on costs from 1e25
+  double cmax = 0;
+  for (double c : f.obj) cmax = std::max(cmax, std::fabs(c));
+  if (cmax > LARGE_COST) {
+    double down = std::ldexp(1.0, -std::ilogb(cmax));
+    for (double& c : f.obj) c *= down;
+    f.objScale *= down;
+  }
 }
 
 // wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
@@ -180,4 +192,310 @@ bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {
   for (int i = 0; i < m.m; ++i)
     if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) return true;
   return false;
+}
+
+namespace {
+
+// Infinite sides of the solvers' form.
+bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
+
+// rowTerms - per row of m at x, the activity (in long double) and the largest term |a_ij x_j|.
+void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& act,
+              std::vector<double>& size) {
+  act.assign(m.m, 0.0L);
+  size.assign(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += (long double)m.val[k] * x[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+    }
+}
+
+// Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
+constexpr double NOISE = 1e-11;
+
+}  // namespace
+
+// dualTerms - the reduced costs d = c - A'y of t's minimisation (in long double) and per column
+// the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least the largest
+// cost (columns whose terms are all rounding: no cost, multipliers left of rows that hold none).
+void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
+               std::vector<double>& terms) {
+  d.assign(t.obj.begin(), t.obj.end());
+  terms.resize(m.n);
+  double cmax = 0;
+  for (double c : t.obj) cmax = std::max(cmax, std::fabs(c));
+  for (int j = 0; j < m.n; ++j) {
+    terms[j] = std::fabs(t.obj[j]);
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      d[j] -= (long double)y[m.rowind[k]] * m.val[k];
+      terms[j] += std::fabs(y[m.rowind[k]] * m.val[k]);
+    }
+    terms[j] = std::max(terms[j], cmax);
+  }
+}
+
+// reducedCosts - the reduced costs d = c - A'y of t's minimisation, 0 where they are rounding.
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d) {
+  std::vector<long double> dl;
+  std::vector<double> terms;
+  dualTerms(m, t, y, dl, terms);
+  d.resize(m.n);
+  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= NOISE * terms[j] ? 0.0 : (double)dl[j];
+}
+
+// A row's share of small moves: x_j moved by at most CERT_PRIMAL of max(1, |x_j|) (onto a
+// bound that the solver's absolute tolerance let it miss) moves row i by |a_ij| times that.
+struct PointRows {
+  std::vector<long double> act;  // activities
+  std::vector<double> size;      // largest of the terms and the finite sides
+  std::vector<double> room;      // what small moves of the columns changed
+};
+
+// settle - x (moved from x0 by the caller) moved into its bounds, with its rows' activities,
+// sizes and the room of small moves; false when a value is not a number.
+bool settle(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+            const std::vector<double>& x0, PointRows& p) {
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j])) return false;
+    x[j] = std::min(std::max(x[j], t.collb[j]), t.colub[j]);
+  }
+  rowTerms(m, x.data(), p.act, p.size);
+  p.room.assign(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    double move = std::fabs(x[j] - x0[j]);
+    if (move == 0 || move > CERT_PRIMAL * std::max({1.0, std::fabs(x0[j]), std::fabs(x[j])}))
+      continue;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      p.room[m.rowind[k]] += std::fabs(m.val[k]) * move;
+  }
+  for (int i = 0; i < m.m; ++i)
+    for (double side : {t.rowlb[i], t.rowub[i]})
+      if (!open(side)) p.size[i] = std::max(p.size[i], std::fabs(side));
+  return true;
+}
+
+// rowsHold - true when every row of t holds at the settled point within CERT_PRIMAL of its size
+// and the room of small moves.
+bool rowsHold(const pvModelRec& m, const CoinForm& t, const PointRows& p) {
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * p.size[i] + p.room[i];
+    if ((!open(t.rowlb[i]) && p.act[i] < t.rowlb[i] - tol) ||
+        (!open(t.rowub[i]) && p.act[i] > t.rowub[i] + tol))
+      return false;
+  }
+  return true;
+}
+
+// holdsModel - x moved into its bounds; true when every row of t then holds within
+// CERT_PRIMAL of its size (its largest term or side), the moves of columns that lay within the
+// tolerance outside a bound aside.
+bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) {
+  std::vector<double> x0 = x;
+  PointRows p;
+  return settle(m, t, x, x0, p) && rowsHold(m, t, p);
+}
+
+// provesOptimum - true when the row duals y of t's minimisation prove x optimal. With the
+// reduced costs d = c - A'y, a column whose reduced cost is more than rounding of its terms
+// goes to the bound it points at, and the point must then hold the rows; a row whose multiplier
+// is more than rounding in some column must hold tight to CERT_PRIMAL of its size. A multiplier
+// or reduced cost that points at an open side proves nothing. Last, the gap between c x and
+// the bound y r + d x that any y gives over the rows' and columns' ranges (a sum of the
+// products above) must lie within CERT_GAP of the terms that make it. x takes the point moved.
+bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                   const double* y) {
+  std::vector<long double> d;
+  std::vector<double> terms;
+  dualTerms(m, t, y, d, terms);
+  std::vector<char> felt(m.m, 0);  // the multiplier is more than rounding in some column
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (std::fabs(y[m.rowind[k]] * m.val[k]) > NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  const std::vector<double> x0 = x;
+  for (int j = 0; j < m.n; ++j) {
+    if (std::fabs(d[j]) <= NOISE * terms[j]) continue;
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    if (open(bound)) return false;
+    x[j] = bound;
+  }
+  PointRows p;
+  if (!settle(m, t, x, x0, p) || !rowsHold(m, t, p)) return false;
+  long double gap = 0, scale = 0;
+  for (int j = 0; j < m.n; ++j) scale += std::fabs((long double)t.obj[j] * x[j]);
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0 || !felt[i]) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (open(side) || std::fabs(p.act[i] - side) > CERT_PRIMAL * p.size[i] + p.room[i])
+      return false;
+    gap += y[i] * (p.act[i] - side);
+    scale += std::fabs(y[i] * side);
+  }
+  for (int j = 0; j < m.n; ++j) {
+    if (d[j] == 0) continue;
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    if (open(bound)) continue;  // rounding, as above
+    gap += d[j] * (x[j] - bound);
+    scale += std::fabs(d[j] * bound);
+  }
+  return gap <= CERT_GAP * scale;
+}
+
+// provesRay - true when d (cleared of components below rounding of its largest) is a
+// direction along which every row and bound of t keeps holding, each row within CERT_PRIMAL of
+// its terms, and the objective falls by more than CERT_PRIMAL of its terms.
+bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d) {
+  double big = 0;
+  for (double v : d) {
+    if (!std::isfinite(v)) return false;
+    big = std::max(big, std::fabs(v));
+  }
+  if (big == 0) return false;
+  for (int j = 0; j < m.n; ++j) {
+    d[j] /= big;
+    if (std::fabs(d[j]) < 1e-14) d[j] = 0;
+    if ((d[j] < 0 && !open(t.collb[j])) || (d[j] > 0 && !open(t.colub[j]))) return false;
+  }
+  std::vector<long double> act;
+  std::vector<double> size;
+  rowTerms(m, d.data(), act, size);
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * size[i];
+    if ((!open(t.rowlb[i]) && act[i] < -tol) || (!open(t.rowub[i]) && act[i] > tol)) return false;
+  }
+  long double fall = 0, terms = 0;
+  for (int j = 0; j < m.n; ++j) {
+    fall += (long double)t.obj[j] * d[j];
+    terms += std::fabs(t.obj[j] * d[j]);
+  }
+  return fall < -CERT_PRIMAL * terms;
+}
+
+// provesInfeasible - true when the row multipliers y prove t infeasible: every point within
+// the bounds gives (A'y) x at most some amount, every point within the rows y r at least
+// another, and the second exceeds the first by more than CERT_PRIMAL of their terms (so the
+// model stays infeasible with every side moved that much). A column whose multiple is rounding
+// counts as absent.
+bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
+  long double low = 0, high = 0, scale = 0;
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (open(side)) return false;
+    low += (long double)y[i] * side;
+    scale += std::fabs(y[i] * side);
+  }
+  for (int j = 0; j < m.n; ++j) {
+    long double z = 0;
+    double terms = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      z += (long double)y[m.rowind[k]] * m.val[k];
+      terms += std::fabs(y[m.rowind[k]] * m.val[k]);
+    }
+    if (std::fabs(z) <= NOISE * terms) continue;
+    double bound = z > 0 ? t.colub[j] : t.collb[j];
+    if (open(bound)) return false;
+    high += z * bound;
+    scale += std::fabs(z * bound);
+  }
+  return low - high > CERT_PRIMAL * scale;
+}
+
+// Most basic columns whose values and duals are worked out again in long double.
+constexpr int REFINE_SIZE = 400;
+
+// basicSolution - the point and row duals of t's minimisation that the basis status (Clp's
+// statuses of the columns, then of the rows) gives, worked out in long double: nonbasic columns
+// on their bounds (a free or superbasic one at its value in x), nonbasic rows on their sides, the
+// basic columns from the square system of the nonbasic rows; the duals from the transposed
+// system with the basic columns' costs. x holds the point on entry. False when the basis has too
+// many basic columns or its matrix is singular.
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
+                   std::vector<double>& x, std::vector<double>& y) {
+  auto st = [&](int k) { return status[k] & 7; };
+  std::vector<int> cols, rows, pos(m.m, -1);
+  for (int j = 0; j < m.n; ++j) {
+    if (st(j) == ClpSimplex::basic) {
+      cols.push_back(j);
+      continue;
+    }
+    if (st(j) == ClpSimplex::atUpperBound && !open(t.colub[j])) x[j] = t.colub[j];
+    else if ((st(j) == ClpSimplex::atLowerBound || st(j) == ClpSimplex::isFixed) && !open(t.collb[j]))
+      x[j] = t.collb[j];
+    else if (st(j) != ClpSimplex::isFree && st(j) != ClpSimplex::superBasic && !open(t.colub[j]))
+      x[j] = t.colub[j];
+  }
+  for (int i = 0; i < m.m; ++i)
+    if (st(m.n + i) != ClpSimplex::basic) {
+      pos[i] = (int)rows.size();
+      rows.push_back(i);
+    }
+  const int k = (int)cols.size();
+  if (k != (int)rows.size() || k > REFINE_SIZE) return false;
+  // the nonbasic rows' targets less the nonbasic columns' share
+  std::vector<long double> a((size_t)k * k, 0.0L), rhs(k, 0.0L), cb(k);
+  for (int r = 0; r < k; ++r) {
+    int i = rows[r];
+    bool upper = st(m.n + i) == ClpSimplex::atUpperBound;
+    double side = upper ? t.rowub[i] : t.rowlb[i];
+    if (open(side)) side = upper ? t.rowlb[i] : t.rowub[i];
+    if (open(side)) return false;
+    rhs[r] = side;
+  }
+  std::vector<int> colpos(m.n, -1);
+  for (int c = 0; c < k; ++c) colpos[cols[c]] = c;
+  for (int j = 0; j < m.n; ++j)
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      int r = pos[m.rowind[e]];
+      if (r < 0) continue;
+      if (colpos[j] >= 0) a[(size_t)r * k + colpos[j]] = m.val[e];
+      else rhs[r] -= (long double)m.val[e] * x[j];
+    }
+  for (int c = 0; c < k; ++c) cb[c] = t.obj[cols[c]];
+  // LU with partial pivoting; the same factors solve B z = rhs and B' w = cb
+  std::vector<int> perm(k);
+  for (int r = 0; r < k; ++r) perm[r] = r;
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    for (int r = c + 1; r < k; ++r)
+      if (std::fabs(a[(size_t)r * k + c]) > std::fabs(a[(size_t)p * k + c])) p = r;
+    if (a[(size_t)p * k + c] == 0) return false;
+    if (p != c) {
+      for (int q = 0; q < k; ++q) std::swap(a[(size_t)p * k + q], a[(size_t)c * k + q]);
+      std::swap(perm[p], perm[c]);
+    }
+    for (int r = c + 1; r < k; ++r) {
+      long double f = a[(size_t)r * k + c] /= a[(size_t)c * k + c];
+      if (f != 0)
+        for (int q = c + 1; q < k; ++q) a[(size_t)r * k + q] -= f * a[(size_t)c * k + q];
+    }
+  }
+  // B z = rhs: P B = L U
+  std::vector<long double> z(k);
+  for (int r = 0; r < k; ++r) {
+    long double v = rhs[perm[r]];
+    for (int q = 0; q < r; ++q) v -= a[(size_t)r * k + q] * z[q];
+    z[r] = v;
+  }
+  for (int r = k - 1; r >= 0; --r) {
+    long double v = z[r];
+    for (int q = r + 1; q < k; ++q) v -= a[(size_t)r * k + q] * z[q];
+    z[r] = v / a[(size_t)r * k + r];
+  }
+  for (int c = 0; c < k; ++c) x[cols[c]] = (double)z[c];
+  // B' w = cb: U' L' (P w) = cb
+  std::vector<long double> w(k);
+  for (int c = 0; c < k; ++c) {
+    long double v = cb[c];
+    for (int q = 0; q < c; ++q) v -= a[(size_t)q * k + c] * w[q];
+    w[c] = v / a[(size_t)c * k + c];
+  }
+  for (int c = k - 1; c >= 0; --c) {
+    long double v = w[c];
+    for (int q = c + 1; q < k; ++q) v -= a[(size_t)q * k + c] * w[q];
+    w[c] = v;
+  }
+  y.assign(m.m, 0.0);
+  for (int r = 0; r < k; ++r) y[rows[perm[r]]] = (double)w[r];
+  return true;
 }

@@ -60,3 +60,30 @@ int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int&
 // improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
 // objective (checked, not trusted); stop as above.
 bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
+
+// Relative tolerances of a certified outcome: a row holds within CERT_PRIMAL of its size (its
+// largest term or side), and an optimum's duality gap lies within CERT_GAP of the objective's
+// and the bound's terms.
+constexpr double CERT_PRIMAL = 1e-9;
+constexpr double CERT_GAP = 1e-9;
+// holdsModel - x moved into its bounds; true when every row of t then holds within CERT_PRIMAL
+// of its size. t is the model as it stands (scale 1), x in the model's units.
+bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
+// provesOptimum - true when the row duals y of t's minimisation prove x optimal: signs,
+// complementarity and the duality gap, each relative to the terms that make it; the columns
+// whose reduced costs ask for a bound are moved onto it in x.
+bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                   const double* y);
+// provesRay - true when d (normalised and cleared of rounding here) is a direction of t along
+// which every row and bound holds and the objective falls.
+bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);
+// provesInfeasible - true when the row multipliers y prove t infeasible (a Farkas certificate).
+bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
+// reducedCosts - the reduced costs c - A'y of t's minimisation at the row duals y, 0 where they
+// are rounding of the terms that make them.
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d);
+// basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
+// row duals of t's minimisation that Clp's basis statuses give, worked out in long double;
+// false when the basis is too large for it or singular.
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
+                   std::vector<double>& x, std::vector<double>& y);
