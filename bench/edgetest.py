@@ -308,47 +308,226 @@ def parse_ranges(text):
     return objr, rhsr
 
 
-def close(a, b):
-    """close - two range amounts agree (to the 7 printed digits, infinities alike)."""
+def close(a, b, rel=2e-6, absolute=0.0):
+    """close - two range amounts agree (to rel, or to absolute, infinities alike; the report
+    shows amounts up to CUTOFF, 1e-9, as 0)."""
+    if a == 0 and abs(b) <= 1e-9:
+        return True
     if math.isinf(a) or math.isinf(b) or a >= 1e29 or b >= 1e29:
         return (math.isinf(a) or a >= 1e29) == (math.isinf(b) or b >= 1e29)
-    return abs(a - b) <= 2e-6 * max(abs(a), abs(b)) + 1e-12 * 0
+    return abs(a - b) <= rel * max(abs(a), abs(b)) + absolute
 
 
-def nondegenerate(m, rep):
-    """nondegenerate - true when the exact optimum's basic values lie off their bounds and its
-    nonbasic marginals off zero (relatively), as glpsol's report shows them."""
-    for name, (st, act, _, _) in rep.items():
-        if name == "obj":
-            continue
-        if st == "NF":
-            return False
+def glpk_basis(m, work):
+    """glpk_basis - the statuses (letters b, l, u, s, f) of the rows and of the columns at
+    glpsol's exact optimum, or None when the model has none."""
+    mod, sol = os.path.join(work, "b.mod"), os.path.join(work, "b.sol")
+    with open(mod, "w") as f:
+        f.write(to_mathprog(m))
+    if os.path.exists(sol):
+        os.remove(sol)
+    subprocess.run(["glpsol", "--math", mod, "--exact", "-w", sol], capture_output=True, timeout=60)
+    if not os.path.exists(sol):
+        return None
+    rows, cols, optimal = [], [], False
+    with open(sol) as f:
+        for line in f:
+            w = line.split()
+            if w[:2] == ["s", "bas"]:
+                optimal = w[4] == "f" and w[5] == "f"
+            elif w and w[0] == "i":
+                rows.append(w[2])
+            elif w and w[0] == "j":
+                cols.append(w[2])
+    return (rows[1:], cols) if optimal else None      # the objective is the first row
+
+
+def exact_ranges(m, basis):
+    """exact_ranges - the ranges of the optimal basis in rational arithmetic, or None when the
+    optimum is degenerate or nearly so (a basic value within 1e-7 of a bound, a nonbasic reduced
+    cost within 1e-7 of the terms that make it): per column
+    name (increase, decrease) of its objective coefficient, per row name of its right-hand side.
+    The variables z are the columns and the rows' activities s = A x; the basis solves
+    [A -I] z = 0 with the nonbasic z on their bounds."""
+    from fractions import Fraction as F
+    rows, cols = basis
+    n, k = len(m.vars), len(m.rows)
+    if len(cols) != n or len(rows) != k:
+        return None                 # a column in no row nor the objective: its cost is free
+
+    lo, up, cost, st = [], [], [], cols + rows
+    sign = 1 if m.sense == "MIN" else -1
+    for i, (_, l, u) in enumerate(m.vars):
+        lo.append(None if l is INF else F(l))
+        up.append(None if u is INF else F(u))
+        cost.append(F(sign * m.obj.get(i, 0.0)))
+    for coef, sense, rhs in m.rows:
+        lo.append(F(rhs) if sense in (">=", "=") else None)
+        up.append(F(rhs) if sense in ("<=", "=") else None)
+        cost.append(F(0))
+    cols_of = [[F(m.rows[i][0].get(v, 0.0)) for i in range(k)] if v < n else
+               [F(-1) if i == v - n else F(0) for i in range(k)] for v in range(n + k)]
+    basic = [v for v in range(n + k) if st[v] == "b"]
+    nonbasic = [v for v in range(n + k) if st[v] != "b"]
+    if len(basic) != k:
+        return None
+    z = [F(0)] * (n + k)
+    for v in nonbasic:
+        z[v] = {"l": lo[v], "u": up[v], "s": lo[v]}.get(st[v]) or F(0)
+    bmat = [[cols_of[v][i] for v in basic] for i in range(k)]
+    if k:
+        zb = difftest.solve_exact(bmat, [-sum(cols_of[v][i] * z[v] for v in nonbasic) for i in range(k)])
+        binv = [difftest.solve_exact(bmat, [F(int(i == r)) for i in range(k)]) for r in range(k)]
+        y = difftest.solve_exact([[bmat[i][p] for i in range(k)] for p in range(k)], [cost[v] for v in basic])
+        if zb is None or y is None:
+            return None
+        for p, v in enumerate(basic):
+            z[v] = zb[p]
+    else:
+        binv, y = [], []
+    d = [cost[v] - sum(y[i] * cols_of[v][i] for i in range(k)) for v in range(n + k)]
+    fixed = lambda v: lo[v] is not None and lo[v] == up[v]
+    # nondegenerate by a margin that rounding cannot close: basic values off their bounds and
+    # nonbasic reduced costs off zero by 1e-7 of their sizes
+    margin = F(1, 10 ** 7)
+    for v in basic:
+        for bound in (lo[v], up[v]):
+            if bound is not None and abs(z[v] - bound) <= margin * max(abs(z[v]), abs(bound)):
+                return None
+    for v in nonbasic:
+        size = abs(cost[v]) + sum(abs(y[i] * cols_of[v][i]) for i in range(k))
+        if not fixed(v) and abs(d[v]) <= margin * size:
+            return None
+    ftran = lambda col: [sum(binv[r][p] * col[r] for r in range(k)) for p in range(k)]
+    res_obj, res_rhs = {}, {}
+    for j in range(n):
+        if st[j] != "b":
+            if fixed(j):
+                inc, dec = math.inf, math.inf
+            elif st[j] == "l":
+                inc, dec = math.inf, d[j]
+            else:
+                inc, dec = -d[j], math.inf
+        else:
+            p = basic.index(j)
+            inc, dec = math.inf, math.inf               # c_j + delta keeps every d_v's sign
+            for v in nonbasic:
+                alpha = ftran(cols_of[v])[p]
+                if fixed(v) or alpha == 0:
+                    continue
+                ratio = d[v] / alpha                     # d_v - delta * alpha
+                rises = (alpha > 0) == (st[v] == "l")
+                if rises:
+                    inc = min(inc, ratio)
+                else:
+                    dec = min(dec, -ratio)
+        if sign < 0:
+            inc, dec = dec, inc
+        res_obj[difftest.name(j)] = (float(inc), float(dec))
+    for i, (coef, sense, rhs) in enumerate(m.rows):
+        v = n + i
+        if st[v] == "b":
+            inc = math.inf if sense == "<=" else float(z[v] - F(rhs))
+            dec = float(F(rhs) - z[v]) if sense == "<=" else math.inf
+        else:
+            w = ftran([F(int(r == i)) for r in range(k)])   # dz_B per unit of the side
+            inc, dec = math.inf, math.inf
+            for p, b in enumerate(basic):
+                if w[p] == 0:
+                    continue
+                for bound in (up[b], lo[b]):
+                    if bound is None:
+                        continue
+                    t = (bound - z[b]) / w[p]
+                    if t > 0:
+                        inc = min(inc, t)
+                    elif t < 0:
+                        dec = min(dec, -t)
+            inc, dec = float(inc), float(dec)
+        res_rhs["R%d" % (i + 1)] = (inc, dec)
+    return res_obj, res_rhs
+
+
+def glpk_differs(m, exact, rep):
+    """glpk_differs - the first range where glpsol's ranges report (six digits, five decimals)
+    differs from the exact one: (name, objective or not, exact increase and decrease, glpsol's),
+    or None. Its ranging passes over small entries of the tableau, so that some of its limits
+    lie beyond the exact ones."""
+    eobj, erhs = exact
+    near = lambda a, b: close(a, b, 1e-4, 1e-5)
+    for name, (inc, dec) in eobj.items():
+        c = m.obj.get(int(name[1:]) - 1, 0.0)
+        lo, hi = rep[name][3]
+        if not (near(hi, c + inc) and near(lo, c - dec)):
+            return (name, True, (inc, dec), (hi - c, c - lo))
+    for k, (coef, sense, rhs) in enumerate(m.rows):
+        name = "R%d" % (k + 1)
+        st, act, (alo, ahi), _ = rep["r%d" % (k + 1)]
+        inc, dec = erhs[name]
+        if st != "BS" and not (near(ahi, rhs + inc) and near(alo, rhs - dec)):
+            return (name, False, (inc, dec), (ahi - rhs, rhs - alo))
+    return None
+
+
+def moved(m, name, objective, delta):
+    """moved - a copy of the model with the objective coefficient of column name, or the
+    right-hand side of row name, moved by delta."""
+    import copy
+    m2 = copy.deepcopy(m)
+    k = int(name[1:]) - 1
+    if objective:
+        m2.obj[k] = m.obj.get(k, 0.0) + delta
+        m2.objtext[k] = repr(m2.obj[k])
+    else:
+        m2.rows[k][2] = m.rows[k][2] + delta
+        m2.rhstext[k] = repr(m2.rows[k][2])
+    return m2
+
+
+def limits_confirmed(m, basis, work, differs):
+    """limits_confirmed - true when exact re-solves (glpsol --exact) confirm the exact limits
+    where glpsol's report differs: the basis stays optimal just inside each finite limit and
+    changes just beyond it; an infinite one keeps it out at glpsol's limit and ten times it."""
+    name, objective, ex, gl = differs
+    for sign, e, g in ((1, ex[0], gl[0]), (-1, ex[1], gl[1])):
+        if math.isinf(e):
+            tries = [(sign * t, True) for t in (g, 10 * g) if not math.isinf(t) and t > 0]
+        else:
+            tries = [(sign * e * (1 - 1e-6), True), (sign * e * (1 + 1e-6), False)]
+        for delta, same in tries:
+            if (glpk_basis(moved(m, name, objective, delta), work) == basis) != same:
+                return False
     return True
 
 
-def range_verdict(m, ours_text, rep):
-    """range_verdict - None when every range of our report agrees with glpsol's, else why."""
+def range_verdict(m, ours_text, exact):
+    """range_verdict - None when every range of our report agrees with the exact ones, else why.
+    A column that equality rows fix (one left in a row, in turn) is not in the report, nor is
+    the row that fixes it."""
     objr, rhsr = parse_ranges(ours_text)
-    for i, c in m.obj.items():
-        name = difftest.name(i)
-        if name not in rep or name not in objr:
+    eobj, erhs = exact
+    fixing, fixed = [], set()          # equalities that fix a column, in turn as the engine does
+    while True:
+        more = [(k, set(coef) - fixed) for k, (coef, sense, _) in enumerate(m.rows)
+                if sense == "=" and k not in fixing and len(set(coef) - fixed) == 1]
+        if not more:
+            break
+        fixing.append(more[0][0])
+        fixed |= more[0][1]
+    for name, (inc, dec) in eobj.items():
+        if name not in objr:
+            if int(name[1:]) - 1 in fixed:
+                continue
             return "%s missing" % name
-        lo, hi = rep[name][3]
-        inc, dec = hi - c, c - lo
         if not (close(objr[name][0], inc) and close(objr[name][1], dec)):
-            return "%s: ours %g %g, glpsol %g %g" % (name, objr[name][0], objr[name][1], inc, dec)
-    for k, (coef, sense, rhs) in enumerate(m.rows):
-        name, rname = "R%d" % (k + 1), "r%d" % (k + 1)
-        if rname not in rep or name not in rhsr:
+            return "%s: ours %g %g, exact %g %g" % (name, objr[name][0], objr[name][1], inc, dec)
+    for name, (inc, dec) in erhs.items():
+        if name not in rhsr:
+            if int(name[1:]) - 1 in fixing:
+                continue
             return "%s missing" % name
-        st, act, (alo, ahi), _ = rep[rname]
-        if st == "BS":
-            inc = math.inf if sense == "<=" else act - rhs
-            dec = rhs - act if sense == "<=" else math.inf
-        else:
-            inc, dec = ahi - rhs, rhs - alo
         if not (close(rhsr[name][0], inc) and close(rhsr[name][1], dec)):
-            return "%s: ours %g %g, glpsol %g %g" % (name, rhsr[name][0], rhsr[name][1], inc, dec)
+            return "%s: ours %g %g, exact %g %g" % (name, rhsr[name][0], rhsr[name][1], inc, dec)
     return None
 
 
@@ -371,39 +550,54 @@ def knife_edge(m, work, ref):
     return moved[0] != ref[0] and moved[0] != "reference failed"
 
 
+def refusal(m, text, st, ref, work):
+    """refusal - for an answer that is a message rather than an outcome, the verdict: excused
+    when cbc answers the model wrongly or not at all, else refused; None for an outcome."""
+    code = re.search(r"returned the following error code:\s*(\d+)", text)
+    if code and st == "no outcome":
+        st = "message %s" % code.group(1)
+    if not (st.startswith("message") or st == "no outcome"):
+        return None
+    peer = cbc_answer(m, work)
+    return ("refused" if same_answer(m, peer, ref) else "excused", "%s; cbc %s %s" % (st, peer[0], peer[1]))
+
+
 def check(tavro, family, seed, index, work):
     """check - one model: (verdict kind, detail) with kind agree, disagree, refused, excused,
     knife, skipped or reference failed."""
     m = generate(seed, index, family)
     if family == "range":
         ref = glpk(m, work, ["--exact"], ranges=True)
-        if ref[0] != "optimal" or ref[3] is None:
+        basis = glpk_basis(m, work)
+        if ref[0] != "optimal" or ref[3] is None or basis is None:
             return ("skipped", "not optimal")
-        rep = glpk_ranges(ref[3])
-        if not nondegenerate(m, rep):
+        exact = exact_ranges(m, basis)
+        if exact is None:
             return ("skipped", "degenerate")
         text = ours(tavro, m, work, "GO\nRANGE")
         res = difftest.parse(text)
         if res["status"] != "optimal":
-            return ("disagree", "status %s" % res["status"])
-        why = range_verdict(m, text, rep)
-        return ("disagree", why) if why else ("agree", "")
+            return refusal(m, text, res["status"], ref, work) or ("disagree", "status %s" % res["status"])
+        why = range_verdict(m, text, exact)
+        if why:
+            return ("disagree", why)
+        other = glpk_differs(m, exact, glpk_ranges(ref[3]))
+        if not other:
+            return ("agree", "")
+        if limits_confirmed(m, basis, work, other):
+            return ("agree, glpsol's report differs, re-solves confirm", "")
+        return ("reference failed", "%s exact %g %g, glpsol %g %g" % ((other[0],) + other[2] + other[3]))
     ref = glpk(m, work, ["--exact"])
     if ref[0] == "reference failed":
         return ("reference failed", "")
     text = ours(tavro, m, work, "GO")
     res = difftest.parse(text)
     st = res["status"]
-    code = re.search(r"returned the following error code:\s*(\d+)", text)
-    if code and st == "no outcome":
-        st = "message %s" % code.group(1)
     if st == "no root":                               # no value fits a fixed variable's row
         st = "infeasible"
-    if st.startswith("message") or st == "no outcome":
-        peer = cbc_answer(m, work)
-        if same_answer(m, peer, ref):
-            return ("refused", "%s; cbc %s %s" % (st, peer[0], peer[1]))
-        return ("excused", "%s; cbc %s %s" % (st, peer[0], peer[1]))
+    answer = refusal(m, text, st, ref, work)
+    if answer:
+        return answer
     if st != ref[0]:
         if knife_edge(m, work, ref):
             return ("knife", "ours %s, exact %s" % (st, ref[0]))
@@ -454,7 +648,7 @@ def main():
         for batch in pool.map(trial, tasks):
             for idx, kind, why in batch:
                 counts[kind] = counts.get(kind, 0) + 1
-                if kind not in ("agree", "skipped"):
+                if not kind.startswith(("agree", "skipped")):
                     shown.append("model %d: %s: %s" % (idx, kind, why))
     for s in shown:
         print(s)

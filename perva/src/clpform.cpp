@@ -213,12 +213,15 @@ void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& ac
 
 // Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
 constexpr double NOISE = 1e-11;
+// Part of the largest cost below which a column's terms are all rounding.
+constexpr double FLOOR = 1e-2;
 
 }  // namespace
 
 // dualTerms - the reduced costs d = c - A'y of t's minimisation (in long double) and per column
-// the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least the largest
-// cost (columns whose terms are all rounding: no cost, multipliers left of rows that hold none).
+// the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least FLOOR of the
+// largest cost (columns whose terms are all rounding: no cost, multipliers left of rows that
+// hold none).
 void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
                std::vector<double>& terms) {
   d.assign(t.obj.begin(), t.obj.end());
@@ -231,7 +234,7 @@ void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vec
       d[j] -= (long double)y[m.rowind[k]] * m.val[k];
       terms[j] += std::fabs(y[m.rowind[k]] * m.val[k]);
     }
-    terms[j] = std::max(terms[j], cmax);
+    terms[j] = std::max(terms[j], FLOOR * cmax);
   }
 }
 
@@ -401,6 +404,109 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
   return low - high > CERT_PRIMAL * scale;
 }
 
+// DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
+// activities are nonbasic (held on a side) by the basic columns, factored in long double.
+bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
+  auto st = [&](int k) { return status[k] & 7; };
+  cols.clear();
+  rows.clear();
+  for (int j = 0; j < m.n; ++j)
+    if (st(j) == ClpSimplex::basic) cols.push_back(j);
+  for (int i = 0; i < m.m; ++i)
+    if (st(m.n + i) != ClpSimplex::basic) rows.push_back(i);
+  k = (int)cols.size();
+  if (k != (int)rows.size() || k > most) return false;
+  std::vector<int> pos(m.m, -1), colpos(m.n, -1);
+  for (int r = 0; r < k; ++r) pos[rows[r]] = r;
+  for (int c = 0; c < k; ++c) colpos[cols[c]] = c;
+  mat.assign((size_t)k * k, 0.0L);
+  for (int c = 0; c < k; ++c) {
+    int j = cols[c];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+      if (pos[m.rowind[e]] >= 0) mat[(size_t)pos[m.rowind[e]] * k + c] = m.val[e];
+  }
+  lu = mat;
+  // P B = L U by partial pivoting
+  perm.resize(k);
+  for (int r = 0; r < k; ++r) perm[r] = r;
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    for (int r = c + 1; r < k; ++r)
+      if (std::fabs(lu[(size_t)r * k + c]) > std::fabs(lu[(size_t)p * k + c])) p = r;
+    if (lu[(size_t)p * k + c] == 0) return false;
+    if (p != c) {
+      for (int q = 0; q < k; ++q) std::swap(lu[(size_t)p * k + q], lu[(size_t)c * k + q]);
+      std::swap(perm[p], perm[c]);
+    }
+    for (int r = c + 1; r < k; ++r) {
+      long double f = lu[(size_t)r * k + c] /= lu[(size_t)c * k + c];
+      if (f != 0)
+        for (int q = c + 1; q < k; ++q) lu[(size_t)r * k + q] -= f * lu[(size_t)c * k + q];
+    }
+  }
+  return true;
+}
+
+// solveLu - B z = v (v by nonbasic row, z by basic column) by the factors, in place.
+void DenseBasis::solveLu(std::vector<long double>& v) const {
+  std::vector<long double> z(k);
+  for (int r = 0; r < k; ++r) {
+    long double s = v[perm[r]];
+    for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    z[r] = s;
+  }
+  for (int r = k - 1; r >= 0; --r) {
+    long double s = z[r];
+    for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    z[r] = s / lu[(size_t)r * k + r];
+  }
+  v = z;
+}
+
+// solveLuT - B' w = v (v by basic column, w by nonbasic row) by the factors, in place:
+// U' L' (P w) = v.
+void DenseBasis::solveLuT(std::vector<long double>& v) const {
+  std::vector<long double> w(k);
+  for (int c = 0; c < k; ++c) {
+    long double s = v[c];
+    for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    w[c] = s / lu[(size_t)c * k + c];
+  }
+  for (int c = k - 1; c >= 0; --c) {
+    long double s = w[c];
+    for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    w[c] = s;
+  }
+  for (int r = 0; r < k; ++r) v[perm[r]] = w[r];
+}
+
+// solve - B z = v, with one step of iterative refinement (the residual of the system itself,
+// whose cancellations the factors' rounding leaves), in place.
+void DenseBasis::solve(std::vector<long double>& v) const {
+  std::vector<long double> z = v;
+  solveLu(z);
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) v[r] -= mat[(size_t)r * k + c] * z[c];
+  solveLu(v);
+  for (int c = 0; c < k; ++c) v[c] += z[c];
+}
+
+// solveT - B' w = v, refined as solve is, in place.
+void DenseBasis::solveT(std::vector<long double>& v) const {
+  std::vector<long double> w = v;
+  solveLuT(w);
+  for (int c = 0; c < k; ++c)
+    for (int r = 0; r < k; ++r) v[c] -= mat[(size_t)r * k + c] * w[r];
+  solveLuT(v);
+  for (int r = 0; r < k; ++r) v[r] += w[r];
+}
+
+// rowSide - the side of t that holds row i's activity when the row is nonbasic: the upper one
+// of a row that has no lower one, else the lower one (an equality's sides are one).
+double rowSide(const CoinForm& t, int i) {
+  return open(t.rowlb[i]) ? t.rowub[i] : t.rowlb[i];
+}
+
 // Most basic columns whose values and duals are worked out again in long double.
 constexpr int REFINE_SIZE = 400;
 
@@ -412,90 +518,37 @@ constexpr int REFINE_SIZE = 400;
 // many basic columns or its matrix is singular.
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y) {
+  DenseBasis b;
+  if (!b.build(m, status, REFINE_SIZE)) return false;
   auto st = [&](int k) { return status[k] & 7; };
-  std::vector<int> cols, rows, pos(m.m, -1);
+  std::vector<char> basic(m.n, 0);
+  for (int j : b.cols) basic[j] = 1;
   for (int j = 0; j < m.n; ++j) {
-    if (st(j) == ClpSimplex::basic) {
-      cols.push_back(j);
-      continue;
-    }
+    if (basic[j]) continue;
     if (st(j) == ClpSimplex::atUpperBound && !open(t.colub[j])) x[j] = t.colub[j];
     else if ((st(j) == ClpSimplex::atLowerBound || st(j) == ClpSimplex::isFixed) && !open(t.collb[j]))
       x[j] = t.collb[j];
     else if (st(j) != ClpSimplex::isFree && st(j) != ClpSimplex::superBasic && !open(t.colub[j]))
       x[j] = t.colub[j];
   }
-  for (int i = 0; i < m.m; ++i)
-    if (st(m.n + i) != ClpSimplex::basic) {
-      pos[i] = (int)rows.size();
-      rows.push_back(i);
-    }
-  const int k = (int)cols.size();
-  if (k != (int)rows.size() || k > REFINE_SIZE) return false;
-  // the nonbasic rows' targets less the nonbasic columns' share
-  std::vector<long double> a((size_t)k * k, 0.0L), rhs(k, 0.0L), cb(k);
-  for (int r = 0; r < k; ++r) {
-    int i = rows[r];
-    bool upper = st(m.n + i) == ClpSimplex::atUpperBound;
-    double side = upper ? t.rowub[i] : t.rowlb[i];
-    if (open(side)) side = upper ? t.rowlb[i] : t.rowub[i];
+  // the nonbasic rows' sides less the nonbasic columns' share
+  std::vector<int> pos(m.m, -1);
+  for (int r = 0; r < b.k; ++r) pos[b.rows[r]] = r;
+  std::vector<long double> v(b.k), w(b.k);
+  for (int r = 0; r < b.k; ++r) {
+    double side = rowSide(t, b.rows[r]);
     if (open(side)) return false;
-    rhs[r] = side;
+    v[r] = side;
   }
-  std::vector<int> colpos(m.n, -1);
-  for (int c = 0; c < k; ++c) colpos[cols[c]] = c;
   for (int j = 0; j < m.n; ++j)
-    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
-      int r = pos[m.rowind[e]];
-      if (r < 0) continue;
-      if (colpos[j] >= 0) a[(size_t)r * k + colpos[j]] = m.val[e];
-      else rhs[r] -= (long double)m.val[e] * x[j];
-    }
-  for (int c = 0; c < k; ++c) cb[c] = t.obj[cols[c]];
-  // LU with partial pivoting; the same factors solve B z = rhs and B' w = cb
-  std::vector<int> perm(k);
-  for (int r = 0; r < k; ++r) perm[r] = r;
-  for (int c = 0; c < k; ++c) {
-    int p = c;
-    for (int r = c + 1; r < k; ++r)
-      if (std::fabs(a[(size_t)r * k + c]) > std::fabs(a[(size_t)p * k + c])) p = r;
-    if (a[(size_t)p * k + c] == 0) return false;
-    if (p != c) {
-      for (int q = 0; q < k; ++q) std::swap(a[(size_t)p * k + q], a[(size_t)c * k + q]);
-      std::swap(perm[p], perm[c]);
-    }
-    for (int r = c + 1; r < k; ++r) {
-      long double f = a[(size_t)r * k + c] /= a[(size_t)c * k + c];
-      if (f != 0)
-        for (int q = c + 1; q < k; ++q) a[(size_t)r * k + q] -= f * a[(size_t)c * k + q];
-    }
-  }
-  // B z = rhs: P B = L U
-  std::vector<long double> z(k);
-  for (int r = 0; r < k; ++r) {
-    long double v = rhs[perm[r]];
-    for (int q = 0; q < r; ++q) v -= a[(size_t)r * k + q] * z[q];
-    z[r] = v;
-  }
-  for (int r = k - 1; r >= 0; --r) {
-    long double v = z[r];
-    for (int q = r + 1; q < k; ++q) v -= a[(size_t)r * k + q] * z[q];
-    z[r] = v / a[(size_t)r * k + r];
-  }
-  for (int c = 0; c < k; ++c) x[cols[c]] = (double)z[c];
-  // B' w = cb: U' L' (P w) = cb
-  std::vector<long double> w(k);
-  for (int c = 0; c < k; ++c) {
-    long double v = cb[c];
-    for (int q = 0; q < c; ++q) v -= a[(size_t)q * k + c] * w[q];
-    w[c] = v / a[(size_t)c * k + c];
-  }
-  for (int c = k - 1; c >= 0; --c) {
-    long double v = w[c];
-    for (int q = c + 1; q < k; ++q) v -= a[(size_t)q * k + c] * w[q];
-    w[c] = v;
-  }
+    if (!basic[j])
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+        if (pos[m.rowind[e]] >= 0) v[pos[m.rowind[e]]] -= (long double)m.val[e] * x[j];
+  b.solve(v);
+  for (int c = 0; c < b.k; ++c) x[b.cols[c]] = (double)v[c];
+  for (int c = 0; c < b.k; ++c) w[c] = t.obj[b.cols[c]];
+  b.solveT(w);
   y.assign(m.m, 0.0);
-  for (int r = 0; r < k; ++r) y[rows[perm[r]]] = (double)w[r];
+  for (int r = 0; r < b.k; ++r) y[b.rows[r]] = (double)w[r];
   return true;
 }

@@ -82,6 +82,25 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
 // reducedCosts - the reduced costs c - A'y of t's minimisation at the row duals y, 0 where they
 // are rounding of the terms that make them.
 void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d);
+// DenseBasis - the square part of a basis that fixes its basic columns (the rows held on a side
+// by the basic columns), factored in long double.
+struct DenseBasis {
+  std::vector<int> cols, rows;  // basic columns, nonbasic rows
+  int k = 0;
+  std::vector<long double> mat, lu;  // B and its factors P B = L U, row-major
+  std::vector<int> perm;
+  // build - the factors of the basis status (Clp's statuses of the columns, then the rows);
+  // false when it has more than most basic columns or is singular.
+  bool build(const pvModelRec& m, const unsigned char* status, int most);
+  // solve - B z = v (by nonbasic row in, by basic column out), refined once, in place.
+  void solve(std::vector<long double>& v) const;
+  // solveT - B' w = v (by basic column in, by nonbasic row out), refined once, in place.
+  void solveT(std::vector<long double>& v) const;
+  void solveLu(std::vector<long double>& v) const;
+  void solveLuT(std::vector<long double>& v) const;
+};
+// rowSide - the side of t that holds row i's activity when the row is nonbasic.
+double rowSide(const CoinForm& t, int i);
 // basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
 // row duals of t's minimisation that Clp's basis statuses give, worked out in long double;
 // false when the basis is too large for it or singular.

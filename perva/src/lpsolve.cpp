@@ -474,6 +474,16 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
   p.x = x;
   p.y = y;
   p.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+  // a nonbasic column at the bound its proof moved it to (a scaled solve may have taken bounds
+  // closer than its tolerance for one, and held the column as fixed)
+  for (int j = 0; j < m.n; ++j) {
+    unsigned char& b = p.basis[j];
+    int st = b & 7;
+    if (st == ClpSimplex::basic || t.collb[j] == t.colub[j]) continue;
+    if (x[j] == t.colub[j]) st = ClpSimplex::atUpperBound;
+    else if (x[j] == t.collb[j]) st = ClpSimplex::atLowerBound;
+    b = (unsigned char)((b & ~7) | st);
+  }
   return cs;
 }
 
