@@ -304,8 +304,11 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) 
 // goes to the bound it points at, and the point must then hold the rows; a row whose multiplier
 // is more than rounding in some column must hold tight to CERT_PRIMAL of its size. A multiplier
 // or reduced cost that points at an open side proves nothing. Last, the gap between c x and
-// the bound y r + d x that any y gives over the rows' and columns' ranges (a sum of the
-// products above) must lie within CERT_GAP of the terms that make it. x takes the point moved.
+// the bound y r + d x that any y gives over the rows' and columns' ranges is a sum of products
+// y_i (r_i - side) and d_j (x_j - bound); their magnitudes must add up to no more than CERT_GAP
+// of the objective's terms (or rounding of the bound's): a point whose rows hold only to a part
+// of their size can still miss an objective that their terms cancel down to. x takes the point
+// moved.
 bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
                    const double* y) {
   std::vector<long double> d;
@@ -324,24 +327,27 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   }
   PointRows p;
   if (!settle(m, t, x, x0, p) || !rowsHold(m, t, p)) return false;
-  long double gap = 0, scale = 0;
-  for (int j = 0; j < m.n; ++j) scale += std::fabs((long double)t.obj[j] * x[j]);
+  // what the point's distance from its sides can cost: each product |y_i (r_i - side)| and
+  // |d_j (x_j - bound)|, all within CERT_GAP of the objective's terms at the point, or within
+  // rounding (CERT_ROUND) of the terms of the bound that the duals give
+  long double cost = 0, objTerms = 0, boundTerms = 0;
+  for (int j = 0; j < m.n; ++j) objTerms += std::fabs((long double)t.obj[j] * x[j]);
   for (int i = 0; i < m.m; ++i) {
     if (y[i] == 0 || !felt[i]) continue;
     double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
     if (open(side) || std::fabs(p.act[i] - side) > CERT_PRIMAL * p.size[i] + p.room[i])
       return false;
-    gap += y[i] * (p.act[i] - side);
-    scale += std::fabs(y[i] * side);
+    cost += std::fabs(y[i] * (p.act[i] - side));
+    boundTerms += std::fabs(y[i] * side);
   }
   for (int j = 0; j < m.n; ++j) {
     if (d[j] == 0) continue;
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
     if (open(bound)) continue;  // rounding, as above
-    gap += d[j] * (x[j] - bound);
-    scale += std::fabs(d[j] * bound);
+    cost += std::fabs(d[j] * (x[j] - bound));
+    boundTerms += std::fabs(d[j] * bound);
   }
-  return gap <= CERT_GAP * scale;
+  return cost <= CERT_GAP * objTerms + CERT_ROUND * boundTerms;
 }
 
 // provesRay - true when d (cleared of components below rounding of its largest) is a
@@ -551,4 +557,58 @@ bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* 
   y.assign(m.m, 0.0);
   for (int r = 0; r < b.k; ++r) y[b.rows[r]] = (double)w[r];
   return true;
+}
+
+// Most columns that pushColumns moves (each move costs a pass over the matrix).
+constexpr int PUSHES = 20;
+
+// pushColumns - each column whose reduced cost at the duals y points away from where it stands
+// moved alone that way until its bound or the first of its rows holds it; a row that holds it
+// takes the column's reduced cost in its dual, so that the column's becomes zero and the row is
+// tight. A solve whose costs span more than its tolerances can leave small-cost columns so; the
+// point and duals found here are still to be proven. False when no column was moved, when one
+// has neither bound nor row to hold it, or when more than PUSHES would move.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y) {
+  bool moved = false;
+  std::vector<char> done(m.n, 0);
+  for (int pass = 0; pass < std::min(m.n, PUSHES); ++pass) {
+    std::vector<long double> d;
+    std::vector<double> terms;
+    dualTerms(m, t, y.data(), d, terms);
+    int j = -1;
+    for (int k = 0; k < m.n && j < 0; ++k) {
+      double bound = d[k] > 0 ? t.collb[k] : t.colub[k];
+      if (!done[k] && std::fabs(d[k]) > NOISE * terms[k] && x[k] != bound) j = k;
+    }
+    if (j < 0) return moved;
+    if (pass == PUSHES - 1) return false;
+    done[j] = 1;
+    const int dir = d[j] < 0 ? 1 : -1;  // the way the cost falls
+    const double bound = dir > 0 ? t.colub[j] : t.collb[j];
+    std::vector<long double> act;
+    std::vector<double> size;
+    rowTerms(m, x.data(), act, size);
+    int stop = -1;
+    long double step = open(bound) ? -1 : std::max(0.0L, dir * ((long double)bound - x[j]));
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      int i = m.rowind[e];
+      double rate = dir * m.val[e];
+      double side = rate > 0 ? t.rowub[i] : t.rowlb[i];
+      if (rate == 0 || open(side)) continue;
+      long double s = std::max(0.0L, (side - act[i]) / rate);
+      if (step < 0 || s < step) {
+        stop = e;
+        step = s;
+      }
+    }
+    if (step < 0) return false;
+    if (stop < 0) {
+      x[j] = bound;
+    } else {
+      x[j] += (double)(dir * step);
+      y[m.rowind[stop]] += (double)(d[j] / m.val[stop]);
+    }
+    moved = true;
+  }
+  return moved;
 }

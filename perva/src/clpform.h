@@ -63,9 +63,10 @@ bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
 
 // Relative tolerances of a certified outcome: a row holds within CERT_PRIMAL of its size (its
 // largest term or side), and an optimum's duality gap lies within CERT_GAP of the objective's
-// and the bound's terms.
+// terms or CERT_ROUND of the terms of the bound its duals give.
 constexpr double CERT_PRIMAL = 1e-9;
 constexpr double CERT_GAP = 1e-9;
+constexpr double CERT_ROUND = 1e-12;
 // holdsModel - x moved into its bounds; true when every row of t then holds within CERT_PRIMAL
 // of its size. t is the model as it stands (scale 1), x in the model's units.
 bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
@@ -106,3 +107,8 @@ double rowSide(const CoinForm& t, int i);
 // false when the basis is too large for it or singular.
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y);
+// pushColumns - each column whose reduced cost at the duals y points away from where it stands
+// moved alone that way until its bound or the first of its rows holds it, such a row's dual
+// taking the column's reduced cost; false when none was moved or one has nothing to hold it.
+// The point and duals are still to be proven.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y);

@@ -312,29 +312,34 @@ double pow2(double v) { return std::ldexp(1.0, std::ilogb(v)); }
 
 // valueForm - the model with every column scaled to the size of its values and every row to the
 // size of its terms and sides, by powers of two (exact): a column's size is |xhat_j| when that
-// is not zero, else its smallest nonzero finite bound, else the least size its rows' sides give
-// it (|side / a_ij|), else 1; a row's the largest of its sides and of |a_ij| times the columns'
-// sizes. With level, the objective is brought to a largest coefficient between 1 and 2;
+// is not zero, else the largest of its finite bounds and, past an open side, of the least size
+// its rows' sides give it (|side / a_ij|), else 1; a row's the largest of its sides and of
+// |a_ij| times the columns' sizes. With level, the objective is brought to a largest coefficient between 1 and 2;
 // without, its coefficients keep the columns' sizes up to 1e8, so that small costs stay above
 // the simplex's absolute tolerance. The simplex then holds its tolerances at each value's scale.
 void valueForm(const pvModelRec& m, const CoinForm& t, const std::vector<double>& xhat, bool level,
                SolveForm& sf) {
   auto clip = [](double v) { return std::min(std::max(v, 1e-30), 1e30); };
   auto finite = [](double v) { return v != 0 && std::fabs(v) < COIN_DBL_MAX; };
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
   sf.col.assign(m.n, 1.0);
   for (int j = 0; j < m.n; ++j) {
     double size = 0;
     if (j < (int)xhat.size() && std::isfinite(xhat[j])) size = std::fabs(xhat[j]);
-    if (size == 0)
+    if (size == 0) {
+      // the bounds' sizes, and past an open side the least size the rows' sides give
       for (double b : {t.collb[j], t.colub[j]})
-        if (finite(b)) size = size == 0 ? std::fabs(b) : std::min(size, std::fabs(b));
-    if (size == 0)
-      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-        for (double b : {t.rowlb[m.rowind[k]], t.rowub[m.rowind[k]]})
-          if (finite(b) && m.val[k] != 0) {
-            double v = std::fabs(b / m.val[k]);
-            size = size == 0 ? v : std::min(size, v);
-          }
+        if (finite(b)) size = std::max(size, std::fabs(b));
+      double rows = 0;
+      if (open(t.collb[j]) || open(t.colub[j]))
+        for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+          for (double b : {t.rowlb[m.rowind[k]], t.rowub[m.rowind[k]]})
+            if (finite(b) && m.val[k] != 0) {
+              double v = std::fabs(b / m.val[k]);
+              rows = rows == 0 ? v : std::min(rows, v);
+            }
+      size = std::max(size, rows);
+    }
     sf.col[j] = size > 0 ? pow2(clip(size)) : 1.0;
   }
   std::vector<double> rsize(m.m, 0.0);
@@ -436,14 +441,22 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
   mapped(s.dualRowSolution(), sf.row, y);
   bool proven = false;
   switch (cs) {
-    case 0:
+    case 0: {
+      std::vector<double> x0 = x, y0 = y;
       proven = provesOptimum(m, t, x, y.data());
       if (!proven) {
         // the basis's own point and duals, worked out again in long double
-        mapped(s.getColSolution(), sf.col, x);
+        x = x0;
         proven = basicSolution(m, t, s.statusArray(), x, y) && provesOptimum(m, t, x, y.data());
       }
+      if (!proven) {
+        // small-cost columns left where their costs point away
+        x = x0;
+        y = y0;
+        proven = pushColumns(m, t, x, y) && provesOptimum(m, t, x, y.data());
+      }
       break;
+    }
     case 2:
       if (double* r = s.unboundedRay()) {
         mapped(r, sf.col, ray);
@@ -628,6 +641,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       mapped(s.getColSolution(), sf.col, xhat);
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations);
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations);
+      if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
     if (pc >= 0) cs = pc;
