@@ -342,19 +342,16 @@ def glpk_basis(m, work):
     return (rows[1:], cols) if optimal else None      # the objective is the first row
 
 
-def exact_ranges(m, basis):
-    """exact_ranges - the ranges of the optimal basis in rational arithmetic, or None when the
-    optimum is degenerate or nearly so (a basic value within 1e-7 of a bound, a nonbasic reduced
-    cost within 1e-7 of the terms that make it): per column
-    name (increase, decrease) of its objective coefficient, per row name of its right-hand side.
-    The variables z are the columns and the rows' activities s = A x; the basis solves
-    [A -I] z = 0 with the nonbasic z on their bounds."""
+def exact_basis(m, basis):
+    """exact_basis - the solution of a basis in rational arithmetic, or None when it is not one:
+    a dict of the variables z (the columns, then the rows' activities s = A x), their bounds,
+    costs of the minimisation, statuses, the basic ones' inverse, duals y and reduced costs d.
+    The basis solves [A -I] z = 0 with the nonbasic z on their bounds."""
     from fractions import Fraction as F
     rows, cols = basis
     n, k = len(m.vars), len(m.rows)
     if len(cols) != n or len(rows) != k:
         return None                 # a column in no row nor the objective: its cost is free
-
     lo, up, cost, st = [], [], [], cols + rows
     sign = 1 if m.sense == "MIN" else -1
     for i, (_, l, u) in enumerate(m.vars):
@@ -386,6 +383,36 @@ def exact_ranges(m, basis):
     else:
         binv, y = [], []
     d = [cost[v] - sum(y[i] * cols_of[v][i] for i in range(k)) for v in range(n + k)]
+    return dict(n=n, k=k, z=z, y=y, d=d, lo=lo, up=up, cost=cost, st=st, cols_of=cols_of,
+                basic=basic, nonbasic=nonbasic, binv=binv, sign=sign)
+
+
+def exact_optimum(m, basis):
+    """exact_optimum - the objective of a basis in rational arithmetic when its solution is
+    exactly feasible and its reduced costs have the signs of an optimum, else None."""
+    b = exact_basis(m, basis)
+    if b is None:
+        return None
+    z, d, lo, up, st = b["z"], b["d"], b["lo"], b["up"], b["st"]
+    for v in range(len(z)):
+        if (lo[v] is not None and z[v] < lo[v]) or (up[v] is not None and z[v] > up[v]):
+            return None
+        if st[v] == "l" and d[v] < 0 or st[v] == "u" and d[v] > 0 or st[v] == "f" and d[v] != 0:
+            return None
+    return float(sum(b["cost"][v] * z[v] for v in range(b["n"])) * b["sign"])
+
+
+def exact_ranges(m, basis):
+    """exact_ranges - the ranges of the optimal basis in rational arithmetic, or None when the
+    optimum is degenerate or nearly so (a basic value within 1e-7 of a bound, a nonbasic reduced
+    cost within 1e-7 of the terms that make it): per column name (increase, decrease) of its
+    objective coefficient, per row name of its right-hand side."""
+    from fractions import Fraction as F
+    b = exact_basis(m, basis)
+    if b is None:
+        return None
+    n, k, z, y, d, lo, up, cost, st = (b[key] for key in ("n", "k", "z", "y", "d", "lo", "up", "cost", "st"))
+    cols_of, basic, nonbasic, binv, sign = (b[key] for key in ("cols_of", "basic", "nonbasic", "binv", "sign"))
     fixed = lambda v: lo[v] is not None and lo[v] == up[v]
     # nondegenerate by a margin that rounding cannot close: basic values off their bounds and
     # nonbasic reduced costs off zero by 1e-7 of their sizes
@@ -603,8 +630,16 @@ def check(tavro, family, seed, index, work):
             return ("knife", "ours %s, exact %s" % (st, ref[0]))
         return ("disagree", "ours %s %s, exact %s %s" % (st, res["objective"], ref[0], ref[1]))
     if st == "optimal":
-        if res["objective"] is None or not same_answer(m, ("optimal", res["objective"]), ref):
-            return ("disagree", "objective %s, exact %r" % (res["objective"], ref[1]))
+        if res["objective"] is None:
+            return ("disagree", "no objective")
+        if not same_answer(m, ("optimal", res["objective"]), ref):
+            # glpsol's exact optimum at times reports values its own basis does not give:
+            # that basis solved again in fractions decides
+            basis = glpk_basis(m, work)
+            exact = exact_optimum(m, basis) if basis else None
+            if exact is None or not same_answer(m, ("optimal", res["objective"]), ("optimal", exact, ref[2])):
+                return ("disagree", "objective %s, exact %r" % (res["objective"], ref[1]))
+            return ("agree, glpsol's value differs from its basis's", "%r against %r" % (ref[1], exact))
         why = difftest.check_point(m, res)
         if why:
             return ("disagree", "point: " + why)
@@ -627,13 +662,20 @@ def main():
     """main - a run of one family and seed and its summary line, or one model shown."""
     ap = argparse.ArgumentParser(description="differential test of linear models at the numerical edges")
     ap.add_argument("tavro")
-    ap.add_argument("--family", choices=["mixed", "tiny", "huge", "range"], default="mixed")
+    ap.add_argument("--family", default="mixed",
+                    help="mixed, tiny, huge or range, or several joined by commas")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=200)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--show", type=int, help="print one model, our output and the verdict")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
+    families = a.family.split(",")
+    if any(f not in ("mixed", "tiny", "huge", "range") for f in families):
+        ap.error("unknown family in %s" % a.family)
+    if len(families) > 1:
+        a.show = None
+        return max(run(tavro, f, a) for f in families)
     if a.show is not None:
         m = generate(a.seed, a.show, a.family)
         work = tempfile.mkdtemp(prefix="tavro-edge-")
@@ -641,8 +683,14 @@ def main():
         print("verdict: %s %s" % check(tavro, a.family, a.seed, a.show, work))
         print(ours(tavro, m, work, "GO\nRANGE" if a.family == "range" else "GO"))
         return 0
+    return run(tavro, a.family, a)
+
+
+def run(tavro, family, a):
+    """run - the models of one family and seed, the disagreements and a summary line; the exit
+    code."""
     t0 = time.monotonic()
-    tasks = [(tavro, a.family, a.seed, list(range(i, min(i + 10, a.count)))) for i in range(0, a.count, 10)]
+    tasks = [(tavro, family, a.seed, list(range(i, min(i + 10, a.count)))) for i in range(0, a.count, 10)]
     counts, shown = {}, []
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
@@ -653,7 +701,7 @@ def main():
     for s in shown:
         print(s)
     print("edgetest %s seed %d: models %d; %s; %.1f s" % (
-        a.family, a.seed, a.count, ", ".join("%s %d" % kv for kv in sorted(counts.items())),
+        family, a.seed, a.count, ", ".join("%s %d" % kv for kv in sorted(counts.items())),
         time.monotonic() - t0))
     bad = counts.get("disagree", 0) + counts.get("refused", 0) + counts.get("reference failed", 0)
     return 1 if bad else 0
