@@ -108,10 +108,10 @@ void lpForm(const pvModelRec& m, CoinForm& f, double scale) {
   else coinForm(m, f, scale);
 }
 
-// loadClp - the model into a Clp simplex, quietly.
-void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
-  s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
+// loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
+void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values) {
+  s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), values ? values : m.val.data(),
+                f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
   s.setOptimizationDirection(1.0);
   s.setLogLevel(0);
 }

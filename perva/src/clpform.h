@@ -35,8 +35,8 @@ void wideForm(const pvModelRec& m, CoinForm& f, double limit);
 // lpForm - the form of a linear solve at scale: the model scaled by it, or at 1 the model
 // without the right-hand sides and bounds so large that the simplex loses its tolerances on them.
 void lpForm(const pvModelRec& m, CoinForm& f, double scale);
-// loadClp - the model into a Clp simplex, quietly.
-void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
+// loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
+void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values = nullptr);
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v);

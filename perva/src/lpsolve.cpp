@@ -300,11 +300,7 @@ void uniformForm(const pvModelRec& m, double scale, SolveForm& sf) {
 
 // loadForm - the form into a Clp simplex, quietly.
 void loadForm(ClpSimplex& s, const pvModelRec& m, const SolveForm& sf) {
-  const CoinForm& f = sf.f;
-  s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), sf.val.empty() ? m.val.data() : sf.val.data(),
-                f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
-  s.setOptimizationDirection(1.0);
-  s.setLogLevel(0);
+  loadClp(s, m, sf.f, sf.val.empty() ? nullptr : sf.val.data());
 }
 
 // pow2 - the power of two nearest v (> 0) in its exponent.
@@ -314,9 +310,10 @@ double pow2(double v) { return std::ldexp(1.0, std::ilogb(v)); }
 // size of its terms and sides, by powers of two (exact): a column's size is |xhat_j| when that
 // is not zero, else the largest of its finite bounds and, past an open side, of the least size
 // its rows' sides give it (|side / a_ij|), else 1; a row's the largest of its sides and of
-// |a_ij| times the columns' sizes. With level, the objective is brought to a largest coefficient between 1 and 2;
-// without, its coefficients keep the columns' sizes up to 1e8, so that small costs stay above
-// the simplex's absolute tolerance. The simplex then holds its tolerances at each value's scale.
+// |a_ij| times the columns' sizes. With level, the objective is brought to a largest
+// coefficient between 1 and 2; without, its coefficients keep the columns' sizes up to 1e8, so
+// that small costs stay above the simplex's absolute tolerance. The simplex then holds its
+// tolerances at each value's scale.
 void valueForm(const pvModelRec& m, const CoinForm& t, const std::vector<double>& xhat, bool level,
                SolveForm& sf) {
   auto clip = [](double v) { return std::min(std::max(v, 1e-30), 1e30); };
