@@ -334,6 +334,14 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
     }
     Ranging r;
     rangeLp(m, s, scale, objScale, r);
+    // a linear model's cost and side ranges are those its own calls give
+    Ranging d;
+    if (!m.nonlinear && m.quad.empty() && denseRanges(m, d)) {
+      r.objdec = d.objdec;
+      r.objinc = d.objinc;
+      r.rowdec = d.rowdec;
+      r.rowinc = d.rowinc;
+    }
     copyOut(r.valdec, valdec);
     copyOut(r.valinc, valinc);
     copyOut(r.rowdec, rowdec);
