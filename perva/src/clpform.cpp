@@ -567,8 +567,16 @@ constexpr int PUSHES = 20;
 // takes the column's reduced cost in its dual, so that the column's becomes zero and the row is
 // tight. A solve whose costs span more than its tolerances can leave small-cost columns so; the
 // point and duals found here are still to be proven. False when no column was moved, when one
-// has neither bound nor row to hold it, or when more than PUSHES would move.
-bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y) {
+// has neither bound nor row to hold it, or when more than PUSHES would move. With status (Clp's
+// statuses of the columns, then the rows) the basis follows each move: a column held by its bound
+// stands at it, one held by a basic row enters in that row's place (a basic one held by a
+// nonbasic row, or a nonbasic one held where it stands, only moves that row's dual); status is
+// cleared when a move leaves no basis.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
+                 std::vector<unsigned char>* status) {
+  auto mark = [&](int k, int st) {
+    if (status) (*status)[k] = (unsigned char)(((*status)[k] & ~7) | st);
+  };
   bool moved = false;
   std::vector<char> done(m.n, 0);
   for (int pass = 0; pass < std::min(m.n, PUSHES); ++pass) {
@@ -604,9 +612,25 @@ bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
     if (step < 0) return false;
     if (stop < 0) {
       x[j] = bound;
+      if (status && ((*status)[j] & 7) != ClpSimplex::basic)
+        mark(j, dir > 0 ? ClpSimplex::atUpperBound : ClpSimplex::atLowerBound);
+      else if (status)
+        status->clear();
     } else {
+      const int i = m.rowind[stop];
       x[j] += (double)(dir * step);
-      y[m.rowind[stop]] += (double)(d[j] / m.val[stop]);
+      y[i] += (double)(d[j] / m.val[stop]);
+      if (status) {
+        bool colBasic = ((*status)[j] & 7) == ClpSimplex::basic;
+        bool rowBasic = ((*status)[m.n + i] & 7) == ClpSimplex::basic;
+        if (!colBasic && rowBasic) {
+          mark(j, ClpSimplex::basic);
+          bool upper = dir * m.val[stop] > 0 && t.rowlb[i] != t.rowub[i];
+          mark(m.n + i, upper ? ClpSimplex::atUpperBound : ClpSimplex::atLowerBound);
+        } else if (colBasic && rowBasic) {
+          status->clear();
+        }
+      }
     }
     moved = true;
   }

@@ -110,5 +110,7 @@ bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* 
 // pushColumns - each column whose reduced cost at the duals y points away from where it stands
 // moved alone that way until its bound or the first of its rows holds it, such a row's dual
 // taking the column's reduced cost; false when none was moved or one has nothing to hold it.
-// The point and duals are still to be proven.
-bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y);
+// The point and duals are still to be proven. With status (Clp's statuses of the columns, then
+// the rows) the basis follows the moves, or is cleared when they leave none.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
+                 std::vector<unsigned char>* status = nullptr);

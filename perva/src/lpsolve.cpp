@@ -436,6 +436,7 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
   std::vector<double> x, y, ray;
   mapped(s.getColSolution(), sf.col, x);
   mapped(s.dualRowSolution(), sf.row, y);
+  std::vector<unsigned char> basis(s.statusArray(), s.statusArray() + m.n + m.m);
   bool proven = false;
   switch (cs) {
     case 0: {
@@ -447,10 +448,19 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
         proven = basicSolution(m, t, s.statusArray(), x, y) && provesOptimum(m, t, x, y.data());
       }
       if (!proven) {
-        // small-cost columns left where their costs point away
+        // small-cost columns left where their costs point away: moved, and the basis they end
+        // in worked out again (the moved point's own rows hold only to the proof's tolerance)
         x = x0;
         y = y0;
-        proven = pushColumns(m, t, x, y) && provesOptimum(m, t, x, y.data());
+        std::vector<unsigned char> moved = basis;
+        proven = pushColumns(m, t, x, y, &moved) && provesOptimum(m, t, x, y.data());
+        std::vector<double> bx = x, by;
+        if (proven && !moved.empty() && basicSolution(m, t, moved.data(), bx, by) &&
+            provesOptimum(m, t, bx, by.data())) {
+          x = bx;
+          y = by;
+          basis = moved;
+        }
       }
       break;
     }
@@ -483,7 +493,7 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
   p.status = cs;
   p.x = x;
   p.y = y;
-  p.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+  p.basis = basis;
   // a nonbasic column at the bound its proof moved it to (a scaled solve may have taken bounds
   // closer than its tolerance for one, and held the column as fixed)
   for (int j = 0; j < m.n; ++j) {
