@@ -518,6 +518,31 @@ int polish(ClpSimplex& s, int& iterations) {
   return s.status();
 }
 
+// rayReach - x moved along the direction d as far as t's rows and bounds let it from where x
+// stands (a row or bound that x already breaks limits nothing); false when nothing limits the
+// move or it is no move at all. An unproven ray of a simplex that calls a model unbounded ends
+// there near the optimum's sizes.
+bool rayReach(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, const std::vector<double>& d) {
+  long double step = -1;
+  auto limit = [&](long double v, long double dv, double lo, double hi) {
+    if (dv > 0 && hi < COIN_DBL_MAX && v <= hi) step = step < 0 ? (hi - v) / dv : std::min(step, (hi - v) / dv);
+    if (dv < 0 && lo > -COIN_DBL_MAX && v >= lo) step = step < 0 ? (lo - v) / dv : std::min(step, (lo - v) / dv);
+  };
+  std::vector<long double> act(m.m, 0.0L), dact(m.m, 0.0L);
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j]) || !std::isfinite(d[j])) return false;
+    limit(x[j], d[j], t.collb[j], t.colub[j]);
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      act[m.rowind[e]] += (long double)m.val[e] * x[j];
+      dact[m.rowind[e]] += (long double)m.val[e] * d[j];
+    }
+  }
+  for (int i = 0; i < m.m; ++i) limit(act[i], dact[i], t.rowlb[i], t.rowub[i]);
+  if (!(step > 0) || !std::isfinite((double)step)) return false;
+  for (int j = 0; j < m.n; ++j) x[j] += (double)(step * d[j]);
+  return true;
+}
+
 // rescaled - the model solved again in its value form (valueForm) from the point xhat: the dual
 // simplex without presolve, polished when its outcome is not proven, then again in the form of
 // the point it found while that point's sizes differ; the proven outcome into p, else -1.
@@ -540,9 +565,17 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
     int cs = polish(s, iterations);
     pc = provenOutcome(m, t, s, cs, sf, p, stop);
     if (pc >= 0 || *stop) return pc;
-    // the next round at the sizes of this point, when they differ from the form's
+    // the next round at the sizes of this point, when they differ from the form's; an
+    // unbounded verdict that failed its proof at the point its ray reaches
     std::vector<double> x;
     mapped(s.getColSolution(), sf.col, x);
+    if (cs == 2)
+      if (double* r = s.unboundedRay()) {
+        std::vector<double> ray;
+        mapped(r, sf.col, ray);
+        delete[] r;
+        rayReach(m, t, x, ray);
+      }
     bool differs = false;
     for (int j = 0; j < m.n; ++j)
       if (x[j] != 0 && std::isfinite(x[j]) && pow2(std::min(std::max(std::fabs(x[j]), 1e-30), 1e30)) != sf.col[j])
