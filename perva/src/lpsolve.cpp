@@ -395,8 +395,9 @@ bool farkasChecks(pvModelRec& m, const CoinForm& t, ClpSimplex& s, const SolveFo
 
 // feasiblePoint - a point of t that holds its rows, found without objective in the value form of
 // the model's bounds and sides (and again in that of the point found, when it does not hold),
-// into x; false when none is found.
-bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<double>& x) {
+// into x, and its basis into basis when asked for; false when none is found.
+bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<double>& x,
+                   std::vector<unsigned char>* basis = nullptr) {
   std::vector<double> xhat;
   for (int round = 0; round < 2; ++round) {
     SolveForm sf;
@@ -413,6 +414,7 @@ bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<dou
     if ((stop && *stop) || s.status() != 0) return false;
     mapped(s.getColSolution(), sf.col, x);
     xhat = x;
+    if (basis) basis->assign(s.statusArray(), s.statusArray() + m.n + m.m);
     if (holdsModel(m, t, x)) return true;
   }
   return false;
@@ -425,6 +427,25 @@ struct Proven {
   std::vector<double> x, y;
   std::vector<unsigned char> basis;
 };
+
+// keepOutcome - the proven outcome cs at x, y with its basis into p.
+void keepOutcome(const pvModelRec& m, const CoinForm& t, int cs, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<unsigned char>& basis, Proven& p) {
+  p.status = cs;
+  p.x = x;
+  p.y = y;
+  p.basis = basis;
+  // a nonbasic column at the bound its proof moved it to (a scaled solve may have taken bounds
+  // closer than its tolerance for one, and held the column as fixed)
+  for (int j = 0; j < m.n; ++j) {
+    unsigned char& b = p.basis[j];
+    int st = b & 7;
+    if (st == ClpSimplex::basic || t.collb[j] == t.colub[j]) continue;
+    if (x[j] == t.colub[j]) st = ClpSimplex::atUpperBound;
+    else if (x[j] == t.collb[j]) st = ClpSimplex::atLowerBound;
+    b = (unsigned char)((b & ~7) | st);
+  }
+}
 
 // provenOutcome - Clp's status cs of the finished solve s of form sf when its certificate
 // checks on the model as it stands t, else -1: an optimum needs its point within the rows and
@@ -490,20 +511,7 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
       break;
   }
   if (!proven) return -1;
-  p.status = cs;
-  p.x = x;
-  p.y = y;
-  p.basis = basis;
-  // a nonbasic column at the bound its proof moved it to (a scaled solve may have taken bounds
-  // closer than its tolerance for one, and held the column as fixed)
-  for (int j = 0; j < m.n; ++j) {
-    unsigned char& b = p.basis[j];
-    int st = b & 7;
-    if (st == ClpSimplex::basic || t.collb[j] == t.colub[j]) continue;
-    if (x[j] == t.colub[j]) st = ClpSimplex::atUpperBound;
-    else if (x[j] == t.collb[j]) st = ClpSimplex::atLowerBound;
-    b = (unsigned char)((b & ~7) | st);
-  }
+  keepOutcome(m, t, cs, x, y, basis, p);
   return cs;
 }
 
@@ -584,6 +592,34 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
     xhat = x;
   }
   return -1;
+}
+
+// onFace - the point that the row duals y of t's minimisation ask for, found again: each column
+// whose reduced cost is more than rounding fixed at the bound it points at, each row with a
+// multiplier held at its side, and a point of that face found without objective. The simplex
+// misses reduced costs that its tolerances hide (costs 1e-20 of the objective's largest term
+// and the like); the duals of a near optimum still show them. Proven: 0 into p, else -1.
+int onFace(pvModelRec& m, const CoinForm& t, const std::vector<double>& y, Proven& p, bool* stop) {
+  std::vector<double> d;
+  reducedCosts(m, t, y.data(), d);
+  CoinForm face = t;
+  for (int j = 0; j < m.n; ++j) {
+    if (d[j] == 0) continue;
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    if (std::fabs(bound) >= COIN_DBL_MAX) return -1;
+    face.collb[j] = face.colub[j] = bound;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (std::fabs(side) >= COIN_DBL_MAX) return -1;
+    face.rowlb[i] = face.rowub[i] = side;
+  }
+  std::vector<double> x;
+  std::vector<unsigned char> basis;
+  if (!feasiblePoint(m, face, stop, x, &basis) || !provesOptimum(m, t, x, y.data())) return -1;
+  keepOutcome(m, t, 0, x, y, basis, p);
+  return 0;
 }
 
 // keepProven - the proven outcome p as the model's point, slacks, duals and reduced costs in
@@ -682,6 +718,11 @@ int PVoptimize(pvModel model, int method, int* status) {
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations);
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations);
       if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations);
+      if (pc < 0 && !stop && cs == 0) {
+        std::vector<double> y;
+        mapped(s.dualRowSolution(), sf.row, y);
+        pc = onFace(m, t, y, p, &stop);
+      }
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
     if (pc >= 0) cs = pc;
