@@ -229,14 +229,8 @@ def glpk(m, work, extra, loosen=0.0, ranges=False):
 def cbc_answer(m, work):
     """cbc_answer - the cbc command's status and objective on the same model ('reference failed'
     when it gives none)."""
-    mod, lp = os.path.join(work, "c.mod"), os.path.join(work, "c.lp")
-    with open(mod, "w") as f:
-        f.write(to_mathprog(m))
-    try:
-        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
-        out = subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
-                             timeout=60, cwd=work).stdout
-    except subprocess.TimeoutExpired:
+    out = difftest.cbc_output(to_mathprog(m), work, "c")
+    if out is None:
         return ("reference failed", None)
     found = re.search(r"^Optimal objective (\S+)", out, re.M)
     if found:
