@@ -221,11 +221,12 @@ constexpr double FLOOR = 1e-2;
 // dualTerms - the reduced costs d = c - A'y of t's minimisation (in long double) and per column
 // the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least FLOOR of the
 // largest cost (columns whose terms are all rounding: no cost, multipliers left of rows that
-// hold none).
+// hold none); own takes the terms without that floor.
 void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
-               std::vector<double>& terms) {
+               std::vector<double>& terms, std::vector<double>* own = nullptr) {
   d.assign(t.obj.begin(), t.obj.end());
   terms.resize(m.n);
+  if (own) own->resize(m.n);
   double cmax = 0;
   for (double c : t.obj) cmax = std::max(cmax, std::fabs(c));
   for (int j = 0; j < m.n; ++j) {
@@ -234,6 +235,7 @@ void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vec
       d[j] -= (long double)y[m.rowind[k]] * m.val[k];
       terms[j] += std::fabs(y[m.rowind[k]] * m.val[k]);
     }
+    if (own) (*own)[j] = terms[j];
     terms[j] = std::max(terms[j], FLOOR * cmax);
   }
 }
@@ -312,17 +314,19 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) 
 bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
                    const double* y) {
   std::vector<long double> d;
-  std::vector<double> terms;
-  dualTerms(m, t, y, d, terms);
+  std::vector<double> terms, own;
+  dualTerms(m, t, y, d, terms, &own);
   std::vector<char> felt(m.m, 0);  // the multiplier is more than rounding in some column
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (std::fabs(y[m.rowind[k]] * m.val[k]) > NOISE * terms[j]) felt[m.rowind[k]] = 1;
   const std::vector<double> x0 = x;
   for (int j = 0; j < m.n; ++j) {
-    if (std::fabs(d[j]) <= NOISE * terms[j]) continue;
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
-    if (open(bound)) return false;
+    // towards an open side even a cost that is small beside the objective's largest adds up
+    // without limit: only rounding of the column's own terms is none
+    if (open(bound) && d[j] != 0 && std::fabs(d[j]) > NOISE * own[j]) return false;
+    if (std::fabs(d[j]) <= NOISE * terms[j]) continue;
     x[j] = bound;
   }
   PointRows p;
