@@ -598,26 +598,71 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
 // whose reduced cost is more than rounding fixed at the bound it points at, each row with a
 // multiplier held at its side, and a point of that face found without objective. The simplex
 // misses reduced costs that its tolerances hide (costs 1e-20 of the objective's largest term
-// and the like); the duals of a near optimum still show them. Proven: 0 into p, else -1.
-int onFace(pvModelRec& m, const CoinForm& t, const std::vector<double>& y, Proven& p, bool* stop) {
+// and the like); the duals of a near optimum still show them. With costs, multipliers that point
+// at an open side are dropped, columns whose reduced costs do are left free, and the face is
+// solved (in the value form of the point xhat) with those reduced costs as its objective, whose
+// multipliers add to y. Proven: 0 into p, else -1.
+int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
+           const std::vector<double>& xhat, Proven& p, bool* stop) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  for (int i = 0; costs && i < m.m; ++i)
+    if (y[i] != 0 && open(y[i] > 0 ? t.rowlb[i] : t.rowub[i])) y[i] = 0;
   std::vector<double> d;
   reducedCosts(m, t, y.data(), d);
   CoinForm face = t;
   for (int j = 0; j < m.n; ++j) {
+    face.obj[j] = 0;
     if (d[j] == 0) continue;
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
-    if (std::fabs(bound) >= COIN_DBL_MAX) return -1;
-    face.collb[j] = face.colub[j] = bound;
+    if (open(bound) && !costs) return -1;
+    if (open(bound)) face.obj[j] = d[j];
+    else face.collb[j] = face.colub[j] = bound;
   }
   for (int i = 0; i < m.m; ++i) {
     if (y[i] == 0) continue;
     double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
-    if (std::fabs(side) >= COIN_DBL_MAX) return -1;
+    if (open(side)) return -1;
     face.rowlb[i] = face.rowub[i] = side;
   }
   std::vector<double> x;
   std::vector<unsigned char> basis;
-  if (!feasiblePoint(m, face, stop, x, &basis) || !provesOptimum(m, t, x, y.data())) return -1;
+  if (!costs) {
+    if (!feasiblePoint(m, face, stop, x, &basis)) return -1;
+  } else {
+    // a ray that the face's rows end, again at the sizes of the point it reaches
+    std::vector<double> sizes = xhat;
+    for (int round = 0;; ++round) {
+      SolveForm sf;
+      valueForm(m, face, sizes, true, sf);
+      ClpSimplex s;
+      loadForm(s, m, sf);
+      s.scaling(0);
+      s.setPrimalTolerance(VALUE_FORM_TOL);
+      LpHandler h(&m, stop, 1);
+      s.passInEventHandler(&h);
+      s.dual();
+      if (s.status() != 0 && !*stop) s.primal();
+      if (*stop) return -1;
+      mapped(s.getColSolution(), sf.col, x);
+      if (s.status() == 2 && round < 2)
+        if (double* r = s.unboundedRay()) {
+          std::vector<double> ray;
+          mapped(r, sf.col, ray);
+          delete[] r;
+          if (rayReach(m, face, x, ray)) {
+            sizes = x;
+            continue;
+          }
+        }
+      if (s.status() != 0) return -1;
+      std::vector<double> yf;
+      mapped(s.dualRowSolution(), sf.row, yf);
+      for (int i = 0; i < m.m; ++i) y[i] += yf[i];
+      basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+      break;
+    }
+  }
+  if (!provesOptimum(m, t, x, y.data())) return -1;
   keepOutcome(m, t, 0, x, y, basis, p);
   return 0;
 }
@@ -721,7 +766,8 @@ int PVoptimize(pvModel model, int method, int* status) {
       if (pc < 0 && !stop && cs == 0) {
         std::vector<double> y;
         mapped(s.dualRowSolution(), sf.row, y);
-        pc = onFace(m, t, y, p, &stop);
+        pc = onFace(m, t, y, false, xhat, p, &stop);
+        if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
