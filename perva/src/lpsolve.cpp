@@ -551,6 +551,19 @@ bool rayReach(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, co
   return true;
 }
 
+// valueSolve - form solved by the dual simplex in its value form at the sizes of xhat, into s
+// and sf.
+void valueSolve(pvModelRec& m, const CoinForm& form, const std::vector<double>& xhat, bool level,
+                bool* stop, ClpSimplex& s, SolveForm& sf) {
+  valueForm(m, form, xhat, level, sf);
+  loadForm(s, m, sf);
+  s.scaling(0);
+  s.setPrimalTolerance(VALUE_FORM_TOL);
+  LpHandler h(&m, stop, 1);
+  s.passInEventHandler(&h);  // the simplex keeps a copy
+  s.dual();
+}
+
 // rescaled - the model solved again in its value form (valueForm) from the point xhat: the dual
 // simplex without presolve, polished when its outcome is not proven, then again in the form of
 // the point it found while that point's sizes differ; the proven outcome into p, else -1.
@@ -558,14 +571,8 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
              bool* stop, int& iterations) {
   for (int round = 0; round < 3; ++round) {
     SolveForm sf;
-    valueForm(m, t, xhat, level, sf);
     ClpSimplex s;
-    loadForm(s, m, sf);
-    s.scaling(0);
-    s.setPrimalTolerance(VALUE_FORM_TOL);
-    LpHandler h(&m, stop, 1);
-    s.passInEventHandler(&h);
-    s.dual();
+    valueSolve(m, t, xhat, level, stop, s, sf);
     iterations += s.numberIterations();
     if (*stop) return -1;
     int pc = provenOutcome(m, t, s, s.status(), sf, p, stop);
@@ -633,14 +640,8 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
     std::vector<double> sizes = xhat;
     for (int round = 0;; ++round) {
       SolveForm sf;
-      valueForm(m, face, sizes, true, sf);
       ClpSimplex s;
-      loadForm(s, m, sf);
-      s.scaling(0);
-      s.setPrimalTolerance(VALUE_FORM_TOL);
-      LpHandler h(&m, stop, 1);
-      s.passInEventHandler(&h);
-      s.dual();
+      valueSolve(m, face, sizes, true, stop, s, sf);
       if (s.status() != 0 && !*stop) s.primal();
       if (*stop) return -1;
       mapped(s.getColSolution(), sf.col, x);
