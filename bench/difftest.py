@@ -275,17 +275,25 @@ def reference_linear(m, work):
             "n": ("infeasible", None)}.get(feas, ("reference failed", None))
 
 
+def cbc_output(mathprog, work, stem):
+    """cbc_output - the cbc command's output on a MathProg model (written to stem.mod and, as an
+    LP file by glpsol, to stem.lp in work), or None when either runs out of time."""
+    mod, lp = os.path.join(work, stem + ".mod"), os.path.join(work, stem + ".lp")
+    with open(mod, "w") as f:
+        f.write(mathprog)
+    try:
+        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
+        return subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
+                              timeout=60, cwd=work).stdout
+    except subprocess.TimeoutExpired:
+        return None
+
+
 def cbc(m, work, zero_objective):
     """cbc - the integer model (or its feasibility problem) by cbc, for those glpsol does not
     settle in its time: ('o', objective) optimal, ('n', None) infeasible, ('u', None) unknown."""
-    mod, lp = os.path.join(work, "cbc.mod"), os.path.join(work, "cbc.lp")
-    with open(mod, "w") as f:
-        f.write(to_mathprog(m, zero_objective))
-    try:
-        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
-        out = subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
-                             timeout=60, cwd=work).stdout
-    except subprocess.TimeoutExpired:
+    out = cbc_output(to_mathprog(m, zero_objective), work, "cbc")
+    if out is None:
         return ("u", None)
     found = re.search(r"Objective value:\s*(\S+)", out)
     if "Result - Optimal solution found" in out and found:

@@ -45,6 +45,9 @@ double downScale(double size) {
   return scale;
 }
 
+// Largest cost that the solvers take as it is.
+constexpr double LARGE_COST = 1e8;
+
 // coinForm - bounds, objective (as a minimisation) and row bounds for the solvers; the finite
 // right-hand sides and bounds times scale (a power of two), the model of the point x * scale.
 void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
@@ -74,6 +77,15 @@ void coinForm(const pvModelRec& m, CoinForm& f, double scale) {
     f.rowub[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : r;
   }
   f.objScale = scaleObjective(f.obj);
+  // a large objective comes down to a largest coefficient between 1 and 2: the simplex's
+  // presolve multiplies costs by ratios of coefficients and asserts on costs from 1e25
+  double cmax = 0;
+  for (double c : f.obj) cmax = std::max(cmax, std::fabs(c));
+  if (cmax > LARGE_COST) {
+    double down = std::ldexp(1.0, -std::ilogb(cmax));
+    for (double& c : f.obj) c *= down;
+    f.objScale *= down;
+  }
 }
 
 // wideForm - the model without its right-hand sides and bounds of size limit or more: a wider
@@ -96,10 +108,10 @@ void lpForm(const pvModelRec& m, CoinForm& f, double scale) {
   else coinForm(m, f, scale);
 }
 
-// loadClp - the model into a Clp simplex, quietly.
-void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f) {
-  s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
+// loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
+void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values) {
+  s.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), values ? values : m.val.data(),
+                f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
   s.setOptimizationDirection(1.0);
   s.setLogLevel(0);
 }
@@ -245,4 +257,451 @@ bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {
   for (int i = 0; i < m.m; ++i)
     if (!used[i] && (f.rowlb[i] > tol || f.rowub[i] < -tol)) return true;
   return false;
+}
+
+namespace {
+
+// Infinite sides of the solvers' form.
+bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
+
+// rowTerms - per row of m at x, the activity (in long double) and the largest term |a_ij x_j|.
+void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& act,
+              std::vector<double>& size) {
+  act.assign(m.m, 0.0L);
+  size.assign(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += (long double)m.val[k] * x[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
+    }
+}
+
+// Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
+constexpr double NOISE = 1e-11;
+// Part of the largest cost below which a column's terms are all rounding.
+constexpr double FLOOR = 1e-2;
+
+}  // namespace
+
+// dualTerms - the reduced costs d = c - A'y of t's minimisation (in long double) and per column
+// the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least FLOOR of the
+// largest cost (columns whose terms are all rounding: no cost, multipliers left of rows that
+// hold none); own takes the terms without that floor.
+void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
+               std::vector<double>& terms, std::vector<double>* own = nullptr) {
+  d.assign(t.obj.begin(), t.obj.end());
+  terms.resize(m.n);
+  if (own) own->resize(m.n);
+  double cmax = 0;
+  for (double c : t.obj) cmax = std::max(cmax, std::fabs(c));
+  for (int j = 0; j < m.n; ++j) {
+    terms[j] = std::fabs(t.obj[j]);
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      d[j] -= (long double)y[m.rowind[k]] * m.val[k];
+      terms[j] += std::fabs(y[m.rowind[k]] * m.val[k]);
+    }
+    if (own) (*own)[j] = terms[j];
+    terms[j] = std::max(terms[j], FLOOR * cmax);
+  }
+}
+
+// reducedCosts - the reduced costs d = c - A'y of t's minimisation, 0 where they are rounding.
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d) {
+  std::vector<long double> dl;
+  std::vector<double> terms;
+  dualTerms(m, t, y, dl, terms);
+  d.resize(m.n);
+  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= NOISE * terms[j] ? 0.0 : (double)dl[j];
+}
+
+// A row's share of small moves: x_j moved by at most CERT_PRIMAL of max(1, |x_j|) (onto a
+// bound that the solver's absolute tolerance let it miss) moves row i by |a_ij| times that.
+struct PointRows {
+  std::vector<long double> act;  // activities
+  std::vector<double> size;      // largest of the terms and the finite sides
+  std::vector<double> room;      // what small moves of the columns changed
+};
+
+// settle - x (moved from x0 by the caller) moved into its bounds, with its rows' activities,
+// sizes and the room of small moves; false when a value is not a number.
+bool settle(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+            const std::vector<double>& x0, PointRows& p) {
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j])) return false;
+    x[j] = std::min(std::max(x[j], t.collb[j]), t.colub[j]);
+  }
+  rowTerms(m, x.data(), p.act, p.size);
+  p.room.assign(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    double move = std::fabs(x[j] - x0[j]);
+    if (move == 0 || move > CERT_PRIMAL * std::max({1.0, std::fabs(x0[j]), std::fabs(x[j])}))
+      continue;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      p.room[m.rowind[k]] += std::fabs(m.val[k]) * move;
+  }
+  for (int i = 0; i < m.m; ++i)
+    for (double side : {t.rowlb[i], t.rowub[i]})
+      if (!open(side)) p.size[i] = std::max(p.size[i], std::fabs(side));
+  return true;
+}
+
+// rowsHold - true when every row of t holds at the settled point within CERT_PRIMAL of its size
+// and the room of small moves.
+bool rowsHold(const pvModelRec& m, const CoinForm& t, const PointRows& p) {
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * p.size[i] + p.room[i];
+    if ((!open(t.rowlb[i]) && p.act[i] < t.rowlb[i] - tol) ||
+        (!open(t.rowub[i]) && p.act[i] > t.rowub[i] + tol))
+      return false;
+  }
+  return true;
+}
+
+// holdsModel - x moved into its bounds; true when every row of t then holds within
+// CERT_PRIMAL of its size (its largest term or side), the moves of columns that lay within the
+// tolerance outside a bound aside.
+bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) {
+  std::vector<double> x0 = x;
+  PointRows p;
+  return settle(m, t, x, x0, p) && rowsHold(m, t, p);
+}
+
+// provesOptimum - true when the row duals y of t's minimisation prove x optimal. With the
+// reduced costs d = c - A'y, a column whose reduced cost is more than rounding of its terms
+// goes to the bound it points at, and the point must then hold the rows; a row whose multiplier
+// is more than rounding in some column must hold tight to CERT_PRIMAL of its size. A multiplier
+// or reduced cost that points at an open side proves nothing. Last, the gap between c x and
+// the bound y r + d x that any y gives over the rows' and columns' ranges is a sum of products
+// y_i (r_i - side) and d_j (x_j - bound); their magnitudes must add up to no more than CERT_GAP
+// of the objective's terms (or rounding of the bound's): a point whose rows hold only to a part
+// of their size can still miss an objective that their terms cancel down to. x takes the point
+// moved.
+bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                   const double* y) {
+  std::vector<long double> d;
+  std::vector<double> terms, own;
+  dualTerms(m, t, y, d, terms, &own);
+  std::vector<char> felt(m.m, 0);  // the multiplier is more than rounding in some column
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (std::fabs(y[m.rowind[k]] * m.val[k]) > NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  const std::vector<double> x0 = x;
+  for (int j = 0; j < m.n; ++j) {
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    // towards an open side even a cost that is small beside the objective's largest adds up
+    // without limit: only rounding of the column's own terms is none
+    if (open(bound) && d[j] != 0 && std::fabs(d[j]) > NOISE * own[j]) return false;
+    if (std::fabs(d[j]) <= NOISE * terms[j]) continue;
+    x[j] = bound;
+  }
+  PointRows p;
+  if (!settle(m, t, x, x0, p) || !rowsHold(m, t, p)) return false;
+  // what the point's distance from its sides can cost: each product |y_i (r_i - side)| and
+  // |d_j (x_j - bound)|, all within CERT_GAP of the objective's terms at the point, or within
+  // rounding (CERT_ROUND) of the terms of the bound that the duals give
+  long double cost = 0, objTerms = 0, boundTerms = 0;
+  for (int j = 0; j < m.n; ++j) objTerms += std::fabs((long double)t.obj[j] * x[j]);
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0 || !felt[i]) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (open(side) || std::fabs(p.act[i] - side) > CERT_PRIMAL * p.size[i] + p.room[i])
+      return false;
+    cost += std::fabs(y[i] * (p.act[i] - side));
+    boundTerms += std::fabs(y[i] * side);
+  }
+  for (int j = 0; j < m.n; ++j) {
+    if (d[j] == 0) continue;
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    if (open(bound)) continue;  // rounding, as above
+    cost += std::fabs(d[j] * (x[j] - bound));
+    boundTerms += std::fabs(d[j] * bound);
+  }
+  return cost <= CERT_GAP * objTerms + CERT_ROUND * boundTerms;
+}
+
+// provesRay - true when d (cleared of components below rounding of its largest) is a
+// direction along which every row and bound of t keeps holding, each row within CERT_PRIMAL of
+// its terms, and the objective falls by more than CERT_PRIMAL of its terms.
+bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d) {
+  double big = 0;
+  for (double v : d) {
+    if (!std::isfinite(v)) return false;
+    big = std::max(big, std::fabs(v));
+  }
+  if (big == 0) return false;
+  for (int j = 0; j < m.n; ++j) {
+    d[j] /= big;
+    if (std::fabs(d[j]) < 1e-14) d[j] = 0;
+    if ((d[j] < 0 && !open(t.collb[j])) || (d[j] > 0 && !open(t.colub[j]))) return false;
+  }
+  std::vector<long double> act;
+  std::vector<double> size;
+  rowTerms(m, d.data(), act, size);
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * size[i];
+    if ((!open(t.rowlb[i]) && act[i] < -tol) || (!open(t.rowub[i]) && act[i] > tol)) return false;
+  }
+  long double fall = 0, terms = 0;
+  for (int j = 0; j < m.n; ++j) {
+    fall += (long double)t.obj[j] * d[j];
+    terms += std::fabs(t.obj[j] * d[j]);
+  }
+  return fall < -CERT_PRIMAL * terms;
+}
+
+// provesInfeasible - true when the row multipliers y prove t infeasible: every point within
+// the bounds gives (A'y) x at most some amount, every point within the rows y r at least
+// another, and the second exceeds the first by more than CERT_PRIMAL of their terms (so the
+// model stays infeasible with every side moved that much). A column whose multiple is rounding
+// counts as absent.
+bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
+  long double low = 0, high = 0, scale = 0;
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (open(side)) return false;
+    low += (long double)y[i] * side;
+    scale += std::fabs(y[i] * side);
+  }
+  for (int j = 0; j < m.n; ++j) {
+    long double z = 0;
+    double terms = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      z += (long double)y[m.rowind[k]] * m.val[k];
+      terms += std::fabs(y[m.rowind[k]] * m.val[k]);
+    }
+    if (std::fabs(z) <= NOISE * terms) continue;
+    double bound = z > 0 ? t.colub[j] : t.collb[j];
+    if (open(bound)) return false;
+    high += z * bound;
+    scale += std::fabs(z * bound);
+  }
+  return low - high > CERT_PRIMAL * scale;
+}
+
+// DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
+// activities are nonbasic (held on a side) by the basic columns, factored in long double.
+bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
+  auto st = [&](int k) { return status[k] & 7; };
+  cols.clear();
+  rows.clear();
+  for (int j = 0; j < m.n; ++j)
+    if (st(j) == ClpSimplex::basic) cols.push_back(j);
+  for (int i = 0; i < m.m; ++i)
+    if (st(m.n + i) != ClpSimplex::basic) rows.push_back(i);
+  k = (int)cols.size();
+  if (k != (int)rows.size() || k > most) return false;
+  std::vector<int> pos(m.m, -1), colpos(m.n, -1);
+  for (int r = 0; r < k; ++r) pos[rows[r]] = r;
+  for (int c = 0; c < k; ++c) colpos[cols[c]] = c;
+  mat.assign((size_t)k * k, 0.0L);
+  for (int c = 0; c < k; ++c) {
+    int j = cols[c];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+      if (pos[m.rowind[e]] >= 0) mat[(size_t)pos[m.rowind[e]] * k + c] = m.val[e];
+  }
+  lu = mat;
+  // P B = L U by partial pivoting
+  perm.resize(k);
+  for (int r = 0; r < k; ++r) perm[r] = r;
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    for (int r = c + 1; r < k; ++r)
+      if (std::fabs(lu[(size_t)r * k + c]) > std::fabs(lu[(size_t)p * k + c])) p = r;
+    if (lu[(size_t)p * k + c] == 0) return false;
+    if (p != c) {
+      for (int q = 0; q < k; ++q) std::swap(lu[(size_t)p * k + q], lu[(size_t)c * k + q]);
+      std::swap(perm[p], perm[c]);
+    }
+    for (int r = c + 1; r < k; ++r) {
+      long double f = lu[(size_t)r * k + c] /= lu[(size_t)c * k + c];
+      if (f != 0)
+        for (int q = c + 1; q < k; ++q) lu[(size_t)r * k + q] -= f * lu[(size_t)c * k + q];
+    }
+  }
+  return true;
+}
+
+// solveLu - B z = v (v by nonbasic row, z by basic column) by the factors, in place.
+void DenseBasis::solveLu(std::vector<long double>& v) const {
+  std::vector<long double> z(k);
+  for (int r = 0; r < k; ++r) {
+    long double s = v[perm[r]];
+    for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    z[r] = s;
+  }
+  for (int r = k - 1; r >= 0; --r) {
+    long double s = z[r];
+    for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    z[r] = s / lu[(size_t)r * k + r];
+  }
+  v = z;
+}
+
+// solveLuT - B' w = v (v by basic column, w by nonbasic row) by the factors, in place:
+// U' L' (P w) = v.
+void DenseBasis::solveLuT(std::vector<long double>& v) const {
+  std::vector<long double> w(k);
+  for (int c = 0; c < k; ++c) {
+    long double s = v[c];
+    for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    w[c] = s / lu[(size_t)c * k + c];
+  }
+  for (int c = k - 1; c >= 0; --c) {
+    long double s = w[c];
+    for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    w[c] = s;
+  }
+  for (int r = 0; r < k; ++r) v[perm[r]] = w[r];
+}
+
+// solve - B z = v, with one step of iterative refinement (the residual of the system itself,
+// whose cancellations the factors' rounding leaves), in place.
+void DenseBasis::solve(std::vector<long double>& v) const {
+  std::vector<long double> z = v;
+  solveLu(z);
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) v[r] -= mat[(size_t)r * k + c] * z[c];
+  solveLu(v);
+  for (int c = 0; c < k; ++c) v[c] += z[c];
+}
+
+// solveT - B' w = v, refined as solve is, in place.
+void DenseBasis::solveT(std::vector<long double>& v) const {
+  std::vector<long double> w = v;
+  solveLuT(w);
+  for (int c = 0; c < k; ++c)
+    for (int r = 0; r < k; ++r) v[c] -= mat[(size_t)r * k + c] * w[r];
+  solveLuT(v);
+  for (int r = 0; r < k; ++r) v[r] += w[r];
+}
+
+// rowSide - the side of t that holds row i's activity when the row is nonbasic: the upper one
+// of a row that has no lower one, else the lower one (an equality's sides are one).
+double rowSide(const CoinForm& t, int i) {
+  return open(t.rowlb[i]) ? t.rowub[i] : t.rowlb[i];
+}
+
+// Most basic columns whose values and duals are worked out again in long double.
+constexpr int REFINE_SIZE = 400;
+
+// basicSolution - the point and row duals of t's minimisation that the basis status (Clp's
+// statuses of the columns, then of the rows) gives, worked out in long double: nonbasic columns
+// on their bounds (a free or superbasic one at its value in x), nonbasic rows on their sides, the
+// basic columns from the square system of the nonbasic rows; the duals from the transposed
+// system with the basic columns' costs. x holds the point on entry. False when the basis has too
+// many basic columns or its matrix is singular.
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
+                   std::vector<double>& x, std::vector<double>& y) {
+  DenseBasis b;
+  if (!b.build(m, status, REFINE_SIZE)) return false;
+  auto st = [&](int k) { return status[k] & 7; };
+  std::vector<char> basic(m.n, 0);
+  for (int j : b.cols) basic[j] = 1;
+  for (int j = 0; j < m.n; ++j) {
+    if (basic[j]) continue;
+    if (st(j) == ClpSimplex::atUpperBound && !open(t.colub[j])) x[j] = t.colub[j];
+    else if ((st(j) == ClpSimplex::atLowerBound || st(j) == ClpSimplex::isFixed) && !open(t.collb[j]))
+      x[j] = t.collb[j];
+    else if (st(j) != ClpSimplex::isFree && st(j) != ClpSimplex::superBasic && !open(t.colub[j]))
+      x[j] = t.colub[j];
+  }
+  // the nonbasic rows' sides less the nonbasic columns' share
+  std::vector<int> pos(m.m, -1);
+  for (int r = 0; r < b.k; ++r) pos[b.rows[r]] = r;
+  std::vector<long double> v(b.k), w(b.k);
+  for (int r = 0; r < b.k; ++r) {
+    double side = rowSide(t, b.rows[r]);
+    if (open(side)) return false;
+    v[r] = side;
+  }
+  for (int j = 0; j < m.n; ++j)
+    if (!basic[j])
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+        if (pos[m.rowind[e]] >= 0) v[pos[m.rowind[e]]] -= (long double)m.val[e] * x[j];
+  b.solve(v);
+  for (int c = 0; c < b.k; ++c) x[b.cols[c]] = (double)v[c];
+  for (int c = 0; c < b.k; ++c) w[c] = t.obj[b.cols[c]];
+  b.solveT(w);
+  y.assign(m.m, 0.0);
+  for (int r = 0; r < b.k; ++r) y[b.rows[r]] = (double)w[r];
+  return true;
+}
+
+// Most columns that pushColumns moves (each move costs a pass over the matrix).
+constexpr int PUSHES = 20;
+
+// pushColumns - each column whose reduced cost at the duals y points away from where it stands
+// moved alone that way until its bound or the first of its rows holds it; a row that holds it
+// takes the column's reduced cost in its dual, so that the column's becomes zero and the row is
+// tight. A solve whose costs span more than its tolerances can leave small-cost columns so; the
+// point and duals found here are still to be proven. False when no column was moved, when one
+// has neither bound nor row to hold it, or when more than PUSHES would move. With status (Clp's
+// statuses of the columns, then the rows) the basis follows each move: a column held by its bound
+// stands at it, one held by a basic row enters in that row's place (a basic one held by a
+// nonbasic row, or a nonbasic one held where it stands, only moves that row's dual); status is
+// cleared when a move leaves no basis.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
+                 std::vector<unsigned char>* status) {
+  auto mark = [&](int k, int st) {
+    if (status) (*status)[k] = (unsigned char)(((*status)[k] & ~7) | st);
+  };
+  bool moved = false;
+  std::vector<char> done(m.n, 0);
+  for (int pass = 0; pass < std::min(m.n, PUSHES); ++pass) {
+    std::vector<long double> d;
+    std::vector<double> terms;
+    dualTerms(m, t, y.data(), d, terms);
+    int j = -1;
+    for (int k = 0; k < m.n && j < 0; ++k) {
+      double bound = d[k] > 0 ? t.collb[k] : t.colub[k];
+      if (!done[k] && std::fabs(d[k]) > NOISE * terms[k] && x[k] != bound) j = k;
+    }
+    if (j < 0) return moved;
+    if (pass == PUSHES - 1) return false;
+    done[j] = 1;
+    const int dir = d[j] < 0 ? 1 : -1;  // the way the cost falls
+    const double bound = dir > 0 ? t.colub[j] : t.collb[j];
+    std::vector<long double> act;
+    std::vector<double> size;
+    rowTerms(m, x.data(), act, size);
+    int stop = -1;
+    long double step = open(bound) ? -1 : std::max(0.0L, dir * ((long double)bound - x[j]));
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      int i = m.rowind[e];
+      double rate = dir * m.val[e];
+      double side = rate > 0 ? t.rowub[i] : t.rowlb[i];
+      if (rate == 0 || open(side)) continue;
+      long double s = std::max(0.0L, (side - act[i]) / rate);
+      if (step < 0 || s < step) {
+        stop = e;
+        step = s;
+      }
+    }
+    if (step < 0) return false;
+    if (stop < 0) {
+      x[j] = bound;
+      if (status && ((*status)[j] & 7) != ClpSimplex::basic)
+        mark(j, dir > 0 ? ClpSimplex::atUpperBound : ClpSimplex::atLowerBound);
+      else if (status)
+        status->clear();
+    } else {
+      const int i = m.rowind[stop];
+      x[j] += (double)(dir * step);
+      y[i] += (double)(d[j] / m.val[stop]);
+      if (status) {
+        bool colBasic = ((*status)[j] & 7) == ClpSimplex::basic;
+        bool rowBasic = ((*status)[m.n + i] & 7) == ClpSimplex::basic;
+        if (!colBasic && rowBasic) {
+          mark(j, ClpSimplex::basic);
+          bool upper = dir * m.val[stop] > 0 && t.rowlb[i] != t.rowub[i];
+          mark(m.n + i, upper ? ClpSimplex::atUpperBound : ClpSimplex::atLowerBound);
+        } else if (colBasic && rowBasic) {
+          status->clear();
+        }
+      }
+    }
+    moved = true;
+  }
+  return moved;
 }

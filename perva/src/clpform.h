@@ -35,8 +35,8 @@ void wideForm(const pvModelRec& m, CoinForm& f, double limit);
 // lpForm - the form of a linear solve at scale: the model scaled by it, or at 1 the model
 // without the right-hand sides and bounds so large that the simplex loses its tolerances on them.
 void lpForm(const pvModelRec& m, CoinForm& f, double scale);
-// loadClp - the model into a Clp simplex, quietly.
-void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f);
+// loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
+void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values = nullptr);
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v);
@@ -65,3 +65,57 @@ int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int&
 // improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
 // objective (checked, not trusted); stop as above.
 bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
+
+// Relative tolerances of a certified outcome: a row holds within CERT_PRIMAL of its size (its
+// largest term or side), and an optimum's duality gap lies within CERT_GAP of the objective's
+// terms or CERT_ROUND of the terms of the bound its duals give.
+constexpr double CERT_PRIMAL = 1e-9;
+constexpr double CERT_GAP = 1e-9;
+constexpr double CERT_ROUND = 1e-12;
+// holdsModel - x moved into its bounds; true when every row of t then holds within CERT_PRIMAL
+// of its size. t is the model as it stands (scale 1), x in the model's units.
+bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
+// provesOptimum - true when the row duals y of t's minimisation prove x optimal: signs,
+// complementarity and the duality gap, each relative to the terms that make it; the columns
+// whose reduced costs ask for a bound are moved onto it in x.
+bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                   const double* y);
+// provesRay - true when d (normalised and cleared of rounding here) is a direction of t along
+// which every row and bound holds and the objective falls.
+bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);
+// provesInfeasible - true when the row multipliers y prove t infeasible (a Farkas certificate).
+bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
+// reducedCosts - the reduced costs c - A'y of t's minimisation at the row duals y, 0 where they
+// are rounding of the terms that make them.
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d);
+// DenseBasis - the square part of a basis that fixes its basic columns (the rows held on a side
+// by the basic columns), factored in long double.
+struct DenseBasis {
+  std::vector<int> cols, rows;  // basic columns, nonbasic rows
+  int k = 0;
+  std::vector<long double> mat, lu;  // B and its factors P B = L U, row-major
+  std::vector<int> perm;
+  // build - the factors of the basis status (Clp's statuses of the columns, then the rows);
+  // false when it has more than most basic columns or is singular.
+  bool build(const pvModelRec& m, const unsigned char* status, int most);
+  // solve - B z = v (by nonbasic row in, by basic column out), refined once, in place.
+  void solve(std::vector<long double>& v) const;
+  // solveT - B' w = v (by basic column in, by nonbasic row out), refined once, in place.
+  void solveT(std::vector<long double>& v) const;
+  void solveLu(std::vector<long double>& v) const;
+  void solveLuT(std::vector<long double>& v) const;
+};
+// rowSide - the side of t that holds row i's activity when the row is nonbasic.
+double rowSide(const CoinForm& t, int i);
+// basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
+// row duals of t's minimisation that Clp's basis statuses give, worked out in long double;
+// false when the basis is too large for it or singular.
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
+                   std::vector<double>& x, std::vector<double>& y);
+// pushColumns - each column whose reduced cost at the duals y points away from where it stands
+// moved alone that way until its bound or the first of its rows holds it, such a row's dual
+// taking the column's reduced cost; false when none was moved or one has nothing to hold it.
+// The point and duals are still to be proven. With status (Clp's statuses of the columns, then
+// the rows) the basis follows the moves, or is cleared when they leave none.
+bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
+                 std::vector<unsigned char>* status = nullptr);

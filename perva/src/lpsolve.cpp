@@ -37,6 +37,14 @@ void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<d
   for (int j = 0; j < m.n; ++j) rc[j] = cd ? m.sense * cd[j] / f.objScale : 0.0;
 }
 
+// keepPoint - x as the model's point, with its slacks.
+void keepPoint(pvModelRec& m, const std::vector<double>& x) {
+  m.x = x;
+  std::vector<double> ra;
+  activities(m, x.data(), ra);
+  for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - ra[i];
+}
+
 // isLinear - true when no row has a quadratic or nonlinear part.
 bool isLinear(const pvModelRec& m) { return !m.nonlinear && m.quad.empty(); }
 
@@ -270,6 +278,412 @@ bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop) {
   return fall < -1e-6 * std::max(1.0, size);
 }
 
+// crossedBounds - true when a column's lower bound lies above its upper one.
+bool crossedBounds(const pvModelRec& m, const CoinForm& t) {
+  for (int j = 0; j < m.n; ++j)
+    if (t.collb[j] > t.colub[j]) return true;
+  return false;
+}
+
+// A form of the model handed to the simplex, and how its values map back to the model as it
+// stands: x_j = col_j x'_j, and a row's multiplier in the objective's units of that model
+// y_i = row_i y'_i.
+struct SolveForm {
+  CoinForm f;
+  std::vector<double> val;  // the matrix's values when scaled; empty: the model's own
+  std::vector<double> col, row;
+};
+
+// uniformForm - the form of a solve at scale: the model's own matrix, the point times scale.
+void uniformForm(const pvModelRec& m, double scale, SolveForm& sf) {
+  lpForm(m, sf.f, scale);
+  sf.val.clear();
+  sf.col.assign(m.n, 1 / scale);
+  sf.row.assign(m.m, 1.0);
+}
+
+// loadForm - the form into a Clp simplex, quietly.
+void loadForm(ClpSimplex& s, const pvModelRec& m, const SolveForm& sf) {
+  loadClp(s, m, sf.f, sf.val.empty() ? nullptr : sf.val.data());
+}
+
+// pow2 - the power of two nearest v (> 0) in its exponent.
+double pow2(double v) { return std::ldexp(1.0, std::ilogb(v)); }
+
+// valueForm - the model with every column scaled to the size of its values and every row to the
+// size of its terms and sides, by powers of two (exact): a column's size is |xhat_j| when that
+// is not zero, else the largest of its finite bounds and, past an open side, of the least size
+// its rows' sides give it (|side / a_ij|), else 1; a row's the largest of its sides and of
+// |a_ij| times the columns' sizes. With level, the objective is brought to a largest
+// coefficient between 1 and 2; without, its coefficients keep the columns' sizes up to 1e8, so
+// that small costs stay above the simplex's absolute tolerance. The simplex then holds its
+// tolerances at each value's scale.
+void valueForm(const pvModelRec& m, const CoinForm& t, const std::vector<double>& xhat, bool level,
+               SolveForm& sf) {
+  auto clip = [](double v) { return std::min(std::max(v, 1e-30), 1e30); };
+  auto finite = [](double v) { return v != 0 && std::fabs(v) < COIN_DBL_MAX; };
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  sf.col.assign(m.n, 1.0);
+  for (int j = 0; j < m.n; ++j) {
+    double size = 0;
+    if (j < (int)xhat.size() && std::isfinite(xhat[j])) size = std::fabs(xhat[j]);
+    if (size == 0) {
+      // the bounds' sizes, and past an open side the least size the rows' sides give
+      for (double b : {t.collb[j], t.colub[j]})
+        if (finite(b)) size = std::max(size, std::fabs(b));
+      double rows = 0;
+      if (open(t.collb[j]) || open(t.colub[j]))
+        for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+          for (double b : {t.rowlb[m.rowind[k]], t.rowub[m.rowind[k]]})
+            if (finite(b) && m.val[k] != 0) {
+              double v = std::fabs(b / m.val[k]);
+              rows = rows == 0 ? v : std::min(rows, v);
+            }
+      size = std::max(size, rows);
+    }
+    sf.col[j] = size > 0 ? pow2(clip(size)) : 1.0;
+  }
+  std::vector<double> rsize(m.m, 0.0);
+  for (int i = 0; i < m.m; ++i)
+    for (double b : {t.rowlb[i], t.rowub[i]})
+      if (std::fabs(b) < COIN_DBL_MAX) rsize[i] = std::max(rsize[i], std::fabs(b));
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      rsize[m.rowind[k]] = std::max(rsize[m.rowind[k]], std::fabs(m.val[k]) * sf.col[j]);
+  std::vector<double> rmul(m.m);
+  for (int i = 0; i < m.m; ++i) rmul[i] = rsize[i] > 0 ? 1 / pow2(clip(rsize[i])) : 1.0;
+  CoinForm& f = sf.f;
+  f = t;
+  sf.val.resize(m.val.size());
+  double cmax = 0;
+  for (int j = 0; j < m.n; ++j) {
+    for (double* b : {&f.collb[j], &f.colub[j]})
+      if (std::fabs(*b) < COIN_DBL_MAX) *b /= sf.col[j];
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      sf.val[k] = m.val[k] * rmul[m.rowind[k]] * sf.col[j];
+    f.obj[j] = t.obj[j] * sf.col[j];
+    cmax = std::max(cmax, std::fabs(f.obj[j]));
+  }
+  // (the simplex asserts on costs from 1e25; above 1e8 its rounding outgrows its tolerances)
+  double omega = cmax > 0 && (level || cmax > 1e8) ? (level ? 1.0 : 1e8) / pow2(clip(cmax)) : 1.0;
+  for (double& c : f.obj) c *= omega;
+  for (int i = 0; i < m.m; ++i)
+    for (double* b : {&f.rowlb[i], &f.rowub[i]})
+      if (std::fabs(*b) < COIN_DBL_MAX) *b *= rmul[i];
+  sf.row.resize(m.m);
+  for (int i = 0; i < m.m; ++i) sf.row[i] = rmul[i] / omega;
+}
+
+// Feasibility tolerance of the simplex in a value form: its values are near 1, and a row must
+// hold to a part of its size near that of a certificate.
+constexpr double VALUE_FORM_TOL = 1e-9;
+
+// mapped - the array v of the form (n entries) times the form's multipliers mul, into out.
+void mapped(const double* v, const std::vector<double>& mul, std::vector<double>& out) {
+  out.resize(mul.size());
+  for (size_t k = 0; k < mul.size(); ++k) out[k] = v ? v[k] * mul[k] : 0.0;
+}
+
+// farkasChecks - true when the infeasibility ray of the solve s of form sf, one way or the
+// other, proves t infeasible.
+bool farkasChecks(pvModelRec& m, const CoinForm& t, ClpSimplex& s, const SolveForm& sf) {
+  double* ray = s.infeasibilityRay();
+  if (!ray) return false;
+  std::vector<double> y;
+  mapped(ray, sf.row, y);
+  delete[] ray;
+  if (provesInfeasible(m, t, y.data())) return true;
+  for (double& v : y) v = -v;
+  return provesInfeasible(m, t, y.data());
+}
+
+// feasiblePoint - a point of t that holds its rows, found without objective in the value form of
+// the model's bounds and sides (and again in that of the point found, when it does not hold),
+// into x, and its basis into basis when asked for; false when none is found.
+bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<double>& x,
+                   std::vector<unsigned char>* basis = nullptr) {
+  std::vector<double> xhat;
+  for (int round = 0; round < 2; ++round) {
+    SolveForm sf;
+    valueForm(m, t, xhat, true, sf);
+    std::fill(sf.f.obj.begin(), sf.f.obj.end(), 0.0);
+    ClpSimplex s;
+    loadForm(s, m, sf);
+    s.scaling(0);
+    s.setPrimalTolerance(VALUE_FORM_TOL);
+    LpHandler h(&m, stop, 1);
+    if (stop) s.passInEventHandler(&h);
+    s.dual();
+    if (s.status() != 0) s.primal();
+    if ((stop && *stop) || s.status() != 0) return false;
+    mapped(s.getColSolution(), sf.col, x);
+    xhat = x;
+    if (basis) basis->assign(s.statusArray(), s.statusArray() + m.n + m.m);
+    if (holdsModel(m, t, x)) return true;
+  }
+  return false;
+}
+
+// An outcome proven on the model as it stands: Clp's status (0 optimal, 1 infeasible, 2
+// unbounded), the point in the model's units, the row duals of t's minimisation and the basis.
+struct Proven {
+  int status = -1;
+  std::vector<double> x, y;
+  std::vector<unsigned char> basis;
+};
+
+// keepOutcome - the proven outcome cs at x, y with its basis into p.
+void keepOutcome(const pvModelRec& m, const CoinForm& t, int cs, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<unsigned char>& basis, Proven& p) {
+  p.status = cs;
+  p.x = x;
+  p.y = y;
+  p.basis = basis;
+  // a nonbasic column at the bound its proof moved it to (a scaled solve may have taken bounds
+  // closer than its tolerance for one, and held the column as fixed)
+  for (int j = 0; j < m.n; ++j) {
+    unsigned char& b = p.basis[j];
+    int st = b & 7;
+    if (st == ClpSimplex::basic || t.collb[j] == t.colub[j]) continue;
+    if (x[j] == t.colub[j]) st = ClpSimplex::atUpperBound;
+    else if (x[j] == t.collb[j]) st = ClpSimplex::atLowerBound;
+    b = (unsigned char)((b & ~7) | st);
+  }
+}
+
+// provenOutcome - Clp's status cs of the finished solve s of form sf when its certificate
+// checks on the model as it stands t, else -1: an optimum needs its point within the rows and
+// its duals' proof, unboundedness a feasible point and an improving direction, infeasibility a
+// Farkas ray (of this solve or of a solve of the form without objective), a row without
+// entries that fails or crossed bounds. p takes the outcome when proven.
+int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const SolveForm& sf,
+                  Proven& p, bool* stop) {
+  std::vector<double> x, y, ray;
+  mapped(s.getColSolution(), sf.col, x);
+  mapped(s.dualRowSolution(), sf.row, y);
+  std::vector<unsigned char> basis(s.statusArray(), s.statusArray() + m.n + m.m);
+  bool proven = false;
+  switch (cs) {
+    case 0: {
+      std::vector<double> x0 = x, y0 = y;
+      proven = provesOptimum(m, t, x, y.data());
+      if (!proven) {
+        // the basis's own point and duals, worked out again in long double
+        x = x0;
+        proven = basicSolution(m, t, s.statusArray(), x, y) && provesOptimum(m, t, x, y.data());
+      }
+      if (!proven) {
+        // small-cost columns left where their costs point away: moved, and the basis they end
+        // in worked out again (the moved point's own rows hold only to the proof's tolerance)
+        x = x0;
+        y = y0;
+        std::vector<unsigned char> moved = basis;
+        proven = pushColumns(m, t, x, y, &moved) && provesOptimum(m, t, x, y.data());
+        std::vector<double> bx = x, by;
+        if (proven && !moved.empty() && basicSolution(m, t, moved.data(), bx, by) &&
+            provesOptimum(m, t, bx, by.data())) {
+          x = bx;
+          y = by;
+          basis = moved;
+        }
+      }
+      break;
+    }
+    case 2:
+      if (double* r = s.unboundedRay()) {
+        mapped(r, sf.col, ray);
+        delete[] r;
+        proven = provesRay(m, t, ray);
+      }
+      if (!proven) proven = coneDirection(m, t, t.obj, stop, ray) && provesRay(m, t, ray);
+      // the point need not be the simplex's: any feasible one serves
+      if (proven && !holdsModel(m, t, x)) proven = feasiblePoint(m, t, stop, x);
+      break;
+    case 1:
+      proven = emptyRowFails(m, t) || crossedBounds(m, t) || farkasChecks(m, t, s, sf);
+      if (!proven) {
+        SolveForm z = sf;
+        std::fill(z.f.obj.begin(), z.f.obj.end(), 0.0);
+        ClpSimplex u;
+        loadForm(u, m, z);
+        u.setSpecialOptions(u.specialOptions() | 32);
+        u.dual();
+        proven = u.status() == 1 && farkasChecks(m, t, u, z);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!proven) return -1;
+  keepOutcome(m, t, cs, x, y, basis, p);
+  return cs;
+}
+
+// polish - the solve s again from its last basis by the primal simplex, without perturbation
+// and with tolerances a hundred times tighter; Clp's status.
+int polish(ClpSimplex& s, int& iterations) {
+  s.setPerturbation(100);
+  s.setPrimalTolerance(1e-9);
+  s.setDualTolerance(1e-9);
+  s.primal(0);
+  iterations += s.numberIterations();
+  return s.status();
+}
+
+// rayReach - x moved along the direction d as far as t's rows and bounds let it from where x
+// stands (a row or bound that x already breaks limits nothing); false when nothing limits the
+// move or it is no move at all. An unproven ray of a simplex that calls a model unbounded ends
+// there near the optimum's sizes.
+bool rayReach(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, const std::vector<double>& d) {
+  long double step = -1;
+  auto limit = [&](long double v, long double dv, double lo, double hi) {
+    if (dv > 0 && hi < COIN_DBL_MAX && v <= hi) step = step < 0 ? (hi - v) / dv : std::min(step, (hi - v) / dv);
+    if (dv < 0 && lo > -COIN_DBL_MAX && v >= lo) step = step < 0 ? (lo - v) / dv : std::min(step, (lo - v) / dv);
+  };
+  std::vector<long double> act(m.m, 0.0L), dact(m.m, 0.0L);
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j]) || !std::isfinite(d[j])) return false;
+    limit(x[j], d[j], t.collb[j], t.colub[j]);
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      act[m.rowind[e]] += (long double)m.val[e] * x[j];
+      dact[m.rowind[e]] += (long double)m.val[e] * d[j];
+    }
+  }
+  for (int i = 0; i < m.m; ++i) limit(act[i], dact[i], t.rowlb[i], t.rowub[i]);
+  if (!(step > 0) || !std::isfinite((double)step)) return false;
+  for (int j = 0; j < m.n; ++j) x[j] += (double)(step * d[j]);
+  return true;
+}
+
+// valueSolve - form solved by the dual simplex in its value form at the sizes of xhat, into s
+// and sf.
+void valueSolve(pvModelRec& m, const CoinForm& form, const std::vector<double>& xhat, bool level,
+                bool* stop, ClpSimplex& s, SolveForm& sf) {
+  valueForm(m, form, xhat, level, sf);
+  loadForm(s, m, sf);
+  s.scaling(0);
+  s.setPrimalTolerance(VALUE_FORM_TOL);
+  LpHandler h(&m, stop, 1);
+  s.passInEventHandler(&h);  // the simplex keeps a copy
+  s.dual();
+}
+
+// rescaled - the model solved again in its value form (valueForm) from the point xhat: the dual
+// simplex without presolve, polished when its outcome is not proven, then again in the form of
+// the point it found while that point's sizes differ; the proven outcome into p, else -1.
+int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool level, Proven& p,
+             bool* stop, int& iterations) {
+  for (int round = 0; round < 3; ++round) {
+    SolveForm sf;
+    ClpSimplex s;
+    valueSolve(m, t, xhat, level, stop, s, sf);
+    iterations += s.numberIterations();
+    if (*stop) return -1;
+    int pc = provenOutcome(m, t, s, s.status(), sf, p, stop);
+    if (pc >= 0 || *stop) return pc;
+    int cs = polish(s, iterations);
+    pc = provenOutcome(m, t, s, cs, sf, p, stop);
+    if (pc >= 0 || *stop) return pc;
+    // the next round at the sizes of this point, when they differ from the form's; an
+    // unbounded verdict that failed its proof at the point its ray reaches
+    std::vector<double> x;
+    mapped(s.getColSolution(), sf.col, x);
+    if (cs == 2)
+      if (double* r = s.unboundedRay()) {
+        std::vector<double> ray;
+        mapped(r, sf.col, ray);
+        delete[] r;
+        rayReach(m, t, x, ray);
+      }
+    bool differs = false;
+    for (int j = 0; j < m.n; ++j)
+      if (x[j] != 0 && std::isfinite(x[j]) && pow2(std::min(std::max(std::fabs(x[j]), 1e-30), 1e30)) != sf.col[j])
+        differs = true;
+    if (!differs) return -1;
+    xhat = x;
+  }
+  return -1;
+}
+
+// onFace - the point that the row duals y of t's minimisation ask for, found again: each column
+// whose reduced cost is more than rounding fixed at the bound it points at, each row with a
+// multiplier held at its side, and a point of that face found without objective. The simplex
+// misses reduced costs that its tolerances hide (costs 1e-20 of the objective's largest term
+// and the like); the duals of a near optimum still show them. With costs, multipliers that point
+// at an open side are dropped, columns whose reduced costs do are left free, and the face is
+// solved (in the value form of the point xhat) with those reduced costs as its objective, whose
+// multipliers add to y. Proven: 0 into p, else -1.
+int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
+           const std::vector<double>& xhat, Proven& p, bool* stop) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  for (int i = 0; costs && i < m.m; ++i)
+    if (y[i] != 0 && open(y[i] > 0 ? t.rowlb[i] : t.rowub[i])) y[i] = 0;
+  std::vector<double> d;
+  reducedCosts(m, t, y.data(), d);
+  CoinForm face = t;
+  for (int j = 0; j < m.n; ++j) {
+    face.obj[j] = 0;
+    if (d[j] == 0) continue;
+    double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
+    if (open(bound) && !costs) return -1;
+    if (open(bound)) face.obj[j] = d[j];
+    else face.collb[j] = face.colub[j] = bound;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    if (y[i] == 0) continue;
+    double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
+    if (open(side)) return -1;
+    face.rowlb[i] = face.rowub[i] = side;
+  }
+  std::vector<double> x;
+  std::vector<unsigned char> basis;
+  if (!costs) {
+    if (!feasiblePoint(m, face, stop, x, &basis)) return -1;
+  } else {
+    // a ray that the face's rows end, again at the sizes of the point it reaches
+    std::vector<double> sizes = xhat;
+    for (int round = 0;; ++round) {
+      SolveForm sf;
+      ClpSimplex s;
+      valueSolve(m, face, sizes, true, stop, s, sf);
+      if (s.status() != 0 && !*stop) s.primal();
+      if (*stop) return -1;
+      mapped(s.getColSolution(), sf.col, x);
+      if (s.status() == 2 && round < 2)
+        if (double* r = s.unboundedRay()) {
+          std::vector<double> ray;
+          mapped(r, sf.col, ray);
+          delete[] r;
+          if (rayReach(m, face, x, ray)) {
+            sizes = x;
+            continue;
+          }
+        }
+      if (s.status() != 0) return -1;
+      std::vector<double> yf;
+      mapped(s.dualRowSolution(), sf.row, yf);
+      for (int i = 0; i < m.m; ++i) y[i] += yf[i];
+      basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+      break;
+    }
+  }
+  if (!provesOptimum(m, t, x, y.data())) return -1;
+  keepOutcome(m, t, 0, x, y, basis, p);
+  return 0;
+}
+
+// keepProven - the proven outcome p as the model's point, slacks, duals and reduced costs in
+// the model's sense and units.
+void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
+  keepPoint(m, p.x);
+  std::vector<double> d;
+  reducedCosts(m, t, p.y.data(), d);
+  m.dual.resize(m.m);
+  for (int i = 0; i < m.m; ++i) m.dual[i] = m.sense * p.y[i] / t.objScale;
+  m.rc.resize(m.n);
+  for (int j = 0; j < m.n; ++j) m.rc[j] = m.sense * d[j] / t.objScale;
+}
+
 extern "C" {
 
 // PVoptimize - solves a linear model (method 0 automatic, 1 primal, 2 dual, 3 barrier).
@@ -336,29 +750,52 @@ int PVoptimize(pvModel model, int method, int* status) {
         if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / scale);
       scale = downScale(size);
     }
-    // a scaled optimum must be one of the model as it stands: it is not where small
-    // right-hand sides or bounds shrank below the simplex's tolerances
-    bool tooFar = false;
-    if (cs == 0 && scale != 1) {
-      std::vector<double> x(s.getColSolution(), s.getColSolution() + m.n);
-      for (double& v : x) v /= scale;
-      tooFar = !fits(m, t, x.data(), false) ||
-               !optimalAt(m, t, x.data(), s.dualRowSolution(), s.dualColumnSolution());
+    // every outcome stands only with its certificate checked on the model as it stands; when
+    // the check fails, the solve is polished from its basis, then made again with every value
+    // at its own scale (with the costs at those scales, then levelled); when none is proven,
+    // the model is refused rather than answered with a guess
+    Proven p;
+    int pc = -1;
+    if (cs != 3 && cs != 5 && !stop) {
+      SolveForm sf;
+      uniformForm(m, scale, sf);
+      pc = provenOutcome(m, t, s, cs, sf, p, &stop);
+      if (pc < 0 && !stop) {
+        cs = polish(s, iterations);
+        pc = provenOutcome(m, t, s, cs, sf, p, &stop);
+      }
+      std::vector<double> xhat;
+      mapped(s.getColSolution(), sf.col, xhat);
+      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations);
+      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations);
+      if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations);
+      if (pc < 0 && !stop && cs == 0) {
+        std::vector<double> y;
+        mapped(s.dualRowSolution(), sf.row, y);
+        pc = onFace(m, t, y, false, xhat, p, &stop);
+        if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
+      }
     }
+    bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
+    if (pc >= 0) cs = pc;
     m.lpScale = scale;
     m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc, f);
+    if (pc >= 0) keepProven(m, t, p);
     m.havePoint = true;
-    m.haveDual = cs == 0 && !tooFar;
-    if (m.haveDual) m.basis.assign(s.statusArray(), s.statusArray() + m.n + m.m);
+    m.haveDual = pc == 0;
+    if (m.haveDual) m.basis = p.basis;
     m.objval = objectiveAt(m, m.x.data());
     m.infeas = s.sumPrimalInfeasibilities() / scale;
     int code = 0, st;
-    switch (cs) {
-      case 0:
-        st = tooFar ? PVSTATUS_UNFINISHED : PVSTATUS_GLOBAL_OPTIMUM;
-        if (tooFar) code = PVERR_LARGE_BOUND;
+    if (stop && pc < 0) cs = 5;
+    switch (tooFar ? -1 : cs) {
+      case -1:
+        // no certificate checks: a refusal rather than a guess
+        st = PVSTATUS_UNFINISHED;
+        code = big >= LARGE_BOUND || hugePoint(s) ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
         break;
+      case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
       case 1: st = PVSTATUS_INFEASIBLE; break;
       case 2: st = PVSTATUS_UNBOUNDED; break;
       case 3:
