@@ -24,6 +24,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "lattice.h"
 
 namespace {
 
@@ -513,6 +514,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   r.proven = !r.stopped && !stalled && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
+  if (getenv("MIPDBG")) { fprintf(stderr, "DBG bac boxed=%d cutoff=%g nodes=%d proven=%d stalled=%d bound=%g best=%g sol=%d\n", boxed, cutoff, cbc.getNodeCount(), r.proven, stalled, r.bound, cbc.getObjValue(), cbc.bestSolution()!=nullptr); } //DBG
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
@@ -663,7 +665,8 @@ std::vector<CoinForm> slabsOf(const pvModelRec& m, const CoinForm& g, const std:
   return parts;
 }
 
-// Parts that a search may split its model into along whole directions.
+// Parts that a search may split its model into along whole directions (a model that would take
+// more is searched whole, with the stall limit).
 constexpr int MAX_PARTS = 64;
 
 // Split - a search split along whole directions of equal objective: any point (the first ends it)
@@ -690,8 +693,10 @@ struct Split {
 void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
   pvModelRec& m = s.m;
   std::vector<double> d;
-  if (s.parts < MAX_PARTS && wholeRay(m, g, s.stop, d)) {
-    std::vector<CoinForm> parts = slabsOf(m, g, d, s.centre);
+  std::vector<CoinForm> parts;
+  if (s.parts < MAX_PARTS && wholeRay(m, g, s.stop, d)) parts = slabsOf(m, g, d, s.centre);
+  if (getenv("MIPDBG")) { fprintf(stderr, "DBG split parts=%zu total=%d d=", parts.size(), s.parts); for (double v : d) fprintf(stderr, " %g", v); fprintf(stderr, "\n"); } //DBG
+  if (!parts.empty() && s.parts + (int)parts.size() <= MAX_PARTS) {
     s.parts += (int)parts.size();
     for (const CoinForm& h : parts) {
       splitSearch(s, h, false);
@@ -841,6 +846,183 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
 }
 
+// Outcome - what integerSolve found: the status, the point in r (checked on the model as it
+// stands) with the limits that ended the search, and whether it was interrupted.
+struct Outcome {
+  int status = PVSTATUS_UNFINISHED;
+  Search r;
+  bool interrupted = false;
+};
+
+Outcome integerSolve(pvModelRec& m, bool lattice);
+
+// Forward - the call-back of a model over a lattice: its progress goes to the model it was made
+// from, whose call-back answers.
+struct Forward {
+  pvModelRec* model;
+  pvModelRec* sub;
+  const Lattice* lat;
+  int nodes, iterations;  // the model's counts before
+};
+
+int forwardCallBack(pvModel, int location, void* data) {
+  Forward& w = *static_cast<Forward*>(data);
+  pvModelRec& m = *w.model;
+  const pvModelRec& sub = *w.sub;
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipActive = sub.mipActive;
+  m.mipBest = sub.mipBest;
+  m.mipBound = sub.mipBound;
+  if ((int)sub.mipx.size() == sub.n) m.mipx = fromLattice(m, *w.lat, sub.mipx.data());
+  return callBack(m, location, false) ? 1 : 0;
+}
+
+// overLattice - the outcome of the model taken over the lattice of its equality rows: its point
+// in the model's columns; its counts and bound are the model's.
+Outcome overLattice(pvModelRec& m, const Lattice& lat) {
+  pvModelRec sub;
+  latticeModel(m, lat, sub);
+  Forward w{&m, &sub, &lat, m.mipNodes, m.mipSimIter};
+  sub.cb = forwardCallBack;
+  sub.cbdata = &w;
+  sub.inMip = true;
+  Outcome o = integerSolve(sub, false);
+  if (o.r.found) o.r.x = fromLattice(m, lat, o.r.x.data());
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipBound = sub.mipBound;
+  m.stopAsked = m.stopAsked || sub.stopAsked;
+  return o;
+}
+
+// integerSolve - the relaxation and the search of a linear integer model; with lattice the model
+// may be taken over the lattice of its equality rows.
+Outcome integerSolve(pvModelRec& m, bool lattice) {
+  Outcome o;
+  Search& r = o.r;
+  int& st = o.status;
+  CoinForm f, t;  // the form of the solve, and the model as it stands
+  coinForm(m, t);
+  bool stop = false;
+  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
+
+  // the relaxation: its verdict is settled before any integer search starts. With right-hand
+  // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
+  // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
+  // columns take whole values), and its solvers count 1e20 as infinite too
+  const double large = largestBound(m);
+  double scale = 1;
+  ClpSimplex rel;
+  int cs;
+  m.mipSimIter = 0;
+  for (;;) {
+    lpForm(m, f, scale);
+    rel = ClpSimplex();
+    loadClp(rel, m, f);
+    stop = callBack(m, PVLOC_MIP, false);
+    cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
+    m.mipSimIter += rel.numberIterations();
+    if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status;
+      m.mipSimIter += o.iterations;
+    }
+    if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
+        (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
+      break;
+    scale = downScale(large);
+  }
+  coinForm(m, f, scale);
+  // an unbounded verdict stands only with a direction of the relaxation that is checked to
+  // improve the objective; without one, branch and cut decides the model as a bounded one.
+  // An optimum with such a direction is one the simplex stopped short of (that needs a column
+  // without a bound on some side).
+  bool open = false;
+  for (int j = 0; j < m.n && !open; ++j)
+    open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
+  if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
+    cs = 2;
+    if (!fits(m, f, rel.primalColumnSolution(), false)) {
+      LpOutcome o = settleLp(m, f, rel, &stop);
+      cs = o.status == 0 ? 2 : o.status;
+      m.mipSimIter += o.iterations;
+    }
+  } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
+    cs = 0;
+  }
+  std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
+  for (double& v : x0) v /= scale;
+  // the integer search takes the model without its large values, which its solvers count as
+  // infinite or lose precision on (it then asserts, or proves a model infeasible that is
+  // not): its points must keep them
+  wideForm(m, f, LARGE_BOUND);
+  Lattice lat;
+  LatticeKind kind = LatticeKind::none;
+  if (stop || (cs != 0 && cs != 1 && cs != 2)) {
+    o.interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+    st = PVSTATUS_UNFINISHED;
+  } else if (cs == 1) {
+    st = PVSTATUS_INFEASIBLE;
+  } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
+             optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
+    // the relaxation's optimum has whole values: the optimum (a search from it could only
+    // lose precision on values so large)
+    r.x = x0;
+    r.found = r.proven = true;
+    st = PVSTATUS_GLOBAL_OPTIMUM;
+    m.mipBound = objectiveAt(m, x0.data());
+  } else if (lattice && large < LARGE_BOUND && (kind = wholeLattice(m, f, lat)) != LatticeKind::none) {
+    // integer columns free on a side in equality rows: their whole solutions over a lattice
+    if (kind == LatticeKind::empty) {
+      st = PVSTATUS_INFEASIBLE;
+    } else {
+      // a point with the relaxation's checked improving ray: unbounded, and never so without
+      o = overLattice(m, lat);
+      if (cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
+      else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
+    }
+  } else if (cs == 2) {
+    // an unbounded relaxation: the model is unbounded when it has an integer point at all
+    st = unboundedRelaxation(m, f, x0.data(), &stop, r);
+  } else if (noWholeSolution(m)) {
+    st = PVSTATUS_INFEASIBLE;
+  } else {
+    CoinForm g = f;
+    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
+    double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    std::vector<double> start, boxed;
+    bool haveStart = completeStart(m, g, start);
+    // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
+    // as good is then found again or the search proves that there is none better (not about
+    // a relaxation's point among large values: boxes so far out are beyond the precision of the
+    // search, whose probing then asserts)
+    bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
+    if (haveBoxed) {
+      double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
+      limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+    }
+    if (!stop) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
+    if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
+      settleStalled(m, g, &stop, limit, x0, r);
+    if (haveBoxed && !r.found) {
+      r.x = boxed;
+      r.found = true;
+    }
+    if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+    else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+    else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+    if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+  }
+  if (r.found && !fits(m, t, r.x.data(), true)) {
+    // a point beyond a value that the search took as infinite: the search cannot decide
+    r = Search();
+    st = PVSTATUS_UNFINISHED;
+  }
+  r.stopped = r.stopped || stop;
+  return o;
+}
+
 }  // namespace
 
 extern "C" {
@@ -860,132 +1042,27 @@ int PVsolveMIP(pvModel model, int* status) {
     }
     roomyHeap();
     m.lastcb = {};
-    CoinForm f, t;  // the form of the solve, and the model as it stands
-    coinForm(m, t);
     if (callBack(m, PVLOC_MIP, false)) {
       m.mipSolved = true;
       return stopBeforeSolve(m, PVLOC_MIP, status);
     }
-    bool stop = false;
-    bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
     m.inMip = true;
-    int st, code = 0;
-    bool interrupted = false;
-
-    // the relaxation: its verdict is settled before any integer search starts. With right-hand
-    // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
-    // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
-    // columns take whole values), and its solvers count 1e20 as infinite too
-    const double large = largestBound(m);
-    double scale = 1;
-    ClpSimplex rel;
-    int cs;
-    m.mipSimIter = 0;
-    for (;;) {
-      lpForm(m, f, scale);
-      rel = ClpSimplex();
-      loadClp(rel, m, f);
-      stop = callBack(m, PVLOC_MIP, false);
-      cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
-      m.mipSimIter += rel.numberIterations();
-      if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-        LpOutcome o = settleLp(m, f, rel, &stop);
-        cs = o.status;
-        m.mipSimIter += o.iterations;
-      }
-      if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
-          (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
-        break;
-      scale = downScale(large);
-    }
-    coinForm(m, f, scale);
-    // an unbounded verdict stands only with a direction of the relaxation that is checked to
-    // improve the objective; without one, branch and cut decides the model as a bounded one.
-    // An optimum with such a direction is one the simplex stopped short of (that needs a column
-    // without a bound on some side).
-    bool open = false;
-    for (int j = 0; j < m.n && !open; ++j)
-      open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
-    if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
-      cs = 2;
-      if (!fits(m, f, rel.primalColumnSolution(), false)) {
-        LpOutcome o = settleLp(m, f, rel, &stop);
-        cs = o.status == 0 ? 2 : o.status;
-        m.mipSimIter += o.iterations;
-      }
-    } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
-      cs = 0;
-    }
-    std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
-    for (double& v : x0) v /= scale;
-    // the integer search takes the model without its large values, which its solvers count as
-    // infinite or lose precision on (it then asserts, or proves a model infeasible that is
-    // not): its points must keep them
-    wideForm(m, f, LARGE_BOUND);
-    Search r;
-    if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-      interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
-      st = PVSTATUS_UNFINISHED;
-    } else if (cs == 1) {
-      st = PVSTATUS_INFEASIBLE;
-    } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
-               optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
-      // the relaxation's optimum has whole values: the optimum (a search from it could only
-      // lose precision on values so large)
-      r.x = x0;
-      r.found = r.proven = true;
-      st = PVSTATUS_GLOBAL_OPTIMUM;
-      m.mipBound = objectiveAt(m, x0.data());
-    } else if (cs == 2) {
-      // an unbounded relaxation: the model is unbounded when it has an integer point at all
-      st = unboundedRelaxation(m, f, x0.data(), &stop, r);
-    } else if (noWholeSolution(m)) {
-      st = PVSTATUS_INFEASIBLE;
-    } else {
-      CoinForm g = f;
-      if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
-      double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
-      std::vector<double> start, boxed;
-      bool haveStart = completeStart(m, g, start);
-      // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-      // as good is then found again or the search proves that there is none better (not about
-      // a relaxation's point among large values: boxes so far out are beyond the precision of the
-      // search, whose probing then asserts)
-      bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
-      if (haveBoxed) {
-        double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
-        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-      }
-      if (!stop) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
-      if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
-        settleStalled(m, g, &stop, limit, x0, r);
-      if (haveBoxed && !r.found) {
-        r.x = boxed;
-        r.found = true;
-      }
-      if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
-      else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-      else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
-    }
-    if (r.found && !fits(m, t, r.x.data(), true)) {
-      // a point beyond a value that the search took as infinite: the search cannot decide
-      r = Search();
-      st = PVSTATUS_UNFINISHED;
-    }
+    Outcome o = integerSolve(m, true);
     m.inMip = false;
     m.mipSolved = true;
     m.mipActive = 0;
+    const Search& r = o.r;
     if (r.found) {
       keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
       activities(m, m.x.data(), m.slack);
       for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
     }
+    int st = o.status, code = 0;
     if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
-      code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
+      code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
     // a search that failed without large values failed; with them they may be the cause
     if (st == PVSTATUS_UNFINISHED && code == 0)
-      code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
+      code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
     m.mipstatus = st;
     code = endSolve(m, PVLOC_MIP, st, code);
     if (status) *status = st;
