@@ -337,13 +337,14 @@ def reference_linear(m, work):
         if st == "u":                              # neither settles it: the model in a box
             st, obj = cbc(boxed(m), work, False)
             return {"o": ("boxed optimal", obj), "n": ("boxed infeasible", None)}.get(st, ("reference failed", None))
-        return {"o": ("optimal", obj), "n": ("infeasible", None)}.get(st, ("reference failed", None))
+        return {"o": ("optimal", obj), "n": ("infeasible", None, "cbc")}.get(st, ("reference failed", None))
     feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
+    by = "glpsol"
     if feas == "u":
-        feas = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u")
+        feas, by = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u"), "cbc"
     if feas == "u":                                # a point in the box settles it, none does not
         feas = {"o": "f", "n": "boxed"}.get(cbc(boxed(m), work, True)[0], "u")
-    return {"o": ("unbounded", None), "f": ("unbounded", None), "n": ("infeasible", None),
+    return {"o": ("unbounded", None), "f": ("unbounded", None), "n": ("infeasible", None, by),
             "boxed": ("boxed infeasible", None)}.get(feas, ("reference failed", None))
 
 
@@ -561,6 +562,9 @@ def compare(m, ours, ref):
         return "reference failed"
     if (st == "locally infeasible" and m.kind == "qp") or st == "no root":
         st = "infeasible"                          # both diagnose an infeasible model
+    if rst == "infeasible" and ref[2:] == ("cbc",) and st in ("optimal", "unbounded") and \
+            ours["values"] and not check_point(m, ours):
+        return "reference refuted"                 # cbc's "infeasible" against a checked point
     if rst.startswith("boxed"):                    # a box's answer: ours consistent with it
         if st == "infeasible" and rst == "boxed infeasible":
             return None
@@ -664,16 +668,17 @@ def main():
                     kinds[k] = kinds.get(k, 0) + 1
                     found.append((idx, kind, why, ours, ref))
     failed_ref = kinds.pop("reference failed", 0)
+    refuted = kinds.pop("reference refuted", 0)
     if not a.quiet:
         for idx, kind, why, ours, ref in found:
             print("model %d (%s): %s; ours %s %s, reference %s %s" %
                   (idx, kind, why, ours["status"], ours["objective"], ref[0], ref[1]))
     bykind = ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"
     print("difftest seed %d size %s%s: models tried %d (%s); disagreements %d (%s); reference failures %d; "
-          "checked in a box only %d; %.1f s"
+          "checked in a box only %d; cbc's infeasible refuted by a checked point %d; %.1f s"
           % (a.seed, a.size, "" if a.family == "mixed" else " family " + a.family, a.count,
              ", ".join("%s %d" % kv for kv in sorted(tried.items())), sum(kinds.values()), bykind,
-             failed_ref, inbox, time.monotonic() - t0))
+             failed_ref, inbox, refuted, time.monotonic() - t0))
     return 1 if kinds or failed_ref else 0
 
 
