@@ -323,30 +323,49 @@ void latticeModel(const pvModelRec& m, const Lattice& lat, pvModelRec& sub) {
     }
     sub.colbeg.push_back((int)sub.rowind.size());
   }
+  // sums that cancel in exact arithmetic (a row that the lattice meets whole) leave rounding
+  // behind: it is dropped, never kept as a coefficient or right-hand side of a few ulps, which
+  // the search's cut generators assert on
+  const double cancelled = 1e-12;
+  std::vector<double> size(sub.m);
+  for (int i = 0; i < sub.m; ++i) size[i] = std::fabs(sub.rhs[i]);
   for (size_t q = 0; q < lat.cols.size(); ++q) {
     int j = lat.cols[q];
     sub.objconst += m.obj[j] * lat.x0[q];
-    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) sub.rhs[m.rowind[e]] -= m.val[e] * lat.x0[q];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      sub.rhs[m.rowind[e]] -= m.val[e] * lat.x0[q];
+      size[m.rowind[e]] = std::max(size[m.rowind[e]], std::fabs(m.val[e] * lat.x0[q]));
+    }
   }
+  for (int i = 0; i < sub.m; ++i)
+    if (std::fabs(sub.rhs[i]) <= cancelled * size[i]) sub.rhs[i] = 0;
   std::vector<double> column(sub.m);
   for (int t = 0; t < k; ++t) {
     std::fill(column.begin(), column.end(), 0.0);
-    double cost = 0;
+    std::fill(size.begin(), size.end(), 0.0);
+    double cost = 0, costSize = 0;
     for (size_t q = 0; q < lat.cols.size(); ++q) {
       double b = lat.basis[t][q];
       if (b == 0) continue;
       int j = lat.cols[q];
       cost += m.obj[j] * b;
-      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) column[m.rowind[e]] += m.val[e] * b;
+      costSize = std::max(costSize, std::fabs(m.obj[j] * b));
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+        column[m.rowind[e]] += m.val[e] * b;
+        size[m.rowind[e]] = std::max(size[m.rowind[e]], std::fabs(m.val[e] * b));
+      }
       for (int side = 0; side < 2; ++side)
-        if (boundRow[2 * q + side] >= 0) column[boundRow[2 * q + side]] += b;
+        if (boundRow[2 * q + side] >= 0) {
+          column[boundRow[2 * q + side]] += b;
+          size[boundRow[2 * q + side]] = std::max(size[boundRow[2 * q + side]], std::fabs(b));
+        }
     }
-    sub.obj.push_back(cost);
+    sub.obj.push_back(std::fabs(cost) <= cancelled * costSize ? 0.0 : cost);
     sub.lb.push_back(-PV_INFINITY);
     sub.ub.push_back(PV_INFINITY);
     sub.vartype.push_back('I');
     for (int i = 0; i < sub.m; ++i)
-      if (column[i] != 0) {
+      if (std::fabs(column[i]) > cancelled * size[i]) {
         sub.rowind.push_back(i);
         sub.val.push_back(column[i]);
       }

@@ -514,7 +514,6 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   r.proven = !r.stopped && !stalled && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
-  if (getenv("MIPDBG")) { fprintf(stderr, "DBG bac boxed=%d cutoff=%g nodes=%d proven=%d stalled=%d bound=%g best=%g sol=%d\n", boxed, cutoff, cbc.getNodeCount(), r.proven, stalled, r.bound, cbc.getObjValue(), cbc.bestSolution()!=nullptr); } //DBG
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
@@ -695,7 +694,6 @@ void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
   std::vector<double> d;
   std::vector<CoinForm> parts;
   if (s.parts < MAX_PARTS && wholeRay(m, g, s.stop, d)) parts = slabsOf(m, g, d, s.centre);
-  if (getenv("MIPDBG")) { fprintf(stderr, "DBG split parts=%zu total=%d d=", parts.size(), s.parts); for (double v : d) fprintf(stderr, " %g", v); fprintf(stderr, "\n"); } //DBG
   if (!parts.empty() && s.parts + (int)parts.size() <= MAX_PARTS) {
     s.parts += (int)parts.size();
     for (const CoinForm& h : parts) {
