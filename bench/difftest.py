@@ -14,7 +14,9 @@ run of its own (one seen only after other models is reported as such). The refer
     primal feasible but no dual feasible = unbounded). When glpsol cannot settle a mixed-integer
     model (its relaxation is unbounded), the relaxation and then the integer feasibility problem
     (zero objective) decide it: a feasible integer model with rational data whose relaxation is
-    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time.
+    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time; a
+    verdict of cbc's that a point of ours refutes (checked on the rows, and for an optimum by
+    glpsol in rational arithmetic with the integer columns fixed) is counted apart.
   - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
     rational arithmetic. The optimum is the least objective over the feasible points among the
     minimisers of the objective on each linearly independent set of rows and bounds held at
@@ -337,7 +339,7 @@ def reference_linear(m, work):
         if st == "u":                              # neither settles it: the model in a box
             st, obj = cbc(boxed(m), work, False)
             return {"o": ("boxed optimal", obj), "n": ("boxed infeasible", None)}.get(st, ("reference failed", None))
-        return {"o": ("optimal", obj), "n": ("infeasible", None, "cbc")}.get(st, ("reference failed", None))
+        return {"o": ("optimal", obj, "cbc"), "n": ("infeasible", None, "cbc")}.get(st, ("reference failed", None))
     feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
     by = "glpsol"
     if feas == "u":
@@ -555,8 +557,27 @@ def check_point(m, ours):
     return None
 
 
-def compare(m, ours, ref):
-    """compare - the kind of disagreement, or None when the answers agree."""
+def better_fixed(m, ours, ref, work):
+    """better_fixed - true when the model with its integer columns fixed at our printed values has
+    an optimum better than the reference's, by glpsol in rational arithmetic (cbc has proved worse
+    points optimal: those are refuted so, never by our own claim alone)."""
+    fixed = Model()
+    fixed.kind, fixed.sense, fixed.obj, fixed.rows = "lp", m.sense, m.obj, m.rows
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        v = ours["values"].get(name(i))
+        if vk in "IB":
+            if v is None:
+                return False
+            lo = hi = int(round(v))
+        fixed.vars.append(["C", lo, hi])
+    st = lp_status(glpsol(fixed, work, ["--exact"]))
+    sign = 1 if m.sense == "MIN" else -1
+    return st[0] == "optimal" and (ref[1] - st[1]) * sign > 1e-6 * max(1.0, abs(ref[1]))
+
+
+def compare(m, ours, ref, work=None):
+    """compare - the kind of disagreement, or None when the answers agree; with work (a scratch
+    folder), cbc's optimum is refuted by a better point of ours checked in rational arithmetic."""
     st, rst = ours["status"], ref[0]
     if rst == "reference failed":
         return "reference failed"
@@ -565,6 +586,10 @@ def compare(m, ours, ref):
     if rst == "infeasible" and ref[2:] == ("cbc",) and st in ("optimal", "unbounded") and \
             ours["values"] and not check_point(m, ours):
         return "reference refuted"                 # cbc's "infeasible" against a checked point
+    if rst == "optimal" and ref[2:] == ("cbc",) and st == "optimal" and work and ours["values"] and \
+            ours["objective"] is not None and (ref[1] - ours["objective"]) * (1 if m.sense == "MIN" else -1) > \
+            1e-6 * max(1.0, abs(ref[1])) and not check_point(m, ours) and better_fixed(m, ours, ref, work):
+        return "reference refuted"                 # cbc's optimum beaten by a checked point
     if rst.startswith("boxed"):                    # a box's answer: ours consistent with it
         if st == "infeasible" and rst == "boxed infeasible":
             return None
@@ -608,11 +633,11 @@ def trial(args):
     try:
         refs = [reference_qp(m) if m.kind == "qp" else reference_linear(m, work) for m in models]
         answers = run_tavro(tavro, models, work)
-        verdicts = [compare(m, o, r) for m, o, r in zip(models, answers, refs)]
+        verdicts = [compare(m, o, r, work) for m, o, r in zip(models, answers, refs)]
         for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
             if why and len(models) > 1 and why != "reference failed":
                 alone = run_tavro(tavro, [models[k]], work)[0]
-                if not compare(models[k], alone, refs[k]):
+                if not compare(models[k], alone, refs[k], work):
                     verdicts[k] = "only after other models: " + why
     finally:
         for f in os.listdir(work):
@@ -675,7 +700,7 @@ def main():
                   (idx, kind, why, ours["status"], ours["objective"], ref[0], ref[1]))
     bykind = ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"
     print("difftest seed %d size %s%s: models tried %d (%s); disagreements %d (%s); reference failures %d; "
-          "checked in a box only %d; cbc's infeasible refuted by a checked point %d; %.1f s"
+          "checked in a box only %d; cbc's verdict refuted by a checked point %d; %.1f s"
           % (a.seed, a.size, "" if a.family == "mixed" else " family " + a.family, a.count,
              ", ".join("%s %d" % kv for kv in sorted(tried.items())), sum(kinds.values()), bykind,
              failed_ref, inbox, refuted, time.monotonic() - t0))
