@@ -14,7 +14,9 @@ run of its own (one seen only after other models is reported as such). The refer
     primal feasible but no dual feasible = unbounded). When glpsol cannot settle a mixed-integer
     model (its relaxation is unbounded), the relaxation and then the integer feasibility problem
     (zero objective) decide it: a feasible integer model with rational data whose relaxation is
-    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time.
+    unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time; a
+    verdict of cbc's that a point of ours refutes (checked on the rows, and for an optimum by
+    glpsol in rational arithmetic with the integer columns fixed) is counted apart.
   - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
     rational arithmetic. The optimum is the least objective over the feasible points among the
     minimisers of the objective on each linearly independent set of rows and bounds held at
@@ -135,6 +137,70 @@ def generate(seed, index, size):
     return m
 
 
+def generate_freeint(seed, index, size):
+    """generate_freeint - a model of the free-integer family: general integers, many of them
+    free, and continuous columns, most of them free and without cost, tied by equality rows;
+    whole or decimal data; a few inequality rows and often a cap on the sum of all columns. The
+    relaxations are often unbounded, or bounded with directions of equal objective along which
+    the integer columns move without end."""
+    rng = random.Random(seed * 1000003 + index + 500000)
+    m = Model()
+    m.kind = "mip"
+    nint = rng.randint(2, 4 if size == "small" else 7)
+    ncont = rng.randint(1, 3 if size == "small" else 5)
+    for _ in range(nint):
+        r = rng.random()
+        bounds = (INF, INF) if r < 0.55 else (0, INF) if r < 0.8 else pick_bounds(rng, "I")
+        m.vars.append(["I"] + list(bounds))
+    for _ in range(ncont):
+        m.vars.append(["C"] + ([INF, INF] if rng.random() < 0.6 else [0, INF]))
+    order = list(range(len(m.vars)))
+    rng.shuffle(order)
+    m.vars = [m.vars[k] for k in order]
+    n = len(m.vars)
+    ints = [i for i in range(n) if m.vars[i][0] == "I"]
+    conts = [i for i in range(n) if m.vars[i][0] == "C"]
+    step = rng.choice([1, 1, Fraction(1, 4), Fraction(1, 10)])     # whole or decimal data
+
+    def coef():
+        c = rng.randint(1, 15) if step == 1 else step * rng.randint(1, 60)
+        return rng.choice([-1, 1]) * c
+
+    x0 = [Fraction(point_in(rng, v[1], v[2])) for v in m.vars]
+    for i in conts:                                # continuous columns off the whole numbers
+        if m.vars[i][1] is INF and rng.random() < 0.5:
+            x0[i] += Fraction(rng.randint(1, 9), 10)
+    infeasible = rng.random() < 0.15
+    for _ in range(rng.randint(1, 3)):             # equality rows tying integers to the others
+        k = rng.sample(ints, rng.randint(1, min(3, len(ints)))) + \
+            rng.sample(conts, rng.randint(0, min(2, len(conts))))
+        if len(k) == 1:
+            k.append(rng.choice([i for i in range(n) if i != k[0]]))
+        c = {i: coef() for i in sorted(k)}
+        rhs = sum(a * x0[i] for i, a in c.items())
+        if infeasible:
+            rhs += step * rng.randint(-3, 3)
+        m.rows.append([c, "=", rhs])
+    for _ in range(rng.randint(0, 3)):
+        c = {i: coef() for i in sorted(rng.sample(range(n), rng.randint(1, min(4, n))))}
+        sense = rng.choice(["<=", ">="])
+        act = sum(a * x0[i] for i, a in c.items())
+        slack = step * rng.randint(0, 20)
+        m.rows.append([c, sense, act + slack if sense == "<=" else act - slack])
+    if rng.random() < 0.5:                         # a cap on the sum of all columns
+        m.rows.append([{i: 1 for i in range(n)}, "<=", sum(x0) + step * rng.randint(0, 30)])
+    m.sense = rng.choice(["MIN", "MAX"])
+    for i in range(n):
+        if rng.random() < (0.2 if i in conts and m.vars[i][1] is INF else 0.6):
+            m.obj[i] = coef()
+    if not m.obj:
+        m.obj[rng.choice(ints)] = coef()
+    m.tags.append("free-integer family")
+    if infeasible:
+        m.tags.append("infeasible-prone")
+    return m
+
+
 def name(i):
     """name - the variable's name in both languages."""
     return "X%d" % (i + 1)
@@ -142,7 +208,14 @@ def name(i):
 
 def num(v):
     """num - a number as both languages read it back to the same value: a whole number as it is,
-    any other in its shortest exact decimal form (exponent as E12, E-6)."""
+    a fraction (the free-integer family's data, finite decimals) in full, any other in its
+    shortest exact decimal form (exponent as E12, E-6)."""
+    if isinstance(v, Fraction):
+        if v.denominator == 1:
+            return "%d" % v
+        text = "%.12f" % v
+        assert Fraction(text) == v, v
+        return text.rstrip("0")
     if isinstance(v, int) or float(v).is_integer() and abs(v) < 1e15:
         return "%d" % v
     return repr(float(v)).replace("e+", "E").replace("e-", "E-")
@@ -267,12 +340,31 @@ def reference_linear(m, work):
         return relax
     if relax[0] != "unbounded":                    # glpsol ran out of time: cbc decides
         st, obj = cbc(m, work, False)
-        return {"o": ("optimal", obj), "n": ("infeasible", None)}.get(st, ("reference failed", None))
+        if st == "u":                              # neither settles it: the model in a box
+            st, obj = cbc(boxed(m), work, False)
+            return {"o": ("boxed optimal", obj), "n": ("boxed infeasible", None)}.get(st, ("reference failed", None))
+        return {"o": ("optimal", obj, "cbc"), "n": ("infeasible", None, "cbc")}.get(st, ("reference failed", None))
     feas = glpsol(m, work, [], zero_objective=True)[1]   # no integer column left: an LP
+    by = "glpsol"
     if feas == "u":
-        feas = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u")
-    return {"o": ("unbounded", None), "f": ("unbounded", None),
-            "n": ("infeasible", None)}.get(feas, ("reference failed", None))
+        feas, by = {"o": "f", "n": "n"}.get(cbc(m, work, True)[0], "u"), "cbc"
+    if feas == "u":                                # a point in the box settles it, none does not
+        feas = {"o": "f", "n": "boxed"}.get(cbc(boxed(m), work, True)[0], "u")
+    return {"o": ("unbounded", None), "f": ("unbounded", None), "n": ("infeasible", None, by),
+            "boxed": ("boxed infeasible", None)}.get(feas, ("reference failed", None))
+
+
+BOX = 1000   # the half-width of the box of a model that neither glpsol nor cbc settles
+
+
+def boxed(m):
+    """boxed - the model with every side of a variable that has no bound held at BOX: what it
+    finds holds for the points within the box only (none may mean none anywhere, a box optimum
+    may be beaten outside), so our answer must be consistent with it and its point checked."""
+    b = Model()
+    b.kind, b.sense, b.obj, b.quad, b.rows = m.kind, m.sense, m.obj, m.quad, m.rows
+    b.vars = [[vk, -BOX if lo is INF else lo, BOX if hi is INF else hi] for vk, lo, hi in m.vars]
+    return b
 
 
 def cbc_output(mathprog, work, stem):
@@ -291,14 +383,21 @@ def cbc_output(mathprog, work, stem):
 
 def cbc(m, work, zero_objective):
     """cbc - the integer model (or its feasibility problem) by cbc, for those glpsol does not
-    settle in its time: ('o', objective) optimal, ('n', None) infeasible, ('u', None) unknown."""
+    settle in its time: ('o', objective) optimal, ('n', None) infeasible, ('u', None) unknown.
+    "Infeasible or unbounded" is infeasible for a problem that cannot be unbounded: one without
+    objective, or one whose variables are all bounded."""
     out = cbc_output(to_mathprog(m, zero_objective), work, "cbc")
     if out is None:
         return ("u", None)
     found = re.search(r"Objective value:\s*(\S+)", out)
     if "Result - Optimal solution found" in out and found:
         return ("o", float(found.group(1)))
-    return ("n", None) if "Result - Problem proven infeasible" in out else ("u", None)
+    if "Result - Problem proven infeasible" in out:
+        return ("n", None)
+    bounded = all(lo is not INF and hi is not INF for _, lo, hi in m.vars)
+    if "infeasible or unbounded" in out and (zero_objective or bounded):
+        return ("n", None)
+    return ("u", None)
 
 
 def solve_exact(a, b):
@@ -461,7 +560,7 @@ def check_point(m, ours):
         tol = 1e-5 * (1.0 + sum(abs(a * x[i]) for i, a in coef.items()) + abs(rhs))
         if (sense == "<=" and act > rhs + tol) or (sense == ">=" and act < rhs - tol) or \
            (sense == "=" and abs(act - rhs) > tol):
-            return "row %d violated (%g %s %d)" % (k + 1, act, sense, rhs)
+            return "row %d violated (%g %s %s)" % (k + 1, act, sense, num(rhs))
     obj = sum(a * x[i] for i, a in m.obj.items()) + sum(q * x[i] * x[j] for (i, j), q in m.quad.items())
     scale = 1.0 + sum(abs(a * x[i]) for i, a in m.obj.items()) + \
         sum(abs(q * x[i] * x[j]) for (i, j), q in m.quad.items())
@@ -470,13 +569,52 @@ def check_point(m, ours):
     return None
 
 
-def compare(m, ours, ref):
-    """compare - the kind of disagreement, or None when the answers agree."""
+def better_fixed(m, ours, ref, work):
+    """better_fixed - true when the model with its integer columns fixed at our printed values has
+    an optimum better than the reference's, by glpsol in rational arithmetic (cbc has proved worse
+    points optimal: those are refuted so, never by our own claim alone)."""
+    fixed = Model()
+    fixed.kind, fixed.sense, fixed.obj, fixed.rows = "lp", m.sense, m.obj, m.rows
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        v = ours["values"].get(name(i))
+        if vk in "IB":
+            if v is None:
+                return False
+            lo = hi = int(round(v))
+        fixed.vars.append(["C", lo, hi])
+    st = lp_status(glpsol(fixed, work, ["--exact"]))
+    sign = 1 if m.sense == "MIN" else -1
+    return st[0] == "optimal" and (ref[1] - st[1]) * sign > 1e-6 * max(1.0, abs(ref[1]))
+
+
+def compare(m, ours, ref, work=None):
+    """compare - the kind of disagreement, or None when the answers agree; with work (a scratch
+    folder), cbc's optimum is refuted by a better point of ours checked in rational arithmetic."""
     st, rst = ours["status"], ref[0]
     if rst == "reference failed":
         return "reference failed"
     if (st == "locally infeasible" and m.kind == "qp") or st == "no root":
         st = "infeasible"                          # both diagnose an infeasible model
+    if rst == "infeasible" and ref[2:] == ("cbc",) and st in ("optimal", "unbounded") and \
+            ours["values"] and not check_point(m, ours):
+        return "reference refuted"                 # cbc's "infeasible" against a checked point
+    if rst == "optimal" and ref[2:] == ("cbc",) and st == "optimal" and work and ours["values"] and \
+            ours["objective"] is not None and (ref[1] - ours["objective"]) * (1 if m.sense == "MIN" else -1) > \
+            1e-6 * max(1.0, abs(ref[1])) and not check_point(m, ours) and better_fixed(m, ours, ref, work):
+        return "reference refuted"                 # cbc's optimum beaten by a checked point
+    if rst.startswith("boxed"):                    # a box's answer: ours consistent with it
+        if st == "infeasible" and rst == "boxed infeasible":
+            return None
+        if st == "optimal" and rst == "boxed optimal":
+            obj = ours["objective"]
+            worse = obj is None or (obj - ref[1]) * (1 if m.sense == "MIN" else -1) > \
+                1e-6 * max(1.0, abs(ref[1])) + 5e-7 * abs(obj)
+            if worse:
+                return "objective worse than the box's"
+        elif st not in ("optimal", "unbounded") or rst != "boxed infeasible":
+            return "status %s, reference %s" % (st, rst)
+        why = check_point(m, ours)                 # a point outside the box, checked
+        return "point: " + why if why else None
     if st != rst:
         return "status %s, reference %s" % (st, rst)
     if st == "unbounded":                          # a point printed for it keeps the bounds
@@ -485,6 +623,9 @@ def compare(m, ours, ref):
             if v is not None and ((lo is not INF and v < lo - 1e-5 * max(1, abs(lo))) or
                                   (hi is not INF and v > hi + 1e-5 * max(1, abs(hi)))):
                 return "unbounded point: %s = %g outside its bounds" % (name(i), v)
+        if m.kind == "mip" and ours["values"]:     # and of an integer model, every row too
+            why = check_point(m, ours)
+            return "unbounded point: " + why if why else None
     if st != "optimal":
         return None
     obj = ours["objective"]
@@ -498,23 +639,26 @@ def compare(m, ours, ref):
 
 def trial(args):
     """trial - a batch of models: their references, our answers and the verdicts."""
-    tavro, seed, indices, size = args
-    models = [generate(seed, i, size) for i in indices]
+    tavro, seed, indices, size, family = args
+    models = [FAMILIES[family](seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-diff-")
     try:
         refs = [reference_qp(m) if m.kind == "qp" else reference_linear(m, work) for m in models]
         answers = run_tavro(tavro, models, work)
-        verdicts = [compare(m, o, r) for m, o, r in zip(models, answers, refs)]
+        verdicts = [compare(m, o, r, work) for m, o, r in zip(models, answers, refs)]
         for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
             if why and len(models) > 1 and why != "reference failed":
                 alone = run_tavro(tavro, [models[k]], work)[0]
-                if not compare(models[k], alone, refs[k]):
+                if not compare(models[k], alone, refs[k], work):
                     verdicts[k] = "only after other models: " + why
     finally:
         for f in os.listdir(work):
             os.remove(os.path.join(work, f))
         os.rmdir(work)
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
+
+
+FAMILIES = {"mixed": generate, "freeint": generate_freeint}
 
 
 def kind_of(why):
@@ -529,6 +673,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--size", choices=["small", "large"], default="small")
+    ap.add_argument("--family", choices=sorted(FAMILIES), default="mixed",
+                    help="mixed: every kind of model; freeint: the free-integer family")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models solved in one run of the host")
     ap.add_argument("--show", type=int, help="print one model, our answer and the reference")
@@ -536,8 +682,8 @@ def main():
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        m = generate(a.seed, a.show, a.size)
-        idx, kind, why, ours, ref = trial((tavro, a.seed, [a.show], a.size))[0]
+        m = FAMILIES[a.family](a.seed, a.show, a.size)
+        idx, kind, why, ours, ref = trial((tavro, a.seed, [a.show], a.size, a.family))[0]
         print("model %d (%s%s):\n%s\n" % (idx, kind, "; " + ", ".join(m.tags) if m.tags else "", to_tavro(m)))
         if kind != "qp":
             print("MathProg:\n" + to_mathprog(m))
@@ -546,26 +692,30 @@ def main():
         print("output:\n" + ours["text"])
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
+    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size, a.family)
              for i in range(0, a.count, a.batch)]
-    kinds, tried, found = {}, {}, []
+    kinds, tried, found, inbox = {}, {}, [], 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
             for idx, kind, why, ours, ref in batch:
                 tried[kind] = tried.get(kind, 0) + 1
+                inbox += ref[0].startswith("boxed")
                 if why:
                     k = kind_of(why)
                     kinds[k] = kinds.get(k, 0) + 1
                     found.append((idx, kind, why, ours, ref))
     failed_ref = kinds.pop("reference failed", 0)
+    refuted = kinds.pop("reference refuted", 0)
     if not a.quiet:
         for idx, kind, why, ours, ref in found:
             print("model %d (%s): %s; ours %s %s, reference %s %s" %
                   (idx, kind, why, ours["status"], ours["objective"], ref[0], ref[1]))
     bykind = ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"
-    print("difftest seed %d size %s: models tried %d (%s); disagreements %d (%s); reference failures %d; %.1f s"
-          % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(tried.items())),
-             sum(kinds.values()), bykind, failed_ref, time.monotonic() - t0))
+    print("difftest seed %d size %s%s: models tried %d (%s); disagreements %d (%s); reference failures %d; "
+          "checked in a box only %d; cbc's verdict refuted by a checked point %d; %.1f s"
+          % (a.seed, a.size, "" if a.family == "mixed" else " family " + a.family, a.count,
+             ", ".join("%s %d" % kv for kv in sorted(tried.items())), sum(kinds.values()), bykind,
+             failed_ref, inbox, refuted, time.monotonic() - t0))
     return 1 if kinds or failed_ref else 0
 
 

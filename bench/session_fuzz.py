@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Random sessions through the console host: command scripts stitched from the end-to-end cases,
-mutated model lines, hostile files (/dev/zero, /dev/full, directories, missing files, empty files,
-files with a line of more than 1 MiB, an MPS file without columns, empty workbook ranges), empty
-input, lines of more than 1 MiB, and end of input at any point, also inside a line. Each session runs in its own scratch folder under a time
+mutated model lines, models of the differential test's free-integer family (free general
+integers, whose searches must end), hostile files (/dev/zero, /dev/full, directories, missing
+files, empty files, files with a line of more than 1 MiB, an MPS file without columns, empty
+workbook ranges), empty input, lines of more than 1 MiB, and end of input at any point, also inside
+a line. Each session runs in its own scratch folder under a time
 limit; a session fails when it hangs (the limit passes), dies from a signal, exits with a code
 other than 0 or 1, or a sanitizer reports anything on standard error.
 
@@ -12,6 +14,8 @@ Prints one line per failing session and a summary; every failing session is kept
 names (session.tvs, its arguments, its output) so that it can be run again by hand.
 """
 import glob, os, random, shutil, subprocess, sys, tempfile
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import difftest
 
 tavro = os.path.abspath(sys.argv[1])
 sessions = int(sys.argv[2]) if len(sys.argv) > 2 else 200
@@ -80,8 +84,12 @@ def session(rng):
             s = rng.choice(scripts)
             a = rng.randrange(len(s))
             lines += s[a:a + rng.randint(1, 40)]
-        elif r < 0.65:
+        elif r < 0.6:
             lines += rng.sample(MODEL, rng.randint(1, 8))
+        elif r < 0.65:
+            m = difftest.generate_freeint(rng.randrange(10 ** 6), rng.randrange(1000),
+                                          rng.choice(["small", "large"]))
+            lines += ["MODEL:"] + difftest.to_tavro(m).splitlines() + ["END", "GO"]
         elif r < 0.85:
             lines.append(rng.choice(FILECMDS) + " " + rng.choice(SPECIAL))
         else:

@@ -1,6 +1,7 @@
 // lpsolve.cpp - linear models on Clp.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include <coin/ClpEventHandler.hpp>
@@ -136,16 +137,35 @@ int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
   return 0;
 }
 
-// fixedLp - duals of the LP with the integer columns fixed at the incumbent.
+// fixedLp - duals of the LP with the integer columns fixed at the incumbent: the dual simplex,
+// and when its answer is no optimum of that LP (it can call such an LP unbounded where its
+// scaling loses a small coefficient beside large ones), the primal simplex, then a solve with
+// presolve.
 void fixedLp(pvModelRec& m) {
   CoinForm f;
   coinForm(m, f, downScale(largestBound(m)));
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]) * f.scale;
   ClpSimplex s;
-  loadClp(s, m, f);
-  s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
-  s.dual();
+  for (int way = 0; way < 3; ++way) {
+    s = ClpSimplex();
+    loadClp(s, m, f);
+    s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+    if (way == 0) {
+      s.dual();
+    } else if (way == 1) {
+      s.primal();
+    } else {
+      ClpSolve opts;
+      opts.setPresolveType(ClpSolve::presolveOn);
+      opts.setSolveType(ClpSolve::useDual);
+      s.initialSolve(opts);
+    }
+    const double* x = s.primalColumnSolution();
+    if (s.status() == 0 && fits(m, f, x, false) &&
+        optimalAt(m, f, x, s.dualRowSolution(), s.dualColumnSolution()))
+      break;
+  }
   std::vector<double> x, slack;
   storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
   m.mipDualDone = true;
@@ -204,9 +224,9 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
 // every row (A d on the side of zero that the row's sense allows) and every finite bound (d_j >= 0
 // below, d_j <= 0 above), with |d_j| <= 1, minimising c d. Its point, checked here rather than
 // trusted (within its box and in the cone), goes to x; false when the LP or the check fails.
-// Without stop the solve reports no progress.
+// Without stop the solve reports no progress. With level, only directions d with level d <= 0.
 bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
-                   std::vector<double>& x) {
+                   std::vector<double>& x, const std::vector<double>* level) {
   CoinForm d = f;
   d.obj = c;
   for (int j = 0; j < m.n; ++j) {
@@ -219,6 +239,9 @@ bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& 
   }
   ClpSimplex s;
   loadClp(s, m, d);
+  std::vector<int> all(level ? m.n : 0);
+  std::iota(all.begin(), all.end(), 0);
+  if (level) s.addRow(m.n, all.data(), level->data(), -COIN_DBL_MAX, 0.0);
   LpHandler h(&m, stop);
   if (stop) s.passInEventHandler(&h);
   s.dual();
@@ -230,13 +253,23 @@ bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& 
   double tol = 1e-7;
   for (int j = 0; j < m.n; ++j)
     if (!std::isfinite(x[j]) || x[j] < d.collb[j] - tol || x[j] > d.colub[j] + tol) return false;
+  if (level) {
+    double rise = 0, size = 0;
+    for (int j = 0; j < m.n; ++j) {
+      rise += (*level)[j] * x[j];
+      size = std::max(size, std::fabs((*level)[j] * x[j]));
+    }
+    if (rise > tol * size) return false;
+  }
+  // a row holds the direction to the size of its terms: a small coefficient beside large ones
+  // (3.96E-06 X1 + 9.94 X2 <= ...) still stops X1 from growing
   std::vector<double> act, scale(m.m, 0.0);
   activities(m, x.data(), act);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k]));
+      scale[m.rowind[k]] = std::max(scale[m.rowind[k]], std::fabs(m.val[k] * x[j]));
   for (int i = 0; i < m.m; ++i) {
-    double t = tol * std::max(1.0, scale[i]);
+    double t = tol * scale[i];
     if (act[i] < d.rowlb[i] - t || act[i] > d.rowub[i] + t) return false;
   }
   return true;

@@ -82,6 +82,7 @@ bool openImproving(const ClpSimplex& s, const CoinForm& f);
 // settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way.
 LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop);
 // coneDirection - the least c d over the recession cone of the relaxation within |d_j| <= 1,
-// checked, into x; false when the LP or the check fails.
+// checked, into x; false when the LP or the check fails. With level, only the directions d with
+// level d <= 0.
 bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
-                   std::vector<double>& x);
+                   std::vector<double>& x, const std::vector<double>* level = nullptr);

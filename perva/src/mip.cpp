@@ -24,6 +24,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "lattice.h"
 #include "modules.h"
 
 namespace {
@@ -37,13 +38,20 @@ enum : int {
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
-  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter, double objScale = 1)
-      : pm_(m), stop_(stop), relGap_(relGap), relAfter_(relAfter), objScale_(objScale),
-        iterBase_(m->mipSimIter), nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
-  // event - at each search event: progress, the incumbent, and a stop when asked.
+  MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter, double objScale = 1,
+             bool* stalled = nullptr, int stallNodes = 0)
+      : pm_(m), stop_(stop), stalled_(stalled), relGap_(relGap), relAfter_(relAfter),
+        stallNodes_(stallNodes), objScale_(objScale), iterBase_(m->mipSimIter),
+        nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
+  // event - at each search event: progress, the incumbent, and a stop when asked or when the
+  // search has stalled.
   CbcAction event(CbcEvent e) override {
     (void)e;
     pvModelRec& m = *pm_;
+    if (stallNodes_ > 0 && stalledNow()) {
+      *stalled_ = true;
+      return stop;
+    }
     if (relAfter_ > 0 && std::chrono::steady_clock::now() - start_ >= std::chrono::seconds(relAfter_)) {
       model_->setAllowableFractionGap(relGap_);  // the relative gap applies from now on
       relAfter_ = 0;
@@ -72,10 +80,27 @@ class MipHandler : public CbcEventHandler {
   CbcEventHandler* clone() const override { return new MipHandler(*this); }
 
  private:
+  // stalledNow - true when for stallNodes_ nodes neither a better point has come nor, once
+  // there is one, the bound has moved: a search that dives without end along a direction where
+  // nothing changes, or where the bound creeps on without a point
+  bool stalledNow() {
+    int nodes = model_->getNodeCount();
+    double bound = model_->getBestPossibleObjValue();
+    double best = model_->bestSolution() ? model_->getObjValue() : COIN_DBL_MAX;
+    if (best != lastBest_ || (best < COIN_DBL_MAX && bound != lastBound_)) stallFrom_ = nodes;
+    lastBound_ = bound;
+    lastBest_ = best;
+    return nodes - stallFrom_ >= stallNodes_;
+  }
+
   pvModelRec* pm_;
   bool* stop_;
+  bool* stalled_;
   double relGap_;
   int relAfter_;
+  int stallNodes_;  // 0: no limit
+  int stallFrom_ = 0;
+  double lastBound_ = COIN_DBL_MAX, lastBest_ = COIN_DBL_MAX;
   double objScale_;  // of the objective the search has
   int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
@@ -84,22 +109,55 @@ class MipHandler : public CbcEventHandler {
 // whole - true when v is a whole number up to the rounding of the data.
 bool whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
 
-// noWholeSolution - true when an equality row of integer columns with whole coefficients has
-// a right-hand side that no whole numbers reach: not a multiple of the coefficients' greatest
-// common divisor. The search of an unbounded relaxation cannot prove that by itself.
-bool noWholeSolution(const pvModelRec& m) {
-  std::vector<double> g(m.m, 0.0);
-  std::vector<char> fit(m.m, 1);
+// equalityRows - the entries of each equality row (none for the other rows).
+std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
+  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
   for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      int i = m.rowind[k];
-      double a = m.val[k];
-      if (a == 0 || !fit[i]) continue;
-      if (m.vartype[j] == 'C' || !whole(a) || std::fabs(a) > 1e9) { fit[i] = 0; continue; }
-      g[i] = std::gcd(static_cast<long long>(g[i]), std::llabs(std::llround(a)));
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') rows[m.rowind[k]].emplace_back(j, m.val[k]);
+  return rows;
+}
+
+// wholeScale - the least power of ten up to 1e6 that makes the coefficients of row, but for that
+// of column skip, whole numbers of at most 1e9: those into w, and their greatest common divisor
+// into g; 0 when there is none.
+double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
+                  long long& g) {
+  for (double scale = 1; scale <= 1e6; scale *= 10) {
+    w.clear();
+    g = 0;
+    for (auto [j, a] : row) {
+      double v = scale * a;
+      if (j == skip) continue;
+      if (!whole(v) || std::fabs(v) > 1e9) {
+        g = -1;
+        break;
+      }
+      w.push_back(std::llround(v));
+      g = std::gcd(g, std::llabs(w.back()));
     }
-  for (int i = 0; i < m.m; ++i)
-    if (m.contype[i] == 'E' && fit[i] && g[i] > 0 && !whole(m.rhs[i] / g[i])) return true;
+    if (g >= 0) return scale;
+  }
+  return 0;
+}
+
+// noWholeSolution - true when an equality row of integer columns has a right-hand side that no
+// whole numbers reach: with the row scaled so that its coefficients are whole, not a multiple of
+// their greatest common divisor (5.1 X3 - 2.1 X4 = 9.4: 51 X3 - 21 X4 is a multiple of 3). The
+// search of an unbounded relaxation cannot prove that by itself.
+bool noWholeSolution(const pvModelRec& m) {
+  std::vector<std::vector<std::pair<int, double>>> rows = equalityRows(m);
+  for (int i = 0; i < m.m; ++i) {
+    if (rows[i].empty() ||
+        std::any_of(rows[i].begin(), rows[i].end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
+      continue;
+    std::vector<long long> w;
+    long long g;
+    double scale = wholeScale(rows[i], -1, w, g);
+    if (scale == 0 || g == 0) continue;
+    double rs = scale * m.rhs[i];
+    if (!whole(rs) || (std::fabs(rs) < 1e15 && std::llround(rs) % g != 0)) return true;
+  }
   return false;
 }
 
@@ -126,10 +184,7 @@ void onSteps(double& lo, double& up, double base, double step, double hair) {
 // fixes X3 at -3). Branching cannot find such bounds when the other columns are free: there the
 // search runs without end.
 void divisorBounds(const pvModelRec& m, CoinForm& f) {
-  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') rows[m.rowind[k]].emplace_back(j, m.val[k]);
+  std::vector<std::vector<std::pair<int, double>>> rows = equalityRows(m);
   for (int i = 0; i < m.m; ++i) {
     int y = -1, ints = 0;
     double b = 0;
@@ -140,54 +195,42 @@ void divisorBounds(const pvModelRec& m, CoinForm& f) {
       b = a;
     }
     if (y == -2 || ints == 0 || (y == -1 && ints < 2)) continue;
-    for (double scale = 1; scale <= 1e6; scale *= 10) {
-      std::vector<long long> w;  // the integer columns' scaled coefficients
-      long long g = 0;
-      for (auto [j, a] : rows[i]) {
-        double v = scale * a;
-        if (j == y) continue;
-        if (!whole(v) || std::fabs(v) > 1e9) { g = -1; break; }
-        w.push_back(std::llround(v));
-        g = std::gcd(g, std::llabs(w.back()));
+    std::vector<long long> w;  // the integer columns' coefficients, scaled
+    long long g;
+    double scale = wholeScale(rows[i], y, w, g);
+    if (scale == 0) continue;
+    if (y >= 0) {
+      onSteps(f.collb[y], f.colub[y], m.rhs[i] / b, g / (scale * std::fabs(b)), 1e-9);
+      continue;
+    }
+    double rs = scale * m.rhs[i];
+    if (!whole(rs) || std::fabs(rs) > 1e15) continue;  // (no whole solution: the search proves it)
+    long long r = std::llround(rs);
+    int n = (int)w.size();
+    std::vector<long long> before(n + 1, 0), after(n + 1, 0);  // divisors of the others
+    for (int k = 0; k < n; ++k) before[k + 1] = std::gcd(before[k], std::llabs(w[k]));
+    for (int k = n - 1; k >= 0; --k) after[k] = std::gcd(after[k + 1], std::llabs(w[k]));
+    for (int k = 0; k < n; ++k) {
+      int j = rows[i][k].first;
+      long long others = std::gcd(before[k], after[k + 1]);
+      long long d = std::gcd(std::llabs(w[k]), others);
+      bool bounded = std::fabs(f.collb[j]) <= 1e15 || std::fabs(f.colub[j]) <= 1e15;
+      if (others == 0 || r % d != 0 || !bounded) continue;
+      long long mod = others / d;
+      if (mod == 1) continue;
+      // x = (r / d) / (w / d) modulo mod, by the inverse of w / d from Euclid's algorithm
+      long long a = ((w[k] / d) % mod + mod) % mod, t = 0, nt = 1, q = mod, nq = a;
+      while (nq != 0) {
+        long long h = q / nq;
+        std::swap(t, nt); nt -= h * t;
+        std::swap(q, nq); nq -= h * q;
       }
-      if (g < 0) continue;
-      if (y >= 0) {
-        onSteps(f.collb[y], f.colub[y], m.rhs[i] / b, g / (scale * std::fabs(b)), 1e-9);
-        break;
-      }
-      double rs = scale * m.rhs[i];
-      if (!whole(rs) || std::fabs(rs) > 1e15) break;  // (no whole solution: the search proves it)
-      long long r = std::llround(rs);
-      int n = (int)w.size();
-      std::vector<long long> before(n + 1, 0), after(n + 1, 0);  // divisors of the others
-      for (int k = 0; k < n; ++k) before[k + 1] = std::gcd(before[k], std::llabs(w[k]));
-      for (int k = n - 1; k >= 0; --k) after[k] = std::gcd(after[k + 1], std::llabs(w[k]));
-      for (int k = 0; k < n; ++k) {
-        int j = rows[i][k].first;
-        long long others = std::gcd(before[k], after[k + 1]);
-        long long d = std::gcd(std::llabs(w[k]), others);
-        bool bounded = std::fabs(f.collb[j]) <= 1e15 || std::fabs(f.colub[j]) <= 1e15;
-        if (others == 0 || r % d != 0 || !bounded) continue;
-        long long mod = others / d;
-        if (mod == 1) continue;
-        // x = (r / d) / (w / d) modulo mod, by the inverse of w / d from Euclid's algorithm
-        long long a = ((w[k] / d) % mod + mod) % mod, t = 0, nt = 1, q = mod, nq = a;
-        while (nq != 0) {
-          long long h = q / nq;
-          std::swap(t, nt); nt -= h * t;
-          std::swap(q, nq); nq -= h * q;
-        }
-        long long rr = ((r / d) % mod + mod) % mod;
-        long long base = (long long)((__int128)rr * ((t % mod + mod) % mod) % mod);
-        onSteps(f.collb[j], f.colub[j], (double)base, (double)mod, 0.0);
-      }
-      break;
+      long long rr = ((r / d) % mod + mod) % mod;
+      long long base = (long long)((__int128)rr * ((t % mod + mod) % mod) % mod);
+      onSteps(f.collb[j], f.colub[j], (double)base, (double)mod, 0.0);
     }
   }
 }
-
-// Nodes that the search for an integer point of an unbounded relaxation may take.
-constexpr int FEASIBILITY_NODES = 1000;
 
 // Heuristic levels: 0 none, 1 and 2 the cheap ones, 3 to 49 the solver's usual set, 50 and
 // more also the costly neighbourhood searches.
@@ -212,15 +255,23 @@ const char* probingMode(int v) {
   return modes[std::min(std::max(level, 0), 6)];
 }
 
+// openInteger - true when an integer column of f has no bound on a side.
+bool openInteger(const pvModelRec& m, const CoinForm& f) {
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX)) return true;
+  return false;
+}
+
 // Nodes that a search for any point within a box may take: the box is wide, and a model
 // without integer points in it can take a search without end to prove so.
 constexpr int BOX_NODES = 20000;
 
-// searchArgs - the command words of the branch and cut for the model's parameters; boxed: a search
-// within a box, with a node limit; cutoff: the objective (as minimised) that points must beat;
-// objScale: that of the objective searched.
-std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool boxed, double cutoff,
-                                    double objScale) {
+// searchArgs - the command words of the branch and cut of the form f for the model's parameters;
+// boxed: a search within a box, with a node limit; cutoff: the objective (as minimised) that
+// points must beat.
+std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, double relGap, bool boxed,
+                                    double cutoff) {
+  const double objScale = f.objScale;
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
     char b[40];
@@ -241,10 +292,17 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool box
   int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
   if (boxed) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
-  // within a box the node limit must hold: no fast dive of the simplex library's own below a
-  // node, which counts no nodes (in a box a thousand wide it takes minutes to come back)
-  if (boxed) set("-depthMiniBab", "-999");
-  if (intParam(m, PVPAR_PRESOLVE, 2) == 0) set("-presolve", "off");
+  // within a box the node limit must hold, and with an integer column open on a side the stall
+  // limit: no fast dive of the simplex library's own below a node, which counts no nodes (in a
+  // box a thousand wide it takes minutes to come back, along a direction without end it never
+  // does)
+  if (boxed || openInteger(m, f)) set("-depthMiniBab", "-999");
+  // the relaxation's presolve gives a free continuous column that it took out the value that
+  // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
+  bool freeColumn = false;
+  for (int j = 0; j < m.n && !freeColumn; ++j)
+    freeColumn = m.vartype[j] == 'C' && m.lb[j] <= -PV_INFINITY && m.ub[j] >= PV_INFINITY;
+  if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn) set("-presolve", "off");
   // No integer preprocessing: the library's loses integer points of some small models with
   // equality rows and then proves a worse point optimal. The node LPs are solved whole: the
   // library's reduced copies of them ("crunch", bit 1 of its LP options) fail an internal check
@@ -290,68 +348,61 @@ std::vector<std::string> searchArgs(const pvModelRec& m, double relGap, bool box
   return a;
 }
 
+// Nodes after which a search without a time limit, with an integer column open on a side, whose
+// best point and bound have not moved since ends: it dives without end.
+constexpr int STALL_NODES = 20000;
+
 // noCallBack - Cbc's driver call-back: nothing to do, progress comes through the event handler.
 int noCallBack(CbcModel*, int) { return 0; }
 
 // Search - what one branch and cut found.
 struct Search {
   bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
+  bool stalled = false;  // (the node limit of a search without a time limit, counted in nodeLimit)
   std::vector<double> x;
   double bound = COIN_DBL_MAX;
 };
 
+// polish - x with its continuous columns made the best for its integer columns' whole values:
+// the LP over the continuous columns of f, from scratch and without presolve, whose point is a
+// vertex near the data rather than one that a search moved far out along directions of equal
+// objective (where the rows lose their precision and a point seems better than it is). x stays
+// as it is when the LP fails or its point does not fit f.
+void polish(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
+  CoinForm g = f;
+  bool any = false;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') {
+      any = true;
+      continue;
+    }
+    g.collb[j] = g.colub[j] = std::round(x[j]);
+  }
+  if (!any) return;
+  ClpSimplex s;
+  loadClp(s, m, g);
+  s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
+  s.dual();
+  if (s.status() != 0) s.primal(1);
+  if (s.status() != 0) return;
+  std::vector<double> y(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') y[j] = g.collb[j];
+  if (fits(m, f, y.data(), true)) x = y;
+}
+
 // takeBest - the search's best point when it satisfies the model (integer columns made integral
-// when the point still fits so).
+// and the continuous ones polished when the point still fits so).
 void takeBest(const pvModelRec& m, const CoinForm& f, CbcModel& cbc, Search& r) {
   if (!cbc.bestSolution() || cbc.getNumCols() != m.n) return;
   r.x.assign(cbc.bestSolution(), cbc.bestSolution() + m.n);
   std::vector<double> rounded = r.x;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
+  polish(m, f, rounded);
   if (fits(m, f, rounded.data(), true)) r.x = rounded;
   r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
   if (!r.found) r.proven = false;
-}
-
-// integerPoint - any point of the model with integral integer columns, by a plain search
-// without objective, cuts or preprocessing (none of which helps, and probing on unbounded
-// integer columns is not safe) and with a node limit: with an unbounded relaxation the search
-// may otherwise never end.
-void integerPoint(pvModelRec& m, const CoinForm& f, bool* stop, Search& r) {
-  OsiClpSolverInterface si;
-  std::vector<double> zero(m.n, 0.0);
-  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                 f.colub.data(), zero.data(), f.rowlb.data(), f.rowub.data());
-  for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] != 'C') si.setInteger(j);
-  si.messageHandler()->setLogLevel(0);
-  si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
-  CbcModel cbc(si);
-  cbc.setLogLevel(0);
-  cbc.messageHandler()->setLogLevel(0);
-  MipHandler mh(&m, stop, 0.0, 0);
-  cbc.passInEventHandler(&mh);
-  CbcRounding rounding(cbc);
-  cbc.addHeuristic(&rounding);
-  CbcHeuristicFPump pump(cbc);
-  cbc.addHeuristic(&pump);
-  cbc.setIntegerTolerance(douParam(m, PVPAR_MIP_INTTOL, 1e-6));
-  cbc.setNumberStrong(0);  // strong branching's hot starts fail on unbounded columns
-  cbc.setNumberBeforeTrust(0);
-  cbc.setMaximumSolutions(1);
-  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
-  cbc.setMaximumNodes(nodelim > 0 ? std::min(nodelim, FEASIBILITY_NODES) : FEASIBILITY_NODES);
-  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
-  if (timlim > 0) cbc.setMaximumSeconds(timlim);
-  int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
-  cbc.branchAndBound();
-  m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
-  m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
-  r.stopped = *stop || cbc.secondaryStatus() == 5;
-  r.timeLimit = cbc.isSecondsLimitReached();
-  r.nodeLimit = cbc.isNodeLimitReached();
-  r.proven = !r.stopped && cbc.isProvenInfeasible();
-  takeBest(m, f, cbc, r);
 }
 
 // integerRay - true when the recession cone of the relaxation holds a direction in which an
@@ -430,7 +481,11 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   cbc.messageHandler()->setLogLevel(0);
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
-  MipHandler mh(&m, stop, relGap, relAfter, f.objScale);
+  // without a time limit a search that may dive without end ends with its node limit's outcome
+  // when it stalls
+  bool stalled = false;
+  int stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && openInteger(m, f) ? STALL_NODES : 0;
+  MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes);
   cbc.passInEventHandler(&mh);
   int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
   if (dir == 1) cbc.setPreferredWay(1);
@@ -448,15 +503,16 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
     cbc.setMIPStart(ms);
   }
-  std::vector<std::string> args = searchArgs(m, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, f.objScale);
+  std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff);
   std::vector<const char*> argv;
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
 
-  r.stopped = *stop || cbc.secondaryStatus() == 5;
+  r.stopped = *stop || (cbc.secondaryStatus() == 5 && !stalled);
   r.timeLimit = cbc.isSecondsLimitReached();
-  r.nodeLimit = cbc.isNodeLimitReached();
-  r.proven = !r.stopped && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
+  r.nodeLimit = cbc.isNodeLimitReached() || stalled;
+  r.stalled = stalled;
+  r.proven = !r.stopped && !stalled && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
@@ -470,6 +526,221 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     r.found = true;
     r.proven = false;
   }
+}
+
+// Largest denominator of the steps of integer columns along a direction that is made whole.
+constexpr long long MAX_STEP = 1000000;
+
+// wholeFactor - the least factor that makes the values of v that are not zero whole numbers up
+// to the rounding of a simplex solve (by the continued fractions of their ratios to the
+// smallest of them); 0 when that needs a denominator above MAX_STEP.
+double wholeFactor(const std::vector<double>& v) {
+  double least = 0;
+  for (double a : v)
+    if (a != 0 && (least == 0 || std::fabs(a) < least)) least = std::fabs(a);
+  if (least == 0) return 0;
+  long long lcm = 1;
+  for (double a : v) {
+    if (a == 0) continue;
+    double u = std::fabs(a) / least, rest = u - std::floor(u);
+    long long p0 = 1, q0 = 0, p1 = (long long)std::floor(u), q1 = 1;
+    while (std::fabs(u - (double)p1 / (double)q1) > 1e-8 * u) {
+      rest = 1 / rest;
+      long long k = (long long)std::floor(rest);
+      rest -= (double)k;
+      long long p2 = k * p1 + p0, q2 = k * q1 + q0;
+      p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+      if (q1 > MAX_STEP) return 0;
+    }
+    lcm = lcm / std::gcd(lcm, q1) * q1;
+    if (lcm > MAX_STEP) return 0;
+  }
+  return (double)lcm / least;
+}
+
+// Free integer columns up to which each is pushed alone along the cone in the search for a
+// direction.
+constexpr size_t MAX_FREE_PUSHES = 40;
+
+// wholeRay - a direction d of the recession cone of g along which the objective of g does not
+// rise and integer columns move, each by a whole number: the cone's LP pushes the integer columns
+// open on one side towards that side and the free ones up, then down, then each free one alone
+// up and down, and the first direction that moves one is scaled. False when none does.
+bool wholeRay(pvModelRec& m, const CoinForm& g, bool* stop, std::vector<double>& d) {
+  std::vector<double> push(m.n, 0.0);
+  std::vector<int> free;
+  bool open = false;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    bool below = g.collb[j] <= -COIN_DBL_MAX, above = g.colub[j] >= COIN_DBL_MAX;
+    if (below && above) free.push_back(j);
+    else if (below || above) push[j] = above ? -1.0 : 1.0;
+    open = open || below || above;
+  }
+  if (!open) return false;
+  std::vector<std::vector<double>> pushes;
+  for (double way : {-1.0, 1.0}) {
+    pushes.push_back(push);
+    for (int j : free) pushes.back()[j] = way;
+    if (free.empty()) break;
+  }
+  if (free.size() > 1 && free.size() <= MAX_FREE_PUSHES)
+    for (int j : free)
+      for (double way : {-1.0, 1.0}) {
+        pushes.emplace_back(m.n, 0.0);
+        pushes.back()[j] = way;
+      }
+  bool level = std::any_of(g.obj.begin(), g.obj.end(), [](double c) { return c != 0; });
+  for (const std::vector<double>& w : pushes) {
+    std::vector<double> x, moves(m.n, 0.0);
+    if (*stop || !coneDirection(m, g, w, stop, x, level ? &g.obj : nullptr)) continue;
+    bool moved = false;
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C' && std::fabs(x[j]) > 1e-9) {
+        moves[j] = x[j];
+        moved = true;
+      }
+    double k = moved ? wholeFactor(moves) : 0;
+    if (k == 0) continue;
+    d.resize(m.n);
+    for (int j = 0; j < m.n; ++j) d[j] = m.vartype[j] != 'C' ? std::round(moves[j] * k) : x[j] * k;
+    return true;
+  }
+  return false;
+}
+
+// slabsOf - parts of g that hold, for each point of g with whole integer columns, a point as good:
+// along d (a direction of the cone of g with whole steps of its integer columns that keeps the
+// objective) the point moved back by whole steps until one step more leaves g, which puts it
+// within one step of a row or bound that d moves away from. So one part for each such row or
+// bound: the points within one step of it. Along a direction that nothing stops either way the
+// points repeat: the one part with an integer column that d moves within one step about the
+// centre's value.
+std::vector<CoinForm> slabsOf(const pvModelRec& m, const CoinForm& g, const std::vector<double>& d,
+                              const std::vector<double>& centre) {
+  std::vector<CoinForm> parts;
+  std::vector<double> act, size(m.m, 0.0);
+  activities(m, d.data(), act);
+  double most = 0;
+  for (int j = 0; j < m.n; ++j) {
+    most = std::max(most, std::fabs(d[j]));
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * d[j]));
+  }
+  for (int i = 0; i < m.m; ++i) {
+    bool lo = g.rowlb[i] > -COIN_DBL_MAX, up = g.rowub[i] < COIN_DBL_MAX;
+    double t = 1e-9 * size[i];
+    if (lo && !up && act[i] > t) {
+      parts.push_back(g);
+      parts.back().rowub[i] = g.rowlb[i] + act[i];
+    } else if (up && !lo && act[i] < -t) {
+      parts.push_back(g);
+      parts.back().rowlb[i] = g.rowub[i] + act[i];
+    }
+  }
+  for (int j = 0; j < m.n; ++j) {
+    bool lo = g.collb[j] > -COIN_DBL_MAX, up = g.colub[j] < COIN_DBL_MAX;
+    bool integer = m.vartype[j] != 'C';
+    double t = 1e-9 * most;
+    if (lo && !up && d[j] > t) {
+      parts.push_back(g);
+      double end = g.collb[j] + d[j];
+      parts.back().colub[j] = integer ? std::ceil(end - 1e-9) - 1 : end;
+    } else if (up && !lo && d[j] < -t) {
+      parts.push_back(g);
+      double end = g.colub[j] + d[j];
+      parts.back().collb[j] = integer ? std::floor(end + 1e-9) + 1 : end;
+    }
+  }
+  if (parts.empty()) {
+    int k = -1;
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C' && d[j] != 0 && (k < 0 || std::fabs(d[j]) < std::fabs(d[k]))) k = j;
+    if (k < 0) return parts;
+    double c = std::isfinite(centre[k]) && std::fabs(centre[k]) < 1e9 ? std::round(centre[k]) : 0;
+    parts.push_back(g);
+    parts.back().collb[k] = c;
+    parts.back().colub[k] = c + std::fabs(d[k]) - 1;
+  }
+  return parts;
+}
+
+// Parts that a search may split its model into along whole directions (a model that would take
+// more is searched whole, with the stall limit).
+constexpr int MAX_PARTS = 64;
+
+// Split - a search split along whole directions of equal objective: any point (the first ends it)
+// or the best one, within cutoff.
+struct Split {
+  Split(pvModelRec& model, bool* halt, bool any, const std::vector<double>* from, double limit,
+        const std::vector<double>& about)
+      : m(model), stop(halt), anyPoint(any), start(from), cutoff(limit), centre(about) {}
+  pvModelRec& m;
+  bool* stop;
+  bool anyPoint;
+  const std::vector<double>* start;  // for the search of the whole model
+  double cutoff;
+  std::vector<double> centre;  // about which a part of repeating points is taken
+  Search best;
+  bool open = false;  // a part left undecided
+  int parts = 0;
+  double bound = COIN_DBL_MAX;  // the least bound of the parts (as minimised)
+};
+
+// splitSearch - the search of g as s asks: while g has a whole direction of equal objective along
+// which integer columns move (along which branch and cut may dive without end) it is split into
+// the parts of slabsOf, each searched so in turn; then branch and cut.
+void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
+  pvModelRec& m = s.m;
+  std::vector<double> d;
+  std::vector<CoinForm> parts;
+  if (s.parts < MAX_PARTS && wholeRay(m, g, s.stop, d)) parts = slabsOf(m, g, d, s.centre);
+  if (!parts.empty() && s.parts + (int)parts.size() <= MAX_PARTS) {
+    s.parts += (int)parts.size();
+    for (const CoinForm& h : parts) {
+      splitSearch(s, h, false);
+      if (*s.stop || s.best.stopped || s.best.timeLimit || (s.anyPoint && s.best.found)) return;
+    }
+    return;
+  }
+  auto cost = [&](const std::vector<double>& x) {
+    double c = 0;
+    for (int j = 0; j < m.n; ++j) c += g.obj[j] * x[j];
+    return c;
+  };
+  double cutoff = s.cutoff;
+  if (s.best.found) {
+    double z = cost(s.best.x);
+    cutoff = std::min(cutoff, z + 1e-6 * std::max(1.0, std::fabs(z)));
+  }
+  Search r;
+  branchAndCut(m, g, whole ? s.start : nullptr, s.stop, r, s.anyPoint, cutoff);
+  s.best.stopped = s.best.stopped || r.stopped;
+  s.best.timeLimit = s.best.timeLimit || r.timeLimit;
+  s.best.nodeLimit = s.best.nodeLimit || r.nodeLimit;
+  s.best.stalled = s.best.stalled || r.stalled;
+  s.open = s.open || !r.proven;
+  s.bound = std::min(s.bound, r.bound);
+  if (r.found && (!s.best.found || cost(r.x) < cost(s.best.x))) {
+    s.best.found = true;
+    s.best.x = r.x;
+  }
+}
+
+// searchSplit - the search of g as splitSearch makes it, in the form of one search.
+Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
+                   const std::vector<double>* start, double cutoff, const std::vector<double>& centre) {
+  Split s(m, stop, anyPoint, start, cutoff, centre);
+  splitSearch(s, g);
+  Search r = s.best;
+  r.proven = !s.open && !*stop && !r.stopped && !r.timeLimit;
+  r.bound = s.bound;
+  if (r.found) {
+    double z = 0;
+    for (int j = 0; j < m.n; ++j) z += g.obj[j] * r.x[j];
+    r.bound = r.proven ? z : std::min(r.bound, z);
+  }
+  return r;
 }
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
@@ -499,92 +770,44 @@ bool boxedPoint(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, 
   return true;
 }
 
-// wholeDataBound - for a model whose coefficients, right-hand sides and finite bounds are all
-// whole numbers, a half-width W such that the model, when it has a point with integral integer
-// columns at all, has one with every |x_j| <= W; 0 when the data are not whole or W would exceed
-// limit. Such a point is a point of a minimal face (each |x_j| at most the largest subdeterminant
-// D of the rows and bounds with their right-hand sides) plus whole multiples of at most n integer
-// generators of the recession cone (components at most D), less the whole parts of those
-// multiples: W = (n+1) D. D is bounded by Hadamard's inequality, by rows or by columns.
-double wholeDataBound(const pvModelRec& m, const CoinForm& f, double limit) {
-  auto whole = [](double v) { return std::fabs(v) < 1e9 && v == std::round(v); };
-  std::vector<double> rowsq(m.m, 0.0), colsq(m.n + 1, 0.0), boundRows;
-  for (int i = 0; i < m.m; ++i) {
-    if (!whole(m.rhs[i])) return 0;
-    rowsq[i] = m.rhs[i] * m.rhs[i];
-    colsq[m.n] += rowsq[i];
+// settleStalled - after a search r of g that stalled without a point (branch and cut dives on
+// along a direction where the bound creeps on and no point comes): the split search for any
+// point decides whether there is one, and from one found the search is made again.
+void settleStalled(pvModelRec& m, const CoinForm& g, bool* stop, double limit,
+                   const std::vector<double>& x0, Search& r) {
+  CoinForm z = g;
+  std::fill(z.obj.begin(), z.obj.end(), 0.0);
+  Search p = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, x0);
+  if (!p.found) {
+    if (p.proven) r = p;  // no point at all
+    r.stopped = r.stopped || p.stopped;
+    r.timeLimit = r.timeLimit || p.timeLimit;
+    return;
   }
-  for (int j = 0; j < m.n; ++j) {
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      if (!whole(m.val[k])) return 0;
-      rowsq[m.rowind[k]] += m.val[k] * m.val[k];
-      colsq[j] += m.val[k] * m.val[k];
-    }
-    for (double b : {f.collb[j], f.colub[j]}) {
-      if (std::fabs(b) >= COIN_DBL_MAX) continue;
-      if (!whole(b)) return 0;
-      boundRows.push_back(1 + b * b);
-      colsq[j] += 1;
-      colsq[m.n] += b * b;
-    }
+  r = searchSplit(m, g, stop, false, &p.x, limit, x0);
+  if (!r.found && !r.proven) {
+    r.found = true;
+    r.x = p.x;
   }
-  rowsq.insert(rowsq.end(), boundRows.begin(), boundRows.end());
-  std::sort(rowsq.begin(), rowsq.end(), std::greater<double>());
-  double byRows = 0, byCols = 0;  // logarithms of the two bounds
-  for (size_t k = 0; k < rowsq.size() && k < (size_t)m.n + 1; ++k)
-    byRows += 0.5 * std::log(std::max(1.0, rowsq[k]));
-  for (double c : colsq) byCols += 0.5 * std::log(std::max(1.0, c));
-  double w = (m.n + 1) * std::exp(std::min(byRows, byCols));
-  return w <= limit ? std::ceil(w) : 0;
 }
 
-// Half-widths of the boxes searched for an integer point of a model with unbounded relaxation,
-// and the largest box that may serve as the proof that no integer point exists.
-constexpr double SEARCH_BOXES[] = {10, 1e3, 1e5};
-constexpr double PROOF_BOX = 1e6;
+// Half-width of the boxes about the relaxation's point and about zero searched first for an
+// integer point of a model with unbounded relaxation.
+constexpr double NEAR_BOX = 10;
+// Largest size of a relaxation's point about which such a box is searched: whole numbers further
+// out are beyond the solvers' precision.
 constexpr double FAR_CENTRE = 1e4;
 
 // unboundedRelaxation - the status of an integer model whose relaxation has an improving ray:
-// unbounded as soon as any point with integral integer columns is found (kept in r),
-// infeasible when a search proves there is none. The searches: a small box about the
-// relaxation's feasible point x0, the plain search over the whole model (which may prove
-// infeasibility), for whole data the box outside which no point needs to be looked for (its
-// search decides the model either way), then wider boxes about x0. Undecided (infeasible or
-// unbounded) when all of them give up.
+// unbounded as soon as any point with integral integer columns is found (kept in r), infeasible
+// when a search proves there is none. A small box about the relaxation's feasible point x0 and
+// one about the point of the bounds nearest zero (the small whole numbers near which models tend
+// to have their points) are searched first, then the whole model split along its whole
+// directions, which decides it. Unfinished when a limit ends that search.
 int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, Search& r) {
   if (noWholeSolution(m)) return PVSTATUS_INFEASIBLE;
-  auto halted = [&](const Search& s) {
-    r.stopped = r.stopped || s.stopped || *stop;
-    r.timeLimit = r.timeLimit || s.timeLimit;
-    return r.stopped || r.timeLimit;
-  };
-  // boxed - the search for a point within lo <= x <= up; true when it ends the decision
-  auto boxed = [&](const std::vector<double>& lo, const std::vector<double>& up, bool& none) {
-    CoinForm g = f;
-    std::fill(g.obj.begin(), g.obj.end(), 0.0);
-    none = false;
-    for (int j = 0; j < m.n; ++j) {
-      g.collb[j] = std::max(f.collb[j], lo[j]);
-      g.colub[j] = std::min(f.colub[j], up[j]);
-      if (g.collb[j] > g.colub[j]) {
-        none = true;  // the box misses the column's range
-        return false;
-      }
-    }
-    Search b;
-    branchAndCut(m, g, nullptr, stop, b, true);
-    if (b.found && fits(m, f, b.x.data(), true)) {
-      r.found = true;
-      r.x = b.x;
-      return true;
-    }
-    none = b.proven && !b.found;
-    return halted(b);
-  };
-  // boxes about the relaxation's point, unless it lies so far out that whole numbers there are
-  // beyond the solvers' precision, and about the point of the bounds nearest zero (the small
-  // whole numbers near which models tend to have their points, where the relaxation's point may
-  // lie far out along its ray)
+  CoinForm z = f;  // the model without objective: any point
+  std::fill(z.obj.begin(), z.obj.end(), 0.0);
   bool near = x0 != nullptr;
   for (int j = 0; j < m.n && near; ++j) near = std::fabs(x0[j]) <= FAR_CENTRE;
   std::vector<std::vector<double>> centres;
@@ -595,67 +818,93 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
       c[j] = std::min(std::max(zero ? 0.0 : std::round(x0[j]), std::ceil(f.collb[j])), std::floor(f.colub[j]));
     if (centres.empty() || c != centres[0]) centres.push_back(c);
   }
-  std::vector<double> lo(m.n), up(m.n);
-  bool none = false;
-  double proof = wholeDataBound(m, f, PROOF_BOX);
-  for (size_t k = 0; k < std::size(SEARCH_BOXES) && !r.found; ++k) {
-    if (k > 0 && proof > 0) {  // the one box that decides the model both ways
-      std::fill(lo.begin(), lo.end(), -proof);
-      std::fill(up.begin(), up.end(), proof);
-      if (boxed(lo, up, none)) break;
-      if (none) return PVSTATUS_INFEASIBLE;
-      proof = 0;
+  for (const std::vector<double>& c : centres) {
+    CoinForm g = z;
+    bool misses = false;  // the box misses a column's range
+    for (int j = 0; j < m.n; ++j) {
+      g.collb[j] = std::max(f.collb[j], c[j] - NEAR_BOX);
+      g.colub[j] = std::min(f.colub[j], c[j] + NEAR_BOX);
+      misses = misses || g.collb[j] > g.colub[j];
     }
-    bool ended = false;
-    for (const std::vector<double>& c : centres) {
-      for (int j = 0; j < m.n; ++j) {
-        lo[j] = c[j] - SEARCH_BOXES[k];
-        up[j] = c[j] + SEARCH_BOXES[k];
-      }
-      if ((ended = boxed(lo, up, none))) break;
+    if (misses) continue;
+    Search b;
+    branchAndCut(m, g, nullptr, stop, b, true);
+    if (b.found && fits(m, f, b.x.data(), true)) {
+      r = b;
+      return PVSTATUS_UNBOUNDED;
     }
-    if (ended) break;
-    if (k == 0) {  // the plain search, the one that can prove the model infeasible
-      Search p;
-      integerPoint(m, f, stop, p);
-      if (p.found) {
-        r.found = true;
-        r.x = p.x;
-        break;
-      }
-      if (p.proven) return PVSTATUS_INFEASIBLE;
-      if (halted(p)) break;
+    if (*stop || b.stopped || b.timeLimit) {
+      r.stopped = *stop || b.stopped;
+      r.timeLimit = b.timeLimit;
+      return PVSTATUS_UNFINISHED;
     }
   }
-  if (r.found) return PVSTATUS_UNBOUNDED;
-  if (r.stopped || r.timeLimit) return PVSTATUS_UNFINISHED;
-  return PVSTATUS_INFORUNB;
+  r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0]);
+  if (r.found && fits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
+  r.found = false;
+  return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
 }
 
-}  // namespace
+// Outcome - what integerSolve found: the status, the point in r (checked on the model as it
+// stands) with the limits that ended the search, and whether it was interrupted.
+struct Outcome {
+  int status = PVSTATUS_UNFINISHED;
+  Search r;
+  bool interrupted = false;
+};
 
-// solveMip - the integer search of a linear model (the module's entry point): the continuous
-// relaxation first decides whether the model is infeasible or unbounded, then branch and cut
-// finds the optimum. Its failures come back to PVsolveMIP as exceptions.
-int solveMip(pvModelRec& m, int* status) {
-  clearSolution(m);
-  if (int row = hugeRow(m); row != -2) {
-    m.mipSolved = true;
-    return numericStop(m, row, status);
-  }
-  roomyHeap();
-  m.lastcb = {};
+Outcome integerSolve(pvModelRec& m, bool lattice);
+
+// Forward - the call-back of a model over a lattice: its progress goes to the model it was made
+// from, whose call-back answers.
+struct Forward {
+  pvModelRec* model;
+  pvModelRec* sub;
+  const Lattice* lat;
+  int nodes, iterations;  // the model's counts before
+};
+
+int forwardCallBack(pvModel, int location, void* data) {
+  Forward& w = *static_cast<Forward*>(data);
+  pvModelRec& m = *w.model;
+  const pvModelRec& sub = *w.sub;
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipActive = sub.mipActive;
+  m.mipBest = sub.mipBest;
+  m.mipBound = sub.mipBound;
+  if ((int)sub.mipx.size() == sub.n) m.mipx = fromLattice(m, *w.lat, sub.mipx.data());
+  return callBack(m, location, false) ? 1 : 0;
+}
+
+// overLattice - the outcome of the model taken over the lattice of its equality rows: its point
+// in the model's columns; its counts and bound are the model's.
+Outcome overLattice(pvModelRec& m, const Lattice& lat) {
+  pvModelRec sub;
+  latticeModel(m, lat, sub);
+  Forward w{&m, &sub, &lat, m.mipNodes, m.mipSimIter};
+  sub.cb = forwardCallBack;
+  sub.cbdata = &w;
+  sub.inMip = true;
+  Outcome o = integerSolve(sub, false);
+  if (o.r.found) o.r.x = fromLattice(m, lat, o.r.x.data());
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipBound = sub.mipBound;
+  m.stopAsked = m.stopAsked || sub.stopAsked;
+  return o;
+}
+
+// integerSolve - the relaxation and the search of a linear integer model; with lattice the model
+// may be taken over the lattice of its equality rows.
+Outcome integerSolve(pvModelRec& m, bool lattice) {
+  Outcome o;
+  Search& r = o.r;
+  int& st = o.status;
   CoinForm f, t;  // the form of the solve, and the model as it stands
   coinForm(m, t);
-  if (callBack(m, PVLOC_MIP, false)) {
-    m.mipSolved = true;
-    return stopBeforeSolve(m, PVLOC_MIP, status);
-  }
   bool stop = false;
   bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-  m.inMip = true;
-  int st, code = 0;
-  bool interrupted = false;
 
   // the relaxation: its verdict is settled before any integer search starts. With right-hand
   // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
@@ -707,9 +956,10 @@ int solveMip(pvModelRec& m, int* status) {
   // infinite or lose precision on (it then asserts, or proves a model infeasible that is
   // not): its points must keep them
   wideForm(m, f, LARGE_BOUND);
-  Search r;
+  Lattice lat;
+  LatticeKind kind = LatticeKind::none;
   if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-    interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+    o.interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
@@ -721,9 +971,21 @@ int solveMip(pvModelRec& m, int* status) {
     r.found = r.proven = true;
     st = PVSTATUS_GLOBAL_OPTIMUM;
     m.mipBound = objectiveAt(m, x0.data());
+  } else if (lattice && large < LARGE_BOUND && (kind = wholeLattice(m, f, lat)) != LatticeKind::none) {
+    // integer columns free on a side in equality rows: their whole solutions over a lattice
+    if (kind == LatticeKind::empty) {
+      st = PVSTATUS_INFEASIBLE;
+    } else {
+      // a point with the relaxation's checked improving ray: unbounded, and never so without
+      o = overLattice(m, lat);
+      if (cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
+      else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
+    }
   } else if (cs == 2) {
     // an unbounded relaxation: the model is unbounded when it has an integer point at all
     st = unboundedRelaxation(m, f, x0.data(), &stop, r);
+  } else if (noWholeSolution(m)) {
+    st = PVSTATUS_INFEASIBLE;
   } else {
     CoinForm g = f;
     if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
@@ -739,7 +1001,9 @@ int solveMip(pvModelRec& m, int* status) {
       double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
       limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
     }
-    if (!stop) branchAndCut(m, g, haveStart ? &start : nullptr, &stop, r, false, limit);
+    if (!stop) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
+    if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
+      settleStalled(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
@@ -754,19 +1018,44 @@ int solveMip(pvModelRec& m, int* status) {
     r = Search();
     st = PVSTATUS_UNFINISHED;
   }
+  r.stopped = r.stopped || stop;
+  return o;
+}
+
+}  // namespace
+
+// solveMip - the integer search of a linear model (the module's entry point): the continuous
+// relaxation first decides whether the model is infeasible or unbounded, then branch and cut
+// finds the optimum. Its failures come back to PVsolveMIP as exceptions.
+int solveMip(pvModelRec& m, int* status) {
+  clearSolution(m);
+  if (int row = hugeRow(m); row != -2) {
+    m.mipSolved = true;
+    return numericStop(m, row, status);
+  }
+  roomyHeap();
+  m.lastcb = {};
+  if (callBack(m, PVLOC_MIP, false)) {
+    m.mipSolved = true;
+    return stopBeforeSolve(m, PVLOC_MIP, status);
+  }
+  m.inMip = true;
+  Outcome o = integerSolve(m, true);
   m.inMip = false;
   m.mipSolved = true;
   m.mipActive = 0;
+  const Search& r = o.r;
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
     activities(m, m.x.data(), m.slack);
     for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
   }
+  int st = o.status, code = 0;
   if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
-    code = limitCode(interrupted || stop || r.stopped, r.timeLimit, r.nodeLimit);
+    code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
   // a search that failed without large values failed; with them they may be the cause
   if (st == PVSTATUS_UNFINISHED && code == 0)
-    code = large >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
+    code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
   m.mipstatus = st;
   code = endSolve(m, PVLOC_MIP, st, code);
   if (status) *status = st;
