@@ -121,44 +121,193 @@ double farScale(double size) {
   return std::ldexp(1.0, std::ilogb(size));
 }
 
+// sizeScale - the power of two by which a solve measures a column or row of the given size,
+// where the size is the model's own: as farScale, but every size below 1e-2 counts as far,
+// since the solver's absolute tolerances blur values a hundredth of their units small.
+double sizeScale(double size) {
+  size = std::fabs(size);
+  return size > 0 && size < 1e-2 ? std::ldexp(1.0, std::ilogb(size)) : farScale(size);
+}
+
 // rowScale - the size of row i: its right-hand side's.
 double rowScale(const pvModelRec& m, int i) { return farScale(m.rhs[i]); }
 
 // The sizes by which an interior-point solve takes the model: it works on x / col and on row i
-// divided by row[i], so that values of every size come near 1 (any is false when all are 1).
+// divided by row[i], so that values of every size come near 1 (any is false when all are 1),
+// and on the objective multiplied by obj where that is set (else by a power of two its
+// derivatives give it). size holds each column's size as the model's data give it, 0 where
+// they give none: the measure of the column in the check of an optimum.
 struct Scales {
-  std::vector<double> col, row;
+  std::vector<double> col, row, size;
+  double obj = 0;
   bool any = false;
 };
 
+// twoPower - the power of two of a positive size, 1 for zero and infinity.
+double twoPower(double size) {
+  size = std::fabs(size);
+  return size > 0 && size < PV_INFINITY ? std::ldexp(1.0, std::ilogb(size)) : 1.0;
+}
+
+// objectiveCurves - the objective's slope (in the minimised sense) and the diagonal of its
+// second derivatives at x0; false where they cannot be evaluated there.
+bool objectiveCurves(const pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                     std::vector<double>& g, std::vector<double>& h) {
+  int n, mm, nnzJ, nnzH;
+  rows.sizes(n, mm, nnzJ, nnzH);
+  g.assign(n, 0.0);
+  h.assign(n, 0.0);
+  std::vector<double> hv(nnzH), lambda(mm, 0.0);
+  std::vector<int> irow(nnzH), jcol(nnzH);
+  if (n == 0 || rows.objGradient(x0.data(), g.data()) != 0 ||
+      rows.hessian(x0.data(), m.sense, lambda.data(), hv.data()) != 0)
+    return false;
+  rows.hessPattern(irow.data(), jcol.data());
+  for (int k = 0; k < nnzH; ++k)
+    if (irow[k] == jcol[k]) h[irow[k]] = hv[k];
+  for (double& v : g) v *= m.sense;
+  return true;
+}
+
+// impliedBounds - tightens lo, up by what each linear row implies for each of its columns
+// given the others' bounds (one pass).
+void impliedBounds(const pvModelRec& m, std::vector<double>& lo, std::vector<double>& up) {
+  const int n = m.n, M = m.m;
+  // per row: the least and greatest activity over the bounds, without its infinite parts, and
+  // how many parts are infinite
+  std::vector<double> least(M, 0.0), most(M, 0.0);
+  std::vector<int> openLow(M, 0), openUp(M, 0);
+  auto infinite = [](double v) { return !(std::fabs(v) < PV_INFINITY); };
+  std::vector<double> lo0 = lo, up0 = up;
+  // the bound of column j that gives a x_j its least (low) or greatest value
+  auto side = [&](double a, int j, bool low) { return (a > 0) == low ? lo0[j] : up0[j]; };
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      double a = m.val[k];
+      if (m.nlconflag[i] || a == 0) continue;
+      double l = side(a, j, true), u = side(a, j, false);
+      if (infinite(l)) ++openLow[i]; else least[i] += a * l;
+      if (infinite(u)) ++openUp[i]; else most[i] += a * u;
+    }
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      double a = m.val[k];
+      if (m.nlconflag[i] || a == 0) continue;
+      double l = side(a, j, true), u = side(a, j, false);
+      // the others' least and greatest activity
+      double others = openLow[i] - (infinite(l) ? 1 : 0) == 0
+                          ? least[i] - (infinite(l) ? 0 : a * l) : -PV_INFINITY;
+      double othersUp = openUp[i] - (infinite(u) ? 1 : 0) == 0
+                            ? most[i] - (infinite(u) ? 0 : a * u) : PV_INFINITY;
+      if (m.contype[i] != 'G' && others > -PV_INFINITY) {   // a x_j <= rhs - others
+        double b = (m.rhs[i] - others) / a;
+        if (a > 0) up[j] = std::min(up[j], b);
+        else lo[j] = std::max(lo[j], b);
+      }
+      if (m.contype[i] != 'L' && othersUp < PV_INFINITY) {  // a x_j >= rhs - othersUp
+        double b = (m.rhs[i] - othersUp) / a;
+        if (a > 0) lo[j] = std::max(lo[j], b);
+        else up[j] = std::min(up[j], b);
+      }
+    }
+}
+
 // problemScales - the scales of the columns (with bounds xl, xu, which give them their sizes
 // where bounds holds: not the boxes of the global search, which limits free columns far out)
-// and rows of m. A column whose bounds give it no size (none finite but 0) takes the largest
-// size that a linear row of size far from 1 asks of it (right-hand side over coefficient)
-// where the row keeps its activity away from 0: X + Y >= 1E21 puts X and Y near 1E21,
-// X + Y <= 1E8 leaves them be.
-Scales problemScales(const pvModelRec& m, const double* xl, const double* xu, bool bounds) {
+// and rows of m. A column takes the size of its bounds, or the smaller size of the box its
+// bounds and the linear rows hold it in (X + Y <= 1E-8 with X, Y >= 0 keeps both below
+// 1E-8). A column whose bounds give it no size (none finite but 0) takes the largest size that
+// a linear row of size far above 1 asks of it (right-hand side over coefficient) where the row
+// keeps its activity away from 0 (X + Y >= 1E21 puts X and Y near 1E21, X + Y <= 1E8 leaves
+// them be). A column still without a size takes one from the objective: where the
+// least of the objective along it lies (by its slope and curvature at 0, or at the start x0
+// where the objective is undefined at 0), or, where that is 0 or the objective is linear
+// along it, the distance over which its curvature or slope weighs as much as the objective
+// does on the columns of known size (not in the boxes of the global search either, whose
+// local solves keep the sizes of bounds and rows), and else the largest size not far above 1
+// that a linear row asks of it. Rows take the size of their right-hand side or of their terms
+// at the columns' sizes, whichever is larger.
+Scales problemScales(const pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                     const double* xl, const double* xu, bool bounds) {
   Scales s;
-  s.col.resize(m.n);
-  s.row.resize(m.m);
-  for (int i = 0; i < m.m; ++i) {
-    s.row[i] = rowScale(m, i);
-    s.any = s.any || s.row[i] != 1;
+  s.col.assign(m.n, 1.0);
+  s.row.assign(m.m, 1.0);
+  s.size.assign(m.n, 0.0);
+  std::vector<double> lo(m.n, -PV_INFINITY), up(m.n, PV_INFINITY);
+  if (bounds) {
+    lo.assign(xl, xl + m.n);
+    up.assign(xu, xu + m.n);
   }
+  impliedBounds(m, lo, up);
   for (int j = 0; j < m.n; ++j) {
     double big = 0;
     if (bounds && xl[j] > -PV_INFINITY) big = std::fabs(xl[j]);
     if (bounds && xu[j] < PV_INFINITY) big = std::max(big, std::fabs(xu[j]));
-    if (big == 0 && s.any)
+    if (lo[j] > -PV_INFINITY && up[j] < PV_INFINITY) {
+      double box = std::max(std::fabs(lo[j]), std::fabs(up[j]));
+      big = big > 0 ? std::min(big, box) : box;
+    }
+    if (big == 0)
       for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
         int i = m.rowind[k];
+        if (m.nlconflag[i] || m.val[k] == 0 || farScale(m.rhs[i]) <= 1) continue;
         bool away = m.contype[i] == 'E' || (m.contype[i] == 'G') == (m.rhs[i] > 0);
-        if (s.row[i] != 1 && away && !m.nlconflag[i] && m.val[k] != 0)
-          big = std::max(big, std::fabs(m.rhs[i] / m.val[k]));
+        if (away) big = std::max(big, std::fabs(m.rhs[i] / m.val[k]));
       }
-    s.col[j] = farScale(big);
+    s.size[j] = big < PV_INFINITY ? big : 0;
+  }
+  // the objective at 0 moved into the bounds, or where it is undefined there at the start
+  std::vector<double> g, h, p(m.n);
+  for (int j = 0; j < m.n; ++j) p[j] = std::min(std::max(0.0, xl[j]), xu[j]);
+  bool curves = bounds && objectiveCurves(m, rows, p, g, h);
+  if (bounds && !curves) {
+    p = x0;
+    curves = objectiveCurves(m, rows, p, g, h);
+  }
+  if (curves) {
+    // a least within rounding of p lies at p, where it gives no size
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] == 0 && h[j] > 0 && std::fabs(g[j] / h[j]) > 1e-10 * std::max(1.0, std::fabs(p[j])))
+        s.size[j] = std::fabs(p[j] - g[j] / h[j]);
+    double weight = 0;  // the objective's size on the columns of known size
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] > 0)
+        weight = std::max({weight, std::fabs(g[j]) * s.size[j], h[j] * s.size[j] * s.size[j]});
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] == 0 && weight > 0)
+        s.size[j] = h[j] > 0 ? std::sqrt(weight / h[j]) : g[j] != 0 ? weight / std::fabs(g[j]) : 0;
+  }
+  // a column the objective leaves without a size takes the largest that a linear row asks
+  for (int j = 0; j < m.n && bounds; ++j) {
+    double big = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && s.size[j] == 0; ++k) {
+      int i = m.rowind[k];
+      double asked = m.val[k] != 0 ? std::fabs(m.rhs[i] / m.val[k]) : 0;
+      if (!m.nlconflag[i] && farScale(asked) <= 1) big = std::max(big, asked);
+    }
+    if (s.size[j] == 0) s.size[j] = big;
+  }
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(s.size[j])) s.size[j] = 0;
+    s.col[j] = sizeScale(s.size[j]);
     s.any = s.any || s.col[j] != 1;
   }
+  // (a column without a size has no say in its rows' sizes)
+  std::vector<double> terms(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    if (s.size[j] > 0)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        terms[m.rowind[k]] = std::max(terms[m.rowind[k]], std::fabs(m.val[k]) * s.col[j]);
+  for (int i = 0; i < m.m; ++i) {
+    s.row[i] = m.nlconflag[i] ? farScale(m.rhs[i])
+                              : sizeScale(std::max(std::fabs(m.rhs[i]), terms[i]));
+    s.any = s.any || s.row[i] != 1;
+  }
+  // the objective's scale from its derivatives where the sizes came from, not at a start that
+  // may lie far out (an unset start is 1.2345679 in every column)
+  if (s.any && curves) s.obj = nlpObjectiveScale(rows, p, s.col.data());
   return s;
 }
 
@@ -172,6 +321,8 @@ struct LocalResult {
   bool ownCap = false;  // the iteration cap was this library's, the caller set no limit
   bool stuck = false;   // ended by this library: every recent step met an undefined row
   int evalErr = 0, errRow = -2;
+  std::vector<double> size;  // the columns' sizes the solve took (Scales::size)
+  bool certified = false;    // the point passed the check of an optimum
 };
 
 // The model as a TNLP; minimises sense x objective, multiplied by scale (a power of two that
@@ -222,6 +373,29 @@ class Problem : public Ipopt::TNLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     if (init_x && sc_.any)
       for (int j = 0; j < n; ++j) x[j] /= sc_.col[j];
+    return true;
+  }
+  // get_scaling_parameters - with scales of their own, the rows as the solver's scaling by the
+  // slopes at the start takes them (a row whose largest slope there exceeds 100 brought down
+  // to it) and the objective as it is: its scale is set already, and the slopes at a start
+  // that lies far out in the columns' units would undo it.
+  bool get_scaling_parameters(Number& obj_scaling, bool& use_x_scaling, Index n, Number*,
+                              bool& use_g_scaling, Index mm, Number* g_scaling) override {
+    obj_scaling = 1;
+    use_x_scaling = use_g_scaling = false;
+    const int nnz = rows_.nnzJac();
+    std::vector<Index> irow(nnz), jcol(nnz);
+    std::vector<double> y(n), jac(nnz);
+    for (int j = 0; j < n; ++j) y[j] = x0_[j] / sc_.col[j];
+    if (!eval_jac_g(n, y.data(), true, mm, nnz, irow.data(), jcol.data(), nullptr) ||
+        !eval_jac_g(n, y.data(), true, mm, nnz, nullptr, nullptr, jac.data()))
+      return true;
+    std::vector<double> big(mm, 0.0);
+    for (int k = 0; k < nnz; ++k) big[irow[k]] = std::max(big[irow[k]], std::fabs(jac[k]));
+    for (int i = 0; i < mm; ++i) {
+      g_scaling[i] = big[i] > 100 ? std::max(1e-8, 100 / big[i]) : 1;
+      use_g_scaling = use_g_scaling || g_scaling[i] != 1;
+    }
     return true;
   }
   // eval_f - the objective to minimise.
@@ -464,7 +638,7 @@ class MemoryWatch : public Ipopt::Journal {
 // column bounds are the model's own where ownBounds holds.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
               Clock::time_point deadline, int location, int ownCap = kOwnIterCap,
-              bool ownBounds = true) {
+              bool ownBounds = true, const Scales* given = nullptr) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
   nlpTolerances(m, *app->Options());
@@ -494,7 +668,8 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   std::vector<double> xl(m.n), xu(m.n);
   BoundRows taken;
   columnBounds(m, xl.data(), xu.data(), taken);
-  Scales sc = problemScales(m, xl.data(), xu.data(), ownBounds);
+  Scales sc = given ? *given : problemScales(m, rows, x0, xl.data(), xu.data(), ownBounds);
+  r.size = sc.size;
   // values far from 1 are held by the solver's absolute test of the complementarity (a
   // bound's distance times its multiplier) only to their own size: X*Y >= 1E-8 would end with
   // X and Y a hundredth of a percent off. Scaled solves take a tolerance 1e-4 times smaller.
@@ -505,9 +680,12 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     // push off the bounds, in scaled units, would move a column bounded by 1E21 by 1E19
     app->Options()->SetNumericValue("bound_push", 1e-8);
     app->Options()->SetNumericValue("bound_frac", 1e-8);
+    // the solver's own scaling by the slopes at the start would undo the objective's scale
+    // where the start lies far out in these (get_scaling_parameters)
+    app->Options()->SetStringValue("nlp_scaling_method", "user-scaling");
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
-  double scale = nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
+  double scale = sc.obj > 0 ? sc.obj : nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
       new Problem(m, rows, x0, r, deadline, base, location, scale, sc);
   if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
@@ -518,6 +696,454 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
 // isOptimum - true when the solve ended at a local optimum.
 bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
+}
+
+// kktHolds - true when the point of r is an optimum of the model as it stands, measured in the
+// model's units against the sizes of its own terms, which makes it blind to the units the
+// solve took: x within its bounds (moved onto them where it ends outside), every row met to
+// the feasibility tolerance (id 206) of the size of its terms, and the objective's slope
+// balanced by the rows' multipliers (those of the wrong sign taken as 0) and the bounds': what
+// is left over on a column with no bound on that side, and what the multipliers gain on the
+// rows and bounds that do not hold at equality, within the optimality tolerance (id 207) of
+// the size of the objective's own terms. A model without an objective needs the rows alone.
+// Where the point passes, r keeps the multipliers checked: the rows' as given (of the right
+// signs) and the bounds' as the balance leaves them.
+bool kktHolds(pvModelRec& m, NlpRows& rows, LocalResult& r) {
+  const int n = m.n, M = m.m;
+  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  const double optTol = std::max(douParam(m, 207, 1e-8), 1e-9);
+  std::vector<double>& x = r.x;
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
+  std::vector<double> lam = r.lam;
+  lam.resize(M, 0.0);
+  for (int i = 0; i < M; ++i) {
+    if (m.contype[i] == 'L') lam[i] = std::max(lam[i], 0.0);
+    if (m.contype[i] == 'G') lam[i] = std::min(lam[i], 0.0);
+  }
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), v(M);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  if (rows.objGradient(x.data(), g.data()) || rows.jacobian(x.data(), jac.data())) return false;
+  for (int i = 0; i < M; ++i)
+    if (rows.value(i, x.data(), &v[i])) return false;
+  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
+  std::vector<double> rowTerms(M, 0.0), red(n), s(n);
+  for (int k = 0; k < nnzJ; ++k) rowTerms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  double gap = 0;
+  for (int i = 0; i < M; ++i) {
+    double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
+    double below = std::max(0.0, m.rhs[i] - v[i]), above = std::max(0.0, v[i] - m.rhs[i]);
+    double off = m.contype[i] == 'L' ? above : m.contype[i] == 'G' ? below : below + above;
+    if (!(off <= feasTol * terms)) return false;
+    gap += std::fabs(lam[i]) * (m.contype[i] == 'L' ? below : m.contype[i] == 'G' ? above : 0);
+  }
+  // columns: the slope left over once the rows' multipliers are taken off
+  for (int j = 0; j < n; ++j) {
+    red[j] = m.sense * g[j];
+    double known = j < (int)r.size.size() ? r.size[j] : 0.0;
+    s[j] = std::max(std::fabs(x[j]), known > 0 ? known : 1.0);
+  }
+  for (int k = 0; k < nnzJ; ++k) red[jc[k]] += jac[k] * lam[ir[k]];
+  // the objective's own size at the point and where its columns may reach (without a size from
+  // the model's data, a column's own unit): the first measures what the multipliers gain, the
+  // second, which is the larger, what a column's slope left over may cost. Both leave the
+  // multipliers out, which may be large where they cancel each other.
+  std::vector<double> none(M, 0.0), known(n);
+  if (rows.hessian(x.data(), m.sense, none.data(), hv.data())) return false;
+  for (int j = 0; j < n; ++j)
+    known[j] = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+  double size = 0, reach = 0, sized = 0;  // sized: the reach of the sizes the data give
+  for (int j = 0; j < n; ++j) {
+    size += std::fabs(x[j] * g[j]);
+    reach += s[j] * std::fabs(g[j]);
+    sized += known[j] * std::fabs(g[j]);
+  }
+  for (int k = 0; k < nnzH; ++k) {
+    size += std::fabs(hv[k] * x[hr[k]] * x[hc[k]]);
+    reach += std::fabs(hv[k]) * s[hr[k]] * s[hc[k]];
+    sized += std::fabs(hv[k]) * known[hr[k]] * known[hc[k]];
+  }
+  std::vector<double> zl(n, 0.0), zu(n, 0.0);
+  for (int j = 0; j < n && reach > 0; ++j) {
+    // a slope left over that is negligible, else a bound's multiplier
+    double left = std::fabs(red[j]);
+    if (left <= optTol * std::fabs(g[j]) || left * s[j] <= optTol * reach) continue;
+    if (red[j] > 0 && m.lb[j] > -PV_INFINITY) {
+      gap += red[j] * (x[j] - m.lb[j]);
+      zl[j] = red[j];
+    } else if (red[j] < 0 && m.ub[j] < PV_INFINITY) {
+      gap -= red[j] * (m.ub[j] - x[j]);
+      zu[j] = -red[j];
+    } else {
+      return false;
+    }
+  }
+  // (where the objective's terms vanish at the point, as at a degenerate optimum at 0, what
+  // the multipliers gain is measured against a small part of its size over the sizes the
+  // model's data give its columns; without an objective every feasible point is optimal)
+  if (reach > 0 && !(gap <= optTol * (size + 1e-4 * sized))) return false;
+  r.lam = std::move(lam);
+  r.zl = std::move(zl);
+  r.zu = std::move(zu);
+  return true;
+}
+
+// onBounds - moves the columns of r's point that end within 1e-6 of their sizes of a bound onto
+// it, and marks the rows that then hold at equality within 1e-6 of their terms' size; false
+// where a row cannot be evaluated.
+bool onBounds(pvModelRec& m, NlpRows& rows, LocalResult& r, std::vector<char>& atRow) {
+  const int n = m.n, M = m.m;
+  std::vector<double>& x = r.x;
+  for (int j = 0; j < n; ++j) {
+    double size = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+    double tol = 1e-6 * (size > 0 ? size : 1.0);
+    bool low = m.lb[j] > -PV_INFINITY && x[j] - m.lb[j] <= tol;
+    bool up = m.ub[j] < PV_INFINITY && m.ub[j] - x[j] <= tol;
+    if (low && !up) x[j] = m.lb[j];
+    if (up && !low) x[j] = m.ub[j];
+  }
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), terms(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.jacobian(x.data(), jac.data())) return false;
+  for (int k = 0; k < nnzJ; ++k) terms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  atRow.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (rows.value(i, x.data(), &v)) return false;
+    double size = std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
+    atRow[i] = std::fabs(v - m.rhs[i]) <= 1e-6 * size;
+  }
+  return true;
+}
+
+// multipliersAt - multipliers for the point of r, in place of the solver's: those of the rows
+// and bounds that hold at equality there (onBounds, which moves the point onto the bounds), of
+// the right signs, that balance the objective's slope as nearly as the
+// simplex finds (each column's balance measured against its largest term). False where they
+// cannot be computed.
+bool multipliersAt(pvModelRec& m, NlpRows& rows, LocalResult& r) {
+  const int n = m.n, M = m.m;
+  std::vector<double>& x = r.x;
+  std::vector<char> atRow;
+  if (!onBounds(m, rows, r, atRow)) return false;
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), g(n), big(n, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.objGradient(x.data(), g.data()) || rows.jacobian(x.data(), jac.data())) return false;
+  // the LP's columns: a multiplier per row at equality, per bound at equality, and the
+  // shortfall of each column's balance either way; its rows: the balance of each column
+  std::vector<int> rowVar(M, -1);
+  std::vector<double> cl, cu, obj;
+  auto var = [&](double lo, double up, double cost) {
+    cl.push_back(lo);
+    cu.push_back(up);
+    obj.push_back(cost);
+    return (int)cl.size() - 1;
+  };
+  for (int i = 0; i < M; ++i) {
+    if (!atRow[i]) continue;
+    rowVar[i] = var(m.contype[i] == 'L' ? 0.0 : -COIN_DBL_MAX,
+                    m.contype[i] == 'G' ? 0.0 : COIN_DBL_MAX, 0.0);
+  }
+  std::vector<std::vector<std::pair<int, double>>> bal(n);
+  for (int j = 0; j < n; ++j) big[j] = std::fabs(g[j]);
+  for (int k = 0; k < nnzJ; ++k)
+    if (rowVar[ir[k]] >= 0) big[jc[k]] = std::max(big[jc[k]], std::fabs(jac[k]));
+  std::vector<int> lowVar(n, -1), upVar(n, -1);
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == m.lb[j]) lowVar[j] = var(0, COIN_DBL_MAX, 0);
+    if (x[j] == m.ub[j]) upVar[j] = var(0, COIN_DBL_MAX, 0);
+    if (lowVar[j] >= 0) bal[j].push_back({lowVar[j], -1});  // the bounds' multipliers over big
+    if (upVar[j] >= 0) bal[j].push_back({upVar[j], 1});
+    bal[j].push_back({var(0, COIN_DBL_MAX, 1), 1});
+    bal[j].push_back({var(0, COIN_DBL_MAX, 1), -1});
+  }
+  for (int k = 0; k < nnzJ; ++k)
+    if (rowVar[ir[k]] >= 0 && jac[k] != 0)
+      bal[jc[k]].push_back({rowVar[ir[k]], jac[k] / (big[jc[k]] > 0 ? big[jc[k]] : 1.0)});
+  std::vector<int> rb{0}, ci;
+  std::vector<double> cv, rl(n), ru(n);
+  for (int j = 0; j < n; ++j) {
+    for (auto& e : bal[j]) {
+      ci.push_back(e.first);
+      cv.push_back(e.second);
+    }
+    rb.push_back((int)ci.size());
+    rl[j] = ru[j] = -m.sense * g[j] / (big[j] > 0 ? big[j] : 1.0);
+  }
+  const int cols = (int)cl.size();
+  CoinPackedMatrix a(false, cols, n, (CoinBigIndex)ci.size(), cv.data(), ci.data(), rb.data(),
+                     nullptr);
+  ClpSimplex s;
+  s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
+  s.setLogLevel(0);
+  s.setPrimalTolerance(1e-10);
+  s.primal();
+  if (s.status() != 0) return false;
+  const double* y = s.primalColumnSolution();
+  r.lam.assign(M, 0.0);
+  r.zl.assign(n, 0.0);
+  r.zu.assign(n, 0.0);
+  for (int i = 0; i < M; ++i)
+    if (rowVar[i] >= 0) r.lam[i] = y[rowVar[i]];
+  for (int j = 0; j < n; ++j) {
+    double b = big[j] > 0 ? big[j] : 1.0;
+    if (lowVar[j] >= 0) r.zl[j] = y[lowVar[j]] * b;
+    if (upVar[j] >= 0) r.zu[j] = y[upVar[j]] * b;
+  }
+  return true;
+}
+
+// optimumAt - true when the point of r passes the check of an optimum with multipliers
+// computed afresh there (multipliersAt); r then holds them and counts as a checked optimum.
+bool optimumAt(pvModelRec& m, NlpRows& rows, LocalResult& r) {
+  LocalResult t = r;
+  if (!t.havePoint || !multipliersAt(m, rows, t) || !kktHolds(m, rows, t)) return false;
+  double f;
+  if (rows.value(m.m, t.x.data(), &f)) return false;
+  t.f = f;
+  t.ret = Ipopt::SUCCESS;
+  t.certified = true;
+  r = std::move(t);
+  return true;
+}
+
+// pointScales - scales taken from the point of a solve: each column in units of its value
+// where that is off its bounds, else of its size as before; each row in units of its terms'
+// size there; the objective in units of its terms' size there. Sizes between the far ones
+// count too: they are measured, not guessed.
+Scales pointScales(const pvModelRec& m, NlpRows& rows, const LocalResult& r) {
+  Scales s;
+  s.col.assign(m.n, 1.0);
+  s.row.assign(m.m, 1.0);
+  s.size = r.size;
+  const std::vector<double>& x = r.x;
+  std::vector<double> size(m.n);
+  for (int j = 0; j < m.n; ++j) {
+    double tol = 1e-6 * std::max(std::fabs(x[j]), r.size[j]);
+    bool onBound = std::fabs(x[j] - m.lb[j]) <= tol || std::fabs(m.ub[j] - x[j]) <= tol;
+    size[j] = !onBound && x[j] != 0 ? std::fabs(x[j]) : r.size[j];
+    s.col[j] = twoPower(size[j]);
+  }
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), g(m.n), terms(m.m, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.jacobian(x.data(), jac.data()) == 0)
+    for (int k = 0; k < nnzJ; ++k)
+      if (size[jc[k]] > 0) terms[ir[k]] += std::fabs(jac[k]) * s.col[jc[k]];
+  for (int i = 0; i < m.m; ++i) s.row[i] = twoPower(std::max(std::fabs(m.rhs[i]), terms[i]));
+  double weight = 0;
+  if (rows.objGradient(x.data(), g.data()) == 0)
+    for (int j = 0; j < m.n; ++j) weight += std::fabs(g[j]) * s.col[j];
+  for (int i = 0; i < m.m && i < (int)r.lam.size(); ++i)
+    weight += std::fabs(r.lam[i]) * s.row[i];
+  if (weight > 0 && std::isfinite(weight)) s.obj = 1 / twoPower(weight);
+  s.any = true;
+  return s;
+}
+
+// Along a ray p + t d: the slopes and second derivatives of every row (slot m the objective,
+// in its minimised sense) and the sizes of their terms.
+struct RayCurves {
+  std::vector<double> slope, slopeTerms, curve, curveTerms;
+};
+
+// rayCurves - the slopes and second derivatives along d at p; false where a row cannot be
+// evaluated there.
+bool rayCurves(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+               const std::vector<double>& d, RayCurves& c) {
+  const int n = m.n, M = m.m;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), w(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  if (rows.objGradient(p.data(), g.data()) || rows.jacobian(p.data(), jac.data())) return false;
+  c.slope.assign(M + 1, 0.0);
+  c.slopeTerms.assign(M + 1, 0.0);
+  c.curve.assign(M + 1, 0.0);
+  c.curveTerms.assign(M + 1, 0.0);
+  for (int k = 0; k < nnzJ; ++k) {
+    c.slope[ir[k]] += jac[k] * d[jc[k]];
+    c.slopeTerms[ir[k]] += std::fabs(jac[k] * d[jc[k]]);
+  }
+  for (int j = 0; j < n; ++j) {
+    c.slope[M] += m.sense * g[j] * d[j];
+    c.slopeTerms[M] += std::fabs(g[j] * d[j]);
+  }
+  for (int r = 0; r <= M; ++r) {
+    if (!rows.curved(r)) continue;
+    if (r < M) w[r] = 1;
+    int err = rows.hessian(p.data(), r == M ? m.sense : 0.0, w.data(), hv.data());
+    if (r < M) w[r] = 0;
+    if (err) return false;
+    for (int k = 0; k < nnzH; ++k) {
+      double t = hv[k] * d[hr[k]] * d[hc[k]] * (hr[k] == hc[k] ? 1 : 2);
+      c.curve[r] += t;
+      c.curveTerms[r] += std::fabs(t);
+    }
+  }
+  return true;
+}
+
+// rayHolds - true when the model is unbounded along p + t d (t >= 0) from the feasible point p:
+// every bound kept (d_j of the sign a finite bound allows), every row's slope and second
+// derivative along d on its side or 0 (within 1e-9 of their terms), the objective's slope
+// below 0 (beyond 1e-7 of its terms) and its second derivative not above 0. That proves it for
+// rows and objectives of degree two at most; rows given as code are also followed out along the
+// ray (measured in the columns' units col) from as far as p lies out to 1e11 times that: each
+// row still met to the feasibility tolerance of its size and the objective still falling at
+// half its slope at p or more.
+bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+              const std::vector<double>& d, const std::vector<double>& col) {
+  const int n = m.n, M = m.m;
+  const double eps = 1e-9;
+  double len = 0;
+  for (int j = 0; j < n; ++j) {
+    if (!std::isfinite(d[j]) || (d[j] < 0 && m.lb[j] > -PV_INFINITY) ||
+        (d[j] > 0 && m.ub[j] < PV_INFINITY))
+      return false;
+    len = std::max(len, std::fabs(d[j]));
+  }
+  RayCurves c;
+  if (len == 0 || !rayCurves(m, rows, p, d, c)) return false;
+  for (int i = 0; i < M; ++i) {
+    double s = c.slope[i], k = c.curve[i];
+    double st = eps * c.slopeTerms[i], kt = eps * c.curveTerms[i];
+    bool up = s > st || (std::fabs(s) <= st && k > kt);
+    bool down = s < -st || (std::fabs(s) <= st && k < -kt);
+    if ((m.contype[i] != 'G' && up) || (m.contype[i] != 'L' && down)) return false;
+    if (m.contype[i] == 'E' && std::fabs(k) > kt) return false;
+  }
+  if (!(c.slope[M] < -1e-7 * c.slopeTerms[M]) || c.curve[M] > eps * c.curveTerms[M]) return false;
+  if (!m.nonlinear) return true;
+  // rows given as code: followed out along the ray
+  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  double reach = 1, unit = 0;
+  for (int j = 0; j < n; ++j) {
+    reach = std::max(reach, std::fabs(p[j]) / col[j]);
+    unit = std::max(unit, std::fabs(d[j]) / col[j]);
+  }
+  std::vector<double> x(n);
+  double before = 0, prev = 0;
+  for (int step = 0; step <= 12; ++step) {
+    double t = step == 0 ? 0 : reach / unit * std::pow(10.0, step - 1);
+    for (int j = 0; j < n; ++j) x[j] = p[j] + t * d[j];
+    double v, f;
+    for (int i = 0; i < M; ++i) {
+      if (rows.value(i, x.data(), &v) || !std::isfinite(v)) return false;
+      double off = m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
+                                                      : std::fabs(v - m.rhs[i]);
+      double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v), t * c.slopeTerms[i]});
+      if (off > feasTol * terms) return false;
+    }
+    if (rows.value(M, x.data(), &f) || !std::isfinite(f)) return false;
+    f *= m.sense;
+    if (step > 0 && !(f - before <= 0.5 * (t - prev) * c.slope[M])) return false;
+    before = f;
+    prev = t;
+  }
+  return true;
+}
+
+// rayFrom - a direction from the feasible point p that passes rayHolds, into d: the least
+// slope of the objective over the directions within [-1, 1] in the columns' units (col) that
+// keep every finite bound and every row's slope at p on its side and leave every second
+// derivative without effect (H d = 0 at p); or else the direction in which the solve ran off
+// (from its start x0 to its end far).
+bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+             const std::vector<double>& col, const std::vector<double>& x0,
+             const std::vector<double>& far, std::vector<double>& d) {
+  const int n = m.n, M = m.m;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), w(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  if (!rows.objGradient(p.data(), g.data()) && !rows.jacobian(p.data(), jac.data())) {
+    // the LP, row-wise: the model's rows by their slopes, then the second derivatives' rows
+    std::vector<std::vector<std::pair<int, double>>> lp(M);
+    std::vector<double> lo(M), up(M);
+    for (int k = 0; k < nnzJ; ++k) lp[ir[k]].push_back({jc[k], jac[k] * col[jc[k]]});
+    for (int i = 0; i < M; ++i) {
+      lo[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : 0.0;
+      up[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : 0.0;
+    }
+    bool ok = true;
+    for (int r = 0; r <= M && ok; ++r) {
+      if (!rows.curved(r)) continue;
+      if (r < M) w[r] = 1;
+      ok = rows.hessian(p.data(), r == M ? 1.0 : 0.0, w.data(), hv.data()) == 0;
+      if (r < M) w[r] = 0;
+      std::vector<std::vector<std::pair<int, double>>> h(n);
+      for (int k = 0; k < nnzH && ok; ++k) {
+        if (hv[k] == 0) continue;
+        h[hr[k]].push_back({hc[k], hv[k] * col[hc[k]]});
+        if (hr[k] != hc[k]) h[hc[k]].push_back({hr[k], hv[k] * col[hr[k]]});
+      }
+      for (int j = 0; j < n; ++j)
+        if (!h[j].empty()) {
+          lp.push_back(std::move(h[j]));
+          lo.push_back(0.0);
+          up.push_back(0.0);
+        }
+    }
+    if (ok) {
+      const int rowsLp = (int)lp.size();
+      std::vector<int> rb(rowsLp + 1, 0), ci;
+      std::vector<double> cv;
+      for (int i = 0; i < rowsLp; ++i) {
+        double big = 0;  // each row divided by its largest entry
+        for (auto& e : lp[i]) big = std::max(big, std::fabs(e.second));
+        for (auto& e : lp[i])
+          if (e.second != 0) {
+            ci.push_back(e.first);
+            cv.push_back(e.second / big);
+          }
+        rb[i + 1] = (int)ci.size();
+      }
+      std::vector<double> cl(n), cu(n), obj(n);
+      double big = 0;
+      for (int j = 0; j < n; ++j) {
+        cl[j] = m.lb[j] > -PV_INFINITY ? 0.0 : -1.0;
+        cu[j] = m.ub[j] < PV_INFINITY ? 0.0 : 1.0;
+        obj[j] = m.sense * g[j] * col[j];
+        big = std::max(big, std::fabs(obj[j]));
+      }
+      if (big > 0) {
+        for (double& v : obj) v /= big;
+        CoinPackedMatrix a(false, n, rowsLp, (CoinBigIndex)ci.size(), cv.data(), ci.data(),
+                           rb.data(), nullptr);
+        ClpSimplex s;
+        s.loadProblem(a, cl.data(), cu.data(), obj.data(), lo.data(), up.data());
+        s.setLogLevel(0);
+        // a slope far below the largest counts: that one may belong to a column the second
+        // derivatives hold at 0 (the check of the ray decides)
+        s.setDualTolerance(1e-12);
+        s.dual();
+        if (s.status() != 0) s.primal();
+        if (s.status() == 0 && s.objectiveValue() < 0) {
+          const double* e = s.primalColumnSolution();
+          d.assign(n, 0.0);
+          for (int j = 0; j < n; ++j)
+            if (std::fabs(e[j]) > 1e-12) d[j] = e[j] * col[j];
+          if (rayHolds(m, rows, p, d, col)) return true;
+        }
+      }
+    }
+  }
+  if ((int)far.size() == n && (int)x0.size() == n) {
+    d.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) d[j] = far[j] - x0[j];
+    if (rayHolds(m, rows, p, d, col)) return true;
+  }
+  return false;
 }
 
 // violation - sum of the row and bound violations at x, each in the scale of its right-hand
@@ -531,10 +1157,206 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
     if (m.contype[i] != 'G' && v > m.rhs[i]) out += v - m.rhs[i];
     s += out / rowScale(m, i);
   }
-  for (int j = 0; j < m.n; ++j)
-    s += std::max(0.0, m.lb[j] - x[j]) / farScale(m.lb[j]) +
-         std::max(0.0, x[j] - m.ub[j]) / farScale(m.ub[j]);
+  // an infinite bound (the library's 1e30) is none: a column of an unbounded model may pass it
+  for (int j = 0; j < m.n; ++j) {
+    if (m.lb[j] > -PV_INFINITY) s += std::max(0.0, m.lb[j] - x[j]) / farScale(m.lb[j]);
+    if (m.ub[j] < PV_INFINITY) s += std::max(0.0, x[j] - m.ub[j]) / farScale(m.ub[j]);
+  }
   return s;
+}
+
+// certify - where the optimum that r ended at failed its check (kktHolds), solves again from
+// that point in other ways: in the units of that point (pointScales), then as the solver takes
+// the model without scales of this library (its own scaling by the slopes at the start). The
+// first answer that passes the check stands; else either point where it passes with
+// multipliers of its own (optimumAt). r.certified tells whether one did.
+void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
+             int location, int ownCap) {
+  for (int way = 0; way < 2 && !r.certified; ++way) {
+    Scales sc;
+    if (way == 0) {
+      sc = pointScales(m, rows, r);
+    } else {
+      sc.col.assign(m.n, 1.0);
+      sc.row.assign(m.m, 1.0);
+    }
+    LocalResult again;
+    runLocal(m, rows, r.x, again, deadline, location, ownCap, true, &sc);
+    again.iter += r.iter;
+    again.size = r.size;
+    if (isOptimum(again) && kktHolds(m, rows, again)) {
+      again.certified = true;
+      r = std::move(again);
+    } else if (optimumAt(m, rows, again) || optimumAt(m, rows, r)) {
+      // the point stands with multipliers of its own
+      if (again.certified) r = std::move(again);
+    } else {
+      r.stop = again.stop;
+      r.timeHit = again.timeHit || again.ret == Ipopt::CPUTIME_EXCEEDED;
+      r.iter = again.iter;
+      if (r.stop || r.timeHit) return;
+    }
+  }
+}
+
+// linearPoint - a point within the bounds and the linear rows, found by the simplex on the
+// model in the units of sc (columns and rows near 1, where its absolute tolerances hold), and
+// kept only where it meets every row and bound of the model on its own scale (violation): of
+// a model whose rows are all linear, a feasible point. False where none is found.
+bool linearPoint(pvModelRec& m, NlpRows& rows, const Scales& sc, std::vector<double>& x) {
+  const int n = m.n, M = m.m;
+  std::vector<double> val(m.val.size()), cl(n), cu(n), rl(M), ru(M), zero(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      val[k] = m.val[k] * sc.col[j] / sc.row[m.rowind[k]];
+    cl[j] = m.lb[j] > -PV_INFINITY ? m.lb[j] / sc.col[j] : -COIN_DBL_MAX;
+    cu[j] = m.ub[j] < PV_INFINITY ? m.ub[j] / sc.col[j] : COIN_DBL_MAX;
+  }
+  for (int i = 0; i < M; ++i) {
+    bool free = m.nlconflag[i];
+    rl[i] = free || m.contype[i] == 'L' ? -COIN_DBL_MAX : m.rhs[i] / sc.row[i];
+    ru[i] = free || m.contype[i] == 'G' ? COIN_DBL_MAX : m.rhs[i] / sc.row[i];
+  }
+  ClpSimplex s;
+  s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
+                zero.data(), rl.data(), ru.data());
+  s.setLogLevel(0);
+  s.setPrimalTolerance(1e-9);
+  s.dual();
+  if (s.status() != 0) s.primal();
+  if (s.status() != 0) return false;
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + n);
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j] * sc.col[j], m.lb[j]), m.ub[j]);
+  double v = violation(m, rows, x);
+  return v >= 0 && v <= std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M);
+}
+
+// Columns and rows from which the Newton step of polish is left out: its system is solved
+// dense.
+constexpr int kNewtonSize = 300;
+
+// solveDense - solves the n x n system a x = b (row-major, destroyed) by elimination with
+// partial pivoting into b; false where a pivot falls below 1e-12 of its column's largest entry.
+bool solveDense(std::vector<double>& a, std::vector<double>& b, int n) {
+  std::vector<double> colMax(n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) colMax[j] = std::max(colMax[j], std::fabs(a[i * n + j]));
+  for (int c = 0; c < n; ++c) {
+    int p = c;
+    for (int i = c + 1; i < n; ++i)
+      if (std::fabs(a[i * n + c]) > std::fabs(a[p * n + c])) p = i;
+    if (!(std::fabs(a[p * n + c]) > 1e-12 * colMax[c])) return false;
+    if (p != c) {
+      for (int j = 0; j < n; ++j) std::swap(a[p * n + j], a[c * n + j]);
+      std::swap(b[p], b[c]);
+    }
+    for (int i = c + 1; i < n; ++i) {
+      double f = a[i * n + c] / a[c * n + c];
+      if (f == 0) continue;
+      for (int j = c; j < n; ++j) a[i * n + j] -= f * a[c * n + j];
+      b[i] -= f * b[c];
+    }
+  }
+  for (int c = n - 1; c >= 0; --c) {
+    double v = b[c];
+    for (int j = c + 1; j < n; ++j) v -= a[c * n + j] * b[j];
+    b[c] = v / a[c * n + c];
+  }
+  return true;
+}
+
+// newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
+// equalities and its columns on a bound held there: the columns off their bounds and the rows'
+// multipliers solve the stationarity and those rows (exact for a quadratic model). False where
+// the system is too large or singular.
+bool newtonStep(pvModelRec& m, NlpRows& rows, LocalResult& r, const std::vector<char>& atRow) {
+  const int n = m.n, M = m.m;
+  std::vector<int> col(n, -1), row(M, -1);
+  int size = 0;
+  for (int j = 0; j < n; ++j)
+    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = size++;
+  for (int i = 0; i < M; ++i)
+    if (atRow[i]) row[i] = size++;
+  if (size == 0 || size > kNewtonSize) return false;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam;
+  lam.resize(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
+      rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
+    return false;
+  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity]
+  std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
+  for (int j = 0; j < n; ++j)
+    if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
+  for (int k = 0; k < nnzH; ++k) {
+    int p = col[hr[k]], q = col[hc[k]];
+    if (p < 0 || q < 0) continue;
+    a[(size_t)p * size + q] += hv[k];
+    if (p != q) a[(size_t)q * size + p] += hv[k];
+  }
+  for (int k = 0; k < nnzJ; ++k) {
+    int p = row[ir[k]], q = col[jc[k]];
+    if (p < 0 || q < 0) continue;
+    a[(size_t)p * size + q] += jac[k];
+    a[(size_t)q * size + p] += jac[k];
+  }
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (row[i] < 0) continue;
+    if (rows.value(i, r.x.data(), &v)) return false;
+    b[row[i]] = m.rhs[i] - v;
+  }
+  if (!solveDense(a, b, size)) return false;
+  for (int j = 0; j < n; ++j)
+    if (col[j] >= 0) r.x[j] += b[col[j]];
+  r.lam.assign(M, 0.0);
+  for (int i = 0; i < M; ++i)
+    if (row[i] >= 0) r.lam[i] = b[row[i]];
+  return true;
+}
+
+// polish - the checked optimum r with the columns that end within 1e-6 of their sizes of a
+// bound moved onto it and without multipliers on the rows that do not hold at equality, and
+// then with one Newton step on the rows and bounds that hold (newtonStep), where that passes
+// the check; else without the step where that passes, else with the multipliers computed
+// afresh (optimumAt) where that passes; in each case only where no row ends further outside
+// its bounds than before. The interior-point method ends a little inside its bounds and
+// leaves small multipliers on rows and bounds that do not hold.
+void polish(pvModelRec& m, NlpRows& rows, LocalResult& r) {
+  // no row further outside its bounds than at r's point
+  auto noWorse = [&](const LocalResult& t) {
+    double before, after;
+    for (int i = 0; i < m.m; ++i) {
+      if (rows.value(i, r.x.data(), &before) || rows.value(i, t.x.data(), &after)) return false;
+      auto outside = [&](double v) {
+        return m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
+                                                  : std::fabs(v - m.rhs[i]);
+      };
+      if (outside(after) > std::max(outside(before), 0.0)) return false;
+    }
+    return true;
+  };
+  LocalResult t = r;
+  std::vector<char> atRow;
+  if (!onBounds(m, rows, t, atRow)) return;
+  for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
+    if (!atRow[i]) t.lam[i] = 0;
+  LocalResult step = t;
+  bool stepped = newtonStep(m, rows, step, atRow) && kktHolds(m, rows, step) && noWorse(step);
+  if (stepped) {
+    t = std::move(step);
+  } else if (!kktHolds(m, rows, t) || !noWorse(t)) {
+    t = r;
+    if (!optimumAt(m, rows, t) || !noWorse(t)) return;
+  }
+  double f;
+  if (rows.value(m.m, t.x.data(), &f)) return;
+  t.f = f;
+  t.iter = r.iter;
+  r = std::move(t);
 }
 
 // sampleStart - a starting point drawn within the bounds xl, xu and the sampling box (id 405).
@@ -591,8 +1413,9 @@ struct Graded {
 };
 
 // grade - the outcome of r, judged by the point it ended at: a point within the rows and
-// bounds is feasible whatever the solver said about it.
-Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
+// bounds is feasible whatever the solver said about it, and an optimum the solver claims is
+// one only where trustOptimum holds (the claim not yet checked, or checked and passed).
+Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool trustOptimum = true) {
   Graded g;
   g.errRow = r.errRow;
   if (!r.havePoint) {
@@ -600,7 +1423,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
     return g;
   }
   g.f = r.f;
-  if (isOptimum(r)) {
+  if (isOptimum(r) && trustOptimum) {
     g.outcome = OPTIMUM;
     return g;
   }
@@ -626,6 +1449,78 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   if (a.outcome != b.outcome) return a.outcome < b.outcome;
   if (a.outcome == INFEASIBLE) return a.violation < b.violation;
   return m.sense * a.f < m.sense * b.f;
+}
+
+// pointOutcome - the outcome of a solve that found no optimum that stands (top, from the best
+// start, which began at start), decided on a feasible point: a point of the simplex where the
+// model's rows are all linear (then the model is feasible whatever the solves said), else the
+// best start's end where that is feasible. From that point a checked ray makes the model
+// unbounded; else a start that ended at a checked optimum (sure) stands, or the point itself
+// where it passes the check with multipliers of its own. Where the solves found no feasible point, one more solve starts from it and its
+// checked optimum stands. Otherwise the point is what is known: a feasible one. Without a
+// feasible point the outcome stays as the solves left it.
+void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
+                  LocalResult& sure, const std::vector<double>& start,
+                  Clock::time_point deadline, int location) {
+  bool linearRows = std::none_of(m.nlconflag.begin(), m.nlconflag.end(), [](char c) { return c; });
+  bool feasibleEnd = best.havePoint && (top.outcome == FEASIBLE || top.outcome == UNBOUNDED);
+  std::vector<double> xl(m.n), xu(m.n), p, d;
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  Scales sc = problemScales(m, rows, start, xl.data(), xu.data(), true);
+  if (!(linearRows && linearPoint(m, rows, sc, p)) && feasibleEnd) p = best.x;
+  if (p.empty()) return;
+  std::vector<double> none;
+  auto unbounded = [&](const std::vector<double>& from, const std::vector<double>& far) {
+    if (!rayFrom(m, rows, p, sc.col, from, far, d)) return false;
+    best.x = p;
+    best.lam.clear();
+    best.zl.clear();
+    best.zu.clear();
+    top.outcome = UNBOUNDED;
+    return true;
+  };
+  if (unbounded(start, best.havePoint ? best.x : none)) return;
+  if (sure.certified) {
+    // a start that ran off without a ray that holds, and another that ended at a checked optimum
+    best = std::move(sure);
+    top = grade(m, rows, best);
+    return;
+  }
+  LocalResult at;
+  at.x = p;
+  at.size = sc.size;
+  at.havePoint = true;
+  if (optimumAt(m, rows, at)) {
+    best = std::move(at);
+    top = grade(m, rows, best);
+    return;
+  }
+  if (!feasibleEnd) {
+    LocalResult again;
+    runLocal(m, rows, p, again, deadline, location);
+    again.certified = isOptimum(again) && kktHolds(m, rows, again);
+    if (!again.certified && !again.stop && !again.timeHit) {
+      // the other ways of a solve, from the feasible point
+      certify(m, rows, at, deadline, location, kOwnIterCap);
+      if (at.certified) again = std::move(at);
+    }
+    if (again.certified) {
+      best = std::move(again);
+      top = grade(m, rows, best);
+      return;
+    }
+    if (again.havePoint && unbounded(p, again.x)) return;
+    best.x = p;
+    best.havePoint = true;
+  } else if (top.outcome == UNBOUNDED) {
+    best.x = p;  // a ray that could not be checked: the point is all that stands
+  }
+  best.lam.clear();
+  best.zl.clear();
+  best.zu.clear();
+  top.outcome = FEASIBLE;
+  top.f = 0;
 }
 
 }  // namespace
@@ -960,23 +1855,32 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
   }
   std::mt19937_64 rng(20180219);
-  // every start is judged by the point it ended at; the best start makes the result
-  LocalResult best;
-  Graded top;
+  // every start is judged by the point it ended at; the best start makes the result. An
+  // optimum stands once it passes its check: the best start's with a second solve where the
+  // first check fails, else the best of those that passed
+  LocalResult best, sure;
+  Graded top, topSure;
+  std::vector<double> bestStart;
   bool stopped = false, timed = false, limited = false;
   int made = 0;
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
     runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
+    r.certified = isOptimum(r) && kktHolds(m, rows, r);
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;
     timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
     limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
+    if (r.certified && (!sure.certified || better(m, g, topSure))) {
+      sure = r;
+      topSure = g;
+    }
     if (made == 1 || better(m, g, top)) {
       best = std::move(r);
       top = g;
+      bestStart = x0;
     }
     if (starts > 1) {
       m.msStarts = made;
@@ -984,6 +1888,23 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
     if (stopped || timed || limited) break;
   }
+  if (top.outcome == OPTIMUM && !best.certified && !stopped && !timed) {
+    certify(m, rows, best, deadline, location, kOwnIterCap);
+    stopped = stopped || best.stop;
+    timed = timed || best.timeHit;
+    if (best.certified) {
+      top.f = best.f;
+    } else if (sure.certified) {
+      best = std::move(sure);
+      top = topSure;
+    } else {
+      top = grade(m, rows, best, false);
+    }
+  }
+  if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
+      best.ret != Ipopt::OUT_OF_MEMORY)
+    pointOutcome(m, rows, best, top, sure, bestStart, deadline, location);
+  if (top.outcome == OPTIMUM && m.n < kLargeNlp) polish(m, rows, best);
   if (global) {
     m.gopBranches = made;
     m.gopIter = m.nlpIter;
