@@ -19,6 +19,9 @@ sparse60 facility50 gap400 p0033 p0201 p0548 lseu convex10000):
   facilityN     facility-location LP over N plants, 4N customers and 10 products, the flow a
                 three-index variable, each plant's opening a fraction in [0, 1]
   gapN          generalised assignment MIP, N binaries (10 agents, N/10 jobs)
+  numbrix       the numbrix puzzle (9 x 9, 24 numbers given) as a binary model
+  computedN     N x N transportation with its data set by rows that fix them, against the
+                same model with the data in DATA (ours against ours, GO, alternating)
   p0033, p0201, p0548, lseu, ...  the coinor sample MIPs (/usr/share/coin/Data/Sample): ours
                 reads the MPS file (RMPS), glpsol --freemps, cbc the file
   convexN       a smooth convex NLP of N variables set against cvxopt's cp (python3-cvxopt;
@@ -170,6 +173,69 @@ def gap(nb):
     return ours, "\n".join(mp) + "\n", 3 * m * n
 
 
+def computed(n):
+    """A transportation model whose capacities, demands and costs are attributes set by
+    equations in the model (rows that fix them): ours, and the same model with the values in
+    DATA. Most of its work after the solve is the dual prices of those rows."""
+    sets = ["MODEL:", "SETS:", " S /1..%d/: CAP;" % n, " D /1..%d/: DEM;" % n, " R(S, D): C, X;", "ENDSETS",
+            "MIN = @SUM(R(I, J): C(I, J) * X(I, J));", "@FOR(S(I): @SUM(D(J): X(I, J)) <= CAP(I));",
+            "@FOR(D(J): @SUM(S(I): X(I, J)) >= DEM(J));"]
+    cap = [100 + (i * 37 - 50 * (i * 37 // 50)) for i in range(1, n + 1)]
+    dem = [50 + (j * 29 - 40 * (j * 29 // 40)) for j in range(1, n + 1)]
+    cost = [1 + ((i * 13 + j * 7) - 97 * ((i * 13 + j * 7) // 97)) for i in range(1, n + 1) for j in range(1, n + 1)]
+    ours = sets + ["@FOR(S(I): CAP(I) = 100 + (I * 37 - 50 * @FLOOR(I * 37 / 50)));",
+                   "@FOR(D(J): DEM(J) = 50 + (J * 29 - 40 * @FLOOR(J * 29 / 40)));",
+                   "@FOR(R(I, J): C(I, J) = 1 + ((I * 13 + J * 7) - 97 * @FLOOR((I * 13 + J * 7) / 97)));", "END"]
+    data = sets + ["DATA:"] + rows("CAP", cap) + rows("DEM", dem) + rows("C", cost) + ["ENDDATA", "END"]
+    return ours, data
+
+
+def numbrix():
+    """The numbrix puzzle: the numbers 1 to 81 in a 9 x 9 grid, each once, every number beside
+    the next one (up, down, left or right), with 24 of them given. A binary X(I, J, K) says that
+    cell (I, J) holds K; the rows of a given cell fix its variables. Our instance: a path laid
+    at random from a seed, its numbers shown on every other cell of the border and of two inner
+    rings."""
+    n = 9
+    random.seed(7)
+    path = [(i, j if i % 2 == 0 else n - 1 - j) for i in range(n) for j in range(n)]
+    def beside(c):
+        return [(c[0] + a, c[1] + b) for a, b in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                if 0 <= c[0] + a < n and 0 <= c[1] + b < n]
+    for _ in range(20000):   # backbite moves: the path stays one through every cell
+        if random.random() < 0.5:
+            path.reverse()
+        c = random.choice([c for c in beside(path[-1]) if c != path[-2]])
+        k = path.index(c)
+        path = path[:k + 1] + path[k + 1:][::-1]
+    num = {c: k + 1 for k, c in enumerate(path)}
+    shown = [(i, j) for i in range(0, n, 2) for j in range(0, n, 2) if i in (0, n - 1) or j in (0, n - 1)]
+    shown += [(2, 2), (2, 4), (2, 6), (4, 2), (4, 6), (6, 2), (6, 4), (6, 6)]
+    g = [[num[(i, j)] if (i, j) in shown else 0 for j in range(n)] for i in range(n)]
+    ours = ["MODEL:", "SETS:", " N /1..9/;", " V /1..81/;", " CELL(N, N): G;", " XC(N, N, V): X;", "ENDSETS",
+            "MIN = @SUM(XC(I, J, K): X(I, J, K));",
+            "@FOR(CELL(I, J): @SUM(V(K): X(I, J, K)) = 1);",
+            "@FOR(V(K): @SUM(CELL(I, J): X(I, J, K)) = 1);",
+            "@FOR(XC(I, J, K) | K #LT# 81: X(I, J, K) <= @SUM(CELL(P, Q) | @ABS(P - I) + @ABS(Q - J) #EQ# 1: X(P, Q, K + 1)));",
+            "@FOR(XC(I, J, K) | G(I, J) #GT# 0: X(I, J, K) = @IF(K #EQ# G(I, J), 1, 0));",
+            "@FOR(XC: @BIN(X));", "DATA:", " G ="] + ["  " + " ".join(map(str, r)) for r in g]
+    ours[-1] += ";"
+    ours += ["ENDDATA", "END"]
+    mp = ["set N := 1..9;", "set V := 1..81;", "param g{N, N};", "var x{N, N, V} binary;",
+          "minimize z: sum{i in N, j in N, k in V} x[i,j,k];",
+          "s.t. cell{i in N, j in N}: sum{k in V} x[i,j,k] = 1;",
+          "s.t. once{k in V}: sum{i in N, j in N} x[i,j,k] = 1;",
+          "s.t. next{i in N, j in N, k in V: k < 81}: x[i,j,k] <= sum{p in N, q in N: abs(p - i) + abs(q - j) = 1} x[p,q,k+1];",
+          "s.t. fix{i in N, j in N, k in V: g[i,j] > 0}: x[i,j,k] = (if k = g[i,j] then 1 else 0);",
+          "solve;", "data;", "param g: " + " ".join(str(j) for j in range(1, n + 1)) + " :="]
+    mp += ["%d %s" % (i + 1, " ".join(map(str, r))) for i, r in enumerate(g)]
+    mp[-1] += ";"
+    mp += ["end;"]
+    cells = [(i, j) for i in range(n) for j in range(n)]
+    nz = 2 * n ** 4 + sum(1 + len(beside(c)) for c in cells) * (n * n - 1) + n * n * len(shown)
+    return ours, "\n".join(mp) + "\n", nz
+
+
 def startup():
     """A two-variable LP: what each program takes to start, read, solve and end."""
     ours = ["MODEL:", "MIN = 2 * X + 3 * Y;", "X + Y >= 4;", "X + 3 * Y >= 6;", "END"]
@@ -284,6 +350,24 @@ def main():
         t = {k: [] for k in ("stats", "check", "go", "glp", "cbc")}
         mem = {"go": [], "cbc": []}
         obj = {}
+        if kind == "computed":
+            form, data = computed(n)
+            ratios, a_t, b_t = [], [], []
+            for r in range(runs):   # A B B A ...: a run after a large one pays for the kernel's reclaim
+                order = ("A", "B") if r % 2 == 0 else ("B", "A")
+                got = {}
+                for side in order:
+                    text = (form if side == "A" else data) + ["TERSE", "GO", "QUIT"]
+                    s, _, out = timed([tavro], "\n".join(text) + "\n", work)
+                    got[side] = s
+                    obj[side] = optimum(out, OBJ)
+                a_t.append(got["A"]); b_t.append(got["B"]); ratios.append(got["A"] / got["B"])
+            print("%-14s %8s %8s %6s %8.3f %8s %8s %6s %6s %7s %7s  %s/%s" % (
+                case, "-", "-", "-", statistics.median(a_t), "-", "-", "-", "-", "-", "-", obj["A"], obj["B"]), flush=True)
+            notes.append("%s: GO %.3f s computed in the model, %.3f s with the data in DATA; median of the "
+                         "pairwise ratios %.2f" % (case, statistics.median(a_t), statistics.median(b_t),
+                                                  statistics.median(ratios)))
+            continue
         if kind in ("nlp", "convex"):
             if kind == "nlp":
                 ours, peer, label = nlp(n)[0], [library, str(n)], "the solver library alone (perva_nlp_bench)"
@@ -311,9 +395,11 @@ def main():
             continue
         mod = os.path.join(work, case + ".mod")
         mps = os.path.join(work, case + ".mps")
-        if kind in ("startup", "transport", "transportold", "banded", "bandedold", "sparse", "facility", "gap"):
+        if kind in ("startup", "transport", "transportold", "banded", "bandedold", "sparse", "facility", "gap",
+                    "numbrix"):
             built = (startup() if kind == "startup" else transport(kind, n) if kind.startswith(("transport", "banded"))
-                     else sparse(n) if kind == "sparse" else facility(n) if kind == "facility" else gap(n))
+                     else sparse(n) if kind == "sparse" else facility(n) if kind == "facility"
+                     else numbrix() if kind == "numbrix" else gap(n))
             ours, mp, nz = built[:3]
             with open(mod, "w") as f:
                 f.write(mp)

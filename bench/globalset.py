@@ -31,22 +31,26 @@ UNBOUNDED = "unbounded"
 
 # ---- the problems ------------------------------------------------------------------------------
 
-def haverly(k, xmax=100, ub=300, bcost=16):
-    """k independent copies of Haverly's pooling problem (maximised)."""
+def haverly(k, xmax=100, ub=300, bcost=16, flows=1, prices=1):
+    """k independent copies of Haverly's pooling problem (maximised), every flow and flow bound
+    multiplied by flows and every price and cost by prices (the optimum by both)."""
     obj, rows = [], []
+    g = lambda v: "%.10g" % v
     for c in range(1, k + 1):
         s = "_%d" % c
         v = lambda n: n + s
-        obj.append("9*%s + 15*%s - 6*%s - %g*%s - 10*(%s + %s)" % (
-            v("X"), v("Y"), v("A"), bcost, v("B"), v("CX"), v("CY")))
+        obj.append("%s*%s + %s*%s - %s*%s - %s*%s - %s*(%s + %s)" % (
+            g(9 * prices), v("X"), g(15 * prices), v("Y"), g(6 * prices), v("A"), g(bcost * prices),
+            v("B"), g(10 * prices), v("CX"), v("CY")))
         rows += ["%s + %s - %s - %s = 0;" % (v("PX"), v("PY"), v("A"), v("B")),
                  "%s - %s - %s = 0;" % (v("X"), v("PX"), v("CX")),
                  "%s - %s - %s = 0;" % (v("Y"), v("PY"), v("CY")),
                  "%s*%s + 2*%s - 2.5*%s <= 0;" % (v("P"), v("PX"), v("CX"), v("X")),
                  "%s*%s + 2*%s - 1.5*%s <= 0;" % (v("P"), v("PY"), v("CY"), v("Y")),
                  "%s*%s + %s*%s - 3*%s - %s = 0;" % (v("P"), v("PX"), v("P"), v("PY"), v("A"), v("B")),
-                 "@BND(0, %s, %g); @BND(0, %s, 200); @BND(1, %s, 3);" % (v("X"), xmax, v("Y"), v("P"))]
-        rows += ["@BND(0, %s, %g);" % (v(n), ub) for n in ("A", "B", "CX", "CY", "PX", "PY")]
+                 "@BND(0, %s, %s); @BND(0, %s, %s); @BND(1, %s, 3);" % (
+                     v("X"), g(xmax * flows), v("Y"), g(200 * flows), v("P"))]
+        rows += ["@BND(0, %s, %s);" % (v(n), g(ub * flows)) for n in ("A", "B", "CX", "CY", "PX", "PY")]
     return "MAX = " + " + ".join(obj) + ";\n" + "\n".join(rows)
 
 
@@ -127,6 +131,46 @@ def shekel(m):
     terms = ["1/(%s + %g)" % (" + ".join("(X%d - %g)^2" % (j, a[i][j]) for j in range(4)), c[i]) for i in range(m)]
     return "MIN = -(" + " + ".join(terms) + ");\n" + " ".join("@BND(0, X%d, 10);" % j for j in range(4))
 
+
+def wells_f(ws, x, y):
+    return 1 / (0.002 + sum(1 / (k + 1 + (x - a) ** 6 + (y - b) ** 6) for k, (a, b) in enumerate(ws)))
+
+
+def wells(ws):
+    """Narrow wells 1/(k + (X - a)^6 + (Y - b)^6) under a reciprocal: with all 25, Shekel's
+    foxholes."""
+    shift = lambda v, c: v if c == 0 else "(%s %s %g)" % (v, "+" if c < 0 else "-", abs(c))
+    terms = ["1/(%d + %s^6 + %s^6)" % (k + 1, shift("X", a), shift("Y", b)) for k, (a, b) in enumerate(ws)]
+    return ("MIN = 1/(0.002 + " + " + ".join(terms) + ");\n"
+            "@BND(-65.536, X, 65.536); @BND(-65.536, Y, 65.536);")
+
+
+WELLS3 = [(-32, -32), (-16, -32), (0, -32)]
+FOXHOLES = [(a, b) for b in (-32, -16, 0, 16, 32) for a in (-32, -16, 0, 16, 32)]
+
+
+def trid(n):
+    """Trid's function, a convex quadratic: least -n (n + 4) (n - 1) / 6 at x_i = i (n + 1 - i)."""
+    return ("MIN = " + " + ".join("(X%d - 1)^2" % i for i in range(1, n + 1)) + " - ("
+            + " + ".join("X%d*X%d" % (i, i - 1) for i in range(2, n + 1)) + ");\n"
+            + " ".join("@BND(-%d, X%d, %d);" % (n * n, i, n * n) for i in range(1, n + 1)))
+
+
+def trid_min(n):
+    """Trid's least value from its stationary point: 2 (x_i - 1) = x_(i-1) + x_(i+1)."""
+    a = [[2 if i == j else -1 if abs(i - j) == 1 else 0 for j in range(n)] for i in range(n)]
+    x = solve_small(a, [2] * n)
+    return sum((v - 1) ** 2 for v in x) - sum(x[i] * x[i - 1] for i in range(1, n))
+
+
+# Hock and Schittkowski's problem 108 (g18 of the g-series): published optimum -sqrt(3)/2
+HS108 = """MIN = -0.5*(X1*X4 - X2*X3 + X3*X9 - X5*X9 + X5*X8 - X6*X7);
+X3^2 + X4^2 <= 1; X9^2 <= 1; X5^2 + X6^2 <= 1; X1^2 + (X2 - X9)^2 <= 1;
+(X1 - X5)^2 + (X2 - X6)^2 <= 1; (X1 - X7)^2 + (X2 - X8)^2 <= 1;
+(X3 - X5)^2 + (X4 - X6)^2 <= 1; (X3 - X7)^2 + (X4 - X8)^2 <= 1; X7^2 + (X8 - X9)^2 <= 1;
+X2*X3 - X1*X4 <= 0; -X3*X9 <= 0; X5*X9 <= 0; X6*X7 - X5*X8 <= 0;
+@BND(-10, X1, 10); @BND(-10, X2, 10); @BND(-10, X3, 10); @BND(-10, X4, 10);
+@BND(-10, X5, 10); @BND(-10, X6, 10); @BND(-10, X7, 10); @BND(-10, X8, 10); @BND(0, X9, 20);"""
 
 G10 = """MIN = X1 + X2 + X3;
 0.0025*(X4 + X6) <= 1; 0.0025*(X5 + X7 - X4) <= 1; 0.01*(X8 - X5) <= 1;
@@ -225,6 +269,22 @@ PROBLEMS = [
      " @GIN(X); @GIN(Y); @BND(0, X, 5); @BND(0, Y, 5); @BND(0, Z, 2);", None,
      ("intgrid3", lambda x, y, z: (x - 2.3) ** 2 + (y - 1.7) ** 2 - x * y + z * z - 3 * z * x)),
     ("g10", G10, 7049.248, ("published",)),
+    ("wells3", wells(WELLS3), 0.9980039, ("grid", lambda x, y: wells_f(WELLS3, x, y), [(-65.536, 65.536)] * 2)),
+    ("foxholes", wells(FOXHOLES), 0.9980038,
+     ("grid", lambda x, y: wells_f(FOXHOLES, x, y), [(-65.536, 65.536)] * 2)),
+    ("trid3", trid(3), -7.0, ("trid", 3)),
+    ("trid5", trid(5), -30.0, ("trid", 5)),
+    ("trid7", trid(7), -77.0, ("trid", 7)),
+    ("trid10", trid(10), -210.0, ("trid", 10)),
+    ("bukin6", "MIN = 100*@ABS(Y - 0.01*X^2)^0.5 + 0.01*@ABS(X + 10); @BND(-15, X, -5); @BND(-3, Y, 3);",
+     0.0, ("hand",)),
+    ("hs108", HS108, -0.8660254, ("published",)),
+    ("haverly-f1e-2", haverly(1, flows=1e-2), 4.0, ("pools", 1, 100, 300, 16, 1e-2, 1)),
+    ("haverly-f1e-3", haverly(1, flows=1e-3), 0.4, ("pools", 1, 100, 300, 16, 1e-3, 1)),
+    ("haverly-f1e3", haverly(1, flows=1e3), 400000.0, ("pools", 1, 100, 300, 16, 1e3, 1)),
+    ("haverly-p1e-3", haverly(1, prices=1e-3), 0.4, ("pools", 1, 100, 300, 16, 1, 1e-3)),
+    ("haverly-p1e3", haverly(1, prices=1e3), 400000.0, ("pools", 1, 100, 300, 16, 1, 1e3)),
+    ("haverly-f1e-2p1e2", haverly(1, flows=1e-2, prices=1e2), 400.0, ("pools", 1, 100, 300, 16, 1e-2, 1e2)),
     ("row-chain", "SETS: S /1..50/: Z; ENDSETS\nMIN = X; X*X >= 1; @FOR(S(I) | I #LT# 50: Z(I) + Z(I+1) <= 1);"
      " @BND(0, X, 2);", 1.0, ("hand",)),
     ("small-row", "MIN = X; 0.000001*X*X >= 0.000001; @BND(0, X, 2);", 1.0, ("hand",)),
@@ -346,17 +406,20 @@ def arrangement_min(n, jobs=3):
         return min(ex.map(arrangement_part, [n] * n, range(n)))
 
 
-def pools_opt(k, xmax, ub, bcost):
+def pools_opt(k, xmax, ub, bcost, flows=1, prices=1):
     """Haverly's pool for a fixed quality P is a linear program: glpsol on a grid of P."""
     best = None
     for i in range(201):
         p = 1 + 2 * i / 200
-        mod = ("var x >= 0, <= %g; var y >= 0, <= 200; var a >= 0, <= %g; var b >= 0, <= %g;\n"
-               "var cx >= 0, <= %g; var cy >= 0, <= %g; var px >= 0, <= %g; var py >= 0, <= %g;\n"
-               "maximize z: 9*x + 15*y - 6*a - %g*b - 10*(cx + cy);\n"
+        mod = ("var x >= 0, <= %r; var y >= 0, <= %r; var a >= 0, <= %r; var b >= 0, <= %r;\n"
+               "var cx >= 0, <= %r; var cy >= 0, <= %r; var px >= 0, <= %r; var py >= 0, <= %r;\n"
+               "maximize z: %r*x + %r*y - %r*a - %r*b - %r*(cx + cy);\n"
                "s1: px + py - a - b = 0; s2: x - px - cx = 0; s3: y - py - cy = 0;\n"
                "q1: %r*px + 2*cx - 2.5*x <= 0; q2: %r*py + 2*cy - 1.5*y <= 0;\n"
-               "q3: %r*px + %r*py - 3*a - b = 0;\nend;\n") % (xmax, ub, ub, ub, ub, ub, ub, bcost, p, p, p, p)
+               "q3: %r*px + %r*py - 3*a - b = 0;\nend;\n") % (xmax * flows, 200 * flows, ub * flows, ub * flows,
+                                                          ub * flows, ub * flows, ub * flows, ub * flows,
+                                                          9 * prices, 15 * prices, 6 * prices,
+                                                          bcost * prices, 10 * prices, p, p, p, p)
         with tempfile.TemporaryDirectory() as d:
             open(os.path.join(d, "m.mod"), "w").write(mod)
             subprocess.run(["glpsol", "--math", os.path.join(d, "m.mod"), "-o", os.path.join(d, "s")],
@@ -379,6 +442,8 @@ def confirm(p):
         return starts_min(how[1], how[2])
     if kind == "pools":
         return pools_opt(*how[1:])
+    if kind == "trid":
+        return trid_min(how[1])
     if kind == "separable":
         return how[1] * grid_min(lambda x: 0.5 * (x ** 4 - 16 * x * x + 5 * x), [(-5, 5)])
     if kind == "vertices":

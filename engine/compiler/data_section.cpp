@@ -6,6 +6,8 @@
 #include "compiler/cmpwork.h"
 #include "compiler/compmod.h"
 #include "compiler/lexical.h"
+#include "compiler/source.h"
+#include "core/numfmt.h"
 #include "compiler/members.h"
 #include "compiler/names.h"
 #include "compiler/settab.h"
@@ -222,12 +224,53 @@ void datnam(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len) {
 }
 
 namespace {
-// number - a number written in the text.
+// plainnum - an unsigned number of digits with at most one point among or after them, at
+// text[0 .. end), followed by a blank, a line marker, a comma, a semicolon or the text's end:
+// its length and value (as the symbol reader rounds it), or 0 for anything else.
+int32_t plainnum(const char* text, int32_t end, double& v) {
+    int32_t n = 0, digits = 0, point = -1;
+    for (; n < end; ++n) {
+        char c = text[n];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && point < 0) point = n;
+        else break;
+    }
+    if (digits == 0 || digits > 15 || point == 0) return 0;
+    if (n < end && text[n] != ' ' && text[n] != '\0' && text[n] != ',' && text[n] != ';') return 0;
+    if (point < 0) {
+        int64_t w = 0;
+        for (int32_t i = 0; i < n; ++i) w = 10 * w + (text[i] - '0');
+        v = static_cast<double>(w);   // exact: at most 15 digits
+        return n;
+    }
+    int32_t len = point == n - 1 ? n - 1 : n;   // "5." is 5
+    return parse_double(text, len, v) == len ? n : 0;
+}
+
+// number - a number written in the text; the plain numbers that follow it, separated by
+// blanks alone, go straight to their elements without the statement tables: a long list of
+// data is read at the speed of its digits.
 void number(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     double v = g.negate ? -g.sym.VAL : g.sym.VAL;
     g.negate = false;
     datval(wa, ctx, v);
+    if (ctx.TRCLVL >= 2 || g.range) return;
+    const int32_t linval = g.setsec ? -1 : ctx.NUMINS;
+    for (;;) {
+        // the symbol reader refills the buffer here: a number is never cut in two
+        if (ctx.CBFEND - ctx.BUFFPTR < 220 && MORSRC(ctx, ctx.MODPTR, g.modlen)) return;
+        int32_t p = ctx.BUFFPTR;
+        char c = ' ';
+        GETKX2(wa, ctx, ' ', ctx.CMPBUF, p, ctx.CBFEND, linval, c);
+        if (c < '0' || c > '9') return;
+        int32_t n = plainnum(ctx.CMPBUF + p - 1, ctx.CBFEND - p + 1, v);
+        if (n == 0 || !(v <= NUMBIG)) return;
+        g.sym.SYMPOS = p;
+        g.sym.VAL = v;
+        ctx.BUFFPTR = p - 1 + n;
+        datval(wa, ctx, v);
+    }
 }
 
 // namval - a name written among the values.

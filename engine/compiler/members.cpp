@@ -164,7 +164,8 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 int32_t st = 0;
                 double acc = 0.0;
                 ROWVAL(wa, c, c.HCNDCD, cs, ce, st, acc);
-                WINDOZ();
+                // The windows live by time; after a pump the next step polls for an interrupt.
+                if (WINPMP(c)) steps = LOOPSTEP - 1;
                 if (st == 9) {
                     c.NNDRVL = saved;
                     double v = c.OPVAL[0];
@@ -210,8 +211,11 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
 bool takeatt(int32_t* wa, TVRTYPE& c, int32_t s, int32_t n) {
     if (static_cast<int64_t>(c.SC) + c.VC + n >= c.VARCAP) {
         putset(wa, c, c.HINANT, s, 0);
-        int64_t g = 2 * (static_cast<int64_t>(c.SC) + c.VC + n - c.VARCAP);
-        if (g < 2 * static_cast<int64_t>(c.VARCAP)) g = 2 * static_cast<int64_t>(c.VARCAP);
+        // twice the size, or the need and an eighth when it is larger: every entry the tables
+        // gain is written (and its page cleared by the kernel) now, and doubling past a set of
+        // a million members would leave millions unused
+        const int64_t need = static_cast<int64_t>(c.SC) + c.VC + n - c.VARCAP;
+        int64_t g = std::max<int64_t>(need + need / 8, c.VARCAP);
         if (g < 256) g = 256;
         if (g > 2147483640) return false;
         int32_t gi = static_cast<int32_t>(g), err = 0;

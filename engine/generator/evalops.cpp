@@ -56,26 +56,14 @@ int32_t kernel(int32_t code, const double* a, OpRule rule, double& r, double& ac
 
 }  // namespace
 
-// oparity - operands that operation code takes.
-int32_t oparity(int32_t code) {
-    switch (code) {
-    case NEGATE: case NOT: case FABS: case FSIN: case FCOS: case FTAN: case FLOG: case FEXP:
-    case PSN: case PSL: case LGM: case FSIGN: case FFLOOR: case RAND:
-        return 1;
-    case PBN: case PFS: case PFD: case OPIF: return 3;
-    case PHG: return 4;
-    case SMAX: case SMIN: case USER: return -1;
-    default:
-        if (code >= ADD && code <= MIN) return 2;
-        if (code == FPA || code == FPL || code == PEL || code == PEB || code == PPS ||
-            code == PPL || code == PTD || code == PCX || code == WRAP) return 2;
-        return 0;
-    }
-}
-
 // opval - the value of one operation on known operands under the caller's rule.
 int32_t opval(TVRTYPE&, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc) {
     switch (code) {
+    // the commonest, as the operations library computes them, without its dispatch
+    case ADD: r = a[0] + a[1]; return OPDONE;
+    case SUB: r = a[0] - a[1]; return OPDONE;
+    case MUL: r = a[0] * a[1]; return OPDONE;
+    case NEGATE: r = -a[0]; return OPDONE;
     case MAX: r = a[1] < a[0] ? a[0] : a[1]; return OPDONE;
     case MIN: r = a[1] <= a[0] ? a[1] : a[0]; return OPDONE;
     case RAND: {

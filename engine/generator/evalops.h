@@ -3,6 +3,7 @@
 // stands), the row evaluator reports it with a measure of the violation.
 #pragma once
 #include <cstdint>
+#include "compiler/modcod.h"
 #include "core/context.h"
 
 enum class OpRule : int32_t { Executor, Evaluator };
@@ -17,7 +18,21 @@ enum : int32_t { OPDONE = 0, OPNOFOLD = -1, OPFINAN = 1, OPERROR = 5, OPNONE = 9
 int32_t opval(TVRTYPE& ctx, int32_t code, const double* a, int32_t n, OpRule rule, double& r, double& acc);
 
 // Operands taken by operation code (n-ary codes: -1, the inline count), or 0 for none.
-int32_t oparity(int32_t code);
+inline int32_t oparity(int32_t code) {
+    switch (code) {
+    case NEGATE: case NOT: case FABS: case FSIN: case FCOS: case FTAN: case FLOG: case FEXP:
+    case PSN: case PSL: case LGM: case FSIGN: case FFLOOR: case RAND:
+        return 1;
+    case PBN: case PFS: case PFD: case OPIF: return 3;
+    case PHG: return 4;
+    case SMAX: case SMIN: case USER: return -1;
+    default:
+        if (code >= ADD && code <= MIN) return 2;
+        if (code == FPA || code == FPL || code == PEL || code == PEB || code == PPS ||
+            code == PPL || code == PTD || code == PCX || code == WRAP) return 2;
+        return 0;
+    }
+}
 
 // RANDU - uniform number in (0, 1) from the seed; the seed becomes its fractional part.
 void RANDU(double& seed, double& result);

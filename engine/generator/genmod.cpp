@@ -1,6 +1,7 @@
 // The model generation driver: compile, generate sets, ask "?" values, lay out the variables,
 // analyse, order, translate and load.
 #include "genmod.h"
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include "compiler/filtab.h"
@@ -15,6 +16,7 @@
 #include "dumps.h"
 #include "gen_services.h"
 #include "gensta.h"
+#include "inslst.h"
 #include "scalar_model.h"
 
 namespace {
@@ -129,6 +131,19 @@ void fixedlists(int32_t* wa, TVRTYPE& ctx) {
     trim(wa, ctx, ELINT, ctx.HROWVR, used + 1);
     if (ctx.HROWVR > 0) ctx.ROWVRC = used + 1;
     for (int32_t p = 1; p <= ctx.NFIXVR; ++p) dput(wa, ctx, ctx.HREDCS, iget(wa, ctx, ctx.HCOLRD, p), 0.0);
+}
+
+// reserve - room on the heap for the instruction list of rows with refs variable references in
+// all, enough for a linear model (a term is at most six words and one number): a list grown
+// step by step is copied at every step to pages the kernel must clear again. A guess short of
+// the need is grown as before; one beyond it costs address space, not pages.
+void reserve(int32_t* wa, TVRTYPE& ctx, int64_t refs) {
+    if (!insheap(ctx)) return;
+    const int64_t rows = std::max(ctx.NUMCON - ctx.NFIXVR, 0) + 2;
+    const int64_t words = std::min<int64_t>(6 * refs + 8 * rows + 1024, OPENMX);
+    const int64_t nums = std::min<int64_t>(refs + rows + 1024, OPENMX);
+    if (words > ctx.INSCAP) insgrow(wa, ctx, static_cast<int32_t>(words));
+    if (nums > ctx.NUMCAP) numgrow(wa, ctx, static_cast<int32_t>(nums));
 }
 
 // Outcome of the middle steps.
@@ -286,6 +301,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trim(wa, ctx, ELDBL, ctx.HRDUAL, rn);
     if (ctx.HRTUPS > 0) ctx.ROWCAP = rn;
     trace(ctx, "SEPARATING EXP & FIXED COL LISTS...");
+    const int64_t refs = ctx.NROWVR;   // the rows' variable references, before the lists keep only the fixed
     fixedlists(wa, ctx);
     trace(ctx, "PERMUTING PARAMS TO END OF VAR LISTS...");
     ctx.NEXPVR = 0;
@@ -315,6 +331,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trace(ctx, "CALL MATRIX GENERATOR...");
     // Explicit variables reach the solver even when every row was fixed (the dummy row holds them).
     if (ctx.NUMCON - ctx.NFIXVR >= 1 || ctx.NEXPVR >= 1) {
+        reserve(wa, ctx, refs);
         int32_t serr = 0;
         SCALARIZEMODEL(wa, ctx, serr);
         switch (serr) {

@@ -82,6 +82,27 @@ int32_t fndmem(int32_t* wa, TVRTYPE& c, int32_t s, const int32_t* t) {
     return -1;
 }
 
+namespace {
+// loopmember - the member of set s (dimension d) that an open loop over s stands on, when its
+// tuple is t: an element named by the loop's own indices (X(I, J) in @SUM(R(I, J): ...)) is
+// the loop's member, found without a search. -1 when no loop over s stands on t.
+int32_t loopmember(int32_t* wa, const TVRTYPE& c, int32_t s, int32_t d, const int32_t* t) {
+    for (int32_t l = c.LPDEP - 4; l >= 0; l -= 4) {
+        const int32_t* q = c.LPSTK + l;
+        if (q[0] != s && q[0] != -s) continue;
+        const int32_t base = INXNTR(wa, c, s), n = NNTRYS(wa, c, s);
+        int32_t at = q[3];
+        if (q[0] < 0) {   // over a member index: its entry holds the tuple's start
+            if (!c.PSLIDX || at < 0 || at >= c.NSLIDX) return -1;
+            at = static_cast<const int32_t*>(c.PSLIDX)[at];
+        }
+        if (at < base || (at - base) % d != 0 || (at - base) / d >= n) return -1;
+        return cmptup(wa, c, at, t, d) == 0 ? (at - base) / d + 1 : -1;
+    }
+    return -1;
+}
+}  // namespace
+
 // FNDELM - the attribute element selected by the index values on top of the operand stack.
 void FNDELM(int32_t* wa, TVRTYPE& ctx, int32_t a, int32_t s, int32_t mode, int32_t& element) {
     if (s > ctx.NSETS || s < 1) { element = 0; return; }
@@ -95,7 +116,8 @@ void FNDELM(int32_t* wa, TVRTYPE& ctx, int32_t a, int32_t s, int32_t mode, int32
         double v = ctx.OPVAL[e];
         t[k] = (!(v <= 2147483640.0 && v >= -2147483640.0)) ? 0 : static_cast<int32_t>(v);   // NaN too
     }
-    int32_t m = fndmem(wa, ctx, s, t);
+    int32_t m = d > 0 ? loopmember(wa, ctx, s, d, t) : -1;
+    if (m < 1) m = fndmem(wa, ctx, s, t);
     if (m < 1) { element = -1; return; }
     element = INANTR(wa, ctx, s) + (m - 1) * setnat(wa, ctx, s) + (a - 1);
 }

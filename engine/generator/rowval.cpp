@@ -15,9 +15,12 @@ namespace {
 
 // varrule - the value of element v at slot: known values as constants, others at their
 // current value with their own kind (status -1).
-void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status) {
+void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status, RowTape* tape) {
     ctx.OPVAL[slot] = varval(wa, ctx, v);
-    if (vstat(wa, ctx, v) >= VSFIXD) {
+    const int32_t vs = vstat(wa, ctx, v);
+    if (tape && vs == VSFIXD) tape->element(slot, v);
+    else if (tape) tape->constant(slot);
+    if (vs >= VSFIXD) {
         ctx.OPKND[slot] = -1;
     } else {
         ctx.OPKND[slot] = v;
@@ -29,13 +32,18 @@ void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status
 
 // ROWVAL - numeric evaluation of a stretch of code; stops at ENDROW, at the end, or at an error.
 void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int32_t& end,
-            int32_t& status, double& acc) {
+            int32_t& status, double& acc, RowTape* tape) {
     status = 0;
     acc = 0;
     int32_t p = start;
     int32_t& dep = ctx.OPDEP;
     auto fail = [&](int32_t st) { status = st; };
-    auto push = [&](double v, int32_t k) { ctx.OPVAL[dep] = v; ctx.OPKND[dep] = k; ++dep; };
+    auto push = [&](double v, int32_t k) {
+        if (tape) tape->constant(dep);
+        ctx.OPVAL[dep] = v;
+        ctx.OPKND[dep] = k;
+        ++dep;
+    };
     while (p <= end) {
         if (dep >= ctx.OPDCAP) { stackfull(wa, ctx); fail(XSFULL); return; }
         int32_t w = code[p - 1];
@@ -55,7 +63,7 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
         }
         case PUSHV:
             ++dep;
-            varrule(wa, ctx, code[p], dep - 1, status);
+            varrule(wa, ctx, code[p], dep - 1, status, tape);
             p += 2;
             break;
         case PUSHS: {
@@ -65,8 +73,9 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             if (dep >= std::max(d, 1)) FNDELM(wa, ctx, a, s, 0, e);
             if (d > 1 && dep >= d) dep -= d - 1;
             if (e > 0) {
-                varrule(wa, ctx, e, dep - 1, status);
+                varrule(wa, ctx, e, dep - 1, status, tape);
             } else if (e == -2) {
+                if (tape) tape->constant(dep - 1);
                 ctx.OPVAL[dep - 1] = 0;
                 ctx.OPKND[dep - 1] = 0;
             } else {
@@ -147,6 +156,7 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             int32_t kind = -1;
             for (int32_t i = dep - d; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
             dep -= d - 1;
+            if (tape) tape->constant(dep - 1);
             ctx.OPVAL[dep - 1] = member ? 1.0 : 0.0;
             ctx.OPKND[dep - 1] = kind > 0 ? 0 : kind;
             p += 2;
@@ -175,6 +185,10 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
                 fail(XSARITH);
                 return;
             }
+            if (tape) {
+                if (rc == OPDONE) tape->operation(w, b, k, ctx.OPVAL + b, r);
+                else tape->unknown();
+            }
             if (rc == OPDONE) ctx.OPVAL[b] = r;
             ctx.OPKND[b] = kind > 0 ? 0 : kind;
             p += inl ? 2 : 1;
@@ -192,7 +206,8 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, int32_t hcode, int32_t start, int32_t end
 }
 
 // EVLROW - loads the row's index tuple into the index slots and evaluates its code.
-void EVLROW(int32_t* wa, TVRTYPE& ctx, int32_t& row, double& value, int32_t& status, double& acc) {
+void EVLROW(int32_t* wa, TVRTYPE& ctx, int32_t& row, double& value, int32_t& status, double& acc,
+            RowTape* tape) {
     ctx.OPDEP = 0;
     ctx.LPDEP = 0;
     int32_t t0 = rtupst(wa, ctx, row), t1 = rtupst(wa, ctx, row + 1);
@@ -203,7 +218,8 @@ void EVLROW(int32_t* wa, TVRTYPE& ctx, int32_t& row, double& value, int32_t& sta
     ctx.IXDEP = n < 0 ? 0 : n;
     int32_t start = rcodst(wa, ctx, row), end = OPENMX;
     const int32_t* code = wa + ctx.BLKSTA[ctx.HMODCD] - 1;
-    ROWVAL(wa, ctx, code, start, end, status, acc);
+    if (tape) tape->start(ctx.OPDCAP);
+    ROWVAL(wa, ctx, code, start, end, status, acc, tape);
     value = ctx.OPVAL[0];
     if (status < 1) status = 0;
 }

@@ -33,9 +33,13 @@ struct XState {
     // product with the constant 0). Every entry lies below the operand depth.
     std::vector<std::pair<int32_t, int32_t>> refs = {};
 
-    int32_t word(int32_t p) const;
+    // word - the MODCOD word at position p (the block may have moved).
+    int32_t word(int32_t p) const { return wa[ctx.BLKSTA[ctx.HMODCD] - 1 + p - 1]; }
     void varref(int32_t v, int32_t slot);
-    void drop(int32_t s);
+    // drop - forgets the references of the operand slots from s up: their values are gone.
+    void drop(int32_t s) {
+        while (!refs.empty() && refs.back().second >= s) refs.pop_back();
+    }
     void merge(int32_t b);
     bool vanishes(int32_t b) const;
     void product(int32_t b);

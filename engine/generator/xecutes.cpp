@@ -79,11 +79,28 @@ int32_t sliceindex(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t d, uint32_t mas
         perm[m] = m;
         for (int32_t k = 0; k < key.n; ++k) keys[static_cast<size_t>(m) * key.n + k] = NDRVEL(wa, ctx, inx + m * d + key.pos[k]);
     }
-    std::stable_sort(perm.begin(), perm.end(), [&](int32_t x, int32_t y) {
+    auto less = [&](int32_t x, int32_t y) {
         const int32_t* kx = keys.data() + static_cast<size_t>(x) * key.n;
         const int32_t* ky = keys.data() + static_cast<size_t>(y) * key.n;
         return std::lexicographical_compare(kx, kx + key.n, ky, ky + key.n);
-    });
+    };
+    int32_t lo = 0, hi = -1;
+    if (key.n == 1 && n > 0) {
+        auto [a, b] = std::minmax_element(keys.begin(), keys.end());
+        lo = *a;
+        hi = *b;
+    }
+    bool sorted = true;
+    for (int32_t m = 1; m < n && sorted; ++m) sorted = !less(m, m - 1);
+    if (!sorted && key.n == 1 && static_cast<int64_t>(hi) - lo < 4LL * n + 1024) {
+        // one position of small whole numbers: a counting sort, in set order within a key
+        std::vector<int32_t> at(static_cast<size_t>(hi - lo) + 2, 0);
+        for (int32_t m = 0; m < n; ++m) ++at[keys[m] - lo + 1];
+        for (size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+        for (int32_t m = 0; m < n; ++m) perm[at[keys[m] - lo]++] = m;
+    } else if (!sorted) {
+        std::stable_sort(perm.begin(), perm.end(), less);
+    }
     if (need > ctx.SLIDXC) {
         int32_t cap = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, 2LL * ctx.SLIDXC), OPENMX));
         int32_t err = 0;
@@ -227,9 +244,6 @@ bool growint(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int64_t need, 
 
 }  // namespace
 
-// word - the MODCOD word at position p (the block may have moved).
-int32_t XState::word(int32_t p) const { return wa[ctx.BLKSTA[ctx.HMODCD] - 1 + p - 1]; }
-
 // varref - pushes (or, at slot, replaces) the reference to element v with its bookkeeping.
 void XState::varref(int32_t v, int32_t slot) {
     drop(slot);
@@ -258,11 +272,6 @@ void XState::varref(int32_t v, int32_t slot) {
     } else {
         nail[level] = std::max(nail[level], dp);
     }
-}
-
-// drop - forgets the references of the operand slots from s up: their values are gone.
-void XState::drop(int32_t s) {
-    while (!refs.empty() && refs.back().second >= s) refs.pop_back();
 }
 
 // merge - the operands from slot b up become the one value at b: their references are its

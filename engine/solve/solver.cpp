@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
+#include "generator/rowval.h"
 #include "generator/scalar_model.h"
 #include "solve/outops.h"
 #include "solve/reports.h"
@@ -90,46 +91,80 @@ void fixedvars(int32_t* wa, const TVRTYPE& ctx, int32_t r, F f) {
     for (int32_t k = rvarst(wa, ctx, r); k < rvarst(wa, ctx, r + 1); ++k) f(ROWVAR(wa, ctx, k));
 }
 
-// fixedduals - dual prices of the rows that fixed variables, from the explicit rows' prices;
-// false when a derivative could not be had.
-bool fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
+// Derivatives of one row by its fixed variables with NUMDRV's sign (minus the row's slope):
+// from the row's own operations, by differences only where those give none.
+struct RowSlopes {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    RowTape tape{};
+    int32_t row = 0;
+    bool exact = false;
+    int32_t work = 0;   // operations since the last interrupt poll
+
+    // of - row r is the one to differentiate; a positive CHKINT flag when the run must stop.
+    int32_t of(int32_t r) {
+        row = r;
+        double value = 0, acc = 0;
+        int32_t status = 0;
+        EVLROW(wa, ctx, r, value, status, acc, &tape);
+        exact = status == 0 && tape.derive(ctx);
+        work += tape.steps() + 1;
+        if (work < LOOPSTEP) return 0;
+        work = 0;
+        int32_t flag = 0;
+        CHKINT(ctx, 2, ctx.NUMCON, flag);
+        return flag > 0 ? flag : 0;
+    }
+    // by - the derivative by v; false when it cannot be had.
+    bool by(int32_t v, double& d) {
+        if (exact) {
+            d = -tape.derivative(v);
+            return true;
+        }
+        int32_t e = 0;
+        NUMDRV(wa, ctx, row, v, d, e);
+        work += 64;
+        return e == 0;
+    }
+};
+
+// fixedduals - dual prices of the rows that fixed variables, from the explicit rows' prices:
+// 0, -1 when a derivative could not be had, or the CHKINT flag that stopped it.
+int32_t fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
     auto dual = [&](int32_t r) { return rdual(wa, ctx, r); };
     auto setdual = [&](int32_t r, double v) { dput(wa, ctx, ctx.HRDUAL, r, v); };
     auto fixer = [&](int32_t v) { return ROWORD(wa, ctx, colinv(wa, ctx, v)); };
+    auto listed = [&](int32_t r) { return ctx.HRVARS > 0 && ctx.HROWVR > 0 && rvarst(wa, ctx, r) < rvarst(wa, ctx, r + 1); };
     for (int32_t p = 1; p <= ctx.NFIXVR; ++p) setdual(ROWORD(wa, ctx, p), 0.0);
     setdual(ctx.OBJROW, ctx.SOLSTS == 3 || ctx.SOLSTS == 8 ? 0.0 : -double(sense));
+    RowSlopes slope{wa, ctx};
     bool ok = true;
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON && ok; ++p) {
         int32_t r = ROWORD(wa, ctx, p);
-        if (dual(r) == 0.0) continue;   // contributes nothing: spare the derivatives
+        if (dual(r) == 0.0 || !listed(r)) continue;   // contributes nothing: spare the derivatives
+        if (int32_t flag = slope.of(r)) return flag;
         fixedvars(wa, ctx, r, [&](int32_t v) {
-            if (!ok) return;
             double d = 0;
-            int32_t e = 0;
-            NUMDRV(wa, ctx, r, v, d, e);
-            if (e != 0) { ok = false; return; }
+            if (!ok || !(ok = slope.by(v, d))) return;
             int32_t s = fixer(v);
             setdual(s, dual(s) - d * dual(r));
         });
     }
     for (int32_t p = ctx.NFIXVR; p >= 1 && ok; --p) {
         int32_t v = COLORD(wa, ctx, p), s = ROWORD(wa, ctx, p);
+        if (int32_t flag = slope.of(s)) return flag;
         double d = 0;
-        int32_t e = 0;
-        NUMDRV(wa, ctx, s, v, d, e);
-        if (e != 0) { ok = false; break; }
+        if (!(ok = slope.by(v, d))) break;
         setdual(s, d == 0.0 ? 1e30 : dual(s) / d);
         if (dual(s) == 0.0) continue;
         fixedvars(wa, ctx, s, [&](int32_t w) {
-            if (!ok || w == v) return;
             double dw = 0;
-            NUMDRV(wa, ctx, s, w, dw, e);
-            if (e != 0) { ok = false; return; }
+            if (!ok || w == v || !(ok = slope.by(w, dw))) return;
             int32_t t = fixer(w);
             setdual(t, dual(t) - dw * dual(s));   // as from an explicit row, whatever the sense
         });
     }
-    return ok;
+    return ok ? 0 : -1;
 }
 
 }  // namespace
@@ -374,7 +409,7 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
         return;
     }
 
-    int32_t iterations = 0;
+    int32_t iterations = 0, stopped = 0;
     GETSTS(ctx);
     if (ctx.SOLSTS != 10) {
         if ((code = GETITER(ctx, iterations)) != 0) { S.error("PVgetInfo", code); S.closing(); return; }
@@ -454,11 +489,12 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
             }
             if (ctx.DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
                 pane("Computing duals ...");
-                if (!fixedduals(wa, ctx, sense)) ctx.DUALAV = LFALSE;
+                stopped = fixedduals(wa, ctx, sense);
+                if (stopped != 0) ctx.DUALAV = LFALSE;
             }
             if (ctx.OBJROW > 0) dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, sense >= 0 ? 1.0 : -1.0);
         }
-        if (ctx.NINTV == 0 && ctx.DUALCO >= 2 && (ctx.SOLSTS == 1 || ctx.SOLSTS == 7)) {
+        if (ctx.NINTV == 0 && ctx.DUALCO >= 2 && (ctx.SOLSTS == 1 || ctx.SOLSTS == 7) && stopped <= 0) {
             int32_t err = 0;
             GETRNG(wa, ctx, err);
             if (err == 1) { S.nomemory(); S.closing(); return; }
@@ -485,6 +521,11 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     }
 
     GETSTS(ctx);
+    if (stopped > 0) {   // stopped while the fixed rows' dual prices were computed: the point stands
+        errmsh(wa, ctx, stopped == 2 ? 135 : 95);
+        ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = 5;
+        interrupted = true;
+    }
     std::string objline = "  Objective value:" + fmt_gexp(objective, 18, 7);
     NOEXP0(objline.data(), static_cast<int32_t>(objline.size()));
     switch (ctx.SOLSTS) {

@@ -2,13 +2,13 @@
 // interval lower bounds (natural and mean-value forms, tightened by the rows), the linear
 // relaxations of the rows solved with Clp, and local interior-point solves for the incumbent.
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <queue>
 
-#include <coin/CoinPackedMatrix.hpp>
-
 #include "clpform.h"
+#include "convex.h"
 #include "interval.h"
 #include "nlp.h"
 #include "nlprows.h"
@@ -75,31 +75,21 @@ enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
 
 // relax - the linear relaxation of the box solved with Clp: each row and the objective lie
 // above (and below) their centre value plus the derivative enclosures times the step from the
-// centre, the step written as p - q with p, q >= 0. Its optimum bounds the minimised
-// objective from below (*bound); no point of it means none of the box meets the rows.
+// centre, the step written as p - q with p, q >= 0. Its proven bound bounds the minimised
+// objective from below (*bound); a proof that no point meets it means none of the box meets
+// the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
+// that point instead, each on the side its curvature keeps valid over the whole box.
 Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
-              double* bound) {
+              double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr) {
   const int n = m.n, M = m.m;
-  std::vector<double> c, collb(2 * n, 0.0), colub(2 * n), obj(2 * n, 0.0), rlb, rub, el;
-  std::vector<int> ri, ci;
+  std::vector<double> c, obj(2 * n, 0.0);
   std::vector<Ival> g;
   Ival v;
-  auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
-    // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
-    bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
-    cp = flat ? 0 : upper ? gj.hi : gj.lo;
-    cq = flat ? 0 : upper ? -gj.lo : -gj.hi;
-  };
-  auto addRow = [&](bool upper, double lo, double hi) {
-    int r = (int)rlb.size();
-    for (int j = 0; j < n; ++j) {
-      double cp, cq;
-      coef(g[j], j, upper, cp, cq);
-      if (cp != 0) ri.push_back(r), ci.push_back(j), el.push_back(cp);
-      if (cq != 0) ri.push_back(r), ci.push_back(n + j), el.push_back(cq);
-    }
-    rlb.push_back(lo);
-    rub.push_back(hi);
+  // the sides of row i that hold: below its linearisation (upper) or above it
+  auto holds = [&](int i, bool upper) {
+    if (!curv) return true;
+    int k = (*curv)[i];
+    return k == AFFINE || k == (upper ? CONCAVE : CONVEX);
   };
   // sane - true when the enclosures make numbers the simplex can take
   auto sane = [&]() {
@@ -108,36 +98,57 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
       if (box[j].width() > 0 && (std::fabs(g[j].lo) > kBig || std::fabs(g[j].hi) > kBig)) return false;
     return true;
   };
-  for (int i = 0; i < M; ++i) {
-    if (!im.linearise(i, box.data(), c, v, g) || !sane()) continue;
-    Ival t = im.rowTarget(i, delta, box.data());
-    if (std::isfinite(t.hi)) addRow(false, -COIN_DBL_MAX, t.hi - v.lo);  // lowest activity <= hi
-    if (std::isfinite(t.lo)) addRow(true, t.lo - v.hi, COIN_DBL_MAX);    // highest >= lo
-  }
-  if (!im.linearise(M, box.data(), c, v, g) || !sane()) return RELAX_NONE;
-  double base = m.sense > 0 ? v.lo : -v.hi;
+  if (!im.linearise(M, box.data(), c, v, g, at) || !sane() || !holds(M, m.sense < 0))
+    return RELAX_NONE;
+  auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
+    // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
+    bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
+    cp = flat ? 0 : upper ? gj.hi : gj.lo;
+    cq = flat ? 0 : upper ? -gj.lo : -gj.hi;
+  };
+  CheckedLp lp;
+  for (int j = 0; j < n; ++j)
+    lp.column(0, std::isfinite(box[j].hi) && box[j].hi - c[j] < kBig ? box[j].hi - c[j] : Ival::kInf);
+  for (int j = 0; j < n; ++j)
+    lp.column(0, std::isfinite(box[j].lo) && c[j] - box[j].lo < kBig ? c[j] - box[j].lo : Ival::kInf);
+  const double base = m.sense > 0 ? v.lo : -v.hi;
   for (int j = 0; j < n; ++j) {
     double cp, cq;
     coef(g[j], j, m.sense < 0, cp, cq);
     obj[j] = m.sense * cp;
     obj[n + j] = m.sense * cq;
-    colub[j] = std::isfinite(box[j].hi) && box[j].hi - c[j] < kBig ? box[j].hi - c[j] : COIN_DBL_MAX;
-    colub[n + j] = std::isfinite(box[j].lo) && c[j] - box[j].lo < kBig ? c[j] - box[j].lo : COIN_DBL_MAX;
   }
-  CoinPackedMatrix mat(true, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
-  mat.setDimensions((int)rlb.size(), 2 * n);
+  std::vector<std::pair<int, double>> t;
+  double give = 0;
+  auto addRow = [&](bool upper, double lo, double hi) {
+    t.clear();
+    for (int j = 0; j < n; ++j) {
+      double cp, cq;
+      coef(g[j], j, upper, cp, cq);
+      if (cp != 0) t.push_back({j, cp});
+      if (cq != 0) t.push_back({n + j, cq});
+    }
+    lp.addRow(t, lo, hi, give);
+  };
+  for (int i = 0; i < M; ++i) {
+    if (!im.linearise(i, box.data(), c, v, g, at) || !sane()) continue;
+    Ival r = im.rowTarget(i, delta, box.data());
+    give = widening(r, im.rowTarget(i, 0));
+    // lowest activity <= hi, highest >= lo
+    if (std::isfinite(r.hi) && holds(i, false)) addRow(false, -Ival::kInf, r.hi - v.lo);
+    if (std::isfinite(r.lo) && holds(i, true)) addRow(true, r.lo - v.hi, Ival::kInf);
+  }
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
-  // would otherwise take a vertex short of the optimum, and a bound above the box's least value
-  const double scale = scaleObjective(obj);
+  // would otherwise take a vertex short of the optimum
+  const double scale = CheckedLp::scaleObjective(obj);
   ClpSimplex s;
-  s.setLogLevel(0);
-  s.loadProblem(mat, collb.data(), colub.data(), obj.data(), rlb.data(), rub.data());
-  s.dual();
-  if (s.status() == 1 && s.primalFeasible() == false) return RELAX_EMPTY;
-  if (s.status() != 0) return RELAX_NONE;
-  double val = base + s.objectiveValue() / scale;
-  *bound = val - 1e-9 * (1 + std::fabs(val));
-  return RELAX_BOUND;
+  lp.load(s, obj.data());
+  double b;
+  CheckedLp::Outcome o = lp.minimise(s, obj.data(), &b, nullptr, true);
+  if (o == CheckedLp::EMPTY) return RELAX_EMPTY;
+  if (o != CheckedLp::BOUND) return RELAX_NONE;
+  *bound = (Ival(base) + Ival(b / scale)).lo;
+  return std::isfinite(*bound) ? RELAX_BOUND : RELAX_NONE;
 }
 
 }  // namespace
@@ -320,6 +331,16 @@ int solveGlobal(pvModelRec& m, int* status) {
     relaxation.tighten(root.b, delta, fbest, curved);
   }
   root.bound = -Ival::kInf;
+  std::vector<int> curv;
+  if (!best.empty() && convexModel(im, root.b.data(), curv)) {
+    // every local optimum of a convex model is global: its rows and objective linearised at
+    // the incumbent (moved into the box) bound the whole box, and no split is needed where
+    // that bound meets it
+    std::vector<double> at = best;
+    for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
+    double lp;
+    if (relax(m, im, root.b, delta, &lp, at.data(), &curv) == RELAX_BOUND) root.bound = lp;
+  }
   pool.push(std::move(root));
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
   double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
@@ -409,10 +430,19 @@ int solveGlobal(pvModelRec& m, int* status) {
         if (f1 == RELAX_BOUND) box.bound = std::max(box.bound, lp);
       }
     }
+    midpoint(box.b, x);
+#ifndef NDEBUG
+    // a debug build holds the bound of each box of a model without rows against the objective
+    // at the box's midpoint
+    if (M == 0) {
+      double fx;
+      if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
+        assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
+    }
+#endif
     if (pruned(box.bound)) continue;
     // upper bounds: the relaxation's point and the box's midpoint when they meet the rows, a
     // local solve from one of them in the first boxes and now and then later
-    midpoint(box.b, x);
     tryPoint(x);
     if (haveLp) {
       for (int j = 0; j < n; ++j) {

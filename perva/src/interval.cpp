@@ -844,18 +844,19 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
 }
 
 bool IntervalModel::linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
-                              std::vector<Ival>& grad) {
+                              std::vector<Ival>& grad, const double* at) {
   const int n = m_.n;
   c.resize(n);
   for (int j = 0; j < n; ++j) {
     double lo = box[j].lo, hi = box[j].hi;
-    c[j] = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+    c[j] = at ? at[j]
+           : std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
            : std::isfinite(lo) ? lo : std::isfinite(hi) ? hi : 0.0;
     ptbox_[j] = Ival(c[j]);
   }
   grad.assign(n, Ival(0));
   bool sm = true;
-  if (natural(row, box, grad.data(), &sm).empty() || !sm) return false;
+  if (natural(row, at ? ptbox_.data() : box, grad.data(), &sm).empty() || !sm) return false;
   value = natural(row, ptbox_.data(), nullptr, nullptr);
   if (!std::isfinite(value.lo) || !std::isfinite(value.hi)) return false;
   for (int j = 0; j < n; ++j)

@@ -2,6 +2,7 @@
 // rows on a box, enclosures of their first derivatives, and tightening of a box by a row's
 // bounds (forward and backward through the row's code).
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -26,6 +27,11 @@ Ival operator-(Ival a, Ival b);
 Ival operator-(Ival a);
 Ival operator*(Ival a, Ival b);
 Ival operator/(Ival a, Ival b);
+// widening - how far wide reaches beyond its part exact on either finite side (0 when neither
+// side is finite).
+inline double widening(Ival wide, Ival exact) {
+  return std::isfinite(wide.hi) ? wide.hi - exact.hi : std::isfinite(wide.lo) ? exact.lo - wide.lo : 0.0;
+}
 // meet - the common part of a and b (empty when they do not meet).
 Ival meet(Ival a, Ival b);
 // hull - the smallest interval holding a and b.
@@ -87,10 +93,12 @@ class IntervalModel {
   // whether they are sound.
   Ival range(int row, const Ival* box, std::vector<Ival>* grad = nullptr, bool* smooth = nullptr);
   // linearise - the value at the box's centre c and the derivative enclosures of row on the
-  // box: row(x) lies within value + sum grad_j (x_j - c_j) over the box. False when they are
-  // not sound or not finite.
+  // box: row(x) lies within value + sum grad_j (x_j - c_j) over the box. With at, c is that
+  // point of the box and grad encloses the derivatives there alone (a convex row lies above
+  // value + grad'(x - c) all over the box, a concave one below). False when they are not sound
+  // or not finite.
   bool linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
-                 std::vector<Ival>& grad);
+                 std::vector<Ival>& grad, const double* at = nullptr);
   // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
   // false when the box holds no point meeting them.
   bool tighten(std::vector<Ival>& box, double delta, int passes);

@@ -101,30 +101,215 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
   return r;
 }
 
+// Coefficients below this share of their row's largest are beyond the simplex, which drops
+// them on loading.
+constexpr double kTiny = 1e-9;
+
+double fromCoin(double v) { return v <= -COIN_DBL_MAX ? -INF : v >= COIN_DBL_MAX ? INF : v; }
+double toCoinInf(double v) { return v == -INF ? -COIN_DBL_MAX : v == INF ? COIN_DBL_MAX : v; }
+
 }  // namespace
 
-int BoxRelaxation::column(Ival r) {
-  collb_.push_back(std::isfinite(r.lo) ? r.lo : -COIN_DBL_MAX);
-  colub_.push_back(std::isfinite(r.hi) ? r.hi : COIN_DBL_MAX);
+void CheckedLp::clear() {
+  collb_.clear();
+  colub_.clear();
+  rlo_.clear();
+  rhi_.clear();
+  give_.clear();
+  el_.clear();
+  ri_.clear();
+  ci_.clear();
+  failed_ = false;
+}
+
+int CheckedLp::column(double lo, double hi) {
+  collb_.push_back(toCoinInf(lo));
+  colub_.push_back(toCoinInf(hi));
   return (int)collb_.size() - 1;
 }
 
-void BoxRelaxation::addRow(const Lin& e, double lo, double hi) {
-  // lo <= e.c + sum <= hi; rows whose numbers the simplex cannot take are left out
-  Lin f = e;
-  merge(f.t);
-  for (auto& [j, a] : f.t)
-    if (!std::isfinite(a) || std::fabs(a) > kBig) return;
-  if (!std::isfinite(f.c)) return;
-  lo = std::isfinite(lo) ? lo - f.c : -COIN_DBL_MAX;
-  hi = std::isfinite(hi) ? hi - f.c : COIN_DBL_MAX;
-  if (std::fabs(lo) > 1e15 && lo > -COIN_DBL_MAX) return;
-  if (std::fabs(hi) > 1e15 && hi < COIN_DBL_MAX) return;
-  int r = (int)rlo_.size();
-  for (auto& [j, a] : f.t)
-    if (a != 0) ri_.push_back(r), ci_.push_back(j), el_.push_back(a);
-  rlo_.push_back(lo);
-  rhi_.push_back(hi);
+void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double hi,
+                       double give) {
+  merge(t);
+  double most = 0;
+  for (auto& [j, a] : t) {
+    if (!std::isfinite(a)) return;
+    most = std::max(most, std::fabs(a));
+  }
+  Ival side(std::isnan(lo) ? -INF : lo, std::isnan(hi) ? INF : hi);
+  if (most == 0) {
+    // no column left: the row holds or fails by its bounds alone
+    failed_ = failed_ || side.lo > 0 || side.hi < 0;
+    return;
+  }
+  // the row brought to a largest coefficient in [1, 2) by a power of two, which is exact
+  const double p = std::ldexp(1.0, -std::ilogb(most));
+  side = Ival(side.lo * p, side.hi * p);
+  size_t k = 0;
+  for (auto& [j, a] : t) {
+    a *= p;
+    if (std::fabs(a) >= kTiny) {
+      t[k++] = {j, a};
+      continue;
+    }
+    // a * x within its range over the column's bounds, taken over to the row's bounds
+    Ival r = Ival(a) * Ival(fromCoin(collb_[j]), fromCoin(colub_[j]));
+    side = Ival(side.lo == -INF || r.hi == INF ? -INF : side.lo - r.hi,
+                side.hi == INF || r.lo == -INF ? INF : side.hi - r.lo);
+    side = Ival(side.lo == -INF ? -INF : std::nextafter(side.lo, -INF),
+                side.hi == INF ? INF : std::nextafter(side.hi, INF));
+  }
+  t.resize(k);
+  // bounds the simplex cannot take as numbers are no bounds
+  if (!(std::fabs(side.lo) <= 1e15)) side.lo = -INF;
+  if (!(std::fabs(side.hi) <= 1e15)) side.hi = INF;
+  if (side.lo == -INF && side.hi == INF) return;
+  if (t.empty()) {
+    failed_ = failed_ || side.lo > 0 || side.hi < 0;
+    return;
+  }
+  const int r = (int)rlo_.size();
+  for (auto& [j, a] : t) ri_.push_back(r), ci_.push_back(j), el_.push_back(a);
+  rlo_.push_back(toCoinInf(side.lo));
+  rhi_.push_back(toCoinInf(side.hi));
+  give_.push_back(std::isfinite(give) ? std::max(0.0, give * p) : 0.0);
+}
+
+double CheckedLp::scaleObjective(std::vector<double>& obj) {
+  double scale = ::scaleObjective(obj), big = 0;
+  for (double a : obj) big = std::max(big, std::fabs(a));
+  if (big > 1e6 && std::isfinite(big)) {
+    double down = std::ldexp(1.0, -std::ilogb(big));
+    for (double& a : obj) a *= down;
+    scale *= down;
+  }
+  return scale;
+}
+
+void CheckedLp::load(ClpSimplex& s, const double* obj) const {
+  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
+  mat.setDimensions(rows(), columns());
+  s.setLogLevel(0);
+  s.loadProblem(mat, collb_.data(), colub_.data(), obj, rlo_.data(), rhi_.data());
+}
+
+double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* rc,
+                        bool exact) const {
+  const int cols = columns(), m = rows();
+  // the multipliers kept: a row's multiplier counts its lower bound when positive, its upper
+  // when negative; one whose bound is infinite is taken as 0
+  std::vector<double> u(m, 0.0);
+  Ival total(0);
+  for (int i = 0; i < m; ++i) {
+    double v = y[i];
+    if (!std::isfinite(v) || v == 0) continue;
+    double b = v > 0 ? fromCoin(rlo_[i]) : fromCoin(rhi_[i]);
+    if (!std::isfinite(b)) continue;
+    u[i] = v;
+    Ival side(b);
+    if (exact) side = v > 0 ? side + Ival(give_[i]) : side - Ival(give_[i]);
+    total = total + Ival(v) * side;
+  }
+  std::vector<Ival> r(cols);
+  for (int j = 0; j < cols; ++j) r[j] = Ival(obj[j]);
+  for (size_t e = 0; e < el_.size(); ++e)
+    if (u[ri_[e]] != 0) r[ci_[e]] = r[ci_[e]] - Ival(u[ri_[e]]) * Ival(el_[e]);
+  for (int j = 0; j < cols; ++j) total = total + r[j] * Ival(fromCoin(collb_[j]), fromCoin(colub_[j]));
+  if (rc) rc->swap(r);
+  return std::isnan(total.lo) ? -INF : total.lo;
+}
+
+bool CheckedLp::proveEmpty(const double* y) const {
+  if (failed_) return true;
+  if (!y) return false;
+  const int cols = columns(), m = rows();
+  std::vector<double> z(m);
+  std::vector<Ival> a(cols);
+  // z'Ax at most the combination of the rows' upper bounds (lower ones where z is negative),
+  // rows whose bound on that side is infinite left out; both orientations of y are tried
+  for (double sign : {1.0, -1.0}) {
+    Ival cap(0);
+    for (int i = 0; i < m; ++i) {
+      double v = sign * y[i];
+      double b = v > 0 ? fromCoin(rhi_[i]) : fromCoin(rlo_[i]);
+      z[i] = v != 0 && std::isfinite(v) && std::isfinite(b) ? v : 0.0;
+      if (z[i] != 0) cap = cap + Ival(z[i]) * Ival(b);
+    }
+    std::fill(a.begin(), a.end(), Ival(0));
+    for (size_t e = 0; e < el_.size(); ++e)
+      if (z[ri_[e]] != 0) a[ci_[e]] = a[ci_[e]] + Ival(z[ri_[e]]) * Ival(el_[e]);
+    Ival reach(0);
+    for (int j = 0; j < cols; ++j)
+      if (!(a[j].lo == 0 && a[j].hi == 0))
+        reach = reach + a[j] * Ival(fromCoin(collb_[j]), fromCoin(colub_[j]));
+    if (reach.lo > cap.hi) return true;
+  }
+  return false;
+}
+
+bool CheckedLp::phaseOneEmpty() const {
+  // the rows' violations as columns of their own: lo <= a'x + p - q <= hi, p, q >= 0, with
+  // their sum minimised; the multipliers of its optimum combine the rows into one that the
+  // columns' bounds cannot meet when the least violation is above 0
+  const int cols = columns(), m = rows();
+  std::vector<int> ri = ri_, ci = ci_;
+  std::vector<double> el = el_, lb = collb_, ub = colub_, obj(cols, 0.0);
+  for (int i = 0; i < m; ++i)
+    for (double sign : {1.0, -1.0}) {
+      ri.push_back(i);
+      ci.push_back((int)lb.size());
+      el.push_back(sign);
+      lb.push_back(0);
+      ub.push_back(COIN_DBL_MAX);
+      obj.push_back(1);
+    }
+  CoinPackedMatrix mat(false, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
+  mat.setDimensions(m, (int)lb.size());
+  ClpSimplex t;
+  t.setLogLevel(0);
+  t.loadProblem(mat, lb.data(), ub.data(), obj.data(), rlo_.data(), rhi_.data());
+  t.dual();
+  if (t.status() != 0 || !(t.objectiveValue() > 0)) return false;
+  return proveEmpty(t.dualRowSolution());
+}
+
+CheckedLp::Outcome CheckedLp::minimise(ClpSimplex& s, const double* obj, double* bound,
+                                       std::vector<Ival>* rc, bool exact) const {
+  if (failed_) return EMPTY;
+  s.dual();
+  if (s.status() == 1) {
+    // an infeasible verdict stands on a proof: the simplex's ray, else the multipliers of the
+    // least violation; the primal simplex gives a second opinion
+    double* ray = s.infeasibilityRay();
+    bool proven = proveEmpty(ray);
+    delete[] ray;
+    if (proven || phaseOneEmpty()) return EMPTY;
+    s.primal();
+  }
+  if (s.status() != 0) return NONE;
+  double b = this->bound(obj, s.dualRowSolution(), rc, exact);
+  if (!std::isfinite(b)) return NONE;
+  *bound = b;
+  return BOUND;
+}
+
+int BoxRelaxation::column(Ival r, bool scaled) {
+  // an auxiliary column is taken divided by the power of two of its size, so that the rows
+  // tying terms of very different sizes keep coefficients the simplex can take
+  double size = std::max(std::isfinite(r.lo) ? std::fabs(r.lo) : 0.0,
+                         std::isfinite(r.hi) ? std::fabs(r.hi) : 0.0);
+  double s = scaled && size > 0 ? std::ldexp(1.0, std::ilogb(size)) : 1.0;
+  scale_.push_back(s);
+  return lp_.column(r.lo / s, r.hi / s);
+}
+
+void BoxRelaxation::addRow(const Lin& e, double lo, double hi, double give) {
+  // lo <= e.c + sum <= hi in the columns' own units
+  if (!std::isfinite(e.c)) return;
+  std::vector<std::pair<int, double>> t;
+  t.reserve(e.t.size());
+  for (auto& [j, a] : e.t) t.push_back({j, a * scale_[j]});
+  lp_.addRow(t, lo - e.c, hi - e.c, give);
 }
 
 BoxRelaxation::Lin BoxRelaxation::form(double a, const Lin& x, double b, const Lin& y, double c,
@@ -398,38 +583,35 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
                                             std::vector<double>& obj, double* objConst) {
   pvModelRec& m = im_.model();
   const int n = m.n, M = m.m;
-  collb_.clear();
-  colub_.clear();
-  rlo_.clear();
-  rhi_.clear();
-  ri_.clear();
-  ci_.clear();
-  el_.clear();
+  lp_.clear();
+  scale_.clear();
   terms_.clear();
   limits_ = &limits;
   emptyForm_ = false;
-  for (int j = 0; j < n; ++j) column(box[j]);
+  for (int j = 0; j < n; ++j) column(box[j], false);
   for (int i = 0; i < M; ++i) {
     Lin e;
     if (!buildRow(i, box, e)) return NONE;
     Ival t = im_.rowTarget(i, delta, box.data());
+    double give = widening(t, im_.rowTarget(i, 0));
     if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
     double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
-    addRow(e, t.lo - tol, t.hi + tol);
+    addRow(e, t.lo - tol, t.hi + tol, give);
   }
   Lin o;
   if (!buildRow(M, box, o)) return NONE;
   merge(o.t);
-  const int cols = (int)collb_.size();
+  const int cols = lp_.columns();
   obj.assign(cols, 0.0);
   for (auto& [j, a] : o.t) {
-    if (!sane(a)) return NONE;
-    obj[j] = m.sense * a;
+    obj[j] = m.sense * a * scale_[j];
+    if (!std::isfinite(obj[j])) return NONE;
   }
   *objConst = m.sense * o.c;
+  if (!std::isfinite(o.c)) return NONE;
   if (emptyForm_) return EMPTY;
   for (int j = 0; j < cols; ++j)
-    if (collb_[j] > colub_[j]) return EMPTY;
+    if (lp_.lower(j) > lp_.upper(j)) return EMPTY;
   return BOUND;
 }
 
@@ -441,35 +623,33 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   double objConst = 0;
   Outcome built = build(box, limits, delta, obj, &objConst);
   if (built != BOUND) return built;
-  const int cols = (int)collb_.size();
+  const int cols = lp_.columns(), rows = lp_.rows();
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
-  // would otherwise take a vertex short of the optimum, and a bound above the box's least value
-  const double scale = scaleObjective(obj);
-  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
-  mat.setDimensions((int)rlo_.size(), cols);
+  // would otherwise take a vertex short of the optimum
+  const double scale = CheckedLp::scaleObjective(obj);
   ClpSimplex s;
-  s.setLogLevel(0);
-  s.loadProblem(mat, collb_.data(), colub_.data(), obj.data(), rlo_.data(), rhi_.data());
+  lp_.load(s, obj.data());
   // boxes of the same model mostly give relaxations of the same shape: the last optimal
   // basis is the start
-  const int rows = (int)rlo_.size();
   if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
-  s.dual();
-  if (s.status() == 1) {
-    // a second opinion before a box is given up
-    s.primal();
-    if (s.status() == 1 && !s.primalFeasible()) return EMPTY;
-  }
-  if (s.status() != 0) return NONE;
-  double v = objConst + s.objectiveValue() / scale;
+  double b;
+  std::vector<Ival> rc;
+  // the bound of the points that meet the model's rows exactly: the widening lets the
+  // relaxation gain up to its multipliers times the search's feasibility tolerance, more than
+  // the optimality tolerance where the objective is small
+  CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc, true);
+  if (o == CheckedLp::EMPTY) return EMPTY;
+  if (o != CheckedLp::BOUND) return NONE;
+  double v = (Ival(objConst) + Ival(b / scale)).lo;
   if (!std::isfinite(v)) return NONE;
-  *bound = v - 1e-9 * (1 + std::fabs(v));
+  *bound = v;
   const double* p = s.primalColumnSolution();
-  std::vector<double> lp(p, p + cols);
-  x.assign(p, p + n);
-  const double* d = s.dualColumnSolution();
+  std::vector<double> lp(cols);
+  for (int j = 0; j < cols; ++j) lp[j] = p[j] * scale_[j];
+  x.assign(lp.begin(), lp.begin() + n);
+  // the reduced costs' least magnitudes where their signs are certain
   rc_.resize(n);
-  for (int j = 0; j < n; ++j) rc_[j] = d[j] / scale;
+  for (int j = 0; j < n; ++j) rc_[j] = (rc[j].lo > 0 ? rc[j].lo : rc[j].hi < 0 ? rc[j].hi : 0.0) / scale;
   unsigned char* st = s.statusCopy();
   basis_.assign(st, st + cols + rows);
   basisCols_ = cols;
@@ -486,21 +666,18 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
   Outcome built = build(box, limits, delta, obj, &objConst);
   if (built == EMPTY) return false;
   if (built != BOUND) return true;
-  const int cols = (int)collb_.size();
+  const int cols = lp_.columns();
   // the objective held at the incumbent's value as a row
   if (std::isfinite(cutoff)) {
-    Lin c;
+    std::vector<std::pair<int, double>> c;
     for (int j = 0; j < cols; ++j)
-      if (obj[j] != 0) c.t.push_back({j, obj[j]});
+      if (obj[j] != 0) c.push_back({j, obj[j]});
     double room = cutoff - objConst;
-    addRow(c, -INF, room + 1e-7 * (1 + std::fabs(room)));
+    lp_.addRow(c, -INF, room + 1e-7 * (1 + std::fabs(room)));
   }
-  CoinPackedMatrix mat(false, ri_.data(), ci_.data(), el_.data(), (CoinBigIndex)el_.size());
-  mat.setDimensions((int)rlo_.size(), cols);
   ClpSimplex s;
-  s.setLogLevel(0);
   std::vector<double> zero(cols, 0.0);
-  s.loadProblem(mat, collb_.data(), colub_.data(), zero.data(), rlo_.data(), rhi_.data());
+  lp_.load(s, zero.data());
   s.primal();
   if (s.status() != 0) return true;  // nothing to learn from it
   for (int j = 0; j < n; ++j) {
@@ -510,8 +687,13 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
       s.primal(1);
       s.setObjectiveCoefficient(j, 0);
       if (s.status() != 0) continue;
-      double v = dir * s.objectiveValue(), margin = 1e-7 * (1 + std::fabs(v));
+      // the least of dir x_j that the multipliers prove
+      zero[j] = dir;
+      double v = lp_.bound(zero.data(), s.dualRowSolution());
+      zero[j] = 0;
       if (!std::isfinite(v)) continue;
+      v *= dir;
+      double margin = 1e-7 * (1 + std::fabs(v));
       if (dir > 0 && v - margin > box[j].lo) box[j].lo = std::min(v - margin, box[j].hi);
       if (dir < 0 && v + margin < box[j].hi) box[j].hi = std::max(v + margin, box[j].lo);
     }
@@ -522,4 +704,3 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
   }
   return true;
 }
-

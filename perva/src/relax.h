@@ -4,9 +4,64 @@
 // secants (functions of one operand that are convex or concave on the box). Solved with Clp,
 // its optimum bounds the objective on the box from below.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "interval.h"
+
+class ClpSimplex;
+
+// A linear program over columns with bounds, solved by the simplex but answered only as far as
+// a check in interval arithmetic bears the answer out: the rows are kept as written (each
+// brought to a largest coefficient near 1; a coefficient too small for the simplex, which would
+// drop it and so solve a tighter program, moved into the row's bounds through its column's
+// range), a lower bound comes from the simplex's row multipliers (any multipliers give a valid
+// one, whatever the simplex's tolerances let pass) and an empty verdict from multipliers that
+// combine the rows into one no point within the bounds meets.
+class CheckedLp {
+ public:
+  enum Outcome { BOUND, EMPTY, NONE };
+  void clear();
+  // column - a new column within [lo, hi] (infinite ends allowed); its index.
+  int column(double lo, double hi);
+  // addRow - lo <= sum of t <= hi (t is reordered); a row whose numbers the simplex cannot
+  // take is left out. give is how far lo and hi were widened beyond the row's own bounds (the
+  // search's feasibility tolerance), which a bound of the points that meet the row exactly
+  // takes back.
+  void addRow(std::vector<std::pair<int, double>>& t, double lo, double hi, double give = 0);
+  int columns() const { return (int)collb_.size(); }
+  int rows() const { return (int)rlo_.size(); }
+  double lower(int j) const { return collb_[j]; }
+  double upper(int j) const { return colub_[j]; }
+  // load - the program with objective obj (minimised) into s.
+  void load(ClpSimplex& s, const double* obj) const;
+  // minimise - the program loaded into s solved by the dual simplex (from the basis s holds):
+  // BOUND with a lower bound of obj'x in *bound that the multipliers prove and, when asked,
+  // per column the interval of its reduced cost (obj - A'y); EMPTY when the simplex's ray or
+  // the multipliers of the rows' least violation prove that no point meets the rows; NONE when
+  // neither is proven.
+  Outcome minimise(ClpSimplex& s, const double* obj, double* bound, std::vector<Ival>* rc = nullptr,
+                   bool exact = false) const;
+  // scaleObjective - obj multiplied by a power of two that brings a small objective up (as the
+  // solvers take it) and one too large for the simplex down; the factor.
+  static double scaleObjective(std::vector<double>& obj);
+  // bound - the lower bound of obj'x that the row multipliers y prove (-infinity when none),
+  // over the points that meet the rows as widened, or with exact over those that meet them
+  // within their own bounds.
+  double bound(const double* obj, const double* y, std::vector<Ival>* rc = nullptr,
+               bool exact = false) const;
+  // proveEmpty - true when the multipliers y of the rows (either orientation) combine them
+  // into a row no point within the columns' bounds meets.
+  bool proveEmpty(const double* y) const;
+
+ private:
+  std::vector<double> collb_, colub_, rlo_, rhi_, give_, el_;
+  std::vector<int> ri_, ci_;
+  bool failed_ = false;  // a row without columns fails by its bounds
+  // phaseOneEmpty - true when the least violation of the rows within the columns' bounds is
+  // proven above 0.
+  bool phaseOneEmpty() const;
+};
 
 class BoxRelaxation {
  public:
@@ -32,8 +87,10 @@ class BoxRelaxation {
   // terms of the last relaxation, when its range can still be split; else -1. *range is its
   // range on the box and *at its value at the relaxation's point.
   int formToSplit(bool relative, Ival* range, double* at) const;
-  // reducedCosts - per model column, the reduced cost of the last relaxation's optimum
-  // (minimised objective).
+  // reducedCosts - per model column, a proven reduced cost of the last relaxation (minimised
+  // objective): at any point of the box the objective is at least the bound plus its
+  // magnitude times the column's distance from its lower bound (positive) or its upper bound
+  // (negative); 0 where its sign is not certain.
   const std::vector<double>& reducedCosts() const { return rc_; }
   // tighten - each column with which set narrowed to the least and greatest values it takes
   // in the relaxation on box, with the objective held at cutoff (none when infinite), integer
@@ -63,8 +120,8 @@ class BoxRelaxation {
   };
   IntervalModel& im_;
   int level_;
-  std::vector<double> collb_, colub_, rlo_, rhi_, el_;
-  std::vector<int> ri_, ci_;
+  CheckedLp lp_;
+  std::vector<double> scale_;  // per column of the relaxation, the size it is divided by
   std::vector<Term> terms_;
   std::vector<double> absViol_, relViol_, rc_;
   // the forms by (row, operation); per form its range on the last box
@@ -77,8 +134,9 @@ class BoxRelaxation {
   int basisCols_ = -1;
   // form - a x + b y + c w.
   static Lin form(double a, const Lin& x, double b, const Lin& y, double c, int w);
-  int column(Ival r);
-  void addRow(const Lin& e, double lo, double hi);
+  // column - a new column within r, divided by its size unless it is a model's column.
+  int column(Ival r, bool scaled = true);
+  void addRow(const Lin& e, double lo, double hi, double give = 0);
   bool buildRow(int row, const std::vector<Ival>& box, Lin& out);
   Lin bilinear(const Lin& x, const Lin& y, Ival xr, Ival yr, Ival r, std::vector<int> deps);
   Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);

@@ -280,13 +280,16 @@ TEST(Gop, InterruptKeepsTheBestPoint) {
   ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BOUND, &bound), 0);
   EXPECT_LE(bound, best);
 
-  // uninterrupted the same search proves 0
+  // uninterrupted the same search proves 0 after splitting boxes
   Solver t;
   ASSERT_EQ(rastrigin().load(t.model, 2, "", {-5, -5}, {5, 5}), 0);
   ASSERT_EQ(PVsolveGOP(t.model, &st), 0);
   EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
   ASSERT_EQ(PVgetInfo(t.model, PVINF_GOP_BEST, &best), 0);
   EXPECT_NEAR(best, 0, 1e-6);
+  int branches = 0;
+  ASSERT_EQ(PVgetInfo(t.model, PVINF_GOP_BRANCHES, &branches), 0);
+  EXPECT_GT(branches, 0);
 }
 
 // g10 of the g-series: min x0 + x1 + x2 under three linear and three bilinear rows whose terms
@@ -354,10 +357,11 @@ TEST(Gop, ProvesTheOptimumAndReportsItsSearch) {
   ASSERT_EQ(circle().load(s.model, 2), 0);
   int st = 0;
   ASSERT_EQ(PVsolveGOP(s.model, &st), 0);
-  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);  // the boxes' bounds meet the incumbent
-  int branches = 0, active = -1;
+  EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM);
+  // convex: the first local optimum is proven by the linearisation there, without a split
+  int branches = -1, active = -1;
   ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_BRANCHES, &branches), 0);
-  EXPECT_GT(branches, 0);
+  EXPECT_EQ(branches, 0);
   ASSERT_EQ(PVgetInfo(s.model, PVINF_GOP_ACTIVE, &active), 0);
   EXPECT_GE(active, 0);
   double best, bound;

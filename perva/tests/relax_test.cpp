@@ -6,6 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include <coin/ClpSimplex.hpp>
+
+#include "../src/convex.h"
 #include "../src/interval.h"
 #include "../src/relax.h"
 #include "builder.h"
@@ -118,7 +121,7 @@ TEST_P(Relaxation, BoundStaysBelowTheObjective) {
       double bound;
       std::vector<double> x;
       BoxRelaxation::Outcome o = rel.solve(box, 0, &bound, x);
-      ASSERT_NE(o, BoxRelaxation::EMPTY) << c.name;
+      ASSERT_NE(o, BoxRelaxation::EMPTY) << c.name << " level " << level << " trial " << trial;
       if (o != BoxRelaxation::BOUND) continue;
       ++bounded;
       for (int k = 0; k < 40; ++k) {
@@ -141,8 +144,112 @@ INSTANTIATE_TEST_SUITE_P(
         RelaxCase{"Powers", "x0 4 ^ x0 3 ^ 3 * - x1 0.5 ^ - x1 -1 ^ +", {-2, 0.2}, {2, 5}},
         RelaxCase{"ExpLn", "x0 EXP x1 LN - x0 x1 * +", {-3, 0.1}, {2, 9}},
         RelaxCase{"SinCos", "x0 x0 SIN * x1 COS x0 * +", {-10, -6}, {10, 6}},
-        RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}}),
+        RelaxCase{"AbsTan", "x0 ABS x1 TAN - 2 x0 ^ +", {-3, -1.4}, {3, 1.4}},
+        // terms of very different sizes side by side: narrow wells 1/(c + x^6 + y^6) summed
+        // under a reciprocal, a Gaussian bump far out, and large and small terms in one sum
+        RelaxCase{"Wells",
+                  "1 0.002 1 1 x0 32 + 6 ^ + x1 32 + 6 ^ + / + 1 2 x0 16 + 6 ^ + x1 32 + 6 ^ + / + "
+                  "1 3 x0 6 ^ + x1 32 + 6 ^ + / + /",
+                  {-40, -40}, {-20, -24}},
+        RelaxCase{"FarWell", "1 1 x0 6 ^ + x1 6 ^ + / NEG", {-60, -60}, {60, 60}},
+        RelaxCase{"Gaussian", "x0 3 - 2 ^ x1 2 ^ + NEG EXP 1000 * NEG", {-20, -20}, {20, 20}},
+        RelaxCase{"Sizes", "x0 8 ^ 1e-6 * 1e-6 x1 / + x0 x1 * +", {-30, 1e-3}, {30, 1e3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CurvatureCase {
+  const char* name;
+  const char* code;
+  std::vector<double> lo, hi;
+  int curvature;
+};
+
+class Curvature : public ::testing::TestWithParam<CurvatureCase> {};
+
+// The composition rules and the Hessians of quadratic parts tell convex and concave rows on a
+// box, and say nothing (CURVED) of the rest; what they call convex lies below its chords at
+// sampled pairs of points of the box (concave above).
+TEST_P(Curvature, ComposesAndHoldsAtSampledChords) {
+  const CurvatureCase& c = GetParam();
+  const int n = (int)c.lo.size();
+  Prog p;
+  Solver s;
+  ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, c.code, c.lo, c.hi));
+  IntervalModel im(*s.model);
+  std::vector<Ival> box(n);
+  for (int j = 0; j < n; ++j) box[j] = Ival(c.lo[j], c.hi[j]);
+  const int k = rowCurvature(im, s.model->m, box.data());
+  EXPECT_EQ(k, c.curvature) << c.name;
+  if (k != CONVEX && k != CONCAVE) return;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int trial = 0; trial < 500; ++trial) {
+    std::vector<double> a(n), b(n), mid(n);
+    double t = u(rng);
+    for (int j = 0; j < n; ++j) {
+      a[j] = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+      b[j] = c.lo[j] + (c.hi[j] - c.lo[j]) * u(rng);
+      mid[j] = t * a[j] + (1 - t) * b[j];
+    }
+    double fa, fb, fm;
+    ASSERT_TRUE(value(p, n, a, &fa) && value(p, n, b, &fb) && value(p, n, mid, &fm));
+    double chord = t * fa + (1 - t) * fb, slack = 1e-9 * (1 + std::fabs(chord));
+    if (k == CONVEX) EXPECT_LE(fm, chord + slack) << c.name;
+    else EXPECT_GE(fm, chord - slack) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Curvature,
+    ::testing::Values(
+        // Trid's objective: convex as a quadratic form, not term by term
+        CurvatureCase{"Trid", "x0 1 - 2 ^ x1 1 - 2 ^ + x2 1 - 2 ^ + x1 x0 * x2 x1 * + -",
+                      {-9, -9, -9}, {9, 9, 9}, CONVEX},
+        CurvatureCase{"Indefinite", "x0 2 ^ x1 2 ^ + x0 x1 * 3 * -", {-1, -1}, {1, 1}, CURVED},
+        CurvatureCase{"Bilinear", "x0 x1 *", {0, 0}, {1, 1}, CURVED},
+        CurvatureCase{"SquaredSum", "x0 x1 + 2 ^ NEG", {-3, -3}, {3, 3}, CONCAVE},
+        CurvatureCase{"ExpOfQuadratic", "x0 2 ^ x1 x0 * + x1 2 ^ + EXP", {-2, -2}, {2, 2}, CONVEX},
+        CurvatureCase{"ExpOfConcave", "x0 2 ^ NEG EXP", {-2}, {2}, CURVED},
+        CurvatureCase{"LogOfAffine", "x0 2 * x1 + LN", {1, 1}, {5, 5}, CONCAVE},
+        CurvatureCase{"CubeOnPositive", "x0 3 ^ x1 ABS +", {0.5, -2}, {3, 2}, CONVEX},
+        CurvatureCase{"CubeAcrossZero", "x0 3 ^", {-1}, {1}, CURVED},
+        CurvatureCase{"Reciprocal", "1 x0 x1 + /", {0.5, 0.5}, {4, 4}, CONVEX},
+        CurvatureCase{"ReciprocalOfConvex", "1 1 x0 2 ^ + /", {-2}, {2}, CURVED},
+        CurvatureCase{"SquareOfConvex", "x0 2 ^ 1 + 2 ^ 2 x0 * -", {-2}, {2}, CONVEX},
+        CurvatureCase{"RootOfAffine", "x0 1 + 0.5 ^ 3 * x0 -", {0}, {8}, CONCAVE},
+        CurvatureCase{"MaxOfConvex", "x0 2 ^ x1 x0 - MAX:2", {-2, -2}, {2, 2}, CONVEX},
+        CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A coefficient too small for the simplex (which drops it on loading) neither raises the bound
+// nor empties the program: min x with x + a y >= 2, x in [0, 1], y in [0, 1e12] is 1 where
+// a y reaches 1 (a >= 1e-12) and has no point below that.
+TEST(CheckedLp, SmallCoefficientsKeepBoundsAndVerdictsTrue) {
+  struct Case {
+    double a;
+    bool empty;
+  };
+  for (Case c : {Case{1e-6, false}, Case{1e-10, false}, Case{1e-11, false}, Case{2e-12, false},
+                 Case{1e-13, true}, Case{1e-15, true}}) {
+    CheckedLp lp;
+    lp.column(0, 1);
+    lp.column(0, 1e12);
+    std::vector<std::pair<int, double>> row = {{0, 1.0}, {1, c.a}};
+    lp.addRow(row, 2, Ival::kInf);
+    const double obj[2] = {1, 0};
+    ClpSimplex s;
+    lp.load(s, obj);
+    double bound = -1;
+    CheckedLp::Outcome o = lp.minimise(s, obj, &bound);
+    if (c.empty) {
+      EXPECT_EQ(o, CheckedLp::EMPTY) << c.a;
+    } else {
+      EXPECT_NE(o, CheckedLp::EMPTY) << c.a;
+      if (o == CheckedLp::BOUND) {
+        EXPECT_LE(bound, 1e-12) << c.a;
+      }
+    }
+  }
+}
 
 // With limits on the squared sums' ranges (forms), the bound lies below the objective at every
 // sampled point of the box whose sums keep within the limits, and a box is given up as empty

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <thread>
 #include <cmath>
@@ -359,12 +360,20 @@ INSTANTIATE_TEST_SUITE_P(Coin, Sample,
 
 // ---- interrupts ----
 
+// cpuSeconds - the processor time of the calling thread: how long a solve worked after a stop,
+// whatever else the machine runs meanwhile.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
 struct Stopper {
   int stopAt = 1;  // the call that asks for the stop
   int calls = 0;
   int location = 0;
   bool needIncumbent = false;
-  std::chrono::steady_clock::time_point stoppedAt{};
+  double stoppedAt = -1;  // cpuSeconds() at the first call that asked for the stop
 };
 
 int stopCallback(pvModel m, int location, void* data) {
@@ -380,8 +389,7 @@ int stopCallback(pvModel m, int location, void* data) {
     EXPECT_TRUE(x[0] == -1 || x[0] == 0 || x[0] == 1);
   }
   if (st->calls < st->stopAt) return 0;
-  if (st->stoppedAt == std::chrono::steady_clock::time_point{})
-    st->stoppedAt = std::chrono::steady_clock::now();
+  if (st->stoppedAt < 0) st->stoppedAt = cpuSeconds();
   return 1;
 }
 
@@ -412,12 +420,13 @@ TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
-  stop.stopAt = 2;  // past the poll before the simplex starts: a stop during its iterations
+  // past the two polls before the simplex starts (the second comes only when loading the model
+  // took long enough, as on a busy machine): a stop during its iterations
+  stop.stopAt = 3;
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
   EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
-  auto done = std::chrono::steady_clock::now();
-  EXPECT_LT(done - stop.stoppedAt, std::chrono::seconds(1));
+  EXPECT_LT(cpuSeconds() - stop.stoppedAt, 1.0);
   EXPECT_EQ(stop.location, PVLOC_LP);
   EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
   std::vector<double> x(300);
@@ -442,7 +451,7 @@ TEST(InterruptMip, StopsMipWithTheIncumbentReadable) {
   int code = PVsolveMIP(s.model, &st);
   if (code == 0 && st == PVSTATUS_GLOBAL_OPTIMUM) GTEST_SKIP() << "solved before a stop";
   EXPECT_EQ(code, PVERR_INTERRUPTED);
-  EXPECT_LT(std::chrono::steady_clock::now() - stop.stoppedAt, std::chrono::seconds(1));
+  EXPECT_LT(cpuSeconds() - stop.stoppedAt, 1.0);
   EXPECT_EQ(st, PVSTATUS_FEASIBLE);
   double obj;
   ASSERT_EQ(PVgetMIPSolution(s.model, &obj, nullptr), 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Confirms the optima in gop_global.out and gop_relax.out without the global solver: fine
-grids (refined around their best point) for the small continuous models, enumeration of the
+"""Confirms the optima in gop_global.out, gop_relax.out, gop_wells.out, gop_convex.out and
+gop_small.out without the global solver: fine grids (refined around their best point) for the
+small continuous models, Trid's function at its stationary point (a tridiagonal system), enumeration of the
 integer column, and, for Haverly's pooling problem, glpsol's linear optimum for each pool
 quality on a grid (for a fixed quality the problem is linear). Prints each optimum found and
 the value in the expected file. Needs glpsol."""
@@ -28,16 +29,16 @@ def grid_min(f, box, steps=400, rounds=6):
     return best
 
 
-def haverly():
+def haverly(flows=1):
     def lp(p):
         mod = f"""
-var A >= 0, <= 300; var B >= 0, <= 300; var CX >= 0, <= 100; var CY >= 0, <= 200;
-var PX >= 0, <= 100; var PY >= 0, <= 200;
+var A >= 0, <= {300 * flows}; var B >= 0, <= {300 * flows}; var CX >= 0, <= {100 * flows};
+var CY >= 0, <= {200 * flows}; var PX >= 0, <= {100 * flows}; var PY >= 0, <= {200 * flows};
 maximize z: 9*(PX+CX) + 15*(PY+CY) - 6*A - 16*B - 10*(CX+CY);
 s1: PX + PY = A + B;
 s2: {p}*(PX+PY) = 3*A + B;
-s3: PX + CX <= 100;
-s4: PY + CY <= 200;
+s3: PX + CX <= {100 * flows};
+s4: PY + CY <= {200 * flows};
 s5: {p}*PX + 2*CX <= 2.5*(PX+CX);
 s6: {p}*PY + 2*CY <= 1.5*(PY+CY);
 end;
@@ -99,6 +100,34 @@ def main():
         lambda x: phi(x) - x * (1 - cdf(x)) + 0.5 * x, [(-3, 3)], 6000), 0.3989423))
     r = grid_min(lambda n: -(poisson(4, n) - 0.05 * n), [(0, 12)], 1200)
     rows.append(("@PPS(4, N) - 0.05 N (max)", (-r[0], r[1]), 0.5988675))
+    wells = [(-32, -32), (-16, -32), (0, -32)]
+    rows.append(("three wells", grid_min(lambda x, y: 1 / (0.002 + sum(
+        1 / (k + 1 + (x - a) ** 6 + (y - b) ** 6) for k, (a, b) in enumerate(wells))),
+        [(-65.536, 65.536)] * 2), 0.9980039))
+    wells = [(a, b) for b in (-32, -16, 0, 16, 32) for a in (-32, -16, 0, 16, 32)]
+    rows.append(("Shekel's foxholes", grid_min(lambda x, y: 1 / (0.002 + sum(
+        1 / (k + 1 + (x - a) ** 6 + (y - b) ** 6) for k, (a, b) in enumerate(wells))),
+        [(-65.536, 65.536)] * 2), 0.9980038))
+    for n, expected in ((3, -7), (5, -30), (7, -77), (10, -210)):
+        # the stationary point of the convex quadratic: 2 (x_i - 1) = x_(i-1) + x_(i+1)
+        x = [0.0] * n
+        for _ in range(20000):  # Gauss-Seidel on the diagonally dominant system
+            for i in range(n):
+                x[i] = 1 + ((x[i - 1] if i > 0 else 0) + (x[i + 1] if i < n - 1 else 0)) / 2
+        f = sum((v - 1) ** 2 for v in x) - sum(x[i] * x[i - 1] for i in range(1, n))
+        rows.append((f"Trid n = {n}", (f, tuple(x)), expected))
+    rows.append(("exp(X) + exp(Y) on rows", grid_min(
+        lambda x, y: math.exp(x) + math.exp(y) if x + y >= 1 - 1e-12 and (x - 1) ** 2 + y * y <= 4
+        else None, [(-1, 3), (-2, 2)]), 3.297443))
+    rows.append(("ln X + ln Y (max)", (-grid_min(
+        lambda x, y: -(math.log(x) + math.log(y)) if x + 2 * y <= 4 + 1e-12 else None,
+        [(0.01, 10), (0.01, 10)])[0], (2, 1)), 0.6931472))
+    v, p = haverly(0.01)
+    rows.append(("Haverly, flows / 100 (max)", (v, (p,)), 4.0))
+    # Bukin N.6: both terms are at least 0 and vanish together at (-10, 1) alone (its valley is
+    # too narrow for a grid)
+    bukin = lambda x, y: 100 * math.sqrt(abs(y - 0.01 * x * x)) + 0.01 * abs(x + 10)
+    rows.append(("Bukin N.6", (bukin(-10, 1), (-10, 1)), 0.0))
     bad = 0
     for name, (v, p), expected in rows:
         ok = abs(v - expected) <= 1e-6 * max(1, abs(expected)) + 5e-7

@@ -132,6 +132,12 @@ int DUINCM(const int32_t*, const int32_t*) { return 1; }
 int LOADW() { return 1; }
 int NULLNAME() { return 1; }
 int RECVAR(const char*, int, const double*, const double*) { return 1; }
-int SETPANE0LOCK(const char*, int) { return 1; }
+int SETPANE0LOCK(const char* text, int n) {
+    auto& s = state();
+    s.panes.emplace_back(std::string(text, n > 0 ? n : 0), s.polls);
+    if (!s.interrupt_pane.empty() && s.panes.back().first == s.interrupt_pane)
+        s.interrupt_after = s.polls + s.interrupt_pane_after;
+    return 1;
+}
 int SETPANE0UNLOCK(const char*, int) { return 1; }
 }

@@ -26,6 +26,9 @@ struct State {
     std::vector<int> ebox_calls;        // EBOX message numbers
     std::vector<int> gotolf_calls;
     std::vector<std::pair<int, int>> stsgnc_calls;   // (item, value)
+    std::vector<std::pair<std::string, int>> panes;  // SETPANE0LOCK texts, each with the polls before it
+    std::string interrupt_pane;         // when this pane goes up: interrupt turns 1 at the
+    int interrupt_pane_after = 0;       // interrupt_pane_after-th poll from then on
     int32_t stsmem_free = 0, stsmem_size = 0;
     int warn_cancel = 0; std::vector<std::string> warn_texts;
     hostptr::Table pointers;            // GETPTRVALS / PUTPTRVALS arrays (inactive: zeros)

@@ -209,6 +209,23 @@ TEST(Compile, DataValues) {
     EXPECT_EQ(m.st(m.elem(m.att("B"), 3)), VSDATA);
 }
 
+// A long run of values separated by blanks, over several lines, in every written form: each
+// takes the value the symbol reader gives it; a value too many is reported where it stands.
+TEST(Compile, DataValuesInARun) {
+    Compiled m({"SETS: S /1..14/: X; ENDSETS",
+                "DATA:",
+                " X = 1 2.5 3. 007 12345678901234",
+                "  1234567890123456 1E2 .5 0.125",
+                "  4 - 5 6,7 8;",
+                "ENDDATA"});
+    ASSERT_EQ(m.msg, 0);
+    const double xs[] = {1, 2.5, 3, 7, 12345678901234.0, 1234567890123456.0, 100, 0.5, 0.125, 4, -5, 6, 7, 8};
+    for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(m.val(m.elem(m.att("X"), k)), xs[k - 1]) << k;
+    Compiled over({"SETS: S /1..3/: X; ENDSETS DATA: X = 1 2 3 4 5; ENDDATA"});
+    EXPECT_EQ(over.msg, 29);
+    EXPECT_EQ(over.column(over.c.MSGINT[0]), 44);   // the value 4
+}
+
 TEST(Compile, DataMembers) {
     Compiled m({"SETS: S; T; U; V; D(S, V); ENDSETS",
                 "DATA: S = 1 2 3; T = A1..A5; U = X Y;",

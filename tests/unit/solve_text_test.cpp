@@ -155,6 +155,50 @@ TEST(SolveText, DualPricesOfFixedRows) {
     }
 }
 
+// A transportation model whose data are rows that fix them: most of the work after the solve is
+// the dual prices of those rows, and an interrupt there stops the run (message 95): the point
+// is reported, no dual prices and no optimum are claimed. The interrupt is the host's answer to
+// the second poll after the pane "Computing duals ..." went up, so it falls inside that step
+// (the solver's own polls come and go with the clock: they are all made before the pane).
+TEST(SolveText, InterruptWhileFixedRowsArePriced) {
+    const std::vector<std::string> model = {
+        "SETS:", " S /1..30/: CAP;", " D /1..30/: DEM;", " R(S, D): C, X;", "ENDSETS",
+        "MIN = @SUM(R(I, J): C(I, J) * X(I, J));",
+        "@FOR(S(I): @SUM(D(J): X(I, J)) <= CAP(I));",
+        "@FOR(D(J): @SUM(S(I): X(I, J)) >= DEM(J));",
+        "@FOR(S(I): CAP(I) = 100 + (I * 37 - 50 * @FLOOR(I * 37 / 50)));",
+        "@FOR(D(J): DEM(J) = 50 + (J * 29 - 40 * @FLOOR(J * 29 / 40)));",
+        "@FOR(R(I, J): C(I, J) = 1 + ((I * 13 + J * 7) - 97 * @FLOOR((I * 13 + J * 7) / 97)));", "END"};
+    auto pane = []() {
+        for (auto& [text, polls] : testhost::state().panes)
+            if (text == "Computing duals ...") return polls;
+        return -1;
+    };
+    int whole = 0, before = 0;
+    {
+        SolveText t(model);
+        t.c.TERSEO = 1;
+        ASSERT_EQ(t.run(SMGO), LTRUE);
+        ASSERT_NE(t.out().find("Global optimal"), std::string::npos) << t.out();
+        EXPECT_EQ(t.c.DUALAV, LTRUE);
+        before = pane();
+        whole = testhost::state().polls;
+    }
+    ASSERT_GE(before, 0);
+    ASSERT_GE(whole - before, 3);   // the step polls at least twice, and the solve's closing once
+    SolveText t(model);
+    t.c.TERSEO = 1;
+    testhost::state().interrupt_pane = "Computing duals ...";
+    testhost::state().interrupt_pane_after = 2;
+    ASSERT_EQ(t.run(SMGO), LTRUE);
+    ASSERT_GE(pane(), 0);
+    EXPECT_NE(t.out().find(" The solver was interrupted prior to completion."), std::string::npos) << t.out();
+    EXPECT_EQ(t.out().find("Global optimal"), std::string::npos) << t.out();
+    EXPECT_EQ(t.c.SOLSTS, 5);
+    EXPECT_EQ(t.c.PRIMAV, LTRUE);
+    EXPECT_EQ(t.c.DUALAV, LFALSE);
+}
+
 // A model generated but never solved has no solution to report.
 TEST(SolveText, ReportBeforeAnySolve) {
     SolveText t({"MAX = 20 * X + 30 * Y;", "X + 2 * Y <= 120;", "END"});

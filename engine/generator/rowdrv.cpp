@@ -1,0 +1,113 @@
+// First derivatives of a generated row: its evaluation recorded on a tape, then one backward
+// sweep through the recorded operations with their exact partial derivatives.
+#include <algorithm>
+#include <cmath>
+#include "bounds.h"
+#include "compiler/modcod.h"
+#include "opmap.h"
+#include "rowval.h"
+#include "tavops.h"
+
+// start - forgets the last evaluation's operations; the derivatives stay until derive.
+void RowTape::start(int32_t slots) {
+    if (static_cast<int32_t>(node_.size()) < slots) node_.resize(slots);
+    std::fill(node_.begin(), node_.begin() + slots, -1);
+    code_.clear();
+    elem_.clear();
+    first_.clear();
+    count_.clear();
+    arg_.clear();
+    argval_.clear();
+    value_.clear();
+    exact_ = true;
+    steps_ = 0;
+}
+
+// element - a leaf node: the value of fixed element v.
+void RowTape::element(int32_t slot, int32_t v) {
+    ++steps_;
+    node_[slot] = static_cast<int32_t>(code_.size());
+    code_.push_back(0);
+    elem_.push_back(v);
+    first_.push_back(static_cast<int32_t>(arg_.size()));
+    count_.push_back(0);
+    value_.push_back(0.0);
+}
+
+// operation - a node for the result in slot base, unless none of its operands reads an element.
+void RowTape::operation(int32_t code, int32_t base, int32_t k, const double* args, double r) {
+    ++steps_;
+    bool reads = false;
+    for (int32_t i = 0; i < k && !reads; ++i) reads = node_[base + i] >= 0;
+    if (!reads) {
+        node_[base] = -1;
+        return;
+    }
+    int32_t id = static_cast<int32_t>(code_.size());
+    code_.push_back(code);
+    elem_.push_back(0);
+    first_.push_back(static_cast<int32_t>(arg_.size()));
+    count_.push_back(k);
+    value_.push_back(r);
+    for (int32_t i = 0; i < k; ++i) {
+        arg_.push_back(node_[base + i]);
+        argval_.push_back(args[i]);
+    }
+    node_[base] = id;
+}
+
+// partial - d node / d operand t at the recorded point. The probability functions and @USER
+// by central differences, as the solver library takes them; the rest exactly.
+double RowTape::partial(TVRTYPE& ctx, int32_t n, int32_t t) {
+    const int32_t c = code_[n], k = count_[n];
+    double* a = argval_.data() + first_[n];
+    switch (c) {
+    case MAX: return tavops::opPartial(tavops::MAX, a, k, value_[n], t);
+    case MIN: return tavops::opPartial(tavops::MIN, a, k, value_[n], t);
+    case RAND: return 0.0;
+    case USER: {
+        const double save = a[t], h = 1e-6 * std::max(1.0, std::fabs(save));
+        a[t] = save + h;
+        const double hi = USERFN(ctx, k, a);
+        a[t] = save - h;
+        const double lo = USERFN(ctx, k, a);
+        a[t] = save;
+        return (hi - lo) / (2 * h);
+    }
+    default: break;
+    }
+    const int32_t op = insop(c);
+    if (op == 0) return NAN;
+    if (tavops::opIsKernel(op)) return tavops::kernelPartial(op, a, k, t);
+    return tavops::opPartial(op, a, k, value_[n], t);
+}
+
+// derive - the backward sweep from the row's value (slot 0) to the elements.
+bool RowTape::derive(TVRTYPE& ctx) {
+    for (int32_t v : touched_) grad_[v] = 0.0;
+    touched_.clear();
+    if (!exact_) return false;
+    const int32_t root = node_.empty() ? -1 : node_[0];
+    if (root < 0) return true;   // the row reads no fixed element
+    adj_.assign(root + 1, 0.0);
+    adj_[root] = 1.0;
+    for (int32_t n = root; n >= 0; --n) {
+        const double a = adj_[n];
+        if (a == 0.0) continue;
+        if (code_[n] == 0) {
+            const int32_t v = elem_[n];
+            if (v >= static_cast<int32_t>(grad_.size())) grad_.resize(std::max<size_t>(v + 1, 2 * grad_.size()), 0.0);
+            if (grad_[v] == 0.0) touched_.push_back(v);
+            grad_[v] += a;
+            continue;
+        }
+        for (int32_t t = 0; t < count_[n]; ++t) {
+            const int32_t m = arg_[first_[n] + t];
+            if (m < 0) continue;
+            const double d = partial(ctx, n, t);
+            if (!std::isfinite(d)) return false;
+            adj_[m] += a * d;
+        }
+    }
+    return true;
+}
