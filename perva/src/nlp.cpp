@@ -699,6 +699,12 @@ bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
 }
 
+// mayBeOptimum - true when the solve ended where it may have met an optimum: at one, or where
+// its steps became too small to tell (at an optimum of large values, often); the check decides.
+bool mayBeOptimum(const LocalResult& r) {
+  return isOptimum(r) || r.ret == Ipopt::STOP_AT_TINY_STEP;
+}
+
 // optimumAt - true when the point of r passes the check of an optimum with multipliers
 // computed afresh there (multipliersAt); r then holds them and counts as a checked optimum.
 bool optimumAt(pvModelRec& m, NlpRows& rows, LocalResult& r) {
@@ -786,7 +792,7 @@ void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point dea
     runLocal(m, rows, r.x, again, deadline, location, ownCap, true, &sc);
     again.iter += r.iter;
     again.size = r.size;
-    if (isOptimum(again) && kktHolds(m, rows, again)) {
+    if (mayBeOptimum(again) && kktHolds(m, rows, again)) {
       again.certified = true;
       r = std::move(again);
     } else if (optimumAt(m, rows, again) || optimumAt(m, rows, r)) {
@@ -865,7 +871,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool trustOptim
     return g;
   }
   g.f = r.f;
-  if (isOptimum(r) && trustOptimum) {
+  if ((isOptimum(r) || r.certified) && trustOptimum) {
     g.outcome = OPTIMUM;
     return g;
   }
@@ -942,7 +948,7 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
   if (!feasibleEnd) {
     LocalResult again;
     runLocal(m, rows, p, again, deadline, location);
-    again.certified = isOptimum(again) && kktHolds(m, rows, again);
+    again.certified = mayBeOptimum(again) && kktHolds(m, rows, again);
     if (!again.certified && !again.stop && !again.timeHit) {
       // the other ways of a solve, from the feasible point
       certify(m, rows, at, deadline, location, kOwnIterCap);
@@ -964,6 +970,37 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
   best.zu.clear();
   top.outcome = FEASIBLE;
   top.f = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// meetsLinearRows - true when the simplex's point sol (of the model of the point x * scale)
+// meets the bounds and the linear rows with entries (used) to the feasibility tolerance (id
+// 206) of each one's own size: the simplex's tolerances are absolute, and a point of large
+// values may miss a row it meets by the rounding of its sum.
+bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const double* sol,
+                     double scale) {
+  const double tol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  std::vector<double> x(m.n), act(m.m, 0.0), terms(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    x[j] = sol[j] / scale;
+    double size = std::max(1.0, std::fabs(x[j]));
+    if (x[j] < m.lb[j] - tol * size || x[j] > m.ub[j] + tol * size) return false;
+    x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += m.val[k] * x[j];
+      terms[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
+    }
+  }
+  for (int i = 0; i < m.m; ++i) {
+    if (m.nlconflag[i] || !used[i]) continue;
+    double off = m.contype[i] == 'L' ? act[i] - m.rhs[i]
+                 : m.contype[i] == 'G' ? m.rhs[i] - act[i] : std::fabs(act[i] - m.rhs[i]);
+    if (off > tol * std::max(std::fabs(m.rhs[i]), terms[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -992,11 +1029,13 @@ bool linearInfeasible(const pvModelRec& m) {
   // the dual simplex alone calls some models with free columns infeasible: the library's own
   // choice of method, and a second opinion from the primal simplex before the verdict
   s.initialSolve();
-  if (s.status() != 1) return false;
+  if (s.status() != 1 || meetsLinearRows(m, used, s.primalColumnSolution(), f.scale))
+    return false;
   ClpSimplex again;
   loadClp(again, m, f);
   again.primal();
-  return again.status() == 1;
+  return again.status() == 1 &&
+         !meetsLinearRows(m, used, again.primalColumnSolution(), f.scale);
 }
 
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
@@ -1312,7 +1351,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
     runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
-    r.certified = isOptimum(r) && kktHolds(m, rows, r);
+    r.certified = mayBeOptimum(r) && kktHolds(m, rows, r);
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;

@@ -123,11 +123,11 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
     unit = std::max(unit, std::fabs(d[j]) / col[j]);
   }
   std::vector<double> x(n);
-  double before = 0, prev = 0;
+  double before = 0, prev = 0, first = 0, f = 0;
   for (int step = 0; step <= 12; ++step) {
     double t = step == 0 ? 0 : reach / unit * std::pow(10.0, step - 1);
     for (int j = 0; j < n; ++j) x[j] = p[j] + t * d[j];
-    double v, f;
+    double v;
     for (int i = 0; i < M; ++i) {
       if (rows.value(i, x.data(), &v) || !std::isfinite(v)) return false;
       double off = m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
@@ -137,11 +137,16 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
     }
     if (rows.value(M, x.data(), &f) || !std::isfinite(f)) return false;
     f *= m.sense;
-    if (step > 0 && !(f - before <= 0.5 * (t - prev) * c.slope[M])) return false;
+    // (a fall within the rounding of a large objective need only not rise; the whole way out
+    // must fall)
+    double fall = 0.5 * (t - prev) * c.slope[M];
+    double round = 1e-12 * std::max(std::fabs(f), std::fabs(before));
+    if (step > 0 && !(f - before <= fall || (-fall <= round && f - before <= round))) return false;
+    if (step == 0) first = f;
     before = f;
     prev = t;
   }
-  return true;
+  return f - first <= 0.5 * prev * c.slope[M];
 }
 
 // Columns and rows from which the Newton step of polish is left out: its system is solved
@@ -290,11 +295,29 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     reach += std::fabs(hv[k]) * s[hr[k]] * s[hc[k]];
     sized += std::fabs(hv[k]) * known[hr[k]] * known[hc[k]];
   }
+  // each column's balance: the sizes of the terms it sums (the objective's slope, in its
+  // second derivatives' terms too, and the rows' multiplied slopes), which bound its rounding
+  std::vector<double> balance(n), curve(n, 0.0);
+  for (int j = 0; j < n; ++j) balance[j] = std::fabs(g[j]);
+  for (int k = 0; k < nnzJ; ++k) balance[jc[k]] += std::fabs(jac[k] * lam[ir[k]]);
+  for (int k = 0; k < nnzH; ++k) {
+    balance[hr[k]] += std::fabs(hv[k] * x[hc[k]]);
+    if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * x[hr[k]]);
+    else curve[hr[k]] = std::fabs(hv[k]);
+  }
   std::vector<double> zl(n, 0.0), zu(n, 0.0);
   for (int j = 0; j < n && reach > 0; ++j) {
-    // a slope left over that is negligible, else a bound's multiplier
+    // a slope left over that is negligible against the column's balance, or worth nothing
+    // over the column's reach (where the column curves, over the step its curvature allows;
+    // where it does not, only a slope small against its balance); else a bound's multiplier.
+    // (The objective's size alone would pass the slope of a straight column beside a large
+    // offset square, where nothing stops the column.)
     double left = std::fabs(red[j]);
-    if (left <= optTol * std::fabs(g[j]) || left * s[j] <= optTol * reach) continue;
+    double worth = curve[j] > 0 ? std::min(left * s[j], 0.5 * left * left / curve[j])
+                                : left * s[j];
+    if (left <= optTol * balance[j] ||
+        ((curve[j] > 0 || left <= 1e-4 * balance[j]) && worth <= optTol * reach))
+      continue;
     if (red[j] > 0 && m.lb[j] > -PV_INFINITY) {
       gap += red[j] * (x[j] - m.lb[j]);
       zl[j] = red[j];
@@ -440,12 +463,17 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
           }
         rb[i + 1] = (int)ci.size();
       }
+      // a column that a second derivative alone holds at 0 takes no part, nor its slope in
+      // the measure of the others' (a large one would hide theirs)
+      std::vector<char> held(n, 0);
+      for (int i = M; i < rowsLp; ++i)
+        if (rb[i + 1] - rb[i] == 1) held[ci[rb[i]]] = 1;
       std::vector<double> cl(n), cu(n), obj(n);
       double big = 0;
       for (int j = 0; j < n; ++j) {
-        cl[j] = m.lb[j] > -PV_INFINITY ? 0.0 : -1.0;
-        cu[j] = m.ub[j] < PV_INFINITY ? 0.0 : 1.0;
-        obj[j] = m.sense * g[j] * col[j];
+        cl[j] = m.lb[j] > -PV_INFINITY || held[j] ? 0.0 : -1.0;
+        cu[j] = m.ub[j] < PV_INFINITY || held[j] ? 0.0 : 1.0;
+        obj[j] = held[j] ? 0.0 : m.sense * g[j] * col[j];
         big = std::max(big, std::fabs(obj[j]));
       }
       if (big > 0) {
