@@ -986,8 +986,9 @@ bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const d
   std::vector<double> x(m.n), act(m.m, 0.0), terms(m.m, 0.0);
   for (int j = 0; j < m.n; ++j) {
     x[j] = sol[j] / scale;
-    double size = std::max(1.0, std::fabs(x[j]));
-    if (x[j] < m.lb[j] - tol * size || x[j] > m.ub[j] + tol * size) return false;
+    if (x[j] < m.lb[j] - tol * std::max(std::fabs(m.lb[j]), std::fabs(x[j])) ||
+        x[j] > m.ub[j] + tol * std::max(std::fabs(m.ub[j]), std::fabs(x[j])))
+      return false;
     x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
       act[m.rowind[k]] += m.val[k] * x[j];
@@ -999,6 +1000,48 @@ bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const d
     double off = m.contype[i] == 'L' ? act[i] - m.rhs[i]
                  : m.contype[i] == 'G' ? m.rhs[i] - act[i] : std::fabs(act[i] - m.rhs[i]);
     if (off > tol * std::max(std::fabs(m.rhs[i]), terms[i])) return false;
+  }
+  return true;
+}
+
+// sizedInfeasible - true when the simplex, on the form f with every column measured by its
+// largest finite bound and every row by its largest term, finds no point, by both methods,
+// and its points miss the rows on their own scale. The simplex's absolute tolerances let a
+// column of values far below 1 past its bounds.
+bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
+  const int n = m.n, M = m.m;
+  std::vector<double> col(n, 1.0), row(M, 0.0), val(m.val.size()), cl(n), cu(n), rl(M), ru(M);
+  for (int j = 0; j < n; ++j) {
+    double big = 0;
+    for (double b : {f.collb[j], f.colub[j]})
+      if (std::fabs(b) < COIN_DBL_MAX) big = std::max(big, std::fabs(b));
+    if (big > 0) col[j] = big;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      row[m.rowind[k]] = std::max(row[m.rowind[k]], std::fabs(m.val[k] * col[j]));
+    cl[j] = f.collb[j] <= -COIN_DBL_MAX ? -COIN_DBL_MAX : f.collb[j] / col[j];
+    cu[j] = f.colub[j] >= COIN_DBL_MAX ? COIN_DBL_MAX : f.colub[j] / col[j];
+  }
+  for (int i = 0; i < M; ++i) {
+    for (double b : {f.rowlb[i], f.rowub[i]})
+      if (std::fabs(b) < COIN_DBL_MAX) row[i] = std::max(row[i], std::fabs(b));
+    if (row[i] == 0) row[i] = 1;
+    rl[i] = f.rowlb[i] <= -COIN_DBL_MAX ? -COIN_DBL_MAX : f.rowlb[i] / row[i];
+    ru[i] = f.rowub[i] >= COIN_DBL_MAX ? COIN_DBL_MAX : f.rowub[i] / row[i];
+  }
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      val[k] = m.val[k] * col[j] / row[m.rowind[k]];
+  std::vector<double> zero(n, 0.0), x(n);
+  for (int way = 0; way < 2; ++way) {
+    ClpSimplex s;
+    s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
+                  zero.data(), rl.data(), ru.data());
+    s.setLogLevel(0);
+    if (way == 0) s.dual();
+    else s.primal();
+    if (s.status() != 1) return false;
+    for (int j = 0; j < n; ++j) x[j] = s.primalColumnSolution()[j] * col[j];
+    if (meetsLinearRows(m, used, x.data(), f.scale)) return false;
   }
   return true;
 }
@@ -1027,15 +1070,20 @@ bool linearInfeasible(const pvModelRec& m) {
   ClpSimplex s;
   loadClp(s, m, f);
   // the dual simplex alone calls some models with free columns infeasible: the library's own
-  // choice of method, and a second opinion from the primal simplex before the verdict
+  // choice of method, and a second opinion from the primal simplex before the verdict; a
+  // point that misses the rows on their own scale asks the simplex again on the sized form
   s.initialSolve();
-  if (s.status() != 1 || meetsLinearRows(m, used, s.primalColumnSolution(), f.scale))
-    return false;
-  ClpSimplex again;
-  loadClp(again, m, f);
-  again.primal();
-  return again.status() == 1 &&
-         !meetsLinearRows(m, used, again.primalColumnSolution(), f.scale);
+  if (s.status() != 0 && s.status() != 1) return false;
+  if (meetsLinearRows(m, used, s.primalColumnSolution(), f.scale)) return false;
+  if (s.status() == 1) {
+    ClpSimplex again;
+    loadClp(again, m, f);
+    again.primal();
+    if (again.status() != 0 && again.status() != 1) return false;
+    if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
+    if (again.status() == 1) return true;
+  }
+  return sizedInfeasible(m, f, used);
 }
 
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
