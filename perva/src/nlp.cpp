@@ -182,37 +182,37 @@ void impliedBounds(const pvModelRec& m, std::vector<double>& lo, std::vector<dou
   std::vector<double> lo0 = lo, up0 = up;
   // the bound of column j that gives a x_j its least (low) or greatest value
   auto side = [&](double a, int j, bool low) { return (a > 0) == low ? lo0[j] : up0[j]; };
-  for (int j = 0; j < n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      int i = m.rowind[k];
-      double a = m.val[k];
-      if (m.nlconflag[i] || a == 0) continue;
-      double l = side(a, j, true), u = side(a, j, false);
-      if (infinite(l)) ++openLow[i]; else least[i] += a * l;
-      if (infinite(u)) ++openUp[i]; else most[i] += a * u;
-    }
-  for (int j = 0; j < n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      int i = m.rowind[k];
-      double a = m.val[k];
-      if (m.nlconflag[i] || a == 0) continue;
-      double l = side(a, j, true), u = side(a, j, false);
-      // the others' least and greatest activity
-      double others = openLow[i] - (infinite(l) ? 1 : 0) == 0
-                          ? least[i] - (infinite(l) ? 0 : a * l) : -PV_INFINITY;
-      double othersUp = openUp[i] - (infinite(u) ? 1 : 0) == 0
-                            ? most[i] - (infinite(u) ? 0 : a * u) : PV_INFINITY;
-      if (m.contype[i] != 'G' && others > -PV_INFINITY) {   // a x_j <= rhs - others
-        double b = (m.rhs[i] - others) / a;
-        if (a > 0) up[j] = std::min(up[j], b);
-        else lo[j] = std::max(lo[j], b);
+  // each linear entry a of row i and column j with the bounds l, u that give a x_j its least
+  // and greatest value
+  auto eachEntry = [&](auto visit) {
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+        int i = m.rowind[k];
+        double a = m.val[k];
+        if (!m.nlconflag[i] && a != 0) visit(i, j, a, side(a, j, true), side(a, j, false));
       }
-      if (m.contype[i] != 'L' && othersUp < PV_INFINITY) {  // a x_j >= rhs - othersUp
-        double b = (m.rhs[i] - othersUp) / a;
-        if (a > 0) lo[j] = std::max(lo[j], b);
-        else up[j] = std::min(up[j], b);
-      }
+  };
+  eachEntry([&](int i, int, double a, double l, double u) {
+    if (infinite(l)) ++openLow[i]; else least[i] += a * l;
+    if (infinite(u)) ++openUp[i]; else most[i] += a * u;
+  });
+  eachEntry([&](int i, int j, double a, double l, double u) {
+    // the others' least and greatest activity
+    double others = openLow[i] - (infinite(l) ? 1 : 0) == 0
+                        ? least[i] - (infinite(l) ? 0 : a * l) : -PV_INFINITY;
+    double othersUp = openUp[i] - (infinite(u) ? 1 : 0) == 0
+                          ? most[i] - (infinite(u) ? 0 : a * u) : PV_INFINITY;
+    if (m.contype[i] != 'G' && others > -PV_INFINITY) {   // a x_j <= rhs - others
+      double b = (m.rhs[i] - others) / a;
+      if (a > 0) up[j] = std::min(up[j], b);
+      else lo[j] = std::max(lo[j], b);
     }
+    if (m.contype[i] != 'L' && othersUp < PV_INFINITY) {  // a x_j >= rhs - othersUp
+      double b = (m.rhs[i] - othersUp) / a;
+      if (a > 0) lo[j] = std::max(lo[j], b);
+      else up[j] = std::min(up[j], b);
+    }
+  });
 }
 
 // problemScales - the scales of the columns (with bounds xl, xu, which give them their sizes

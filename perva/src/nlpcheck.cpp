@@ -40,6 +40,27 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   return true;
 }
 
+// Slopes - the patterns of the rows' and the objective's derivatives, and their first
+// derivatives at a point (the second derivatives' values are left to the caller).
+struct Slopes {
+  std::vector<int> ir, jc, hr, hc;
+  std::vector<double> jac, g, hv;
+  // at - the slopes at x; false where a row cannot be evaluated there.
+  bool at(pvModelRec& m, NlpRows& rows, const double* x) {
+    const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+    ir.resize(nnzJ);
+    jc.resize(nnzJ);
+    hr.resize(nnzH);
+    hc.resize(nnzH);
+    jac.resize(nnzJ);
+    g.resize(m.n);
+    hv.resize(nnzH);
+    rows.jacPattern(ir.data(), jc.data());
+    rows.hessPattern(hr.data(), hc.data());
+    return !rows.objGradient(x, g.data()) && !rows.jacobian(x, jac.data());
+  }
+};
+
 // Along a ray p + t d: the slopes and second derivatives of every row (slot m the objective,
 // in its minimised sense) and the sizes of their terms.
 struct RayCurves {
@@ -52,11 +73,10 @@ bool rayCurves(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
                const std::vector<double>& d, RayCurves& c) {
   const int n = m.n, M = m.m;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
-  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
-  std::vector<double> jac(nnzJ), g(n), hv(nnzH), w(M, 0.0);
-  rows.jacPattern(ir.data(), jc.data());
-  rows.hessPattern(hr.data(), hc.data());
-  if (rows.objGradient(p.data(), g.data()) || rows.jacobian(p.data(), jac.data())) return false;
+  Slopes sl;
+  if (!sl.at(m, rows, p.data())) return false;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> w(M, 0.0);
   c.slope.assign(M + 1, 0.0);
   c.slopeTerms.assign(M + 1, 0.0);
   c.curve.assign(M + 1, 0.0);
@@ -251,11 +271,10 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     if (m.contype[i] == 'G') lam[i] = std::min(lam[i], 0.0);
   }
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
-  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
-  std::vector<double> jac(nnzJ), g(n), hv(nnzH), v(M);
-  rows.jacPattern(ir.data(), jc.data());
-  rows.hessPattern(hr.data(), hc.data());
-  if (rows.objGradient(x.data(), g.data()) || rows.jacobian(x.data(), jac.data())) return false;
+  Slopes sl;
+  if (!sl.at(m, rows, x.data())) return false;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> v(M);
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
   // rows: met to the size of their terms; the room each leaves on the side of its multiplier
@@ -417,11 +436,10 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
              const std::vector<double>& far, std::vector<double>& d) {
   const int n = m.n, M = m.m;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
-  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
-  std::vector<double> jac(nnzJ), g(n), hv(nnzH), w(M, 0.0);
-  rows.jacPattern(ir.data(), jc.data());
-  rows.hessPattern(hr.data(), hc.data());
-  if (!rows.objGradient(p.data(), g.data()) && !rows.jacobian(p.data(), jac.data())) {
+  Slopes sl;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> w(M, 0.0);
+  if (sl.at(m, rows, p.data())) {
     // the LP, row-wise: the model's rows by their slopes, then the second derivatives' rows
     std::vector<std::vector<std::pair<int, double>>> lp(M);
     std::vector<double> lo(M), up(M);
