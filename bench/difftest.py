@@ -3,6 +3,7 @@
 independent reference, compared on status and objective.
 
     bench/difftest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
+                                      [--family mixed|farqp]
     bench/difftest.py build/bin/tavro --seed S --show I      one model: both texts, both answers
 
 Each model is written in the modelling language (scalar form: MIN = 3*X1 - 2*X2; @GIN(X1); ...)
@@ -22,6 +23,16 @@ run of its own (one seen only after other models is reported as such). The refer
     minimisers of the objective on each linearly independent set of rows and bounds held at
     equality; no feasible candidate means infeasible (a strictly convex objective always has a
     minimiser on a nonempty polyhedron). No solver library takes part.
+The family farqp holds convex quadratic models at small (values, rows and objective of sizes
+1e-8 to 1e-4) or large (1e6 to 1e9) scales, half of them with variables outside the quadratic
+part (so some are unbounded); each is an exact change of units of a model of the generator, with
+three-digit factors, and is decided afresh on its own data: the least squares point decides
+feasibility, the vertices of the polytope of directions (|d| <= 1 that keep the rows and bounds
+and leave the quadratic part alone) an unbounded fall, and the enumeration above the optimum.
+Odd models are solved with quadratic recognition, even ones as nonlinear models, all without the
+structural analyser's fixing (SUBOUT 0) and with values shown down to 0 (CUTOFF 0); the
+objectives agree to 1e-6 of the optimum or of the objective's own size, whichever is larger,
+and the printed point is measured in each variable's units.
 Answers agree when the statuses match (a "locally infeasible" answer counts as infeasible for a
 convex model) and the objectives differ by at most 1e-6 relative (plus the rounding of the 7
 printed digits). An optimal answer is also checked: the printed point must satisfy bounds,
@@ -71,12 +82,13 @@ def point_in(rng, lo, hi):
     return rng.randint(a, b)
 
 
-def generate(seed, index, size):
-    """generate - the model number index of a seed; the same pair always gives the same model."""
-    rng = random.Random(seed * 1000003 + index)
+def generate(seed, index, size, kind=None, rng=None):
+    """generate - the model number index of a seed; the same pair always gives the same model.
+    kind forces the model's kind (then rng, when given, draws it)."""
+    rng = rng or random.Random(seed * 1000003 + index)
     m = Model()
     r = rng.random()
-    m.kind = "lp" if r < 0.35 else "mip" if r < 0.80 else "qp"
+    m.kind = kind or ("lp" if r < 0.35 else "mip" if r < 0.80 else "qp")
     nmax, rmax = (4, 4) if size == "small" else (8, 8)
     if m.kind == "qp":
         nmax, rmax = 3, 3
@@ -208,15 +220,24 @@ def name(i):
 
 def num(v):
     """num - a number as both languages read it back to the same value: a whole number as it is,
-    a fraction (the free-integer family's data, finite decimals) in full, any other in its
-    shortest exact decimal form (exponent as E12, E-6)."""
-    if isinstance(v, Fraction):
-        if v.denominator == 1:
-            return "%d" % v
-        text = "%.12f" % v
-        assert Fraction(text) == v, v
-        return text.rstrip("0")
-    if isinstance(v, int) or float(v).is_integer() and abs(v) < 1e15:
+    a fraction (the exact data of the free-integer and far-scale families) of the form k / 10^e
+    exactly in E notation, any other in its shortest exact decimal form (exponent as E12, E-6)."""
+    if isinstance(v, (Fraction, int)):
+        a = Fraction(v)
+        if a.denominator == 1 and abs(a) < 10 ** 12:
+            return "%d" % a
+        sign, a = ("-" if a < 0 else ""), abs(a)
+        e = 0
+        while a.denominator != 1 or a.numerator % 10 == 0:
+            if a.denominator != 1:
+                a, e = a * 10, e - 1
+            else:
+                a, e = a / 10, e + 1
+        digits = str(a.numerator)
+        e += len(digits) - 1
+        mant = digits[0] + ("." + digits[1:] if len(digits) > 1 else "")
+        return "%s%sE%d" % (sign, mant, e)
+    if float(v).is_integer() and abs(v) < 1e15:
         return "%d" % v
     return repr(float(v)).replace("e+", "E").replace("e-", "E-")
 
@@ -230,20 +251,39 @@ def term(a, text, first):
     return ("%s%s" if first else " %s %s") % (s, body)
 
 
-def expr(lin, quad=None):
-    """expr - the sum of the quadratic and linear terms."""
+def square(m, i):
+    """square - variable i squared as the model writes it: (X + h)^2 where it has an offset h."""
+    h = getattr(m, "offset", {}).get(i) if m is not None else None
+    if h is None:
+        return name(i) + "^2"
+    return "(%s %s %s)^2" % (name(i), "-" if h < 0 else "+", num(abs(h)))
+
+
+def expr(lin, quad=None, m=None):
+    """expr - the sum of the quadratic and linear terms (squares with the model's offsets)."""
     parts = []
     for (i, j), q in sorted((quad or {}).items()):
-        parts.append((q, name(i) + "^2" if i == j else name(i) + "*" + name(j)))
+        parts.append((q, square(m, i) if i == j else name(i) + "*" + name(j)))
     parts += [(a, name(i)) for i, a in sorted(lin.items())]
     return "".join(term(a, t, k == 0) for k, (a, t) in enumerate(parts))
+
+
+def objective_terms(m):
+    """objective_terms - the objective expanded: linear coefficients, quadratic terms and the
+    constant that the offsets of its squares add."""
+    lin, const = {i: Fraction(a) for i, a in m.obj.items()}, Fraction(0)
+    for i, h in getattr(m, "offset", {}).items():
+        q = Fraction(m.quad[(i, i)])
+        lin[i] = lin.get(i, 0) + 2 * q * h
+        const += q * h * h
+    return lin, m.quad, const
 
 
 def to_tavro(m, named=False):
     """to_tavro - the model in the modelling language, one statement a line; named: the rows
     named R1, R2, ... and every bound given by @BND (1E30 for an absent side), so that no bound
     becomes a row."""
-    out = ["%s = %s;" % (m.sense, expr(m.obj, m.quad))]
+    out = ["%s = %s;" % (m.sense, expr(m.obj, m.quad, m))]
     for k, (coef, sense, rhs) in enumerate(m.rows):
         out.append("%s%s %s %s;" % ("[R%d] " % (k + 1) if named else "", expr(coef), sense, num(rhs)))
     for i, (vk, lo, hi) in enumerate(m.vars):
@@ -418,18 +458,23 @@ def solve_exact(a, b):
     return [a[r][n] for r in range(n)]
 
 
-def reference_qp(m):
-    """reference_qp - status and optimum of a strictly convex quadratic model, exactly."""
+def reference_qp(m, objective=None):
+    """reference_qp - status, optimum and optimal point of a convex quadratic model, exactly;
+    objective (linear, quadratic terms) replaces the model's. The objective is strictly convex,
+    or convex with the variables outside its quadratic part each bounded on a side and no ray
+    along which it falls (see unbounded_ray): then some optimum is the one solution of the
+    stationarity conditions with a set of independent rows and bounds held at equality."""
     n = len(m.vars)
     sign = 1 if m.sense == "MIN" else -1          # minimise sign * objective
+    lin, quad, const = objective or objective_terms(m)
     hess = [[Fraction(0)] * n for _ in range(n)]
-    for (i, j), q in m.quad.items():
+    for (i, j), q in quad.items():
         if i == j:
             hess[i][i] += 2 * sign * q
         else:
             hess[i][j] += sign * q
             hess[j][i] += sign * q
-    c = [Fraction(sign * m.obj.get(i, 0)) for i in range(n)]
+    c = [Fraction(sign * lin.get(i, 0)) for i in range(n)]
     pool = []                                      # rows and bounds that may hold at equality
     for coef, _, rhs in m.rows:
         pool.append(([Fraction(coef.get(i, 0)) for i in range(n)], Fraction(rhs)))
@@ -447,10 +492,10 @@ def reference_qp(m):
         return all((lo is INF or x[i] >= lo) and (hi is INF or x[i] <= hi) for i, (_, lo, hi) in enumerate(m.vars))
 
     def value(x):
-        v = sum(Fraction(m.obj.get(i, 0)) * x[i] for i in range(n))
-        return v + sum(Fraction(q) * x[i] * x[j] for (i, j), q in m.quad.items())
+        v = const + sum(Fraction(lin.get(i, 0)) * x[i] for i in range(n))
+        return v + sum(Fraction(q) * x[i] * x[j] for (i, j), q in quad.items())
 
-    best = None
+    best = bestx = None
     for k in range(0, n + 1):
         for rows in itertools.combinations(pool, k):
             size = n + len(rows)
@@ -469,8 +514,128 @@ def reference_qp(m):
                 continue
             v = value(sol[:n])
             if best is None or sign * v < sign * best:
-                best = v
-    return ("infeasible", None) if best is None else ("optimal", float(best))
+                best, bestx = v, sol[:n]
+    return ("infeasible", None) if best is None else ("optimal", float(best), bestx)
+
+
+# ---- convex quadratic models at far scales -----------------------------------------------------
+#
+# A strictly convex model of the generator above, or one whose objective leaves some variables
+# out of its quadratic part (then it may fall without end along a ray), taken to far scales by
+# an exact change of units: each variable measured in units of 10^k (its values of size 10^k),
+# each row and the objective multiplied by a factor m * 10^e with a mantissa of three digits.
+# The scaled model is the generator's model exactly, so its outcome is decided as the
+# generator's is; the reference computes it afresh on the scaled data all the same. Some
+# squares are written with an offset, (X + h)^2, whose constant and slope the objective keeps.
+
+SCALES = {"small": (-8, -4), "large": (6, 9)}
+
+
+def far_factor(rng, size, mantissa):
+    """far_factor - a scale factor of the family's size: 10^e, or m * 10^e with a mantissa of
+    three digits; sometimes 1."""
+    if rng.random() < 0.15:
+        return Fraction(1)
+    e = rng.randint(*SCALES[size])
+    m = Fraction(rng.randint(100, 999), 100) if mantissa else Fraction(1)
+    return m * Fraction(10) ** e
+
+
+def generate_far(seed, index, size):
+    """generate_far - model number index of the far-scale family of a seed."""
+    rng = random.Random(seed * 1000003 + index + 500009)
+    m = generate(seed, index, "small", kind="qp", rng=rng)
+    n = len(m.vars)
+    m.family = "far"
+    if n > 1 and rng.random() < 0.4:
+        # variables outside the quadratic part, each bounded on a side
+        out = set(rng.sample(range(n), rng.randint(1, n - 1)))
+        m.quad = {(i, j): q for (i, j), q in m.quad.items() if i not in out and j not in out}
+        for i in out:
+            vk, lo, hi = m.vars[i]
+            if lo is INF and hi is INF:
+                m.vars[i] = [vk, 0, INF] if rng.random() < 0.6 else [vk, INF, rng.randint(-3, 6)]
+        m.tags.append("semidefinite")
+    uniform = rng.random() < 0.4                   # the whole model at one scale
+    one = far_factor(rng, size, False)
+    col = [one if uniform else far_factor(rng, size, False) for _ in range(n)]
+    # x = col * y: a variable's coefficients divide by its unit, its bounds multiply by it
+    f = far_factor(rng, size, True)
+    m.obj = {i: f * a / col[i] for i, a in m.obj.items()}
+    m.quad = {(i, j): f * q / (col[i] * col[j]) for (i, j), q in m.quad.items()}
+    for r in m.rows:
+        g = f if uniform else far_factor(rng, size, True)
+        r[0] = {i: g * a / col[i] for i, a in r[0].items()}
+        r[2] = g * r[2]
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        m.vars[i] = [vk, lo if lo is INF else lo * col[i], hi if hi is INF else hi * col[i]]
+    m.offset = {}
+    for (i, j), q in m.quad.items():
+        if i == j and rng.random() < 0.3:
+            m.offset[i] = rng.choice([-1, 1]) * far_factor(rng, size, True)
+    if m.offset:
+        m.tags.append("offset squares")
+    m.units, m.objfactor = col, f
+    # odd models are solved with quadratic recognition, even ones as nonlinear models
+    m.prelude = ["SET USEQPR %d" % (index % 2), "SET SUBOUT 0", "SET CUTOFF 0"]
+    return m
+
+
+def ray_descent(m):
+    """ray_descent - the least slope of the objective (minimised) along a direction d, |d| <= 1,
+    in which every row and bound can be followed without end and the quadratic part does not
+    grow (d is 0 on its variables, where it is positive definite): a negative one means the
+    objective falls without end from any feasible point. Exact: the least over the vertices of
+    that polytope."""
+    sign = 1 if m.sense == "MIN" else -1
+    lin, quad, _ = objective_terms(m)
+    quadvars = {i for ij in quad for i in ij}
+    free = [i for i in range(len(m.vars)) if i not in quadvars]
+    k = len(free)
+    if k == 0:
+        return Fraction(0)
+    cons = []                                      # (a, b, equality): a.d = b or a.d >= b
+    for p, i in enumerate(free):
+        unit = [Fraction(int(q == p)) for q in range(k)]
+        neg = [-v for v in unit]
+        _, lo, hi = m.vars[i]
+        if lo is not INF:
+            cons.append((unit, Fraction(0), False))
+        if hi is not INF:
+            cons.append((neg, Fraction(0), False))
+        cons += [(unit, Fraction(-1), False), (neg, Fraction(-1), False)]
+    for coef, sense, _ in m.rows:
+        a = [Fraction(coef.get(i, 0)) for i in free]
+        cons.append((a if sense != "<=" else [-v for v in a], Fraction(0), sense == "="))
+    c = [sign * Fraction(lin.get(i, 0)) for i in free]
+
+    def holds(d):
+        for a, b, eq in cons:
+            v = sum(x * y for x, y in zip(a, d))
+            if v < b or (eq and v != b):
+                return False
+        return True
+
+    best = Fraction(0)
+    for pick in itertools.combinations(cons, k):
+        d = solve_exact([a for a, _, _ in pick], [b for _, b, _ in pick])
+        if d is not None and holds(d):
+            best = min(best, sum(x * y for x, y in zip(c, d)))
+    return best
+
+
+def reference_far(m):
+    """reference_far - status and optimum of a model of the far-scale family: infeasible when no
+    point meets the rows (the least squares point decides), unbounded when some ray lowers the
+    objective, else the enumeration's optimum."""
+    n = len(m.vars)
+    if "semidefinite" in m.tags:
+        ident = {(i, i): Fraction(1 if m.sense == "MIN" else -1) for i in range(n)}
+        if reference_qp(m, ({}, ident, Fraction(0)))[0] == "infeasible":
+            return ("infeasible", None)
+        if ray_descent(m) < 0:
+            return ("unbounded", None)
+    return reference_qp(m)
 
 
 # ---- our answer ------------------------------------------------------------------------------
@@ -514,10 +679,12 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
     """run_tavro - runs the command (GO: solves) on the models in one run of the console host,
     each model's output diverted to a file of its own and read by reader; when the run fails,
     each model again in a run of its own. The prelude commands run first; named: the models'
-    texts with named rows and @BND bounds (to_tavro)."""
+    texts with named rows and @BND bounds (to_tavro); a model's own prelude commands run before
+    it."""
     script = list(prelude)
     for k, m in enumerate(models):
-        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m, named), "END", command, "RVRT"]
+        script += getattr(m, "prelude", []) + \
+            ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m, named), "END", command, "RVRT"]
     script.append("QUIT")
     try:
         p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
@@ -539,10 +706,22 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
     return res
 
 
+def objective_size(m, x):
+    """objective_size - the objective at x and the sum of its terms' magnitudes."""
+    lin, quad, const = objective_terms(m)
+    terms = [float(a) * x[i] for i, a in lin.items()] + \
+        [float(q) * x[i] * x[j] for (i, j), q in quad.items()] + [float(const)]
+    return sum(terms), sum(abs(t) for t in terms)
+
+
 def check_point(m, ours):
     """check_point - the printed point against bounds, integrality and rows, and the printed
-    objective against the one it gives; the reason it fails, or None."""
+    objective against the one it gives; the reason it fails, or None. The far-scale family
+    measures each value in its variable's units and each row by its terms, the others with a
+    floor of 1."""
     vals, text = ours["values"], to_tavro(m)
+    units = getattr(m, "units", None)
+    floor, rel = (0.0, 2e-6) if units else (1.0, 1e-5)
     x = []
     for i, (vk, lo, hi) in enumerate(m.vars):
         v = vals.get(name(i))
@@ -550,21 +729,21 @@ def check_point(m, ours):
             return "%s missing from the report" % name(i)
         v = v or 0.0
         x.append(v)
-        tol = 1e-5 * max(1.0, abs(v))
+        tol = rel * max(float(units[i]) if units else 1.0, abs(v))
         if (lo is not INF and v < lo - tol) or (hi is not INF and v > hi + tol):
             return "%s = %g outside its bounds" % (name(i), v)
         if vk in "IB" and abs(v - round(v)) > tol:
             return "%s = %g not integer" % (name(i), v)
     for k, (coef, sense, rhs) in enumerate(m.rows):
-        act = sum(a * x[i] for i, a in coef.items())
-        tol = 1e-5 * (1.0 + sum(abs(a * x[i]) for i, a in coef.items()) + abs(rhs))
+        act = sum(float(a) * x[i] for i, a in coef.items())
+        tol = rel * (floor + sum(abs(float(a) * x[i]) for i, a in coef.items()) + abs(float(rhs)))
         if (sense == "<=" and act > rhs + tol) or (sense == ">=" and act < rhs - tol) or \
            (sense == "=" and abs(act - rhs) > tol):
             return "row %d violated (%g %s %s)" % (k + 1, act, sense, num(rhs))
-    obj = sum(a * x[i] for i, a in m.obj.items()) + sum(q * x[i] * x[j] for (i, j), q in m.quad.items())
-    scale = 1.0 + sum(abs(a * x[i]) for i, a in m.obj.items()) + \
-        sum(abs(q * x[i] * x[j]) for (i, j), q in m.quad.items())
-    if ours["objective"] is not None and abs(obj - ours["objective"]) > 1e-5 * scale:
+    obj, scale = objective_size(m, x)
+    if units:
+        scale = max(scale, float(m.objfactor))
+    if ours["objective"] is not None and abs(obj - ours["objective"]) > rel * (floor + scale):
         return "the point gives objective %.7g" % obj
     return None
 
@@ -617,11 +796,13 @@ def compare(m, ours, ref, work=None):
         return "point: " + why if why else None
     if st != rst:
         return "status %s, reference %s" % (st, rst)
+    units = getattr(m, "units", None)
     if st == "unbounded":                          # a point printed for it keeps the bounds
         for i, (vk, lo, hi) in enumerate(m.vars):
             v = ours["values"].get(name(i))
-            if v is not None and ((lo is not INF and v < lo - 1e-5 * max(1, abs(lo))) or
-                                  (hi is not INF and v > hi + 1e-5 * max(1, abs(hi)))):
+            size = float(units[i]) if units else 1.0
+            if v is not None and ((lo is not INF and v < lo - 1e-5 * max(size, abs(lo))) or
+                                  (hi is not INF and v > hi + 1e-5 * max(size, abs(hi)))):
                 return "unbounded point: %s = %g outside its bounds" % (name(i), v)
         if m.kind == "mip" and ours["values"]:     # and of an integer model, every row too
             why = check_point(m, ours)
@@ -631,19 +812,32 @@ def compare(m, ours, ref, work=None):
     obj = ours["objective"]
     if obj is None:
         return "no objective printed"
-    if abs(obj - ref[1]) > 1e-6 * max(1.0, abs(ref[1])) + 5e-7 * abs(obj):
+    # the far-scale family: relative to the optimum or, where that is 0, to its terms there
+    # or the objective's own scale, whichever is larger
+    floor = max(objective_size(m, [float(v) for v in ref[2]])[1], float(m.objfactor)) if units else 1.0
+    if abs(obj - ref[1]) > 1e-6 * max(floor, abs(ref[1])) + 5e-7 * abs(obj):
         return "objective"
     why = check_point(m, ours)
     return "point: " + why if why else None
 
 
+FAMILIES = {
+    # name: (generator, reference)
+    "mixed": (generate, None),
+    "farqp": (generate_far, lambda m, work: reference_far(m)),
+    "freeint": (generate_freeint, None),
+}
+
+
 def trial(args):
     """trial - a batch of models: their references, our answers and the verdicts."""
     tavro, seed, indices, size, family = args
-    models = [FAMILIES[family](seed, i, size) for i in indices]
+    make, decide = FAMILIES[family]
+    models = [make(seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-diff-")
     try:
-        refs = [reference_qp(m) if m.kind == "qp" else reference_linear(m, work) for m in models]
+        refs = [decide(m, work) if decide else reference_qp(m) if m.kind == "qp"
+                else reference_linear(m, work) for m in models]
         answers = run_tavro(tavro, models, work)
         verdicts = [compare(m, o, r, work) for m, o, r in zip(models, answers, refs)]
         for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
@@ -656,9 +850,6 @@ def trial(args):
             os.remove(os.path.join(work, f))
         os.rmdir(work)
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
-
-
-FAMILIES = {"mixed": generate, "freeint": generate_freeint}
 
 
 def kind_of(why):
@@ -674,7 +865,9 @@ def main():
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--size", choices=["small", "large"], default="small")
     ap.add_argument("--family", choices=sorted(FAMILIES), default="mixed",
-                    help="mixed: every kind of model; freeint: the free-integer family")
+                    help="mixed: linear, integer and convex quadratic models; freeint: integer "
+                    "models with free general integers; farqp: convex quadratic models at small "
+                    "(1e-8 to 1e-4) or large (1e6 to 1e9) scales")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models solved in one run of the host")
     ap.add_argument("--show", type=int, help="print one model, our answer and the reference")
@@ -682,9 +875,10 @@ def main():
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        m = FAMILIES[a.family](a.seed, a.show, a.size)
+        m = FAMILIES[a.family][0](a.seed, a.show, a.size)
         idx, kind, why, ours, ref = trial((tavro, a.seed, [a.show], a.size, a.family))[0]
-        print("model %d (%s%s):\n%s\n" % (idx, kind, "; " + ", ".join(m.tags) if m.tags else "", to_tavro(m)))
+        print("model %d (%s%s):\n%s\n" % (idx, kind, "; " + ", ".join(m.tags) if m.tags else "",
+                                          "\n".join(getattr(m, "prelude", []) + [to_tavro(m)])))
         if kind != "qp":
             print("MathProg:\n" + to_mathprog(m))
         print("ours: %s %s\nreference: %s %s\nverdict: %s" %

@@ -15,6 +15,7 @@
 
 #include "clpform.h"
 #include "nlp.h"
+#include "nlpcheck.h"
 #include "nlprows.h"
 
 using Ipopt::Index;
@@ -120,57 +121,207 @@ double farScale(double size) {
   return std::ldexp(1.0, std::ilogb(size));
 }
 
+// sizeScale - the power of two by which a solve measures a column or row of the given size,
+// where the size is the model's own: as farScale, but every size below 1e-2 counts as far,
+// since the solver's absolute tolerances blur values a hundredth of their units small.
+double sizeScale(double size) {
+  size = std::fabs(size);
+  return size > 0 && size < 1e-2 ? std::ldexp(1.0, std::ilogb(size)) : farScale(size);
+}
+
 // rowScale - the size of row i: its right-hand side's.
 double rowScale(const pvModelRec& m, int i) { return farScale(m.rhs[i]); }
 
 // The sizes by which an interior-point solve takes the model: it works on x / col and on row i
-// divided by row[i], so that values of every size come near 1 (any is false when all are 1).
+// divided by row[i], so that values of every size come near 1 (any is false when all are 1),
+// and on the objective multiplied by obj where that is set (else by a power of two its
+// derivatives give it). size holds each column's size as the model's data give it, 0 where
+// they give none: the measure of the column in the check of an optimum.
 struct Scales {
-  std::vector<double> col, row;
+  std::vector<double> col, row, size;
+  double obj = 0;
   bool any = false;
 };
 
+// twoPower - the power of two of a positive size, 1 for zero and infinity.
+double twoPower(double size) {
+  size = std::fabs(size);
+  return size > 0 && size < PV_INFINITY ? std::ldexp(1.0, std::ilogb(size)) : 1.0;
+}
+
+// objectiveCurves - the objective's slope (in the minimised sense) and the diagonal of its
+// second derivatives at x0; false where they cannot be evaluated there.
+bool objectiveCurves(const pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                     std::vector<double>& g, std::vector<double>& h) {
+  int n, mm, nnzJ, nnzH;
+  rows.sizes(n, mm, nnzJ, nnzH);
+  g.assign(n, 0.0);
+  h.assign(n, 0.0);
+  std::vector<double> hv(nnzH), lambda(mm, 0.0);
+  std::vector<int> irow(nnzH), jcol(nnzH);
+  if (n == 0 || rows.objGradient(x0.data(), g.data()) != 0 ||
+      rows.hessian(x0.data(), m.sense, lambda.data(), hv.data()) != 0)
+    return false;
+  rows.hessPattern(irow.data(), jcol.data());
+  for (int k = 0; k < nnzH; ++k)
+    if (irow[k] == jcol[k]) h[irow[k]] = hv[k];
+  for (double& v : g) v *= m.sense;
+  return true;
+}
+
+// impliedBounds - tightens lo, up by what each linear row implies for each of its columns
+// given the others' bounds (one pass).
+void impliedBounds(const pvModelRec& m, std::vector<double>& lo, std::vector<double>& up) {
+  const int n = m.n, M = m.m;
+  // per row: the least and greatest activity over the bounds, without its infinite parts, and
+  // how many parts are infinite
+  std::vector<double> least(M, 0.0), most(M, 0.0);
+  std::vector<int> openLow(M, 0), openUp(M, 0);
+  auto infinite = [](double v) { return !(std::fabs(v) < PV_INFINITY); };
+  std::vector<double> lo0 = lo, up0 = up;
+  // the bound of column j that gives a x_j its least (low) or greatest value
+  auto side = [&](double a, int j, bool low) { return (a > 0) == low ? lo0[j] : up0[j]; };
+  // each linear entry a of row i and column j with the bounds l, u that give a x_j its least
+  // and greatest value
+  auto eachEntry = [&](auto visit) {
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+        int i = m.rowind[k];
+        double a = m.val[k];
+        if (!m.nlconflag[i] && a != 0) visit(i, j, a, side(a, j, true), side(a, j, false));
+      }
+  };
+  eachEntry([&](int i, int, double a, double l, double u) {
+    if (infinite(l)) ++openLow[i]; else least[i] += a * l;
+    if (infinite(u)) ++openUp[i]; else most[i] += a * u;
+  });
+  eachEntry([&](int i, int j, double a, double l, double u) {
+    // the others' least and greatest activity
+    double others = openLow[i] - (infinite(l) ? 1 : 0) == 0
+                        ? least[i] - (infinite(l) ? 0 : a * l) : -PV_INFINITY;
+    double othersUp = openUp[i] - (infinite(u) ? 1 : 0) == 0
+                          ? most[i] - (infinite(u) ? 0 : a * u) : PV_INFINITY;
+    if (m.contype[i] != 'G' && others > -PV_INFINITY) {   // a x_j <= rhs - others
+      double b = (m.rhs[i] - others) / a;
+      if (a > 0) up[j] = std::min(up[j], b);
+      else lo[j] = std::max(lo[j], b);
+    }
+    if (m.contype[i] != 'L' && othersUp < PV_INFINITY) {  // a x_j >= rhs - othersUp
+      double b = (m.rhs[i] - othersUp) / a;
+      if (a > 0) lo[j] = std::max(lo[j], b);
+      else up[j] = std::min(up[j], b);
+    }
+  });
+}
+
 // problemScales - the scales of the columns (with bounds xl, xu, which give them their sizes
 // where bounds holds: not the boxes of the global search, which limits free columns far out)
-// and rows of m. A column whose bounds give it no size (none finite but 0) takes the largest
-// size that a linear row of size far from 1 asks of it (right-hand side over coefficient)
-// where the row keeps its activity away from 0: X + Y >= 1E21 puts X and Y near 1E21,
-// X + Y <= 1E8 leaves them be.
-Scales problemScales(const pvModelRec& m, const double* xl, const double* xu, bool bounds) {
+// and rows of m. A column takes the size of its bounds, or the smaller size of the box its
+// bounds and the linear rows hold it in (X + Y <= 1E-8 with X, Y >= 0 keeps both below
+// 1E-8). A column whose bounds give it no size (none finite but 0) takes the largest size that
+// a linear row of size far above 1 asks of it (right-hand side over coefficient) where the row
+// keeps its activity away from 0 (X + Y >= 1E21 puts X and Y near 1E21, X + Y <= 1E8 leaves
+// them be). A column still without a size takes one from the objective: where the
+// least of the objective along it lies (by its slope and curvature at 0, or at the start x0
+// where the objective is undefined at 0), or, where that is 0 or the objective is linear
+// along it, the distance over which its curvature or slope weighs as much as the objective
+// does on the columns of known size (not in the boxes of the global search either, whose
+// local solves keep the sizes of bounds and rows), and else the largest size not far above 1
+// that a linear row asks of it. Rows take the size of their right-hand side or of their terms
+// at the columns' sizes, whichever is larger.
+Scales problemScales(const pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                     const double* xl, const double* xu, bool bounds) {
   Scales s;
-  s.col.resize(m.n);
-  s.row.resize(m.m);
-  for (int i = 0; i < m.m; ++i) {
-    s.row[i] = rowScale(m, i);
-    s.any = s.any || s.row[i] != 1;
+  s.col.assign(m.n, 1.0);
+  s.row.assign(m.m, 1.0);
+  s.size.assign(m.n, 0.0);
+  std::vector<double> lo(m.n, -PV_INFINITY), up(m.n, PV_INFINITY);
+  if (bounds) {
+    lo.assign(xl, xl + m.n);
+    up.assign(xu, xu + m.n);
   }
+  impliedBounds(m, lo, up);
   for (int j = 0; j < m.n; ++j) {
     double big = 0;
     if (bounds && xl[j] > -PV_INFINITY) big = std::fabs(xl[j]);
     if (bounds && xu[j] < PV_INFINITY) big = std::max(big, std::fabs(xu[j]));
-    if (big == 0 && s.any)
+    if (lo[j] > -PV_INFINITY && up[j] < PV_INFINITY) {
+      double box = std::max(std::fabs(lo[j]), std::fabs(up[j]));
+      big = big > 0 ? std::min(big, box) : box;
+    }
+    if (big == 0)
       for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
         int i = m.rowind[k];
+        if (m.nlconflag[i] || m.val[k] == 0 || farScale(m.rhs[i]) <= 1) continue;
         bool away = m.contype[i] == 'E' || (m.contype[i] == 'G') == (m.rhs[i] > 0);
-        if (s.row[i] != 1 && away && !m.nlconflag[i] && m.val[k] != 0)
-          big = std::max(big, std::fabs(m.rhs[i] / m.val[k]));
+        if (away) big = std::max(big, std::fabs(m.rhs[i] / m.val[k]));
       }
-    s.col[j] = farScale(big);
+    s.size[j] = big < PV_INFINITY ? big : 0;
+  }
+  // the objective at 0 moved into the bounds, or where it is undefined there at the start
+  std::vector<double> g, h, p(m.n);
+  for (int j = 0; j < m.n; ++j) p[j] = std::min(std::max(0.0, xl[j]), xu[j]);
+  bool curves = bounds && objectiveCurves(m, rows, p, g, h);
+  if (bounds && !curves) {
+    p = x0;
+    curves = objectiveCurves(m, rows, p, g, h);
+  }
+  if (curves) {
+    // a least within rounding of p lies at p, where it gives no size
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] == 0 && h[j] > 0 &&
+          std::fabs(g[j] / h[j]) > 1e-10 * std::max(1.0, std::fabs(p[j])))
+        s.size[j] = std::fabs(p[j] - g[j] / h[j]);
+    double weight = 0;  // the objective's size on the columns of known size
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] > 0)
+        weight = std::max({weight, std::fabs(g[j]) * s.size[j], h[j] * s.size[j] * s.size[j]});
+    for (int j = 0; j < m.n; ++j)
+      if (s.size[j] == 0 && weight > 0)
+        s.size[j] = h[j] > 0 ? std::sqrt(weight / h[j]) : g[j] != 0 ? weight / std::fabs(g[j]) : 0;
+  }
+  // a column the objective leaves without a size takes the largest that a linear row asks
+  for (int j = 0; j < m.n && bounds; ++j) {
+    double big = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && s.size[j] == 0; ++k) {
+      int i = m.rowind[k];
+      double asked = m.val[k] != 0 ? std::fabs(m.rhs[i] / m.val[k]) : 0;
+      if (!m.nlconflag[i] && farScale(asked) <= 1) big = std::max(big, asked);
+    }
+    if (s.size[j] == 0) s.size[j] = big;
+  }
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(s.size[j])) s.size[j] = 0;
+    s.col[j] = sizeScale(s.size[j]);
     s.any = s.any || s.col[j] != 1;
   }
+  // (a column without a size has no say in its rows' sizes)
+  std::vector<double> terms(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    if (s.size[j] > 0)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        terms[m.rowind[k]] = std::max(terms[m.rowind[k]], std::fabs(m.val[k]) * s.col[j]);
+  for (int i = 0; i < m.m; ++i) {
+    s.row[i] = m.nlconflag[i] ? farScale(m.rhs[i])
+                              : sizeScale(std::max(std::fabs(m.rhs[i]), terms[i]));
+    s.any = s.any || s.row[i] != 1;
+  }
+  // the objective's scale from its derivatives where the sizes came from, not at a start that
+  // may lie far out (an unset start is 1.2345679 in every column)
+  if (s.any && curves) s.obj = nlpObjectiveScale(rows, p, s.col.data());
   return s;
 }
 
 // One local solve: what the solver returned and the point it ended at.
-struct LocalResult {
+struct LocalResult : NlpPoint {
   Ipopt::SolverReturn ret = Ipopt::UNASSIGNED;
-  std::vector<double> x, zl, zu, lam;
   double f = 0;  // objective in the model's own sense
   int iter = 0;
   bool stop = false, timeHit = false, havePoint = false;
   bool ownCap = false;  // the iteration cap was this library's, the caller set no limit
   bool stuck = false;   // ended by this library: every recent step met an undefined row
   int evalErr = 0, errRow = -2;
+  bool certified = false;  // the point passed the check of an optimum
 };
 
 // The model as a TNLP; minimises sense x objective, multiplied by scale (a power of two that
@@ -221,6 +372,29 @@ class Problem : public Ipopt::TNLP {
     if (init_x) std::copy(x0_.begin(), x0_.begin() + n, x);
     if (init_x && sc_.any)
       for (int j = 0; j < n; ++j) x[j] /= sc_.col[j];
+    return true;
+  }
+  // get_scaling_parameters - with scales of their own, the rows as the solver's scaling by the
+  // slopes at the start takes them (a row whose largest slope there exceeds 100 brought down
+  // to it) and the objective as it is: its scale is set already, and the slopes at a start
+  // that lies far out in the columns' units would undo it.
+  bool get_scaling_parameters(Number& obj_scaling, bool& use_x_scaling, Index n, Number*,
+                              bool& use_g_scaling, Index mm, Number* g_scaling) override {
+    obj_scaling = 1;
+    use_x_scaling = use_g_scaling = false;
+    const int nnz = rows_.nnzJac();
+    std::vector<Index> irow(nnz), jcol(nnz);
+    std::vector<double> y(n), jac(nnz);
+    for (int j = 0; j < n; ++j) y[j] = x0_[j] / sc_.col[j];
+    if (!eval_jac_g(n, y.data(), true, mm, nnz, irow.data(), jcol.data(), nullptr) ||
+        !eval_jac_g(n, y.data(), true, mm, nnz, nullptr, nullptr, jac.data()))
+      return true;
+    std::vector<double> big(mm, 0.0);
+    for (int k = 0; k < nnz; ++k) big[irow[k]] = std::max(big[irow[k]], std::fabs(jac[k]));
+    for (int i = 0; i < mm; ++i) {
+      g_scaling[i] = big[i] > 100 ? std::max(1e-8, 100 / big[i]) : 1;
+      use_g_scaling = use_g_scaling || g_scaling[i] != 1;
+    }
     return true;
   }
   // eval_f - the objective to minimise.
@@ -463,7 +637,7 @@ class MemoryWatch : public Ipopt::Journal {
 // column bounds are the model's own where ownBounds holds.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
               Clock::time_point deadline, int location, int ownCap = kOwnIterCap,
-              bool ownBounds = true) {
+              bool ownBounds = true, const Scales* given = nullptr) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
   nlpTolerances(m, *app->Options());
@@ -493,7 +667,8 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   std::vector<double> xl(m.n), xu(m.n);
   BoundRows taken;
   columnBounds(m, xl.data(), xu.data(), taken);
-  Scales sc = problemScales(m, xl.data(), xu.data(), ownBounds);
+  Scales sc = given ? *given : problemScales(m, rows, x0, xl.data(), xu.data(), ownBounds);
+  r.size = sc.size;
   // values far from 1 are held by the solver's absolute test of the complementarity (a
   // bound's distance times its multiplier) only to their own size: X*Y >= 1E-8 would end with
   // X and Y a hundredth of a percent off. Scaled solves take a tolerance 1e-4 times smaller.
@@ -504,9 +679,13 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     // push off the bounds, in scaled units, would move a column bounded by 1E21 by 1E19
     app->Options()->SetNumericValue("bound_push", 1e-8);
     app->Options()->SetNumericValue("bound_frac", 1e-8);
+    // the solver's own scaling by the slopes at the start would undo the objective's scale
+    // where the start lies far out in these (get_scaling_parameters)
+    app->Options()->SetStringValue("nlp_scaling_method", "user-scaling");
   }
   const int base = m.nlpIter;   // the progress call-back keeps nlpIter at base + iterations
-  double scale = nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
+  double scale =
+      sc.obj > 0 ? sc.obj : nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
       new Problem(m, rows, x0, r, deadline, base, location, scale, sc);
   if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
@@ -517,6 +696,61 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
 // isOptimum - true when the solve ended at a local optimum.
 bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
+}
+
+// mayBeOptimum - true when the solve ended where it may have met an optimum: at one, or where
+// its steps became too small to tell (at an optimum of large values, often); the check decides.
+bool mayBeOptimum(const LocalResult& r) {
+  return isOptimum(r) || r.ret == Ipopt::STOP_AT_TINY_STEP;
+}
+
+// optimumAt - true when the point of r passes the check of an optimum with multipliers
+// computed afresh there (multipliersAt); r then holds them and counts as a checked optimum.
+bool optimumAt(pvModelRec& m, NlpRows& rows, LocalResult& r) {
+  LocalResult t = r;
+  if (!t.havePoint || !multipliersAt(m, rows, t) || !kktHolds(m, rows, t)) return false;
+  double f;
+  if (rows.value(m.m, t.x.data(), &f)) return false;
+  t.f = f;
+  t.ret = Ipopt::SUCCESS;
+  t.certified = true;
+  r = std::move(t);
+  return true;
+}
+
+// pointScales - scales taken from the point of a solve: each column in units of its value
+// where that is off its bounds, else of its size as before; each row in units of its terms'
+// size there; the objective in units of its terms' size there. Sizes between the far ones
+// count too: they are measured, not guessed.
+Scales pointScales(const pvModelRec& m, NlpRows& rows, const LocalResult& r) {
+  Scales s;
+  s.col.assign(m.n, 1.0);
+  s.row.assign(m.m, 1.0);
+  s.size = r.size;
+  const std::vector<double>& x = r.x;
+  std::vector<double> size(m.n);
+  for (int j = 0; j < m.n; ++j) {
+    double tol = 1e-6 * std::max(std::fabs(x[j]), r.size[j]);
+    bool onBound = std::fabs(x[j] - m.lb[j]) <= tol || std::fabs(m.ub[j] - x[j]) <= tol;
+    size[j] = !onBound && x[j] != 0 ? std::fabs(x[j]) : r.size[j];
+    s.col[j] = twoPower(size[j]);
+  }
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), g(m.n), terms(m.m, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.jacobian(x.data(), jac.data()) == 0)
+    for (int k = 0; k < nnzJ; ++k)
+      if (size[jc[k]] > 0) terms[ir[k]] += std::fabs(jac[k]) * s.col[jc[k]];
+  for (int i = 0; i < m.m; ++i) s.row[i] = twoPower(std::max(std::fabs(m.rhs[i]), terms[i]));
+  double weight = 0;
+  if (rows.objGradient(x.data(), g.data()) == 0)
+    for (int j = 0; j < m.n; ++j) weight += std::fabs(g[j]) * s.col[j];
+  for (int i = 0; i < m.m && i < (int)r.lam.size(); ++i)
+    weight += std::fabs(r.lam[i]) * s.row[i];
+  if (weight > 0 && std::isfinite(weight)) s.obj = 1 / twoPower(weight);
+  s.any = true;
+  return s;
 }
 
 // violation - sum of the row and bound violations at x, each in the scale of its right-hand
@@ -530,10 +764,46 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
     if (m.contype[i] != 'G' && v > m.rhs[i]) out += v - m.rhs[i];
     s += out / rowScale(m, i);
   }
-  for (int j = 0; j < m.n; ++j)
-    s += std::max(0.0, m.lb[j] - x[j]) / farScale(m.lb[j]) +
-         std::max(0.0, x[j] - m.ub[j]) / farScale(m.ub[j]);
+  // an infinite bound (the library's 1e30) is none: a column of an unbounded model may pass it
+  for (int j = 0; j < m.n; ++j) {
+    if (m.lb[j] > -PV_INFINITY) s += std::max(0.0, m.lb[j] - x[j]) / farScale(m.lb[j]);
+    if (m.ub[j] < PV_INFINITY) s += std::max(0.0, x[j] - m.ub[j]) / farScale(m.ub[j]);
+  }
   return s;
+}
+
+// certify - where the optimum that r ended at failed its check (kktHolds), solves again from
+// that point in other ways: in the units of that point (pointScales), then as the solver takes
+// the model without scales of this library (its own scaling by the slopes at the start). The
+// first answer that passes the check stands; else either point where it passes with
+// multipliers of its own (optimumAt). r.certified tells whether one did.
+void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
+             int location, int ownCap) {
+  for (int way = 0; way < 2 && !r.certified; ++way) {
+    Scales sc;
+    if (way == 0) {
+      sc = pointScales(m, rows, r);
+    } else {
+      sc.col.assign(m.n, 1.0);
+      sc.row.assign(m.m, 1.0);
+    }
+    LocalResult again;
+    runLocal(m, rows, r.x, again, deadline, location, ownCap, true, &sc);
+    again.iter += r.iter;
+    again.size = r.size;
+    if (mayBeOptimum(again) && kktHolds(m, rows, again)) {
+      again.certified = true;
+      r = std::move(again);
+    } else if (optimumAt(m, rows, again) || optimumAt(m, rows, r)) {
+      // the point stands with multipliers of its own
+      if (again.certified) r = std::move(again);
+    } else {
+      r.stop = again.stop;
+      r.timeHit = again.timeHit || again.ret == Ipopt::CPUTIME_EXCEEDED;
+      r.iter = again.iter;
+      if (r.stop || r.timeHit) return;
+    }
+  }
 }
 
 // sampleStart - a starting point drawn within the bounds xl, xu and the sampling box (id 405).
@@ -590,8 +860,9 @@ struct Graded {
 };
 
 // grade - the outcome of r, judged by the point it ended at: a point within the rows and
-// bounds is feasible whatever the solver said about it.
-Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
+// bounds is feasible whatever the solver said about it, and an optimum the solver claims is
+// one only where trustOptimum holds (the claim not yet checked, or checked and passed).
+Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool trustOptimum = true) {
   Graded g;
   g.errRow = r.errRow;
   if (!r.havePoint) {
@@ -599,7 +870,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r) {
     return g;
   }
   g.f = r.f;
-  if (isOptimum(r)) {
+  if ((isOptimum(r) || r.certified) && trustOptimum) {
     g.outcome = OPTIMUM;
     return g;
   }
@@ -627,6 +898,153 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
+// pointOutcome - the outcome of a solve that found no optimum that stands (top, from the best
+// start, which began at start), decided on a feasible point: a point of the simplex where the
+// model's rows are all linear (then the model is feasible whatever the solves said), else the
+// best start's end where that is feasible. From that point a checked ray makes the model
+// unbounded; else a start that ended at a checked optimum (sure) stands, or the point itself
+// where it passes the check with multipliers of its own. Where the solves found no feasible
+// point, one more solve starts from it and its checked optimum stands. Otherwise the point is
+// what is known: a feasible one. Without a feasible point the outcome stays as the solves
+// left it.
+void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
+                  LocalResult& sure, const std::vector<double>& start,
+                  Clock::time_point deadline, int location) {
+  bool linearRows = std::none_of(m.nlconflag.begin(), m.nlconflag.end(), [](char c) { return c; });
+  bool feasibleEnd = best.havePoint && (top.outcome == FEASIBLE || top.outcome == UNBOUNDED);
+  std::vector<double> xl(m.n), xu(m.n), p, d;
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  Scales sc = problemScales(m, rows, start, xl.data(), xu.data(), true);
+  if (!(linearRows && linearPoint(m, rows, sc.col, sc.row, p)) && feasibleEnd) p = best.x;
+  if (p.empty()) return;
+  std::vector<double> none;
+  auto unbounded = [&](const std::vector<double>& from, const std::vector<double>& far) {
+    if (!rayFrom(m, rows, p, sc.col, from, far, d)) return false;
+    best.x = p;
+    best.lam.clear();
+    best.zl.clear();
+    best.zu.clear();
+    top.outcome = UNBOUNDED;
+    return true;
+  };
+  if (unbounded(start, best.havePoint ? best.x : none)) return;
+  if (sure.certified) {
+    // a start that ran off without a ray that holds, and another that ended at a checked optimum
+    best = std::move(sure);
+    top = grade(m, rows, best);
+    return;
+  }
+  LocalResult at;
+  at.x = p;
+  at.size = sc.size;
+  at.havePoint = true;
+  if (optimumAt(m, rows, at)) {
+    best = std::move(at);
+    top = grade(m, rows, best);
+    return;
+  }
+  if (!feasibleEnd) {
+    LocalResult again;
+    runLocal(m, rows, p, again, deadline, location);
+    again.certified = mayBeOptimum(again) && kktHolds(m, rows, again);
+    if (!again.certified && !again.stop && !again.timeHit) {
+      // the other ways of a solve, from the feasible point
+      certify(m, rows, at, deadline, location, kOwnIterCap);
+      if (at.certified) again = std::move(at);
+    }
+    if (again.certified) {
+      best = std::move(again);
+      top = grade(m, rows, best);
+      return;
+    }
+    if (again.havePoint && unbounded(p, again.x)) return;
+    best.x = p;
+    best.havePoint = true;
+  } else if (top.outcome == UNBOUNDED) {
+    best.x = p;  // a ray that could not be checked: the point is all that stands
+  }
+  best.lam.clear();
+  best.zl.clear();
+  best.zu.clear();
+  top.outcome = FEASIBLE;
+  top.f = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// meetsLinearRows - true when the simplex's point sol (of the model of the point x * scale)
+// meets the bounds and the linear rows with entries (used) to the feasibility tolerance (id
+// 206) of each one's own size: the simplex's tolerances are absolute, and a point of large
+// values may miss a row it meets by the rounding of its sum.
+bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const double* sol,
+                     double scale) {
+  const double tol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  std::vector<double> x(m.n), act(m.m, 0.0), terms(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j) {
+    x[j] = sol[j] / scale;
+    if (x[j] < m.lb[j] - tol * std::max(std::fabs(m.lb[j]), std::fabs(x[j])) ||
+        x[j] > m.ub[j] + tol * std::max(std::fabs(m.ub[j]), std::fabs(x[j])))
+      return false;
+    x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += m.val[k] * x[j];
+      terms[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
+    }
+  }
+  for (int i = 0; i < m.m; ++i) {
+    if (m.nlconflag[i] || !used[i]) continue;
+    double off = m.contype[i] == 'L' ? act[i] - m.rhs[i]
+                 : m.contype[i] == 'G' ? m.rhs[i] - act[i] : std::fabs(act[i] - m.rhs[i]);
+    if (off > tol * std::max(std::fabs(m.rhs[i]), terms[i])) return false;
+  }
+  return true;
+}
+
+// sizedInfeasible - true when the simplex, on the form f with every column measured by its
+// largest finite bound and every row by its largest term, finds no point, by both methods,
+// and its points miss the rows on their own scale. The simplex's absolute tolerances let a
+// column of values far below 1 past its bounds.
+bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
+  const int n = m.n, M = m.m;
+  std::vector<double> col(n, 1.0), row(M, 0.0), val(m.val.size()), cl(n), cu(n), rl(M), ru(M);
+  for (int j = 0; j < n; ++j) {
+    double big = 0;
+    for (double b : {f.collb[j], f.colub[j]})
+      if (std::fabs(b) < COIN_DBL_MAX) big = std::max(big, std::fabs(b));
+    if (big > 0) col[j] = big;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      row[m.rowind[k]] = std::max(row[m.rowind[k]], std::fabs(m.val[k] * col[j]));
+    cl[j] = f.collb[j] <= -COIN_DBL_MAX ? -COIN_DBL_MAX : f.collb[j] / col[j];
+    cu[j] = f.colub[j] >= COIN_DBL_MAX ? COIN_DBL_MAX : f.colub[j] / col[j];
+  }
+  for (int i = 0; i < M; ++i) {
+    for (double b : {f.rowlb[i], f.rowub[i]})
+      if (std::fabs(b) < COIN_DBL_MAX) row[i] = std::max(row[i], std::fabs(b));
+    if (row[i] == 0) row[i] = 1;
+    rl[i] = f.rowlb[i] <= -COIN_DBL_MAX ? -COIN_DBL_MAX : f.rowlb[i] / row[i];
+    ru[i] = f.rowub[i] >= COIN_DBL_MAX ? COIN_DBL_MAX : f.rowub[i] / row[i];
+  }
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      val[k] = m.val[k] * col[j] / row[m.rowind[k]];
+  std::vector<double> zero(n, 0.0), x(n);
+  for (int way = 0; way < 2; ++way) {
+    ClpSimplex s;
+    s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
+                  zero.data(), rl.data(), ru.data());
+    s.setLogLevel(0);
+    if (way == 0) s.dual();
+    else s.primal();
+    if (s.status() != 1) return false;
+    for (int j = 0; j < n; ++j) x[j] = s.primalColumnSolution()[j] * col[j];
+    if (meetsLinearRows(m, used, x.data(), f.scale)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool linearInfeasible(const pvModelRec& m) {
@@ -651,13 +1069,20 @@ bool linearInfeasible(const pvModelRec& m) {
   ClpSimplex s;
   loadClp(s, m, f);
   // the dual simplex alone calls some models with free columns infeasible: the library's own
-  // choice of method, and a second opinion from the primal simplex before the verdict
+  // choice of method, and a second opinion from the primal simplex before the verdict; a
+  // point that misses the rows on their own scale asks the simplex again on the sized form
   s.initialSolve();
-  if (s.status() != 1) return false;
-  ClpSimplex again;
-  loadClp(again, m, f);
-  again.primal();
-  return again.status() == 1;
+  if (s.status() != 0 && s.status() != 1) return false;
+  if (meetsLinearRows(m, used, s.primalColumnSolution(), f.scale)) return false;
+  if (s.status() == 1) {
+    ClpSimplex again;
+    loadClp(again, m, f);
+    again.primal();
+    if (again.status() != 0 && again.status() != 1) return false;
+    if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
+    if (again.status() == 1) return true;
+  }
+  return sizedInfeasible(m, f, used);
 }
 
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
@@ -912,8 +1337,10 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
       continue;
     }
     double gap = up < PV_INFINITY && lo > -PV_INFINITY ? 1e-2 * (up - lo) : PV_INFINITY;
-    if (lo > -PV_INFINITY) x0[j] = std::max(x0[j], lo + std::min(1e-2 * std::max(1.0, std::fabs(lo)), gap));
-    if (up < PV_INFINITY) x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
+    if (lo > -PV_INFINITY)
+      x0[j] = std::max(x0[j], lo + std::min(1e-2 * std::max(1.0, std::fabs(lo)), gap));
+    if (up < PV_INFINITY)
+      x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
   }
   if (linearInfeasible(m)) {
     // the linear rows and bounds alone contradict each other: infeasible for every solver
@@ -942,23 +1369,32 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
   }
   std::mt19937_64 rng(20180219);
-  // every start is judged by the point it ended at; the best start makes the result
-  LocalResult best;
-  Graded top;
+  // every start is judged by the point it ended at; the best start makes the result. An
+  // optimum stands once it passes its check: the best start's with a second solve where the
+  // first check fails, else the best of those that passed
+  LocalResult best, sure;
+  Graded top, topSure;
+  std::vector<double> bestStart;
   bool stopped = false, timed = false, limited = false;
   int made = 0;
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
     runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
+    r.certified = mayBeOptimum(r) && kktHolds(m, rows, r);
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;
     timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
     limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
+    if (r.certified && (!sure.certified || better(m, g, topSure))) {
+      sure = r;
+      topSure = g;
+    }
     if (made == 1 || better(m, g, top)) {
       best = std::move(r);
       top = g;
+      bestStart = x0;
     }
     if (starts > 1) {
       m.msStarts = made;
@@ -966,6 +1402,24 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     }
     if (stopped || timed || limited) break;
   }
+  if (top.outcome == OPTIMUM && !best.certified && !stopped && !timed) {
+    certify(m, rows, best, deadline, location, kOwnIterCap);
+    stopped = stopped || best.stop;
+    timed = timed || best.timeHit;
+    if (best.certified) {
+      top.f = best.f;
+    } else if (sure.certified) {
+      best = std::move(sure);
+      top = topSure;
+    } else {
+      top = grade(m, rows, best, false);
+    }
+  }
+  if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
+      best.ret != Ipopt::OUT_OF_MEMORY)
+    pointOutcome(m, rows, best, top, sure, bestStart, deadline, location);
+  if (top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, rows, best))
+    rows.value(m.m, best.x.data(), &best.f);
   if (global) {
     m.gopBranches = made;
     m.gopIter = m.nlpIter;

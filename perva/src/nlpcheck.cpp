@@ -1,0 +1,585 @@
+// nlpcheck.cpp - the checks behind the outcomes of the nonlinear and quadratic solves.
+#include "nlpcheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "clpform.h"
+#include "nlp.h"
+#include "nlprows.h"
+
+namespace {
+
+// onBounds - moves the columns of r's point that end within 1e-6 of their sizes of a bound onto
+// it, and marks the rows that then hold at equality within 1e-6 of their terms' size; false
+// where a row cannot be evaluated.
+bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow) {
+  const int n = m.n, M = m.m;
+  std::vector<double>& x = r.x;
+  for (int j = 0; j < n; ++j) {
+    double size = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+    double tol = 1e-6 * (size > 0 ? size : 1.0);
+    bool low = m.lb[j] > -PV_INFINITY && x[j] - m.lb[j] <= tol;
+    bool up = m.ub[j] < PV_INFINITY && m.ub[j] - x[j] <= tol;
+    if (low && !up) x[j] = m.lb[j];
+    if (up && !low) x[j] = m.ub[j];
+  }
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), terms(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.jacobian(x.data(), jac.data())) return false;
+  for (int k = 0; k < nnzJ; ++k) terms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  atRow.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (rows.value(i, x.data(), &v)) return false;
+    double size = std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
+    atRow[i] = std::fabs(v - m.rhs[i]) <= 1e-6 * size;
+  }
+  return true;
+}
+
+// Slopes - the patterns of the rows' and the objective's derivatives, and their first
+// derivatives at a point (the second derivatives' values are left to the caller).
+struct Slopes {
+  std::vector<int> ir, jc, hr, hc;
+  std::vector<double> jac, g, hv;
+  // at - the slopes at x; false where a row cannot be evaluated there.
+  bool at(pvModelRec& m, NlpRows& rows, const double* x) {
+    const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+    ir.resize(nnzJ);
+    jc.resize(nnzJ);
+    hr.resize(nnzH);
+    hc.resize(nnzH);
+    jac.resize(nnzJ);
+    g.resize(m.n);
+    hv.resize(nnzH);
+    rows.jacPattern(ir.data(), jc.data());
+    rows.hessPattern(hr.data(), hc.data());
+    return !rows.objGradient(x, g.data()) && !rows.jacobian(x, jac.data());
+  }
+};
+
+// Along a ray p + t d: the slopes and second derivatives of every row (slot m the objective,
+// in its minimised sense) and the sizes of their terms.
+struct RayCurves {
+  std::vector<double> slope, slopeTerms, curve, curveTerms;
+};
+
+// rayCurves - the slopes and second derivatives along d at p; false where a row cannot be
+// evaluated there.
+bool rayCurves(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+               const std::vector<double>& d, RayCurves& c) {
+  const int n = m.n, M = m.m;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  Slopes sl;
+  if (!sl.at(m, rows, p.data())) return false;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> w(M, 0.0);
+  c.slope.assign(M + 1, 0.0);
+  c.slopeTerms.assign(M + 1, 0.0);
+  c.curve.assign(M + 1, 0.0);
+  c.curveTerms.assign(M + 1, 0.0);
+  for (int k = 0; k < nnzJ; ++k) {
+    c.slope[ir[k]] += jac[k] * d[jc[k]];
+    c.slopeTerms[ir[k]] += std::fabs(jac[k] * d[jc[k]]);
+  }
+  for (int j = 0; j < n; ++j) {
+    c.slope[M] += m.sense * g[j] * d[j];
+    c.slopeTerms[M] += std::fabs(g[j] * d[j]);
+  }
+  for (int r = 0; r <= M; ++r) {
+    if (!rows.curved(r)) continue;
+    if (r < M) w[r] = 1;
+    int err = rows.hessian(p.data(), r == M ? m.sense : 0.0, w.data(), hv.data());
+    if (r < M) w[r] = 0;
+    if (err) return false;
+    for (int k = 0; k < nnzH; ++k) {
+      double t = hv[k] * d[hr[k]] * d[hc[k]] * (hr[k] == hc[k] ? 1 : 2);
+      c.curve[r] += t;
+      c.curveTerms[r] += std::fabs(t);
+    }
+  }
+  return true;
+}
+
+// rayHolds - true when the model is unbounded along p + t d (t >= 0) from the feasible point p:
+// every bound kept (d_j of the sign a finite bound allows), every row's slope and second
+// derivative along d on its side or 0 (within 1e-9 of their terms), the objective's slope
+// below 0 (beyond 1e-7 of its terms) and its second derivative not above 0. That proves it for
+// rows and objectives of degree two at most; rows given as code are also followed out along the
+// ray (measured in the columns' units col) from as far as p lies out to 1e11 times that: each
+// row still met to the feasibility tolerance of its size and the objective still falling at
+// half its slope at p or more.
+bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+              const std::vector<double>& d, const std::vector<double>& col) {
+  const int n = m.n, M = m.m;
+  const double eps = 1e-9;
+  double len = 0;
+  for (int j = 0; j < n; ++j) {
+    if (!std::isfinite(d[j]) || (d[j] < 0 && m.lb[j] > -PV_INFINITY) ||
+        (d[j] > 0 && m.ub[j] < PV_INFINITY))
+      return false;
+    len = std::max(len, std::fabs(d[j]));
+  }
+  RayCurves c;
+  if (len == 0 || !rayCurves(m, rows, p, d, c)) return false;
+  for (int i = 0; i < M; ++i) {
+    double s = c.slope[i], k = c.curve[i];
+    double st = eps * c.slopeTerms[i], kt = eps * c.curveTerms[i];
+    bool up = s > st || (std::fabs(s) <= st && k > kt);
+    bool down = s < -st || (std::fabs(s) <= st && k < -kt);
+    if ((m.contype[i] != 'G' && up) || (m.contype[i] != 'L' && down)) return false;
+    if (m.contype[i] == 'E' && std::fabs(k) > kt) return false;
+  }
+  if (!(c.slope[M] < -1e-7 * c.slopeTerms[M]) || c.curve[M] > eps * c.curveTerms[M]) return false;
+  if (!m.nonlinear) return true;
+  // rows given as code: followed out along the ray
+  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  double reach = 1, unit = 0;
+  for (int j = 0; j < n; ++j) {
+    reach = std::max(reach, std::fabs(p[j]) / col[j]);
+    unit = std::max(unit, std::fabs(d[j]) / col[j]);
+  }
+  std::vector<double> x(n);
+  double before = 0, prev = 0, first = 0, f = 0;
+  for (int step = 0; step <= 12; ++step) {
+    double t = step == 0 ? 0 : reach / unit * std::pow(10.0, step - 1);
+    for (int j = 0; j < n; ++j) x[j] = p[j] + t * d[j];
+    double v;
+    for (int i = 0; i < M; ++i) {
+      if (rows.value(i, x.data(), &v) || !std::isfinite(v)) return false;
+      double off = m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
+                                                      : std::fabs(v - m.rhs[i]);
+      double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v), t * c.slopeTerms[i]});
+      if (off > feasTol * terms) return false;
+    }
+    if (rows.value(M, x.data(), &f) || !std::isfinite(f)) return false;
+    f *= m.sense;
+    // (a fall within the rounding of a large objective need only not rise; the whole way out
+    // must fall)
+    double fall = 0.5 * (t - prev) * c.slope[M];
+    double round = 1e-12 * std::max(std::fabs(f), std::fabs(before));
+    if (step > 0 && !(f - before <= fall || (-fall <= round && f - before <= round))) return false;
+    if (step == 0) first = f;
+    before = f;
+    prev = t;
+  }
+  return f - first <= 0.5 * prev * c.slope[M];
+}
+
+// Columns and rows from which the Newton step of polish is left out: its system is solved
+// dense.
+constexpr int kNewtonSize = 300;
+
+// solveDense - solves the n x n system a x = b (row-major, destroyed) by elimination with
+// partial pivoting into b; false where a pivot falls below 1e-12 of its column's largest entry.
+bool solveDense(std::vector<double>& a, std::vector<double>& b, int n) {
+  std::vector<double> colMax(n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) colMax[j] = std::max(colMax[j], std::fabs(a[i * n + j]));
+  for (int c = 0; c < n; ++c) {
+    int p = c;
+    for (int i = c + 1; i < n; ++i)
+      if (std::fabs(a[i * n + c]) > std::fabs(a[p * n + c])) p = i;
+    if (!(std::fabs(a[p * n + c]) > 1e-12 * colMax[c])) return false;
+    if (p != c) {
+      for (int j = 0; j < n; ++j) std::swap(a[p * n + j], a[c * n + j]);
+      std::swap(b[p], b[c]);
+    }
+    for (int i = c + 1; i < n; ++i) {
+      double f = a[i * n + c] / a[c * n + c];
+      if (f == 0) continue;
+      for (int j = c; j < n; ++j) a[i * n + j] -= f * a[c * n + j];
+      b[i] -= f * b[c];
+    }
+  }
+  for (int c = n - 1; c >= 0; --c) {
+    double v = b[c];
+    for (int j = c + 1; j < n; ++j) v -= a[c * n + j] * b[j];
+    b[c] = v / a[c * n + c];
+  }
+  return true;
+}
+
+// newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
+// equalities and its columns on a bound held there: the columns off their bounds and the rows'
+// multipliers solve the stationarity and those rows (exact for a quadratic model). False where
+// the system is too large or singular.
+bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
+  const int n = m.n, M = m.m;
+  std::vector<int> col(n, -1), row(M, -1);
+  int size = 0;
+  for (int j = 0; j < n; ++j)
+    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = size++;
+  for (int i = 0; i < M; ++i)
+    if (atRow[i]) row[i] = size++;
+  if (size == 0 || size > kNewtonSize) return false;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam;
+  lam.resize(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
+      rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
+    return false;
+  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity]
+  std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
+  for (int j = 0; j < n; ++j)
+    if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
+  for (int k = 0; k < nnzH; ++k) {
+    int p = col[hr[k]], q = col[hc[k]];
+    if (p < 0 || q < 0) continue;
+    a[(size_t)p * size + q] += hv[k];
+    if (p != q) a[(size_t)q * size + p] += hv[k];
+  }
+  for (int k = 0; k < nnzJ; ++k) {
+    int p = row[ir[k]], q = col[jc[k]];
+    if (p < 0 || q < 0) continue;
+    a[(size_t)p * size + q] += jac[k];
+    a[(size_t)q * size + p] += jac[k];
+  }
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (row[i] < 0) continue;
+    if (rows.value(i, r.x.data(), &v)) return false;
+    b[row[i]] = m.rhs[i] - v;
+  }
+  if (!solveDense(a, b, size)) return false;
+  for (int j = 0; j < n; ++j)
+    if (col[j] >= 0) r.x[j] += b[col[j]];
+  r.lam.assign(M, 0.0);
+  for (int i = 0; i < M; ++i)
+    if (row[i] >= 0) r.lam[i] = b[row[i]];
+  return true;
+}
+
+}  // namespace
+
+bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
+  const int n = m.n, M = m.m;
+  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  const double optTol = std::max(douParam(m, 207, 1e-8), 1e-9);
+  std::vector<double>& x = r.x;
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
+  std::vector<double> lam = r.lam;
+  lam.resize(M, 0.0);
+  for (int i = 0; i < M; ++i) {
+    if (m.contype[i] == 'L') lam[i] = std::max(lam[i], 0.0);
+    if (m.contype[i] == 'G') lam[i] = std::min(lam[i], 0.0);
+  }
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  Slopes sl;
+  if (!sl.at(m, rows, x.data())) return false;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> v(M);
+  for (int i = 0; i < M; ++i)
+    if (rows.value(i, x.data(), &v[i])) return false;
+  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
+  std::vector<double> rowTerms(M, 0.0), red(n), s(n);
+  for (int k = 0; k < nnzJ; ++k) rowTerms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  double gap = 0;
+  for (int i = 0; i < M; ++i) {
+    double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
+    double below = std::max(0.0, m.rhs[i] - v[i]), above = std::max(0.0, v[i] - m.rhs[i]);
+    double off = m.contype[i] == 'L' ? above : m.contype[i] == 'G' ? below : below + above;
+    if (!(off <= feasTol * terms)) return false;
+    gap += std::fabs(lam[i]) * (m.contype[i] == 'L' ? below : m.contype[i] == 'G' ? above : 0);
+  }
+  // columns: the slope left over once the rows' multipliers are taken off
+  for (int j = 0; j < n; ++j) {
+    red[j] = m.sense * g[j];
+    double known = j < (int)r.size.size() ? r.size[j] : 0.0;
+    s[j] = std::max(std::fabs(x[j]), known > 0 ? known : 1.0);
+  }
+  for (int k = 0; k < nnzJ; ++k) red[jc[k]] += jac[k] * lam[ir[k]];
+  // the objective's own size at the point and where its columns may reach (without a size from
+  // the model's data, a column's own unit): the first measures what the multipliers gain, the
+  // second, which is the larger, what a column's slope left over may cost. Both leave the
+  // multipliers out, which may be large where they cancel each other.
+  std::vector<double> none(M, 0.0), known(n);
+  if (rows.hessian(x.data(), m.sense, none.data(), hv.data())) return false;
+  for (int j = 0; j < n; ++j)
+    known[j] = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+  double size = 0, reach = 0, sized = 0;  // sized: the reach of the sizes the data give
+  for (int j = 0; j < n; ++j) {
+    size += std::fabs(x[j] * g[j]);
+    reach += s[j] * std::fabs(g[j]);
+    sized += known[j] * std::fabs(g[j]);
+  }
+  for (int k = 0; k < nnzH; ++k) {
+    size += std::fabs(hv[k] * x[hr[k]] * x[hc[k]]);
+    reach += std::fabs(hv[k]) * s[hr[k]] * s[hc[k]];
+    sized += std::fabs(hv[k]) * known[hr[k]] * known[hc[k]];
+  }
+  // each column's balance: the sizes of the terms it sums (the objective's slope, in its
+  // second derivatives' terms too, and the rows' multiplied slopes), which bound its rounding
+  std::vector<double> balance(n), curve(n, 0.0);
+  for (int j = 0; j < n; ++j) balance[j] = std::fabs(g[j]);
+  for (int k = 0; k < nnzJ; ++k) balance[jc[k]] += std::fabs(jac[k] * lam[ir[k]]);
+  for (int k = 0; k < nnzH; ++k) {
+    balance[hr[k]] += std::fabs(hv[k] * x[hc[k]]);
+    if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * x[hr[k]]);
+    else curve[hr[k]] = std::fabs(hv[k]);
+  }
+  std::vector<double> zl(n, 0.0), zu(n, 0.0);
+  for (int j = 0; j < n && reach > 0; ++j) {
+    // a slope left over that is negligible against the column's balance, or worth nothing
+    // over the column's reach (where the column curves, over the step its curvature allows;
+    // where it does not, only a slope small against its balance); else a bound's multiplier.
+    // (The objective's size alone would pass the slope of a straight column beside a large
+    // offset square, where nothing stops the column.)
+    double left = std::fabs(red[j]);
+    double worth = curve[j] > 0 ? std::min(left * s[j], 0.5 * left * left / curve[j])
+                                : left * s[j];
+    if (left <= optTol * balance[j] ||
+        ((curve[j] > 0 || left <= 1e-4 * balance[j]) && worth <= optTol * reach))
+      continue;
+    if (red[j] > 0 && m.lb[j] > -PV_INFINITY) {
+      gap += red[j] * (x[j] - m.lb[j]);
+      zl[j] = red[j];
+    } else if (red[j] < 0 && m.ub[j] < PV_INFINITY) {
+      gap -= red[j] * (m.ub[j] - x[j]);
+      zu[j] = -red[j];
+    } else {
+      return false;
+    }
+  }
+  // (where the objective's terms vanish at the point, as at a degenerate optimum at 0, what
+  // the multipliers gain is measured against a small part of its size over the sizes the
+  // model's data give its columns; without an objective every feasible point is optimal)
+  if (reach > 0 && !(gap <= optTol * (size + 1e-4 * sized))) return false;
+  r.lam = std::move(lam);
+  r.zl = std::move(zl);
+  r.zu = std::move(zu);
+  return true;
+}
+
+bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
+  const int n = m.n, M = m.m;
+  std::vector<double>& x = r.x;
+  std::vector<char> atRow;
+  if (!onBounds(m, rows, r, atRow)) return false;
+  const int nnzJ = rows.nnzJac();
+  std::vector<int> ir(nnzJ), jc(nnzJ);
+  std::vector<double> jac(nnzJ), g(n), big(n, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  if (rows.objGradient(x.data(), g.data()) || rows.jacobian(x.data(), jac.data())) return false;
+  // the LP's columns: a multiplier per row at equality, per bound at equality, and the
+  // shortfall of each column's balance either way; its rows: the balance of each column
+  std::vector<int> rowVar(M, -1);
+  std::vector<double> cl, cu, obj;
+  auto var = [&](double lo, double up, double cost) {
+    cl.push_back(lo);
+    cu.push_back(up);
+    obj.push_back(cost);
+    return (int)cl.size() - 1;
+  };
+  for (int i = 0; i < M; ++i) {
+    if (!atRow[i]) continue;
+    rowVar[i] = var(m.contype[i] == 'L' ? 0.0 : -COIN_DBL_MAX,
+                    m.contype[i] == 'G' ? 0.0 : COIN_DBL_MAX, 0.0);
+  }
+  std::vector<std::vector<std::pair<int, double>>> bal(n);
+  for (int j = 0; j < n; ++j) big[j] = std::fabs(g[j]);
+  for (int k = 0; k < nnzJ; ++k)
+    if (rowVar[ir[k]] >= 0) big[jc[k]] = std::max(big[jc[k]], std::fabs(jac[k]));
+  std::vector<int> lowVar(n, -1), upVar(n, -1);
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == m.lb[j]) lowVar[j] = var(0, COIN_DBL_MAX, 0);
+    if (x[j] == m.ub[j]) upVar[j] = var(0, COIN_DBL_MAX, 0);
+    if (lowVar[j] >= 0) bal[j].push_back({lowVar[j], -1});  // the bounds' multipliers over big
+    if (upVar[j] >= 0) bal[j].push_back({upVar[j], 1});
+    bal[j].push_back({var(0, COIN_DBL_MAX, 1), 1});
+    bal[j].push_back({var(0, COIN_DBL_MAX, 1), -1});
+  }
+  for (int k = 0; k < nnzJ; ++k)
+    if (rowVar[ir[k]] >= 0 && jac[k] != 0)
+      bal[jc[k]].push_back({rowVar[ir[k]], jac[k] / (big[jc[k]] > 0 ? big[jc[k]] : 1.0)});
+  std::vector<int> rb{0}, ci;
+  std::vector<double> cv, rl(n), ru(n);
+  for (int j = 0; j < n; ++j) {
+    for (auto& e : bal[j]) {
+      ci.push_back(e.first);
+      cv.push_back(e.second);
+    }
+    rb.push_back((int)ci.size());
+    rl[j] = ru[j] = -m.sense * g[j] / (big[j] > 0 ? big[j] : 1.0);
+  }
+  const int cols = (int)cl.size();
+  CoinPackedMatrix a(false, cols, n, (CoinBigIndex)ci.size(), cv.data(), ci.data(), rb.data(),
+                     nullptr);
+  ClpSimplex s;
+  s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
+  s.setLogLevel(0);
+  s.setPrimalTolerance(1e-10);
+  s.primal();
+  if (s.status() != 0) return false;
+  const double* y = s.primalColumnSolution();
+  r.lam.assign(M, 0.0);
+  r.zl.assign(n, 0.0);
+  r.zu.assign(n, 0.0);
+  for (int i = 0; i < M; ++i)
+    if (rowVar[i] >= 0) r.lam[i] = y[rowVar[i]];
+  for (int j = 0; j < n; ++j) {
+    double b = big[j] > 0 ? big[j] : 1.0;
+    if (lowVar[j] >= 0) r.zl[j] = y[lowVar[j]] * b;
+    if (upVar[j] >= 0) r.zu[j] = y[upVar[j]] * b;
+  }
+  return true;
+}
+
+bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+             const std::vector<double>& col, const std::vector<double>& x0,
+             const std::vector<double>& far, std::vector<double>& d) {
+  const int n = m.n, M = m.m;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  Slopes sl;
+  auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  std::vector<double> w(M, 0.0);
+  if (sl.at(m, rows, p.data())) {
+    // the LP, row-wise: the model's rows by their slopes, then the second derivatives' rows
+    std::vector<std::vector<std::pair<int, double>>> lp(M);
+    std::vector<double> lo(M), up(M);
+    for (int k = 0; k < nnzJ; ++k) lp[ir[k]].push_back({jc[k], jac[k] * col[jc[k]]});
+    for (int i = 0; i < M; ++i) {
+      lo[i] = m.contype[i] == 'L' ? -COIN_DBL_MAX : 0.0;
+      up[i] = m.contype[i] == 'G' ? COIN_DBL_MAX : 0.0;
+    }
+    bool ok = true;
+    for (int r = 0; r <= M && ok; ++r) {
+      if (!rows.curved(r)) continue;
+      if (r < M) w[r] = 1;
+      ok = rows.hessian(p.data(), r == M ? 1.0 : 0.0, w.data(), hv.data()) == 0;
+      if (r < M) w[r] = 0;
+      std::vector<std::vector<std::pair<int, double>>> h(n);
+      for (int k = 0; k < nnzH && ok; ++k) {
+        if (hv[k] == 0) continue;
+        h[hr[k]].push_back({hc[k], hv[k] * col[hc[k]]});
+        if (hr[k] != hc[k]) h[hc[k]].push_back({hr[k], hv[k] * col[hr[k]]});
+      }
+      for (int j = 0; j < n; ++j)
+        if (!h[j].empty()) {
+          lp.push_back(std::move(h[j]));
+          lo.push_back(0.0);
+          up.push_back(0.0);
+        }
+    }
+    if (ok) {
+      const int rowsLp = (int)lp.size();
+      std::vector<int> rb(rowsLp + 1, 0), ci;
+      std::vector<double> cv;
+      for (int i = 0; i < rowsLp; ++i) {
+        double big = 0;  // each row divided by its largest entry
+        for (auto& e : lp[i]) big = std::max(big, std::fabs(e.second));
+        for (auto& e : lp[i])
+          if (e.second != 0) {
+            ci.push_back(e.first);
+            cv.push_back(e.second / big);
+          }
+        rb[i + 1] = (int)ci.size();
+      }
+      // a column that a second derivative alone holds at 0 takes no part, nor its slope in
+      // the measure of the others' (a large one would hide theirs)
+      std::vector<char> held(n, 0);
+      for (int i = M; i < rowsLp; ++i)
+        if (rb[i + 1] - rb[i] == 1) held[ci[rb[i]]] = 1;
+      std::vector<double> cl(n), cu(n), obj(n);
+      double big = 0;
+      for (int j = 0; j < n; ++j) {
+        cl[j] = m.lb[j] > -PV_INFINITY || held[j] ? 0.0 : -1.0;
+        cu[j] = m.ub[j] < PV_INFINITY || held[j] ? 0.0 : 1.0;
+        obj[j] = held[j] ? 0.0 : m.sense * g[j] * col[j];
+        big = std::max(big, std::fabs(obj[j]));
+      }
+      if (big > 0) {
+        for (double& v : obj) v /= big;
+        CoinPackedMatrix a(false, n, rowsLp, (CoinBigIndex)ci.size(), cv.data(), ci.data(),
+                           rb.data(), nullptr);
+        ClpSimplex s;
+        s.loadProblem(a, cl.data(), cu.data(), obj.data(), lo.data(), up.data());
+        s.setLogLevel(0);
+        // a slope far below the largest counts: that one may belong to a column the second
+        // derivatives hold at 0 (the check of the ray decides)
+        s.setDualTolerance(1e-12);
+        s.dual();
+        if (s.status() != 0) s.primal();
+        if (s.status() == 0 && s.objectiveValue() < 0) {
+          const double* e = s.primalColumnSolution();
+          d.assign(n, 0.0);
+          for (int j = 0; j < n; ++j)
+            if (std::fabs(e[j]) > 1e-12) d[j] = e[j] * col[j];
+          if (rayHolds(m, rows, p, d, col)) return true;
+        }
+      }
+    }
+  }
+  if ((int)far.size() == n && (int)x0.size() == n) {
+    d.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) d[j] = far[j] - x0[j];
+    if (rayHolds(m, rows, p, d, col)) return true;
+  }
+  return false;
+}
+
+bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
+                 const std::vector<double>& row, std::vector<double>& x) {
+  const int n = m.n, M = m.m;
+  std::vector<double> val(m.val.size()), cl(n), cu(n), rl(M), ru(M), zero(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      val[k] = m.val[k] * col[j] / row[m.rowind[k]];
+    cl[j] = m.lb[j] > -PV_INFINITY ? m.lb[j] / col[j] : -COIN_DBL_MAX;
+    cu[j] = m.ub[j] < PV_INFINITY ? m.ub[j] / col[j] : COIN_DBL_MAX;
+  }
+  for (int i = 0; i < M; ++i) {
+    bool free = m.nlconflag[i];
+    rl[i] = free || m.contype[i] == 'L' ? -COIN_DBL_MAX : m.rhs[i] / row[i];
+    ru[i] = free || m.contype[i] == 'G' ? COIN_DBL_MAX : m.rhs[i] / row[i];
+  }
+  ClpSimplex s;
+  s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
+                zero.data(), rl.data(), ru.data());
+  s.setLogLevel(0);
+  s.setPrimalTolerance(1e-9);
+  s.dual();
+  if (s.status() != 0) s.primal();
+  if (s.status() != 0) return false;
+  x.assign(s.primalColumnSolution(), s.primalColumnSolution() + n);
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j] * col[j], m.lb[j]), m.ub[j]);
+  double v = pointViolation(m, rows, x);
+  return v >= 0 && v <= std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M);
+}
+
+bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
+  // no row further outside its bounds than at r's point
+  auto noWorse = [&](const NlpPoint& t) {
+    double before, after;
+    for (int i = 0; i < m.m; ++i) {
+      if (rows.value(i, r.x.data(), &before) || rows.value(i, t.x.data(), &after)) return false;
+      auto outside = [&](double v) {
+        return m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
+                                                  : std::fabs(v - m.rhs[i]);
+      };
+      if (outside(after) > std::max(outside(before), 0.0)) return false;
+    }
+    return true;
+  };
+  NlpPoint t = r;
+  std::vector<char> atRow;
+  if (!onBounds(m, rows, t, atRow)) return false;
+  for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
+    if (!atRow[i]) t.lam[i] = 0;
+  NlpPoint step = t;
+  bool stepped = newtonStep(m, rows, step, atRow) && kktHolds(m, rows, step) && noWorse(step);
+  if (stepped) {
+    t = std::move(step);
+  } else if (!kktHolds(m, rows, t) || !noWorse(t)) {
+    t = r;
+    if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+  }
+  r = std::move(t);
+  return true;
+}
