@@ -10,7 +10,7 @@
 #include "../tests/unit/modeltext_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 4000) return 0;
+    if (size > 16000) return 0;   // room for lines far past the command line's 200 characters
     // No inclusion from fuzzed text: a named device or pipe would stall the run. The compile
     // step resets the include switch, so such inputs are passed over here.
     std::string up(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Random sessions through the console host: command scripts stitched from the end-to-end cases,
-mutated model lines, hostile files (/dev/zero, /dev/full, directories, missing files), and end of
-input at any point, also inside a line. Each session runs in its own scratch folder under a time
+mutated model lines, hostile files (/dev/zero, /dev/full, directories, missing files, empty files,
+files with a line of more than 1 MiB, an MPS file without columns, empty workbook ranges), empty
+input, lines of more than 1 MiB, and end of input at any point, also inside a line. Each session runs in its own scratch folder under a time
 limit; a session fails when it hangs (the limit passes), dies from a signal, exits with a code
 other than 0 or 1, or a sanitizer reports anything on standard error.
 
@@ -24,7 +25,9 @@ for c in cases:
         scripts.append(f.read().splitlines())
 
 SPECIAL = ["/dev/zero", "/dev/full", "/dev/null", ".", "/", "sub", "sub/", "missing.txt",
-           "out.txt", "model.tvr", "cmds.tvs", "", "a" * 300]
+           "out.txt", "model.tvr", "cmds.tvs", "", "a" * 300, "empty.txt", "long.txt", "nocols.mps",
+           "blank.mps"]
+LONG = "1 2 3" + " " * (1 << 20) + "4\n"
 COMMANDS = ["LOOK ALL", "LOOK 1", "LOOK 2 5", "GO", "GEN", "GENL", "SOLU", "RANGE", "TERSE",
             "VERB", "TIME", "MEM", "STATS", "PICTURE", "DEBUG", "NONZ", "HIDE", "HMODEL", "CAT",
             "COM", "HELP", "HELP GO", "BAT", "PAGE 5", "WIDTH 80", "CLRMEM", "FREEZE", "REV",
@@ -39,7 +42,11 @@ MODEL = ["MODEL:", "MAX = 20 * X + 30 * Y;", "X + 2 * Y <= 120;", "X <= 60; Y <=
          " @TEXT('/dev/full') = A;", " @TEXT('sub') = B;", "ENDDATA", "INIT:", " B = ?;",
          "ENDINIT", "MIN = @SUM(S(I): A(I) * B(I));", "@FOR(S(I): B(I) >= @LOG(A(I) - 2));",
          "TITLE Fuzz;", "END", "@FILE('/dev/zero')", "@FILE('missing.tvr')",
-         "SETS: S /A/; T(S) | 1 = 1;", "X = ?;", "@SIN(X) = 2;", "1 / 0 = X;"]
+         "SETS: S /A/; T(S) | 1 = 1;", "X = ?;", "@SIN(X) = 2;", "1 / 0 = X;",
+         " A = @TEXT('long.txt');", " A = @TEXT('empty.txt');", " A = @FILE('long.txt');",
+         " S = @TEXT('empty.txt');", "@FILE('empty.txt')", " A = @OLE('plan.xlsx', 'Sheet1!Z1:Z5');",
+         " S = @OLE('plan.xlsx', 'Sheet1!Z1:Z5');", " @OLE('plan.xlsx', 'Sheet1!Z1:Z5') = A;",
+         " @OLE('plan.xlsx', 'Sheet1!Z1:Z5') = S;", " A = @OLE('plan.xlsx', 'EMPTY');"]
 
 
 def mutate(line, rng):
@@ -80,11 +87,15 @@ def session(rng):
         else:
             lines += rng.sample(COMMANDS, rng.randint(1, 5))
     lines = [mutate(l, rng) if rng.random() < 0.1 else l for l in lines]
+    if rng.random() < 0.05:   # a line too long to be text
+        lines.insert(rng.randrange(len(lines) + 1), LONG.rstrip("\n"))
     text = "\n".join(l for l in lines if "QUIT" not in l.upper() or rng.random() < 0.2) + "\n"
     if rng.random() < 0.5:   # end of input at any point, also inside a line
         text = text[:rng.randrange(len(text) + 1)]
     if rng.random() < 0.2:
         text = text.replace("\n", rng.choice(["\r\n", "\r"]))
+    if rng.random() < 0.03:   # no input at all
+        text = ""
     args = []
     r = rng.random()
     if r < 0.05:
@@ -102,6 +113,14 @@ def run(n, rng, keep):
         f.write("MAX = X;\nX <= 4;\nEND\n")
     with open(os.path.join(work, "cmds.tvs"), "w") as f:
         f.write("LOOK ALL\nGO\n")
+    open(os.path.join(work, "empty.txt"), "w").close()
+    with open(os.path.join(work, "long.txt"), "w") as f:
+        f.write(LONG)
+    with open(os.path.join(work, "nocols.mps"), "w") as f:
+        f.write("NAME\nROWS\n N obj\nCOLUMNS\nRHS\nENDATA\n")
+    with open(os.path.join(work, "blank.mps"), "w") as f:
+        f.write("\n* nothing\n\n")
+    shutil.copy(os.path.join(here, "..", "tests", "e2e", "ole_io.plan.xlsx.in"), os.path.join(work, "plan.xlsx"))
     with open(os.path.join(work, "session.tvs"), "w", encoding="latin-1", newline="") as f:
         f.write(text)
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",

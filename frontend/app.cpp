@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -105,34 +107,44 @@ QString AppMessageText(int32_t code, const QString& arg) {
 void HoldEarlyOutput(const char* text, bool newline) { early().emplace_back(text, newline); }
 
 // ParseParam - a flag's first letter after blanks picks -L, -O or -T; its value follows the
-// letter and its blanks up to a double quote or the end. Other parameters are standard ones.
-void CTAVROCommandLineInfo::ParseParam(const QString& text, bool isFlag, bool) {
-    if (!isFlag) { if (shellFile.isEmpty()) shellFile = text; return; }
+// letter and its blanks up to a double quote or the end, or else is the next parameter.
+// Other flags are the standard ones; a parameter that is no flag is a file to open.
+QString* CTAVROCommandLineInfo::ParseParam(const QString& text, bool isFlag, bool isLast) {
+    if (!isFlag) { shellFiles << text; return nullptr; }
     int i = 0;
     while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
     const QChar c = i < text.size() ? text[i].toUpper() : QChar();
     QString* target = c == QLatin1Char('L') ? &logFile : c == QLatin1Char('O') ? &openFile
                     : c == QLatin1Char('T') ? &takeFile : nullptr;
-    if (!target) {
-        const QString f = text.trimmed().toLower();
-        if (f == QLatin1String("embedding")) embedding = true;
-        else if (f == QLatin1String("automation")) automation = true;
-        else if (f == QLatin1String("nologo")) noSplash = true;
-        return;
-    }
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("embedding")) { embedding = true; return nullptr; }
+    if (word == QLatin1String("automation")) { automation = true; return nullptr; }
+    if (word == QLatin1String("nologo")) { noSplash = true; return nullptr; }
+    if (!target) return nullptr;
     ++i;
     while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
     int end = text.indexOf(QLatin1Char('"'), i);
     if (end < 0) end = text.size();
     *target = text.mid(i, end - i);
-    if (target->isEmpty()) *target = QStringLiteral(" ");   // given, but empty: still "given"
+    if (!target->isEmpty()) return nullptr;
+    *target = QStringLiteral(" ");   // given, but empty: still "given"
+    return isLast ? nullptr : target;
+}
+
+// IsFlag - "-x..." always; "/x..." unless it exists or its first directory does.
+bool CTAVROCommandLineInfo::IsFlag(const QString& arg) {
+    if (arg.size() < 2) return false;
+    if (arg.startsWith(QLatin1Char('-'))) return true;
+    if (!arg.startsWith(QLatin1Char('/')) || QFileInfo::exists(arg)) return false;
+    const qsizetype slash = arg.indexOf(QLatin1Char('/'), 1);
+    return !(slash > 1 && QFileInfo(arg.left(slash)).isDir());
 }
 
 void CTAVROCommandLineInfo::Parse(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool flag = a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'));
-        ParseParam(flag ? a.mid(1) : a, flag, i + 1 == args.size());
+        const bool flag = IsFlag(args[i]);
+        QString* value = ParseParam(flag ? args[i].mid(1) : args[i], flag, i + 1 == args.size());
+        if (value && !IsFlag(args[i + 1])) *value = args[++i];
     }
 }
 
@@ -275,6 +287,9 @@ bool CTAVROApp::InitInstance() {
     CSplashWindow::EnableSplashScreen(!cmd.noSplash && !byOLE_);
     frame_ = new CMainFrame;
     frame_->resize(1000, 700);
+    // Centred on the screen, where it stays: boxes shown during start-up centre over it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame_->move(DialogPosition(frame_->size(), screen->availableGeometry(), screen->availableGeometry()));
     frame_->SetRecentFiles(recentFiles_);
     CreateStatusWindow(frame_);
     if (!StatusWindow()) { ReportStartupError(SE_STATUSWND); return false; }
@@ -293,14 +308,15 @@ bool CTAVROApp::InitInstance() {
 
     if (!CREATEPERVA(*ctx_)) { int32_t n = 194; ERRMSH(wa_, *ctx_, n); ReportStartupError(SE_PERVA); return false; }
 
-    haveO_ = !cmd.openFile.isEmpty() || !cmd.shellFile.isEmpty();
+    haveO_ = !cmd.openFile.isEmpty() || !cmd.shellFiles.isEmpty();
     haveL_ = !cmd.logFile.isEmpty();
     haveT_ = !cmd.takeFile.isEmpty();
-    openName_ = cmd.openFile.isEmpty() ? cmd.shellFile : cmd.openFile;
+    openName_ = cmd.openFile;
     logName_ = cmd.logFile;
     takeName_ = cmd.takeFile;
-    if (haveO_) {
-        const QString name = openName_.trimmed();
+    QStringList toOpen = cmd.shellFiles;
+    if (!openName_.isEmpty()) toOpen.prepend(openName_.trimmed());
+    for (const QString& name : std::as_const(toOpen)) {
         if (name.size() > kNameMax || !QFileInfo(name).isFile() || !OpenDocumentFile(name))
             ShowMessage(MSG_OPENFILE, name);
     }

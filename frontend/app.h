@@ -1,11 +1,13 @@
 // CTAVROApp - the windowed front end's application object: engine start-up and shut-down, the
 // command loop behind EVENTLOOP, output routing and capture, and the log file.
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 #include "automation.h"
@@ -16,6 +18,7 @@ class CMainFrame;
 class CTextDoc;
 class CTextView;
 class QAction;
+class QTimer;
 
 // The front end's own messages, shown in the error dialog with the code as the error number.
 enum AppMessageCode : int32_t {
@@ -54,15 +57,19 @@ struct CaptureBuffer {
     int32_t capacity = 0;
 };
 
-// CTAVROCommandLineInfo - the program's own flags -L, -O and -T; anything else is left over
-// for the standard handling (a file to open, /Embedding, /Automation).
+// CTAVROCommandLineInfo - the program's own flags -L, -O and -T, written -X, -Xvalue or
+// -X value (or /X... where the argument cannot be a path); /Embedding, /Automation and
+// /nologo; every other argument is a file to open (an absolute path is never a flag).
 struct CTAVROCommandLineInfo {
     QString logFile, openFile, takeFile;      // full values: over-long ones are refused later
-    QString shellFile;                        // a file named without a flag
+    QStringList shellFiles;                   // files named without a flag, in order
     bool embedding = false, automation = false;
     bool noSplash = false;
-    void ParseParam(const QString& text, bool isFlag, bool isLast);
+    // ParseParam - one parameter; for a value flag written without its value, the place of the
+    // value that the next parameter holds, else null.
+    QString* ParseParam(const QString& text, bool isFlag, bool isLast);
     void Parse(const QStringList& args);      // args without the program name
+    static bool IsFlag(const QString& arg);   // "-x..." or "/x..." that cannot be a path
 };
 
 class CTAVROApp : public QObject {
@@ -90,6 +97,10 @@ public:
     void WaitForCommand(char* buffer, int32_t* length, int32_t* quit);
     void EchoCommandLine(const char* line, int32_t length);
     void PumpWaitingMessages();
+    // PumpIfDue - the waiting messages once the last pump is PumpMs old; true when it pumped.
+    // The call-backs of long loops keep the windows alive by it without a pump at every step.
+    static constexpr int64_t PumpMs = 100;
+    bool PumpIfDue();
     void RunIdle();
     bool IsIdle() const { return busy_ <= 0 && !scriptRun_; }   // a script run is engine work throughout
     // unattended - started for automation: the program stays hidden and no dialog ever waits
@@ -155,6 +166,11 @@ public:
                       const ClientArray& values, const ClientArray& offsets, QList<double>* valuesOut);
     int32_t GetPointerValues(int32_t pointer, int32_t n, double* destination) const;
     int32_t PutPointerValues(int32_t pointer, int32_t n, const double* source);
+    int32_t RunScriptFor(const QString& client, const std::function<int32_t()>& run);
+    // WindingDown - the script under way belongs to a client that has left: it is about to stop.
+    bool WindingDown() const;
+    // Defer - a call that waits for the end of such a run; it runs once the engine is idle.
+    void Defer(std::function<void()> call);
     bool ScriptLineReady() const;
     bool AnswerFromScript(char* buffer, int32_t* length, int32_t* quit);
     bool AutomationClientsGone();
@@ -212,6 +228,7 @@ private:
     bool fileQueued_ = false, exitRequested_ = false, loopStarted_ = false;
     bool loopEnded_ = false, solving_ = false, byOLE_ = false, quitPosted_ = false;
     double lastEdit_ = 0;
+    QElapsedTimer pumped_;                    // since the last pump of waiting messages
     bool running_ = false;                    // inside COMMND
     bool waiting_ = false;                    // inside the nested loop, waiting for a line
 
@@ -229,6 +246,8 @@ private:
     ScriptSource script_;
     bool scriptRun_ = false;                  // a RunScript call is under way
     CAutomationServer* automation_ = nullptr;
+    std::vector<std::function<void()>> deferred_;   // calls that wait for the engine
+    QTimer* deferTimer_ = nullptr;
     friend class CMainFrame;
 };
 

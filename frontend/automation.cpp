@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -250,7 +251,13 @@ void CTAVROApp::RegisterAutomation() {
     automation_ = server;
 }
 
-bool CTAVROApp::ClientsHaveLeft() const { return byOLE_ && automation_ && automation_->AllClientsGone(); }
+// ClientsHaveLeft - nobody waits for the work under way: the client of the script that runs
+// has left, or a hidden server's clients have all gone.
+bool CTAVROApp::ClientsHaveLeft() const {
+    if (!automation_) return false;
+    if (scriptRun_ && automation_->CallerGone()) return true;
+    return byOLE_ && automation_->AllClientsGone();
+}
 
 // AutomationClientsGone - lets go of the documents of clients that have left the bus. True
 // when the program was started for automation, no script runs, and every client that made a
@@ -312,7 +319,19 @@ QDBusObjectPath CAutomationServer::CreateDocument() {
 }
 
 void CAutomationServer::OnClientGone(const QString& client) {
+    if (client == caller_) callerGone_ = true;
     if (clients_.contains(client) && !gone_.contains(client)) gone_.append(client);
+}
+
+void CAutomationServer::WatchCaller(const QString& client) {
+    if (!caller_.isEmpty() && !clients_.contains(caller_)) watcher_.removeWatchedService(caller_);
+    caller_ = client;
+    callerGone_ = false;
+    if (client.isEmpty()) return;
+    if (!clients_.contains(client)) watcher_.addWatchedService(client);
+    // one that left before the watch began
+    if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
+        callerGone_ = !bus->isServiceRegistered(client).value();
 }
 
 bool CAutomationServer::AllClientsGone() const {
@@ -348,9 +367,21 @@ int CAutomationDoc::RunScript(const QDBusVariant& script, const QDBusVariant& ou
                               int offsetsLowerBound, QList<double>& valuesOut) {
     valuesOut.clear();
     if (!theApp) return RS_BUSY;
-    return theApp->RunScript(script.variant(), outputFile.variant(), count.variant(),
-                             ClientArray{values.variant(), valuesLowerBound},
-                             ClientArray{offsets.variant(), offsetsLowerBound}, &valuesOut);
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    const QVariant a = script.variant(), b = outputFile.variant(), c = count.variant();
+    const ClientArray vals{values.variant(), valuesLowerBound}, offs{offsets.variant(), offsetsLowerBound};
+    if (calledFromDBus() && theApp->WindingDown()) {   // answered once the run under way has stopped
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        theApp->Defer([=]() mutable {
+            QList<double> out;
+            const int code = theApp->RunScriptFor(caller, [&] { return theApp->RunScript(a, b, c, vals, offs, &out); });
+            bus.send(call.createReply(QList<QVariant>{code, QVariant::fromValue(out)}));
+        });
+        return 0;
+    }
+    return theApp->RunScriptFor(caller, [&] { return theApp->RunScript(a, b, c, vals, offs, &valuesOut); });
 }
 
 // RunScriptRange - reads the script from a workbook range and runs it without output file
@@ -393,5 +424,47 @@ int CAutomationDoc::RunScriptRange(const QDBusVariant& range) {
     XLXEXIT(&link);
     if (script.isEmpty()) return RS_EMPTY;
     if (!theApp) return RS_BUSY;
-    return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    auto run = [caller, script] {
+        return theApp->RunScriptFor(caller, [&] {
+            return theApp->RunScript(script, QVariant(), QVariant(int32_t(0)), ClientArray{}, ClientArray{}, nullptr);
+        });
+    };
+    if (calledFromDBus() && theApp->WindingDown()) {
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        theApp->Defer([=] { bus.send(call.createReply(QList<QVariant>{run()})); });
+        return 0;
+    }
+    return run();
+}
+
+bool CTAVROApp::WindingDown() const { return scriptRun_ && automation_ && automation_->CallerGone(); }
+
+// Defer - the calls wait in order; a timer runs the next one whenever the command loop waits
+// for a line with no engine work under way.
+void CTAVROApp::Defer(std::function<void()> call) {
+    deferred_.push_back(std::move(call));
+    if (!deferTimer_) {
+        deferTimer_ = new QTimer(this);
+        deferTimer_->setInterval(20);
+        connect(deferTimer_, &QTimer::timeout, this, [this] {
+            if (deferred_.empty()) { deferTimer_->stop(); return; }
+            if (!IsIdle() || !waiting_) return;
+            std::function<void()> next = std::move(deferred_.front());
+            deferred_.erase(deferred_.begin());
+            next();
+        });
+    }
+    deferTimer_->start();
+}
+
+// RunScriptFor - a run for the client that called: it stops once that client has left.
+int32_t CTAVROApp::RunScriptFor(const QString& client, const std::function<int32_t()>& run) {
+    if (!IsIdle() || !automation_) return run();   // a refusal: the run under way keeps its client
+    automation_->WatchCaller(client);
+    const int32_t code = run();
+    automation_->WatchCaller(QString());
+    return code;
 }

@@ -57,7 +57,7 @@ struct ScriptSource {
 };
 
 // CAutomationDoc - one document made by a client.
-class CAutomationDoc : public QObject {
+class CAutomationDoc : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "TAVRO.Document")
 public:
@@ -90,6 +90,10 @@ public:
     // AllClientsGone - some client has made a document and every such client has gone (their
     // documents may not be released yet).
     bool AllClientsGone() const;
+    // WatchCaller - the client whose call runs a script (empty: none, or not a bus call);
+    // CallerGone - it has left the bus since.
+    void WatchCaller(const QString& client);
+    bool CallerGone() const { return callerGone_; }
 public slots:
     Q_SCRIPTABLE QDBusObjectPath CreateDocument();
 private slots:
@@ -99,6 +103,8 @@ private:
     QDBusServiceWatcher watcher_;
     QMap<QString, QList<CAutomationDoc*>> clients_;
     QStringList gone_;
+    QString caller_;
+    bool callerGone_ = false;
     int32_t made_ = 0;
     bool registered_ = false;
 };

@@ -43,8 +43,30 @@ int READCL(char* line) {
     std::memcpy(line, last.constData(), static_cast<size_t>(last.size()));
     return 1;
 }
+// The short prompt ("? ": model lines, the further words of a command) is answered in the
+// command window, after the prompt, as a terminal takes it, and the line goes to the log;
+// a longer prompt (a question, a password) is a dialog.
 int GETRSPC(const char* prompt, int, char* line, int, int32_t* count) {
     *count = 0;
+    const size_t plen = prompt ? std::strlen(prompt) : 0;
+    if (theApp && theApp->mainFrame() && plen > 0 && plen <= 2 && theApp->OpenCommandWindow()) {
+        CTextView* cw = theApp->GetCommandWindowDoc()->view();
+        if (cw->LastLine().trimmed().isEmpty()) theApp->AppendOutputLine(prompt, false);
+        int32_t quit = 0;
+        theApp->WaitForCommand(line, count, &quit);
+        theApp->EchoCommandLine(line, *count);
+        if (quit) { *count = -1; return 1; }
+        // the prompt typed over, or shown before the line, is no part of it
+        int32_t i = 0;
+        while (i < *count && line[i] == ' ') ++i;
+        if (i < *count && line[i] == prompt[0]) {
+            int32_t k = i + 1;
+            if (k < *count && line[k] == ' ') ++k;
+            std::memmove(line, line + k, static_cast<size_t>(*count - k));
+            *count -= k;
+        }
+        return 1;
+    }
     CResponseDlg dlg(QString::fromLocal8Bit(prompt), owner());
     if (RunModal(dlg) != QDialog::Accepted) return 1;
     const QByteArray a = dlg.edit()->text().toLocal8Bit().left(199);
@@ -101,7 +123,7 @@ int FGETFILENAME2(const int32_t* mode, int32_t* length, char* name, int) {
 int STSGNC(const int32_t*, const int32_t* item, const int32_t* value, int32_t* interrupt) {
     *interrupt = 0;
     if (CSolverStatusDlg* s = StatusWindow()) *interrupt = s->OnGeneratorStatus(*item, *value);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int STSMEM(const int32_t* base, const int32_t* current) {
@@ -182,7 +204,7 @@ int TSBPOST(TVRTYPE*, const int32_t* range, const char* caption, int) {
 }
 int TSBUPDT(const int32_t* position) {
     if (theApp && theApp->mainFrame()) theApp->mainFrame()->StepProgress(*position);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int TSBREMV() {
@@ -192,7 +214,7 @@ int TSBREMV() {
 int NWATSUPC(const int32_t*, int32_t* slvint, double* slvreal) {
     slvint[5] = 0;
     if (CSolverStatusDlg* s = StatusWindow()) s->OnSolverProgress(slvint, slvreal);
-    else if (theApp) theApp->PumpWaitingMessages();
+    else if (theApp) theApp->PumpIfDue();
     return 1;
 }
 int WATSUPGEN(const int32_t* h, int32_t* si, double* sr) { return NWATSUPC(h, si, sr); }
@@ -205,7 +227,7 @@ int CLRSOLVETIME() {
     return 1;
 }
 int CLRSTAT(const int32_t* flag) {
-    if (CSolverStatusDlg* s = StatusWindow()) s->Reset(*flag);
+    if (CSolverStatusDlg* s = StatusWindow()) s->ResetForGeneration(*flag);
     return 1;
 }
 // CLRSTS - reset, write every field, and show the window when the status-window parameter is 1.

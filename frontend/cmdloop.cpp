@@ -33,8 +33,15 @@ const QStringList& sixTypes() {
 
 // PumpWaitingMessages - dispatches what is waiting, without waiting for more.
 void CTAVROApp::PumpWaitingMessages() {
+    pumped_.start();
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
         d->processEvents(QEventLoop::AllEvents);
+}
+
+bool CTAVROApp::PumpIfDue() {
+    if (pumped_.isValid() && pumped_.elapsed() < PumpMs) return false;
+    PumpWaitingMessages();
+    return true;
 }
 
 // RunIdle - the idle steps: the actions' enabled states, then the deferred deletes.

@@ -1,6 +1,7 @@
 // The front end's dialogs.
 #include "dialogs.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -9,9 +10,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include "app.h"
@@ -49,9 +54,24 @@ QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen) {
     return r.topLeft();
 }
 
+void DialogFrame(QWidget& dlg) {
+    if (dlg.isVisible()) return;
+    const Qt::WindowFlags want = (dlg.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (dlg.windowFlags() != want) dlg.setWindowFlags(want);
+}
+
 // FitDialog - a file dialog gets room for its columns; every dialog opens centred over the
 // window it belongs to, on the screen.
 void FitDialog(QDialog& dlg) {
+    DialogFrame(dlg);
+    // Lists that pick one item show the whole of their longest item; a print dialog is wide
+    // enough for its printer's name and the path of its output file.
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (qobject_cast<QPrintDialog*>(&dlg)) {
+        dlg.layout() ? dlg.layout()->activate() : false;
+        dlg.resize(dlg.sizeHint().expandedTo(QSize(dlg.fontMetrics().averageCharWidth() * 80, 0)));
+    }
     if (auto* f = qobject_cast<QFileDialog*>(&dlg)) {
         f->resize(f->size().expandedTo(QSize(860, 520)));
         if (auto* tree = f->findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -83,7 +103,27 @@ CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget*
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    (new QVBoxLayout(textBox))->addWidget(body);
+    // As wide as the text's longest line and as tall as all of it, within the screen; a text
+    // taller than that scrolls.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, body->fontMetrics().horizontalAdvance(line));
+    const int bodyWidth = std::clamp(widest + 8, 400, room.width() * 3 / 4);
+    body->setMinimumWidth(bodyWidth);
+    const int bodyHeight = body->heightForWidth(bodyWidth);
+    auto* textLay = new QVBoxLayout(textBox);
+    if (bodyHeight > room.height() * 3 / 5) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(body);
+        scroll->setMinimumSize(bodyWidth + scroll->verticalScrollBar()->sizeHint().width(), room.height() * 3 / 5);
+        textLay->addWidget(scroll);
+    } else {
+        body->setMinimumHeight(bodyHeight);
+        textLay->addWidget(body);
+    }
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QDialogButtonBox::Ok);
     QPushButton* explain = buttons->addButton(QStringLiteral("&Explain"), QDialogButtonBox::HelpRole);
@@ -93,7 +133,7 @@ CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget*
     lay->addWidget(codeBox);
     lay->addWidget(textBox, 1);
     lay->addWidget(buttons);
-    resize(460, 220);
+    resize(sizeHint().expandedTo(QSize(460, 220)));
 }
 
 // HelpContext - the help topic of an error number.

@@ -18,6 +18,9 @@ int RunModal(QDialog& dlg);
 class QPrinter;
 QPrinter& ProgramPrinter();
 
+// DialogFrame - a dialog's frame has a title and a close button, no minimise or maximise
+// button (FitDialog does it before the dialog is first shown).
+void DialogFrame(QWidget& dlg);
 // FitDialog - size and place a dialog so that all of it shows (RunModal does it).
 void FitDialog(QDialog& dlg);
 QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen);

@@ -150,6 +150,12 @@ CDocFileDialog::CDocFileDialog(bool open, const QString& title, const QString& p
         if (fi.path() != QLatin1String(".") || path.contains(QLatin1Char('/'))) setDirectory(fi.absolutePath());
         selectFile(fi.fileName());
     }
+    // Saved under a name without extension, the file takes the chosen type's.
+    if (!open) {
+        auto suffix = [this](const QString& named) { setDefaultSuffix(patternExtension(named).mid(1)); };
+        suffix(selectedNameFilter());
+        connect(this, &QFileDialog::filterSelected, this, suffix);
+    }
     // A change of type rewrites the extension of a name that has one.
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& named) {
         const QString ext = patternExtension(named);

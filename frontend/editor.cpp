@@ -15,6 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -304,6 +305,40 @@ void CTextView::OnCut() {
     ownEdit_ = 1;
     cut();
     ownEdit_ = 0;
+}
+
+// ReplaceRanges - one record spans the first range's start to the last one's end, whatever
+// its size: a Replace All can always be undone.
+void CTextView::ReplaceRanges(const QList<QPair<int32_t, int32_t>>& ranges, const QString& text) {
+    if (ranges.isEmpty()) return;
+    RemoveParenHighlight();
+    const int32_t first = ranges.first().first, last = ranges.last().second;
+    QTextCursor c(document());
+    c.setPosition(first);
+    c.setPosition(last, QTextCursor::KeepAnchor);
+    pushRecord();
+    UndoRecord* r = undoTop_;
+    r->text = plain(c.selectedText());
+    r->start = first;
+    int32_t grown = 0;
+    ownEdit_ = 1;
+    c.beginEditBlock();
+    for (qsizetype i = ranges.size() - 1; i >= 0; --i) {
+        c.setPosition(ranges[i].first);
+        c.setPosition(ranges[i].second, QTextCursor::KeepAnchor);
+        if (isModelWindow()) {
+            QTextCharFormat f = c.charFormat();
+            f.setForeground(kBlack);
+            c.setCharFormat(f);
+        }
+        c.insertText(text);
+        grown += static_cast<int32_t>(text.size()) - (ranges[i].second - ranges[i].first);
+    }
+    c.endEditBlock();
+    ownEdit_ = 0;
+    r->end = last + grown;
+    c.setPosition(r->end);
+    setTextCursor(c);
 }
 
 void CTextView::OnCopy() {
@@ -800,6 +835,10 @@ void CTextView::OnFilePrintPreview() {
     QPrinter& printer = ProgramPrinter();
     QPrintPreviewDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("PrintPreview"));
+    // Large enough that a page can be read: most of the screen, a page high at least.
+    const QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    dlg.resize(std::min(room.width() * 4 / 5, std::max(900, room.width() / 2)), room.height() * 9 / 10);
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintText(p); });
     RunModal(dlg);
 }
@@ -885,15 +924,20 @@ void InstallDocumentCommands(CMainFrame* frame) {
     command(frame, edit, CMD_CUT, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] {
         if (CTextView* v = activeView()) v->OnCut();
     });
-    command(frame, edit, CMD_COPY, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] {
+    QAction* copy = command(frame, edit, CMD_COPY, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] {
         if (CTextView* v = activeView()) v->OnCopy();
     });
+    if (!edit->actions().contains(copy)) edit->addAction(copy);   // the frame's own, between Cut and Paste
     command(frame, edit, CMD_PASTE, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {
         if (CTextView* v = activeView()) v->OnPaste();
     });
     command(frame, edit, ID_EDIT_SELECT_ALL, QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {
         if (CTextView* v = activeView()) v->selectAll();
     });
+    if (QAction* insert = frame->action(ID_INSERT_OBJECT); insert && !edit->actions().contains(insert)) {
+        edit->addSeparator();
+        edit->addAction(insert);
+    }
     edit->addSeparator();
     command(frame, edit, ID_EDIT_FIND, QStringLiteral("Fin&d..."), QKeySequence(Qt::CTRL | Qt::Key_F), [frame] {
         if (activeView()) CFindReplaceDlg::Open(false, frame);

@@ -2,7 +2,9 @@
 #include "mainframe.h"
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
@@ -208,6 +210,7 @@ CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("TAVRO"));
     setWindowIcon(appIcon());
+    QApplication::setWindowIcon(appIcon());   // every dialog's too
     mdi_ = new QMdiArea;
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -237,8 +240,10 @@ CMainFrame::CMainFrame() {
     addCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"), QKeySequence(Qt::Key_F10));
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     menus_.insert(QStringLiteral("Edit"), edit);
-    addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence());
-    addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence());
+    // Copy serves text, model and graph windows; it and Insert New Object take their places
+    // among the editing commands (InstallDocumentCommands).
+    edit->removeAction(addCommand(edit, graphcmd::Copy, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)));
+    edit->removeAction(addCommand(edit, graphcmd::InsertObject, QStringLiteral("Insert &New Object..."), QKeySequence()));
     addCommand(file, graphcmd::Print, QStringLiteral("&Print..."), QKeySequence());   // not for pictures
 
     QMenu* solver = menuBar()->addMenu(QStringLiteral("&TAVRO"));
@@ -269,6 +274,24 @@ CMainFrame::CMainFrame() {
     addCommand(window, ID_SEND_TO_BACK, QStringLiteral("Send To &Back\tCtrl+B"), QKeySequence(Qt::CTRL | Qt::Key_B));
     addCommand(window, ID_CLOSE_ALL, QStringLiteral("Close &All\tCtrl+3"), QKeySequence(Qt::CTRL | Qt::Key_3));
     addCommand(window, ID_WINDOW_TILE, QStringLiteral("&Tile\tCtrl+4"), QKeySequence(Qt::CTRL | Qt::Key_4));
+    // The keys of every multiple-document program: Ctrl+F4 closes the active child window,
+    // Ctrl+F6 and Ctrl+Shift+F6 step through them (see also PlaceNewChild).
+    const std::pair<int32_t, QKeySequence> childKeys[] = {{ID_CLOSE_CHILD, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+                                                          {ID_NEXT_PANE, QKeySequence(Qt::CTRL | Qt::Key_F6)},
+                                                          {ID_PREV_PANE, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6)}};
+    for (const auto& [id, key] : childKeys) {
+        auto* a = new QAction(this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        actions_.insert(id, a);
+        connect(a, &QAction::triggered, this, [this, id = id] {
+            if (id == ID_CLOSE_CHILD) mdi_->closeActiveSubWindow();
+            else if (id == ID_NEXT_PANE) mdi_->activateNextSubWindow();
+            else mdi_->activatePreviousSubWindow();
+            if (QMdiSubWindow* s = mdi_->activeSubWindow(); s && s->widget()) s->widget()->setFocus();
+        });
+    }
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     menus_.insert(QStringLiteral("Help"), help);
     addCommand(help, ID_AUTO_UPDATE, QStringLiteral("Auto&Update"), QKeySequence())->setCheckable(true);
@@ -391,6 +414,8 @@ void CMainFrame::SetSolveButtonPressed(bool pressed) {
 }
 
 bool CMainFrame::event(QEvent* e) {
+    // A maximised child adds its title to the frame's in brackets: the frame keeps one form.
+    if (e->type() == QEvent::WindowTitleChange && windowTitle() != FrameTitle()) UpdateFrameTitle();
     if (e->type() == WM_START_COMMAND_LOOP) {
         OnStartCommandLoop();
         return true;
@@ -451,7 +476,7 @@ void CMainFrame::BeginProgress(int32_t range, const QString& caption) {
 }
 
 void CMainFrame::StepProgress(int32_t position) {
-    if (theApp) theApp->PumpWaitingMessages();
+    if (theApp) theApp->PumpIfDue();
     if (!bar_ || position <= next_) return;
     bar_->setValue(position / scale_);
     next_ = std::min(position + step_, range_);
@@ -482,9 +507,32 @@ QMdiSubWindow* CMainFrame::GetActiveMDIChildWnd() const {
     return s;
 }
 
+QString CMainFrame::FrameTitle() const {
+    QMdiSubWindow* s = mdi_ ? GetActiveMDIChildWnd() : nullptr;
+    return s ? QStringLiteral("TAVRO - ") + s->windowTitle() : QStringLiteral("TAVRO");
+}
+
 void CMainFrame::UpdateFrameTitle() {
-    QMdiSubWindow* s = GetActiveMDIChildWnd();
-    setWindowTitle(s ? QStringLiteral("TAVRO - ") + s->windowTitle() : QStringLiteral("TAVRO"));
+    const QString t = FrameTitle();
+    if (windowTitle() != t) setWindowTitle(t);
+}
+
+void CMainFrame::ActivateChild(QMdiSubWindow* s) {
+    if (!mdi_->subWindowList().contains(s)) return;
+    if (s->isMinimized()) s->showNormal();
+    mdi_->setActiveSubWindow(s);
+    if (s->widget()) s->widget()->setFocus();
+}
+
+// OnMoreWindows - every child window in a list to choose from.
+void CMainFrame::OnMoreWindows() {
+    const QList<QMdiSubWindow*> children = mdi_->subWindowList();
+    QStringList titles;
+    for (QMdiSubWindow* s : children) titles << s->windowTitle();
+    CSelectWindowDlg dlg(titles, static_cast<int>(children.indexOf(GetActiveMDIChildWnd())), this);
+    if (RunModal(dlg) != QDialog::Accepted) return;
+    const int i = dlg.choice();
+    if (i >= 0 && i < children.size()) ActivateChild(children[i]);
 }
 
 // escapeAmpersands - a text shown in a menu item as it is.
@@ -527,13 +575,14 @@ void CMainFrame::FillWindowMenu() {
         a->setData(ID_WINDOW_1 + i);
         a->setCheckable(s == active);   // a check mark on the active one, no box on the others
         a->setChecked(s == active);
-        connect(a, &QAction::triggered, this, [this, s] {
-            if (!mdi_->subWindowList().contains(s)) return;
-            if (s->isMinimized()) s->showNormal();
-            mdi_->setActiveSubWindow(s);
-            if (s->widget()) s->widget()->setFocus();
-        });
+        connect(a, &QAction::triggered, this, [this, s] { ActivateChild(s); });
         windowItems_ << a;
+    }
+    if (children.size() > 9) {
+        QAction* more = window->addAction(QStringLiteral("&More Windows..."));
+        more->setData(ID_MORE_WINDOWS);
+        connect(more, &QAction::triggered, this, &CMainFrame::OnMoreWindows);
+        windowItems_ << more;
     }
 }
 
@@ -555,6 +604,15 @@ void CMainFrame::PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QS
             at = previous->pos() == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
     }
     child->setGeometry(QRect(at, size));
+    // The keys of a child's system menu belong to that child alone (the same key in every
+    // child's menu would make each of them ambiguous); Ctrl+F4 is the frame's.
+    if (QMenu* m = child->systemMenu())
+        for (QAction* a : m->actions()) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            QList<QKeySequence> keys = a->shortcuts();
+            keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4));
+            a->setShortcuts(keys);
+        }
     connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
     connect(child, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(this, &CMainFrame::UpdateFrameTitle, Qt::QueuedConnection);
@@ -643,7 +701,10 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_PRINT_PREVIEW, !graphActive);
     set(ID_PRINT_SETUP, !graphActive);
     for (int32_t id : {ID_EDIT_FIND, ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL}) set(id, v != nullptr);
-    set(ID_EDIT_PASTE, children > 0 && !graphActive);
+    // Cut, Copy and Paste only where they can act.
+    set(ID_EDIT_CUT, v && v->textCursor().hasSelection());
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    set(ID_EDIT_PASTE, v && clip && clip->hasText());
     set(ID_INSERT_OBJECT, true);
     UpdatePanes();
 }

@@ -30,9 +30,10 @@ enum FrameCommandId : int32_t {
     ID_EXPORT_MPI = 40030, ID_FILE_OPEN = 57601, ID_WINDOW_TILE = 57651,
     ID_GOTO_LINE = 32773, ID_MATCH_PAREN = 40022, ID_SELECT_FONT = 32779, ID_PASTE_SPECIAL = 57639,
     ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604, ID_PRINT_PREVIEW = 57609, ID_PRINT_SETUP = 57606,
-    ID_EDIT_PASTE = 57637, ID_INSERT_OBJECT = 57856,
+    ID_EDIT_CUT = 57635, ID_EDIT_PASTE = 57637, ID_INSERT_OBJECT = 57856,
     ID_EDIT_FIND = 57636, ID_EDIT_REPLACE = 57641, ID_EDIT_SELECT_ALL = 57642,
-    ID_RECENT_FILE_1 = 57616, ID_WINDOW_1 = 65280,
+    ID_RECENT_FILE_1 = 57616, ID_WINDOW_1 = 65280, ID_MORE_WINDOWS = 65289,
+    ID_CLOSE_CHILD = 57602, ID_NEXT_PANE = 57680, ID_PREV_PANE = 57681,
 };
 
 // The status bar's panes, in order.
@@ -99,11 +100,17 @@ public:
     void OnCloseAll();
     void OnSendToBack();
     void OnDatabaseUserInfo();
-    // UpdateFrameTitle - "TAVRO", and " - " with the active child window's title when there is one.
+    // UpdateFrameTitle - "TAVRO", and " - " with the active child window's title when there is
+    // one, maximised or not.
     void UpdateFrameTitle();
+    QString FrameTitle() const;
+    // ActivateChild - the child comes forward (restored when minimised) with the focus.
+    void ActivateChild(QMdiSubWindow* child);
+    void OnMoreWindows();
     // SetRecentFiles - the File menu's list of recent files, numbered, above Exit.
     void SetRecentFiles(const QStringList& files);
-    // FillWindowMenu - the Window menu lists the child windows, numbered, the active one checked.
+    // FillWindowMenu - the Window menu lists the first nine child windows, numbered, the active
+    // one checked, and "More Windows..." when there are more.
     void FillWindowMenu();
     void OnPrintSetup();
 protected:
@@ -112,7 +119,7 @@ protected:
 private:
     QAction* addCommand(QMenu* menu, int32_t id, const QString& text, const QKeySequence& key);
     void dispatch(int32_t id);
-    QMdiArea* mdi_;
+    QMdiArea* mdi_ = nullptr;
     CMainStatusBar* status_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QMap<int32_t, QAction*> actions_;

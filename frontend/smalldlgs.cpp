@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include "app.h"
 #include "core/context.h"
@@ -224,6 +226,29 @@ namespace {
 QPointer<CFindReplaceDlg> findWindow;
 }
 
+CSelectWindowDlg::CSelectWindowDlg(const QStringList& titles, int active, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SelectWindowDlg"));
+    setWindowTitle(QStringLiteral("Select Window"));
+    list_ = new QListWidget;
+    list_->addItems(titles);
+    list_->setCurrentRow(active >= 0 && active < titles.size() ? active : 0);
+    const int rows = static_cast<int>(std::min<qsizetype>(titles.size(), 16));
+    list_->setMinimumSize(list_->sizeHintForColumn(0) + 40,
+                          list_->sizeHintForRow(0) * std::max(rows, 4) + 2 * list_->frameWidth() + 4);
+    connect(list_, &QListWidget::itemActivated, this, &QDialog::accept);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* lay = new QVBoxLayout(this);
+    auto* label = new QLabel(QStringLiteral("&Select window:"));
+    label->setBuddy(list_);
+    lay->addWidget(label);
+    lay->addWidget(list_, 1);
+    lay->addWidget(buttons);
+}
+
+int CSelectWindowDlg::choice() const { return list_->currentRow(); }
+
 CFindReplaceDlg* CFindReplaceDlg::Open(bool replace, QWidget* parent) {
     const QString title = replace ? QStringLiteral("Replace") : QStringLiteral("Find");
     if (findWindow && findWindow->windowTitle() != title) {
@@ -307,27 +332,30 @@ bool CFindReplaceDlg::FindNext() {
 void CFindReplaceDlg::ReplaceOne() {
     CTextView* v = theApp ? theApp->activeTextView() : nullptr;
     if (!v || !with_) return;
-    QTextCursor c = v->textCursor();
-    if (matches(c.selectedText())) {
-        c.insertText(with_->text());
-        v->setTextCursor(c);
-    }
+    const QTextCursor c = v->textCursor();
+    if (matches(c.selectedText())) v->ReplaceRanges({{c.selectionStart(), c.selectionEnd()}}, with_->text());
     FindNext();
 }
 
+// ReplaceAll - every match at once, as one step of undo; a box says how many, or that there
+// was none (and nothing changes).
 int CFindReplaceDlg::ReplaceAll() {
     CTextView* v = theApp ? theApp->activeTextView() : nullptr;
     if (!v || !with_ || find_->text().isEmpty()) return 0;
     const QTextDocument::FindFlags flags = case_->isChecked() ? QTextDocument::FindCaseSensitively
                                                               : QTextDocument::FindFlags();
-    int n = 0;
-    QTextCursor edit(v->document());
-    edit.beginEditBlock();
+    QList<QPair<int32_t, int32_t>> ranges;
     for (QTextCursor c = v->document()->find(find_->text(), 0, flags); !c.isNull();
-         c = v->document()->find(find_->text(), c, flags)) {
-        c.insertText(with_->text());
-        ++n;
-    }
-    edit.endEditBlock();
-    return n;
+         c = v->document()->find(find_->text(), c, flags))
+        ranges.append({c.selectionStart(), c.selectionEnd()});
+    v->ReplaceRanges(ranges, with_->text());
+    const qsizetype n = ranges.size();
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    n == 0 ? QStringLiteral("Cannot find \"%1\".").arg(find_->text())
+                    : n == 1 ? QStringLiteral("Replaced 1 occurrence of \"%1\".").arg(find_->text())
+                             : QStringLiteral("Replaced %1 occurrences of \"%2\".").arg(n).arg(find_->text()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(n == 0 ? QStringLiteral("NotFoundBox") : QStringLiteral("ReplacedBox"));
+    RunModal(box);
+    return static_cast<int>(n);
 }

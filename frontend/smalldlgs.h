@@ -12,6 +12,7 @@ class QRadioButton;
 class QSpinBox;
 class QGroupBox;
 class QLabel;
+class QListWidget;
 
 // CDbUserDlg - "Database User Info": the user id and password of the database link, read
 // from the engine when made and handed back on OK.
@@ -82,6 +83,18 @@ public:
 private:
     QRadioButton* horizontal_;
     QRadioButton* vertical_;
+};
+
+// CSelectWindowDlg - "Select Window": every child window by title; choice() is the row
+// chosen, or -1.
+class CSelectWindowDlg : public QDialog {
+    Q_OBJECT
+public:
+    CSelectWindowDlg(const QStringList& titles, int active, QWidget* parent);
+    QListWidget* list() const { return list_; }
+    int choice() const;
+private:
+    QListWidget* list_;
 };
 
 // CFindReplaceDlg - the modeless "Find" and "Replace" windows: they search the active text

@@ -72,6 +72,8 @@ QString CSolverStatusDlg::ElapsedText(int64_t t) {
 CSolverStatusDlg::CSolverStatusDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SolverStatusDlg"));
     setModal(false);
+    DialogFrame(*this);
+    setAttribute(Qt::WA_ShowWithoutActivating);   // typing goes on where it was
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto field = [&](int id) {
         auto* l = new QLabel;
@@ -188,8 +190,13 @@ void CSolverStatusDlg::Reset(int32_t clearCounters) {
     bestObjective_ = objectiveBound_ = kHuge;
     UpdateTitle();
     lastGenUpdate_ = lastClockSecond_ = -interval_;
-    if (clearCounters) for (int32_t& c : counters_) c = 0;
+    if (clearCounters) std::copy(std::begin(modelCounts_), std::end(modelCounts_), counters_);
     RefreshAll();
+}
+
+void CSolverStatusDlg::ResetForGeneration(int32_t clearCounters) {
+    if (clearCounters) std::fill(std::begin(modelCounts_), std::end(modelCounts_), 0);
+    Reset(clearCounters);
 }
 
 void CSolverStatusDlg::RefreshAll() {
@@ -231,11 +238,11 @@ void CSolverStatusDlg::UpdateElapsed() {
     show(F_ELAPSED, ElapsedText(now_ - clockStart_));
 }
 
-// PumpAndCheckClients - keeps the windows alive; a hidden server whose clients have all gone
-// interrupts the solve, as nobody waits for its result.
+// PumpAndCheckClients - keeps the windows alive, a few times a second; a hidden server whose
+// clients have all gone interrupts the solve, as nobody waits for its result.
 void CSolverStatusDlg::PumpAndCheckClients() {
     if (!theApp) return;
-    theApp->PumpWaitingMessages();
+    theApp->PumpIfDue();
     if (theApp->ClientsHaveLeft()) interrupt_ = 1;
 }
 
@@ -267,6 +274,7 @@ int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
     lastGenUpdate_ = now_;
     RunIdle();
     const int32_t k = item < 0 ? -item : item;
+    if (item < 0 && k <= 7) modelCounts_[k - 1] = value;   // the load's counts of the model
     if (k >= 1 && k <= 7) {
         counters_[k - 1] = value;
         showInt(SolverStatusCounters[k - 1], value);

@@ -15,7 +15,10 @@ class CSolverStatusDlg : public QDialog {
 public:
     explicit CSolverStatusDlg(QWidget* parent);
 
-    void Reset(int32_t clearCounters);                 // CLRSTAT
+    // Reset - the fields to their start; clearCounters puts the counters back to the counts of
+    // the model the engine holds (a solve without a new generation shows them).
+    void Reset(int32_t clearCounters);                 // CLRSTS
+    void ResetForGeneration(int32_t clearCounters);    // CLRSTAT: a new model is generated
     void StartClock();                                 // CLRSOLVETIME
     void RefreshAll();
     void RefreshAndShow(int32_t show);
@@ -55,6 +58,7 @@ private:
 
     int32_t modelClass_ = 0;
     int32_t counters_[7] = {};          // variables, constraints, nonzeros, integers, NL nonzeros, NL rows, NL vars
+    int32_t modelCounts_[7] = {};       // the same as the load of the generated model reported them
     int32_t iterations_ = 0;
     int32_t state_ = 11;
     int32_t memory_ = 0;

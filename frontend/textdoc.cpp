@@ -388,7 +388,9 @@ void CTextDoc::LoadIntoEngine() {
     text.resize(size, '\0');
     LOADMODEL(theApp->workArray(), *theApp->context(), text.constData(), size);
     for (CTextDoc* d : theApp->documents()) d->textChanged = 1;
-    textChanged = 0;
+    // A text the engine could not take (out of memory) is handed over again next time.
+    constexpr int32_t kLinkLines = 5;
+    textChanged = theApp->Link(kLinkLines) > 0 || IsViewEmpty() ? 0 : 1;
     QApplication::restoreOverrideCursor();
 }
 

@@ -133,6 +133,9 @@ public:
     void OnFilePrintPreview();
     void PrintText(QPrinter* printer) const;
     void OnPasteFunction(const QString& itemText);
+    // ReplaceRanges - each range [start, end), in ascending order, becomes the text, as one
+    // step of undo; the caret goes after the last one.
+    void ReplaceRanges(const QList<QPair<int32_t, int32_t>>& ranges, const QString& text);
     bool CanUndo() const { return undoTop_ != nullptr; }
     bool CanRedo() const { return redoTop_ != nullptr; }
     int undoDepth() const;

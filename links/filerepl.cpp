@@ -1,9 +1,12 @@
 // Replacing a file only when its new content is complete (see filerepl.h).
 #include "filerepl.h"
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -62,4 +65,36 @@ bool repl_finish(const std::string& temp, const std::string& target) {
     if (synced && replaceable(target) && std::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+// The lock lives on the file that holds the content: a writer that got it on a file another
+// writer has meanwhile replaced takes it again on the new one. A file system without these
+// locks leaves the file unlocked, as it was before there were any.
+int repl_lock(const std::string& target, int millis) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    for (;;) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat held;
+        if (fd < 0) return -1;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        int r = 0;
+        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::close(fd);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        struct stat now;
+        if (r != 0 || (::stat(target.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino))
+            return fd;
+        ::close(fd);
+    }
+}
+
+void repl_unlock(int fd) {
+    if (fd >= 0) ::close(fd);
 }

@@ -16,3 +16,10 @@ int repl_begin(const std::string& target, std::string& temp);
 // disk, checking once more that the target may be replaced; false when it is not done (the
 // temporary file is then removed).
 bool repl_finish(const std::string& temp, const std::string& target);
+// repl_lock - the writers' lock of an existing file (an advisory lock on the file itself), for a
+// writer to hold from reading the file to putting its new content in place, so that writers
+// take turns; readers take no lock. Waits at most millis milliseconds for another writer. The
+// descriptor to hand to repl_unlock; -1 when the file cannot be opened or the wait ran out.
+int repl_lock(const std::string& target, int millis);
+// repl_unlock - releases a lock of repl_lock (nothing for -1).
+void repl_unlock(int fd);

@@ -3,8 +3,10 @@
 // (Sheet1!A1:B3); sheet and defined names match in any case. Writes rewrite the workbook through
 // a temporary file, so a failure never loses the original; the target of a symbolic link is
 // written, and a workbook without write bits, or one that this process may not write, is never
-// replaced (the write fails). Texts are NUL-terminated; names are fixed-width blank-padded
-// fields, a longer text is cut to the width.
+// replaced (the write fails). Writers of one workbook, in any process, take turns: each write
+// waits for the one before it (a few seconds at most, else it fails as a link failure) and
+// starts from the workbook as that one left it; reads never wait. Texts are NUL-terminated;
+// names are fixed-width blank-padded fields, a longer text is cut to the width.
 // Statuses of the member calls: 0 done, 1 range not found, 2 buffer too small, 4 link failure,
 // 6 range not contiguous.
 #pragma once

@@ -547,6 +547,26 @@ bool save(BOOK& b) {
     return repl_finish(temp, target);
 }
 
+// A writer's turn at its workbook: the writers' lock of the file, held until the turn ends.
+struct TURN {
+    int fd = -1;
+    ~TURN() { repl_unlock(fd); }
+};
+
+// The longest a writer waits for another writer of the same workbook.
+constexpr int LOCKWAIT = 5000;
+
+// turn - a write begins: the workbook's lock, then the workbook read afresh under it, so that
+// what another writer put there meanwhile stays; false when either fails.
+bool turn(XLINK& l, TURN& t) {
+    t.fd = repl_lock(repl_target(l.book->path), LOCKWAIT);
+    if (t.fd < 0) return false;
+    std::unique_ptr<BOOK> b = load(l.book->path);
+    if (!b) return false;
+    l.book = std::move(b);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -627,7 +647,8 @@ void XLXPUTSETMEMBERS(intptr_t* link, const char* range, const char* texts, cons
                       const int32_t* width, int32_t* size, int32_t* status) {
     *size = 0;
     XLINK* l = linkof(link);
-    if (!l || !l->book) { *status = 4; return; }
+    TURN t;
+    if (!l || !l->book || !turn(*l, t)) { *status = 4; return; }
     AREA a;
     if ((*status = area(*l->book, range, a)) != 0) return;
     *size = static_cast<int32_t>(a.cells());
@@ -675,7 +696,8 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
                    int32_t* transferred) {
     *found = *mismatches = *transferred = 0;
     XLINK* l = linkof(link);
-    if (!l || !l->book) return 0;
+    TURN t;
+    if (!l || !l->book || !turn(*l, t)) return 0;
     bool wrote = false;
     for (int32_t i = 0; i < *nranges; ++i) {
         int32_t b = i == 0 ? 0 : ends[i - 1];

@@ -81,7 +81,8 @@ void DOTAKE(int32_t* wa, TVRTYPE& ctx);
 void OPNAUT(TVRTYPE& ctx);
 void CLSTAK(TVRTYPE& ctx);
 // Opens a file named on the command line (as typed; the up-cased name when no such file
-// exists); mode 1 reads, else writes. stream 0 when nothing was opened.
+// exists); mode 1 reads, 3 replaces the file once complete, 4 appends, else writes. stream 0
+// when nothing was opened.
 TAVRO_HOSTLAYER void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode);
 
 // SET, BIP and the small commands of the interpreter's dispatch.

@@ -26,7 +26,8 @@ int32_t openread(const std::string& name) { return isdir(name) ? 0 : strm_open(n
 // With nothing after the word the host is asked for a name. A file that cannot be opened
 // reports message 7. The name opened is left NUL-terminated at the start of the as-typed copy
 // of the command line; the line is used up. Mode 1 reads; mode 3 writes a file that replaces
-// the named one only when it is complete (strm_commit); other modes write.
+// the named one only when it is complete (strm_commit); mode 4 appends, leaving the file as it
+// is; other modes write.
 void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
     stream = 0;
     SKIPWD(ctx, 1);
@@ -58,6 +59,8 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
             }
         } else if (mode == 3) {
             stream = strm_open_replace(name.c_str());
+        } else if (mode == 4) {
+            stream = strm_open(name.c_str(), "at");
         } else {
             stream = strm_open(name.c_str(), "wt");
         }

@@ -207,22 +207,53 @@ bool growto(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t& cap, i
     cap = n;
     return true;
 }
-// wholeline - the next line of any length, its line end (CR LF, LF or CR) and control
-// characters turned into blanks; false at the end of the file.
-bool wholeline(int32_t id, std::string& line) {
-    line.clear();
-    char piece[CMDCAP + 1];
-    bool any = false;
-    while (strm_getline(id, piece, CMDCAP + 1)) {
-        any = true;
-        size_t n = std::strlen(piece);
-        bool end = n > 0 && piece[n - 1] == '\n';
-        line.append(piece, n);
-        if (end) break;
+// One line of an @TEXT file, read in pieces: the text from the token being read on, with at
+// least AHEAD characters after it while the line goes on. What has been read is dropped, so a
+// line of any length takes bounded memory; a token (a comment before a name included) longer
+// than AHEAD is no token.
+constexpr size_t AHEAD = size_t{1} << 16;
+struct TEXTLINE {
+    int32_t id = 0;
+    std::string text;
+    bool last = true;   // text reaches the line's end
+    // more - the next piece of the line appended, control characters turned into blanks;
+    // false when the line has ended.
+    bool more() {
+        if (last) return false;
+        char piece[CMDCAP + 1];
+        int32_t count = 0;
+        bool ended = false;
+        if (strm_readline(id, piece, CMDCAP + 1, count, ended) != StrmRead::Line) {
+            last = true;   // the end of the file, or a failure that strm_failed reports
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) text += piece[i] == '\t' ? ' ' : piece[i];
+        last = ended || count < CMDCAP;
+        return true;
     }
-    for (char& c : line) if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    return any;
-}
+    // start - the next line's first piece; false at the end of the file.
+    bool start() {
+        text.clear();
+        last = false;
+        return more();
+    }
+    // ahead - AHEAD characters from pos on, or the rest of the line; what lies before pos is
+    // dropped when room is needed, and pos moves with the text.
+    void ahead(int32_t& pos) {
+        if (last || text.size() - static_cast<size_t>(pos) >= AHEAD) return;
+        text.erase(0, static_cast<size_t>(pos));
+        pos = 0;
+        while (text.size() < 2 * AHEAD && more()) {}
+    }
+    // skip - past the characters that are blanks (or commas too), reading on as needed.
+    void skip(int32_t& pos, bool commas) {
+        for (;;) {
+            while (static_cast<size_t>(pos) < text.size() && (text[pos] == ' ' || (commas && text[pos] == ','))) ++pos;
+            if (static_cast<size_t>(pos) < text.size() || last) return;
+            ahead(pos);
+        }
+    }
+};
 }  // namespace
 
 // RDDATF - the numbers and member names of an @TEXT file, record by record.
@@ -240,17 +271,20 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
     if (!id) { status = 1; finish(); return; }
     int32_t keep = ctx.CMPSTA;
     ctx.CMPSTA = 1;
-    std::string line;
-    while (wholeline(id, line)) {
-        const int32_t len = static_cast<int32_t>(line.size());
-        const char* text = line.data();
-        // the line as the message of a bad token shows it
+    TEXTLINE line;
+    line.id = id;
+    while (line.start()) {
+        // the line as the message of a bad token shows it: its first piece
+        const int32_t shown = std::min(static_cast<int32_t>(line.text.size()), CMDCAP);
         std::memset(ctx.CMDLIN, ' ', CMDCAP);
-        std::memcpy(ctx.CMDLIN, text, std::min(len, CMDCAP));
-        ctx.CMDLEN = std::min(len, CMDCAP);
+        std::memcpy(ctx.CMDLIN, line.text.data(), static_cast<size_t>(shown));
+        ctx.CMDLEN = shown;
         int32_t pos = 0;
         for (;;) {
-            while (pos < len && (text[pos] == ' ' || text[pos] == ',' || text[pos] == '\t')) ++pos;
+            line.skip(pos, true);
+            line.ahead(pos);
+            const char* text = line.text.data();
+            int32_t len = static_cast<int32_t>(line.text.size());
             if (pos >= len) break;
             int32_t col = ntok % n + 1;
             int32_t kind = hcolk > 0 ? iget(wa, ctx, hcolk, col) : 0;
@@ -269,7 +303,10 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
                 if (text[pos] == '+' || text[pos] == '-') {
                     if (text[pos] == '-') sign = -1.0;
                     ++pos;
-                    while (pos < len && text[pos] == ' ') ++pos;
+                    line.skip(pos, false);
+                    line.ahead(pos);
+                    text = line.text.data();
+                    len = static_cast<int32_t>(line.text.size());
                 }
                 int32_t noluck = 0;
                 double x = 0.0;
@@ -278,6 +315,7 @@ void RDDATF(int32_t* wa, TVRTYPE& ctx, const char* file, int32_t n, int32_t e, i
                 if (!growto(wa, ctx, ELDBL, hval, vcap, nval + 1, 1)) { status = 6; break; }
                 dput(wa, ctx, hval, ++nval, sign * x);
             }
+            if (pos >= len && !line.last) { status = 3; break; }   // a token past AHEAD characters
             ++ntok;
             if (ntok > e) { status = 5; break; }
         }

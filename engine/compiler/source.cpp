@@ -48,12 +48,9 @@ void setpend(TVRTYPE& ctx, const char* p, int32_t n, int32_t src) {
     ctx.PNDSRC = src;
 }
 
-// The longest line an included file may have: longer ones (a file without line ends) are read
-// errors, as are bytes that no text file holds.
-constexpr size_t MAXFILELINE = size_t{1} << 20;
-
 // Reads one whole line of an included file into the slot's line block; control characters
-// become blanks and the line end a blank. 1 read, 0 end of file, -1 read error, -2 no memory.
+// become blanks and the line end a blank. A line past STRM_MAXLINE is a read error, as are
+// bytes that no text file holds. 1 read, 0 end of file, -1 read error, -2 no memory.
 int32_t readline(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     const int32_t id = ctx.FTSTRM[s];
     std::string line;
@@ -66,7 +63,7 @@ int32_t readline(int32_t* wa, TVRTYPE& ctx, int32_t s) {
         if (r != StrmRead::Line) return -1;
         for (int32_t i = 0; i < count; ++i) line += clean(static_cast<unsigned char>(chunk[i]));
         if (ended) break;
-        if (line.size() > MAXFILELINE) return -1;
+        if (line.size() > STRM_MAXLINE) return -1;
     }
     line += ' ';
     int32_t n = static_cast<int32_t>(line.size());

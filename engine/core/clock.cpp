@@ -82,6 +82,27 @@ int32_t LOOPPOLL(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value) {
     return interrupt > 0 ? interrupt : 0;
 }
 
+// PMPCLK - WINPMP's every PMPSTR-th call; the stride doubles while readings come less than a
+// millisecond apart and halves when they come more than four apart, so a loop of cheap steps
+// pays a count and a test per step.
+bool PMPCLK(TVRTYPE& ctx) {
+    auto ms = [] {
+        auto d = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    const int64_t now = ms();
+    const int64_t gap = now - ctx.PMPRED;
+    if (gap < 1 && ctx.PMPSTR < (1 << 20)) ctx.PMPSTR *= 2;
+    else if (gap > 4 && ctx.PMPSTR > 1) ctx.PMPSTR /= 2;
+    if (ctx.PMPSTR < 1) ctx.PMPSTR = 1;
+    ctx.PMPCNT = ctx.PMPSTR;
+    ctx.PMPRED = now;
+    if (now - ctx.PMPLST < PUMPMS) return false;
+    WINDOZ();
+    ctx.PMPLST = ctx.PMPRED = ms();   // a pump may have shown a dialog for long
+    return true;
+}
+
 // monotonic_csec - hundredths of a second on a clock that never steps back.
 int64_t monotonic_csec() {
     auto d = std::chrono::steady_clock::now().time_since_epoch();

@@ -18,5 +18,11 @@ int32_t LOOPPOLL(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value);
 inline int32_t LOOPCK(TVRTYPE& ctx, int32_t& steps, int32_t item, int32_t value) {
     return ++steps < LOOPSTEP ? 0 : LOOPPOLL(ctx, steps, item, value);
 }
+// WINPMP - the host's waiting messages (WINDOZ) once the last pump is PUMPMS old, so that a
+// loop may call it at every step; true when it pumped (an interrupt may have been asked for).
+// PMPCLK is its reading of the clock, every PMPSTR-th call.
+constexpr int64_t PUMPMS = 100;
+bool PMPCLK(TVRTYPE& ctx);
+inline bool WINPMP(TVRTYPE& ctx) { return --ctx.PMPCNT > 0 ? false : PMPCLK(ctx); }
 // Monotonic elapsed time in hundredths of a second, for time limits and timing.
 int64_t monotonic_csec();

@@ -10,6 +10,11 @@ struct CtxRun {
     int64_t GENMON;      // monotonic reading (hundredths) that matches GENSTART; elapsed time runs on it
     int32_t GENMST;      // the GENSTART value that GENMON was taken for
     int32_t GENMOK;      // 1 once GENMON has been taken for GENMST
+    // the host's messages pumped by time (WINPMP)
+    int64_t PMPLST;      // monotonic milliseconds of the last pump
+    int64_t PMPRED;      // monotonic milliseconds of the last reading of the clock
+    int32_t PMPCNT;      // calls left before the clock is read again
+    int32_t PMPSTR;      // calls between readings, following the pace of the calls
     // run state
     intptr_t SLVENV;     // solver library environment (0 when none)
     intptr_t SLVMOD;     // solver library model (0 when none)

@@ -23,7 +23,6 @@ struct CtxUnits {
     int32_t RSPFLG;          // response-dialog flag of GETLIN
     int32_t HOSTWD;          // host word: mode the command interpreter was started with
     int32_t HSTQIT;          // 1: the line read last is the host's quit request, not typed
-    int32_t INSPLT;          // command file whose last line was cut at the capacity (0 none)
     int32_t TRMHST;          // 1: the host runs the engine's main program; no dialogs, a terminal
     int32_t LNKSCR;          // a word kept for the host (link code 26); nothing else reads it
     char CMDLIN[CMDCAP];     // current command line, upper case

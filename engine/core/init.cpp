@@ -28,6 +28,7 @@ int32_t INIT(TVRTYPE& ctx) {
     GETSEC(ctx.STRTIM);
     GETDAY(ctx.STRDAY);
     ctx.CLKDAY = 0; ctx.CLKLST = 0;
+    ctx.PMPLST = 0; ctx.PMPRED = 0; ctx.PMPCNT = 0; ctx.PMPSTR = 1;
     // units
     ctx.HOSTKD = 13; ctx.TRCLVL = 0; ctx.SCRUNT = 0; ctx.CMDLEN = 0; ctx.BATFLG = 0; ctx.NAMUNT = 4;
     // texts

@@ -61,20 +61,24 @@ enum class FileRead { Line, End, Error };
 // read_command_line - one line of the command file INPUNT, at most cap - 1 characters, into
 // buf. A longer line arrives as two lines: the first cap - 1 characters, then the rest. A
 // line too long for that, or a byte no text file holds, is a read error: message 49 with the
-// file's name.
+// file's name, and no part of that line is handed on.
 FileRead read_command_line(TVRTYPE& c, char* buf, int32_t cap, int32_t& count) {
     const int32_t id = c.INPUNT;
     count = 0;
     if (!strm_file(id)) return FileRead::End;
     bool ended = false;
-    const StrmRead r = strm_readline(id, buf, cap, count, ended);
-    const bool rest = c.INSPLT == id;
-    c.INSPLT = 0;
+    StrmRead r = strm_readline(id, buf, cap, count, ended);
     if (r == StrmRead::End) return FileRead::End;
-    if (r == StrmRead::Line && !ended && count == cap - 1) {
-        if (!rest) { c.INSPLT = id; return FileRead::Line; }
-    } else if (r == StrmRead::Line) {
-        return FileRead::Line;
+    if (r == StrmRead::Line && (ended || count < cap - 1)) return FileRead::Line;
+    if (r == StrmRead::Line) {   // the buffer filled: the rest must fit one more line
+        char rest[CMDCAP + 1];
+        int32_t k = 0;
+        r = strm_readline(id, rest, cap, k, ended);
+        if (r == StrmRead::End) return FileRead::Line;
+        if (r == StrmRead::Line && (ended || k < cap - 1)) {
+            strm_unread(id, rest, k, ended);
+            return FileRead::Line;
+        }
     }
     const char* name = strm_name(id);
     setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));

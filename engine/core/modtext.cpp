@@ -5,6 +5,7 @@
 #include <cstring>
 #include "memory.h"
 #include "messages.h"
+#include "tables.h"
 #include "workarray.h"
 #include "compiler/names.h"
 
@@ -83,23 +84,17 @@ void CMPMOD(int32_t* wa, TVRTYPE& c, const char* text, int32_t size, int32_t& eq
     }
 }
 
-// LOADMODEL - take the host's model text as the current model, unless it is the stored text.
-void LOADMODEL(int32_t* wa, TVRTYPE& c, const char* text, int32_t& size) {
-    if (c.NLINES > 0) {
-        int32_t equal = LFALSE;
-        CMPMOD(wa, c, text, size, equal);
-        if (equal & 1) return;
-    }
+namespace {
+// storetext - the host's text into the store; false when the work array has no room.
+bool storetext(int32_t* wa, TVRTYPE& c, const char* text, int32_t size) {
     c.NLINES = 0;
     if (!resize(wa, c, ELCHR, size, c.HTXCHR) || !resize(wa, c, ELINT, 32, c.HTXLIN) ||
-        !resize(wa, c, ELINT, 32, c.HTXFLG)) {
-        out_of_memory(wa, c);
-        return;
-    }
+        !resize(wa, c, ELINT, 32, c.HTXFLG))
+        return false;
     c.TXCCAP = std::max(size, 1);
     c.TXLCAP = 32;
     iput(wa, c, c.HTXLIN, 1, 1);
-    if (size < 1 || !text) return;
+    if (size < 1 || !text) return true;
 
     HostText h{text, size};
     int32_t p = 0;
@@ -107,8 +102,8 @@ void LOADMODEL(int32_t* wa, TVRTYPE& c, const char* text, int32_t& size) {
         if (c.TXLCAP - c.NLINES <= 2) {
             const int32_t wider = DBLCAP(c.TXLCAP);
             if (!resize(wa, c, ELINT, wider, c.HTXLIN) || !resize(wa, c, ELINT, wider, c.HTXFLG)) {
-                out_of_memory(wa, c);
-                return;
+                c.NLINES = 0;
+                return false;
             }
             c.TXLCAP = wider;
         }
@@ -121,13 +116,29 @@ void LOADMODEL(int32_t* wa, TVRTYPE& c, const char* text, int32_t& size) {
     }
 
     if (!resize(wa, c, ELINT, c.NLINES + 2, c.HTXLIN) || !resize(wa, c, ELINT, c.NLINES + 2, c.HTXFLG)) {
-        out_of_memory(wa, c);
-        return;
+        c.NLINES = 0;
+        return false;
     }
     c.TXLCAP = c.NLINES + 2;
     unsigned char* flags = blkbase(wa, c, c.HTXFLG);
     for (int32_t i = 1; i <= c.TXLCAP; ++i) IPUT(flags, i, 0);
     if (resize(wa, c, ELCHR, p + 1, c.HTXCHR)) c.TXCCAP = p + 1;
+    return true;
+}
+}  // namespace
+
+// LOADMODEL - take the host's model text as the current model, unless it is the stored text.
+// When the work array has no room for it (a generation that ran out of memory fills it), the
+// compiled and generated model of the old text is released to make room.
+void LOADMODEL(int32_t* wa, TVRTYPE& c, const char* text, int32_t& size) {
+    if (c.NLINES > 0) {
+        int32_t equal = LFALSE;
+        CMPMOD(wa, c, text, size, equal);
+        if (equal & 1) return;
+    }
+    if (storetext(wa, c, text, size)) return;
+    FREMOD(wa, c);
+    if (!storetext(wa, c, text, size)) out_of_memory(wa, c);
 }
 
 // modline - the characters of line n of the store.

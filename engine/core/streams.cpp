@@ -3,6 +3,8 @@
 #include "filerepl.h"
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ struct Stream {
     std::string name;
     bool binary = false;   // a byte that no text file holds was met
     std::string target;    // a replacing stream: the file that the finished text replaces
+    bool holding = false;  // a piece of a line handed back (strm_unread), read before the file
+    bool held_ended = false;
+    std::string held;
 };
 std::vector<Stream>& table() {
     static std::vector<Stream> t(1);   // id 0 is "none"
@@ -105,6 +110,15 @@ StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& e
     ended = false;
     Stream* s = slot(id);
     if (!s || n < 1) return StrmRead::Error;
+    if (s->holding) {
+        count = static_cast<int32_t>(std::min(s->held.size(), static_cast<size_t>(n - 1)));
+        std::memcpy(buf, s->held.data(), static_cast<size_t>(count));
+        buf[count] = '\0';
+        s->held.erase(0, static_cast<size_t>(count));
+        s->holding = !s->held.empty();
+        ended = !s->holding && s->held_ended;
+        return StrmRead::Line;
+    }
     std::FILE* f = s->f;
     bool any = false;
     while (count < n - 1) {
@@ -137,6 +151,14 @@ StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& e
     buf[count] = '\0';
     if (any) return StrmRead::Line;
     return std::ferror(f) ? StrmRead::Error : StrmRead::End;
+}
+
+void strm_unread(int32_t id, const char* buf, int32_t count, bool ended) {
+    Stream* s = slot(id);
+    if (!s) return;
+    s->held.assign(buf, static_cast<size_t>(std::max(count, 0)));
+    s->held_ended = ended;
+    s->holding = true;
 }
 
 bool strm_getline(int32_t id, char* buf, int32_t n) {

@@ -1,6 +1,7 @@
 // Open file streams, held by the engine as small positive ids (0 means none).
 // The context record and the unit stacks store ids, never pointers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -28,6 +29,10 @@ bool strm_failed(int32_t id);
 // the DOS end-of-file mark (30 and 31 occur in the scrambled lines of a hidden model's file).
 bool strm_binary_byte(int c);
 
+// The longest line a text file may have: a longer one (a file without line ends, say) is no
+// text, and its reader reports it rather than hold it or pass over it.
+constexpr size_t STRM_MAXLINE = size_t{1} << 20;
+
 enum class StrmRead { Line, End, Error, Binary };
 // Reads one text line: at most n - 1 characters and a NUL into buf, count their number. The
 // line end (CR LF, LF or CR) is consumed and not stored; ended tells whether it was reached
@@ -35,6 +40,9 @@ enum class StrmRead { Line, End, Error, Binary };
 // text file holds (NUL and the like; TAB, VT, FF and the DOS end mark are text) stops the read
 // with Binary.
 StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& ended);
+// Hands a piece of a line just read back to the stream: the next strm_readline returns it
+// (with ended as given) before reading on.
+void strm_unread(int32_t id, const char* buf, int32_t count, bool ended);
 // Reads one line (at most n - 1 characters, keeping a line end as a single LF whatever the
 // file used: CR LF, LF or CR) into buf with a NUL. Returns false at end of file, on error and
 // at a binary byte (strm_failed then tells the last two apart from the end).

@@ -51,30 +51,30 @@ void pop_source(TVRTYPE& c) {
     c.INPUNT = c.TAKDEP > 0 ? c.TAKSTK[c.TAKDEP - 1] : c.TRMUNT;
 }
 
-enum class FileRead { Line, End, Error };
+enum class FileRead { Line, End, Error, NoText };
 
 // read_file_line - one line of the command file INPUNT: at most 201 characters are kept, the
-// rest of a longer line is passed over; the line end is dropped.
+// rest of a longer line is passed over; the line end is dropped. A line past STRM_MAXLINE, or a
+// byte that no text holds, is no text (NoText).
 FileRead read_file_line(TVRTYPE& c, char* buf, int32_t& count) {
     const int32_t id = c.INPUNT;
-    std::FILE* f = strm_file(id);
     count = 0;
-    if (!f) return FileRead::End;
-    char chunk[HOSTCAP + 1];
-    if (!strm_getline(id, chunk, HOSTCAP)) return std::ferror(f) ? FileRead::Error : FileRead::End;
-    int32_t n = static_cast<int32_t>(std::strlen(chunk));
-    if (n > 0 && chunk[n - 1] == '\n') {
-        --n;
-    } else if (n == HOSTCAP - 1) {
-        char rest[HOSTCAP + 1];
-        while (strm_getline(id, rest, HOSTCAP)) {
-            const size_t k = std::strlen(rest);
-            if (k > 0 && rest[k - 1] == '\n') break;
-        }
-        if (std::ferror(f)) return FileRead::Error;
+    if (!strm_file(id)) return FileRead::End;
+    auto kind = [](StrmRead r) {
+        return r == StrmRead::End ? FileRead::End : r == StrmRead::Binary ? FileRead::NoText : FileRead::Error;
+    };
+    bool ended = false;
+    StrmRead r = strm_readline(id, buf, HOSTCAP, count, ended);
+    if (r != StrmRead::Line) return kind(r);
+    size_t length = static_cast<size_t>(count);
+    for (int32_t k = count; !ended && k == HOSTCAP - 1;) {
+        char rest[HOSTCAP];
+        r = strm_readline(id, rest, HOSTCAP, k, ended);
+        if (r == StrmRead::End) break;
+        if (r != StrmRead::Line) return kind(r);
+        length += static_cast<size_t>(k);
+        if (length > STRM_MAXLINE) return FileRead::NoText;
     }
-    std::memcpy(buf, chunk, static_cast<size_t>(n));
-    count = n;
     return FileRead::Line;
 }
 
@@ -185,6 +185,15 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         c.HSTQIT = 0;
         if (c.INPUNT != c.TRMUNT) {
             const FileRead r = read_file_line(c, buf, count);
+            if (r == FileRead::NoText) {   // no command of such a file runs
+                const char* name = strm_name(c.INPUNT);
+                setmsgtxt(c, name, static_cast<int32_t>(std::min<size_t>(std::strlen(name), 200)));
+                raise(c, 49);
+                pop_source(c);
+                c.CMDLEN = 0;
+                c.CMDPOS = 0;
+                return;
+            }
             if (r == FileRead::Error) {
                 setmsgtxt(c, "I/O ERROR");
                 raise(c, 9999);
@@ -247,7 +256,8 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
 
 // OPNFIL - the file named by the next word of the command line and the rest of the line after
 // it, or by a new line read for it (the prompt "FILE NAME=" is not shown); opened as typed,
-// else with the up-cased name; mode 1 reads, any other mode writes. A name that opens neither
+// else with the up-cased name; mode 1 reads, 4 appends (the file stays as it is), any other
+// mode writes. A name that opens neither
 // way prints " Unable to open file"; stream 0 then, as for an empty answer. The name opened is
 // left NUL-terminated at the start of the as-typed copy of the command line; the line is used.
 void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
@@ -259,7 +269,7 @@ void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
     c.CMDPOS = 1;
     c.CMDRAW[0] = '\0';
     if (typed.empty()) return;
-    const char* how = mode == 1 ? "rt" : "wt";
+    const char* how = mode == 1 ? "rt" : mode == 4 ? "at" : "wt";
     std::string name = typed;
     stream = strm_open(name.c_str(), how);
     if (stream == 0 && upper != typed) {

@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <xlsxwriter.h>
@@ -467,6 +468,41 @@ private slots:
         QCOMPARE(dialogs, 0);
         QVERIFY(errors_.empty());
         QVERIFY2(slurp(QStringLiteral("split.txt")).contains("The solver was interrupted prior to completion."), slurp(QStringLiteral("split.txt")).constData());
+    }
+
+    // A client that leaves while its script generates a large set: the generation stops at
+    // once, and another client's next call is answered at once.
+    void clientLeavingEndsGeneration() {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TAVRO80_PATH), {QStringLiteral("-Automation")});
+        QVERIFY(program.waitForStarted());
+        Client stays(QStringLiteral("stays")), leaves(QStringLiteral("leaves"));
+        waitForServer(stays);
+        const QString mine = stays.createDocument(QDBus::Block), theirs = leaves.createDocument(QDBus::Block);
+        Call big;
+        big.script = v(QStringLiteral("MODEL:\nSETS:\nS /1..20000/;\nD(S,S) | @SIN(&1 + &2) #GT# 2: Y;\nENDSETS\n"
+                                      "MIN = @SUM(D(I,J): Y(I,J));\nEND\nGO\nQUIT\n"));
+        big.output = v(QDir::current().absoluteFilePath(QStringLiteral("big.txt")));
+        QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), theirs,
+                                                        QStringLiteral("TAVRO.Document"), QStringLiteral("RunScript"));
+        m.setArguments(big.args());
+        leaves.bus().asyncCall(m, 120000);
+        QTest::qWait(1500);   // the generation is under way
+        QElapsedTimer left;
+        left.start();
+        leaves.leave();
+        const std::vector<std::pair<const char*, Call>> scripts = errorScripts();
+        Call next = scripts[0].second;   // a model that does not compile
+        next.output = v(QDir::current().absoluteFilePath(QStringLiteral("next.txt")));
+        const int code = stays.runScript(mine, next, nullptr, QDBus::Block);
+        const qint64 answered = left.elapsed();
+        stays.leave();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(code, 0);
+        QVERIFY2(answered < 3000, qPrintable(QString::number(answered)));
+        QVERIFY2(slurp(QStringLiteral("big.txt")).contains("User interrupt during model generation."), slurp(QStringLiteral("big.txt")).constData());
+        QVERIFY2(slurp(QStringLiteral("next.txt")).contains("A syntax error has occurred."), slurp(QStringLiteral("next.txt")).constData());
     }
 };
 

@@ -1,7 +1,10 @@
 // The engine commands of a model window, the main frame's status bar and progress bar, the
 // solver status window, the engine dialogs and the application commands, each driven as a
 // user drives them: keys into the windows, dialogs answered by the hook.
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -239,6 +242,36 @@ private slots:
         QVERIFY(!app->action(ID_SOLVE)->isChecked());
     }
 
+    // A set built by testing many pairs keeps the windows alive while it generates, and the
+    // Interrupt button stops it within half a second of the answer Yes.
+    void interruptLongGeneration() {
+        spit(QStringLiteral("pairs.tvr"), "MODEL:\r\nSETS:\r\nS /1..20000/;\r\nD(S,S) | @SIN(&1 + &2) #GT# 2: Y;\r\n"
+                                          "ENDSETS\r\nMIN = X + @SUM(D(I,J): Y(I,J));\r\nX >= 1;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Opairs.tvr")}, &ok);
+        QVERIFY(ok);
+        answerBoxes();
+        int ticks = 0;
+        QElapsedTimer clock;
+        qint64 stopped = -1;
+        run(*app, {[&] {
+            QTimer tick;   // turns only while the generation lets the windows live
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(50);
+            QTimer::singleShot(1500, [&] {
+                StatusWindow()->interruptButton()->click();
+                clock.start();
+            });
+            key(activeView(), Qt::Key_S);
+            stopped = clock.isValid() ? clock.elapsed() : -1;
+        }});
+        QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
+        QVERIFY(!errors_.empty());
+        QCOMPARE(errors_[0].number, 90);   // " User interrupt during model generation."
+        QVERIFY2(stopped >= 0 && stopped < 500, qPrintable(QString::number(stopped)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));   // a few times a second
+    }
+
     // A model whose solution does not fit the work array: the solve stops before the solver
     // runs, so no optimum is shown, and the message says which option to raise. The 15,000
     // rows over a 5-member set fit the generator at 4 MB; the solution blocks do not.
@@ -271,6 +304,62 @@ private slots:
         QCOMPARE(titles, QStringList{QStringLiteral("TAVRO Model (Text Only) - many")});   // no report
     }
 
+    // A generation that runs out of memory leaves room for the next model window, which
+    // solves as if nothing had happened.
+    void outOfMemoryThenAnotherModel() {
+        spit(QStringLiteral("big.tvr"), "MODEL:\r\nSETS:\r\nA /1..3000/;\r\nB /1..3000/;\r\nAB(A,B): C;\r\nENDSETS\r\n"
+                                        "DATA:\r\nC = 1;\r\nENDDATA\r\nMIN = @SUM(AB: C);\r\nEND\r\n");
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        spit(QStringLiteral("TAVRO.CNF"), "MXMEMB=    4\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("big.tvr"), QStringLiteral("plan.tvr")}, &ok);
+        QVERIFY(ok);
+        auto activate = [&](const QString& title) {
+            for (QMdiSubWindow* w : app->mainFrame()->mdiArea()->subWindowList())
+                if (w->windowTitle() == title) app->mainFrame()->ActivateChild(w);
+        };
+        QString report;
+        QStringList titles;
+        run(*app, {[&] { activate(QStringLiteral("TAVRO Model (Text Only) - big")); },
+                   [&] { key(activeView(), Qt::Key_S); },
+                   [&] { activate(QStringLiteral("TAVRO Model (Text Only) - plan")); },
+                   [&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       titles = childTitles(*app);
+                       report = activeView()->toPlainText();
+                   }});
+        std::vector<int> numbers;
+        for (const Shown& e : errors_) numbers.push_back(e.number);
+        QCOMPARE(numbers, (std::vector<int>{0, 177}));   // the big model's, and nothing after
+        QVERIFY2(titles.contains(QStringLiteral("Solution Report - plan")), qPrintable(titles.join(u'|')));
+        QVERIFY2(report.contains(QStringLiteral("  Objective value:      2050.000")), qPrintable(report));
+    }
+
+    // A solve that needs no new generation (after a solve or a Generate) shows the model's
+    // counts in the status window.
+    void statusCountsWithoutGeneration() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        for (Qt::Key first : {Qt::Key_S, Qt::Key_Q}) {
+            bool ok = false;
+            auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+            QVERIFY(ok);
+            QStringList before, after;
+            auto counts = [] {
+                CSolverStatusDlg* s = StatusWindow();
+                return QStringList{s->fieldText(129), s->fieldText(136), s->fieldText(147)};
+            };
+            QPointer<CTextView> model;
+            run(*app, {[&] { model = activeView(); key(model, first); },
+                       [&] { before = counts(); app->mainFrame()->ActivateChild(model->doc()->frame()); },
+                       [&] { key(model, Qt::Key_S); },
+                       [&] { after = counts(); snap(StatusWindow(), QStringLiteral("status")); }});
+            QVERIFY(errors_.empty());
+            QCOMPARE(before.mid(0, 2), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+            QCOMPARE(after.mid(0, 2), before.mid(0, 2));
+            QVERIFY2(after[2].toInt() > 0, qPrintable(after.join(u'|')));
+        }
+    }
+
     // A compile error puts the caret on the character that the message marks, and the status
     // window does not cover that line.
     void compileErrorCaret() {
@@ -292,7 +381,8 @@ private slots:
         QVERIFY(ok);
         int line = -1, column = -1;
         bool covered = true, statusShown = false;
-        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+        // the frame at the top of the screen: below the error line there is room for the status window
+        run(*app, {[&] { app->mainFrame()->move(0, 0); key(activeView(), Qt::Key_S); },
                    [&] {
                        CTextView* v = activeView();
                        line = v->textCursor().blockNumber();

@@ -9,7 +9,11 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include "docdlgs.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
 #include "harness.h"
+#include "smalldlgs.h"
 #include "rtf.h"
 #include "tv4.h"
 
@@ -57,6 +61,99 @@ class TestDocuments : public FrontendCase {
     }
 
 private slots:
+    // Save As takes the chosen type's extension for a name without one, and writes that type.
+    void saveAsTakesChosenType() {
+        struct { QString type, name, file; bool compound; int warnings; } cases[] = {
+            {QStringLiteral("TAVRO Models (*.tv4)"), QStringLiteral("pmix"), QStringLiteral("pmix.tv4"), true, 0},
+            {QStringLiteral("TAVRO Text Models (*.tvr)"), QStringLiteral("plan"), QStringLiteral("plan.tvr"), false, 1},
+            {QStringLiteral("TAVRO Models (*.tv4)"), QStringLiteral("my.model"), QStringLiteral("my.model"), false, 1},
+        };
+        for (const auto& c : cases) {
+            bool ok = false;
+            auto app = start({}, &ok);
+            QVERIFY(ok);
+            int warnings = 0;
+            answer_ = [&](QDialog& d) {
+                if (auto* f = qobject_cast<CDocFileDialog*>(&d)) {   // a person picks the type, then types the name
+                    auto* types = f->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                    const int i = types->findText(c.type);
+                    types->setCurrentIndex(i);
+                    emit types->activated(i);   // what a click on the list sends
+                    emit types->textActivated(types->itemText(i));
+                    f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(c.name);
+                    static_cast<QDialog*>(f)->accept();
+                    return f->result();
+                }
+                if (auto* w = qobject_cast<CTextFormatWarningDlg*>(&d)) {
+                    ++warnings;
+                    w->accept();
+                    return w->result();
+                }
+                return int(QDialog::Rejected);
+            };
+            run(*app, {[&] {
+                CTextView* v = app->activeTextView();
+                QTest::keyClicks(v, QStringLiteral("MAX = X;"));
+                QVERIFY(v->doc()->DoSaveAs());
+                discard(*app);
+            }});
+            const QByteArray bytes = slurp(c.file);
+            QVERIFY2(!bytes.isEmpty(), qPrintable(c.file + QLatin1Char(' ') + QDir::current().entryList(QDir::Files).join(u' ')));
+            QCOMPARE(bytes.startsWith("\xD0\xCF\x11\xE0"), c.compound);   // the compound file's signature
+            QCOMPARE(warnings, c.warnings);
+            QVERIFY(!QFile::exists(c.name) || c.name == c.file);
+        }
+    }
+
+    // Replace All is one step of undo after the typing before it; with no match nothing
+    // changes; a box says how many were replaced, or that there was none.
+    void replaceAllUndo() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList boxes;
+        answer_ = [&](QDialog& d) {
+            if (auto* b = qobject_cast<QMessageBox*>(&d)) {
+                boxes << b->text();
+                return int(b->objectName() == QLatin1String("SaveChangesBox") ? QMessageBox::No : QMessageBox::Ok);
+            }
+            return int(QDialog::Rejected);
+        };
+        QStringList texts;
+        int none = -1;
+        bool modified = true;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("!abc x abc;"));
+            app->action(ID_EDIT_REPLACE)->trigger();
+            auto* r = app->mainFrame()->findChild<CFindReplaceDlg*>(QStringLiteral("ReplaceDlg"));
+            r->findEdit()->setText(QStringLiteral("abc"));
+            r->replaceEdit()->setText(QStringLiteral("xyz"));
+            r->ReplaceAll();
+            texts << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            texts << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            texts << v->toPlainText();
+            QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+            QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+            texts << v->toPlainText();
+            v->doc()->SetModified(false);
+            r->findEdit()->setText(QStringLiteral("qqq"));
+            none = r->ReplaceAll();
+            texts << v->toPlainText();
+            modified = v->doc()->IsModified();
+            snap(app->mainFrame(), QStringLiteral("main"));
+            r->close();
+        }});
+        QCOMPARE(texts, (QStringList{QStringLiteral("!xyz x xyz;"), QStringLiteral("!abc x abc;"), QString(),
+                                     QStringLiteral("!xyz x xyz;"), QStringLiteral("!xyz x xyz;")}));
+        QCOMPARE(none, 0);
+        QVERIFY(!modified);
+        QCOMPARE(boxes.mid(0, 2), (QStringList{QStringLiteral("Replaced 2 occurrences of \"abc\"."),
+                                               QStringLiteral("Cannot find \"qqq\".")}));
+    }
+
     // Save As under a text name warns, writes CR LF, and turns the window into a
     // text-only model; Cancel writes nothing; the check box silences the warning.
     void saveAsTextWarns() {
@@ -692,9 +789,11 @@ private slots:
         QVERIFY(ok);
         QStringList shown;
         bool printOffered = false;
+        QSize previewSize;
         answer_ = [&](QDialog& d) {
             if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // the text is not saved
             shown << d.objectName();
+            previewSize = d.size();
             snap(&d, d.objectName());
             return int(QDialog::Rejected);
         };
@@ -709,6 +808,10 @@ private slots:
         }});
         QCOMPARE(shown, QStringList{QStringLiteral("PrintPreview")});
         QVERIFY(printOffered);
+        // large enough to read a page: most of the screen
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(previewSize.height() >= room.height() * 8 / 10 && previewSize.width() >= room.width() * 3 / 4,
+                 qPrintable(QStringLiteral("%1 x %2").arg(previewSize.width()).arg(previewSize.height())));
     }
 };
 

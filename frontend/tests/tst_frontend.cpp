@@ -2,6 +2,8 @@
 // file. Each case starts the program in a fresh folder, drives it from timers while its
 // command loop runs, and ends it through the Exit command. Dialogs are answered by a hook.
 #include <QFileDialog>
+#include <QListWidget>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 #include "graphs.h"
 #include "smalldlgs.h"
 #include "harness.h"
+#include "statuswnd.h"
 
 class TestFrontend : public FrontendCase {
     Q_OBJECT
@@ -514,13 +517,180 @@ private slots:
         }
     }
 
+    // A model typed in the command window: each line after the "? " prompt, in the window
+    // and in the log, and the ": " prompt again after END.
+    void modelTypedInCommandWindow() {
+        bool ok = false;
+        auto app = start({QStringLiteral("-Ltyped.log")}, &ok);
+        QVERIFY(ok);
+        QString text;
+        run(*app, {[&] { type(QStringLiteral("MODEL:")); },
+                   [&] { type(QStringLiteral("MAX = 3 * X;")); },
+                   [&] { type(QStringLiteral("X <= 2;")); },
+                   [&] { type(QStringLiteral("END")); },
+                   [&] { type(QStringLiteral("GO")); },
+                   [&] { text = commandText(); snap(app->mainFrame(), QStringLiteral("main")); }});
+        QVERIFY(errors_.empty());
+        const QString typed = QStringLiteral(": MODEL:\n? MAX = 3 * X;\n? X <= 2;\n? END\n: GO\n");
+        QVERIFY2(text.startsWith(typed), qPrintable(text));
+        const QByteArray log = slurp(QStringLiteral("typed.log"));
+        QVERIFY2(log.startsWith(": MODEL:\r\n? MAX = 3 * X;\r\n? X <= 2;\r\n? END\r\n: GO\r\n"), log.constData());
+        QVERIFY(log.contains("Objective value:      6.000000"));
+    }
+
+    // The Window menu lists nine windows and "More Windows..." lists them all; the frame's
+    // title keeps one form when a child is maximised; Ctrl+F6 steps to the next window and
+    // Ctrl+F4 closes the active one.
+    void windowMenuTitleAndKeys() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList items, listed;
+        QString chosen, maximisedTitle, stepped, before;
+        int afterClose = 0;
+        answer_ = [&](QDialog& d) {
+            if (auto* w = qobject_cast<CSelectWindowDlg*>(&d)) {
+                for (int i = 0; i < w->list()->count(); ++i) listed << w->list()->item(i)->text();
+                w->list()->setCurrentRow(10);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        run(*app, {[&] {
+            for (int i = 0; i < 9; ++i) app->NewWindowOfKind(WK_DATA);
+            app->OnCommandWindow();
+            CMainFrame* f = app->mainFrame();
+            f->FillWindowMenu();
+            const QList<QAction*> all = f->menuNamed(QStringLiteral("Window"))->actions();
+            for (qsizetype i = all.indexOf(all.last()) - 9; i < all.size(); ++i) items << all[i]->text();
+            all.last()->trigger();
+            chosen = f->GetActiveMDIChildWnd()->windowTitle();
+            f->GetActiveMDIChildWnd()->showMaximized();
+            QCoreApplication::processEvents();
+            maximisedTitle = f->windowTitle();
+            f->GetActiveMDIChildWnd()->showNormal();
+            f->activateWindow();
+            before = f->GetActiveMDIChildWnd()->windowTitle();
+            QTest::keyClick(f->GetActiveMDIChildWnd()->widget(), Qt::Key_F6, Qt::ControlModifier);
+            stepped = f->GetActiveMDIChildWnd()->windowTitle();
+            QTest::keyClick(f->GetActiveMDIChildWnd()->widget(), Qt::Key_F4, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            afterClose = f->CountMDIChildren();
+        }});
+        QCOMPARE(items.size(), 10);
+        QCOMPARE(items.first(), QStringLiteral("&1 TAVRO Model - TAVRO1"));
+        QCOMPARE(items[8], QStringLiteral("&9 TAVRO Data - TAVRO9"));
+        QCOMPARE(items.last(), QStringLiteral("&More Windows..."));
+        QCOMPARE(listed.size(), 11);
+        QCOMPARE(listed.last(), QStringLiteral("Command Window"));
+        QCOMPARE(chosen, QStringLiteral("Command Window"));
+        QCOMPARE(maximisedTitle, QStringLiteral("TAVRO - Command Window"));
+        QVERIFY2(stepped != before, qPrintable(stepped));
+        QCOMPARE(afterClose, 10);
+    }
+
+    // Cut, Copy and Paste stand in that order with their keys, each enabled only when it can
+    // act; dialogs have a close button and the program's icon, no minimise or maximise button.
+    void editMenuAndDialogFrames() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList order;
+        QList<bool> plain, selected, clipped;
+        QList<Qt::WindowFlags> frames;
+        bool icons = true;
+        answer_ = [&](QDialog& d) {
+            if (qobject_cast<QMessageBox*>(&d)) return int(QMessageBox::No);   // the text is not saved
+            frames << d.windowFlags();
+            icons = icons && !d.windowIcon().isNull();
+            return int(QDialog::Rejected);
+        };
+        QKeySequence copyKey;
+        run(*app, {[&] {
+            CMainFrame* f = app->mainFrame();
+            for (QAction* a : f->menuNamed(QStringLiteral("Edit"))->actions())
+                if (!a->isSeparator() && !a->menu()) order << a->text();
+            copyKey = f->action(57634)->shortcut();
+            auto states = [&] {
+                f->UpdateCommandStates();
+                return QList<bool>{f->action(ID_EDIT_CUT)->isEnabled(), f->action(57634)->isEnabled(),
+                                   f->action(ID_EDIT_PASTE)->isEnabled()};
+            };
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, QStringLiteral("MAX = X;"));
+            QApplication::clipboard()->clear();
+            plain = states();
+            v->selectAll();
+            selected = states();
+            QApplication::clipboard()->setText(QStringLiteral("Y"));
+            clipped = states();
+            f->action(ID_GOTO_LINE)->trigger();
+            theApp->OnWindowTile();
+            f->OnDatabaseUserInfo();
+        }});
+        const qsizetype cut = order.indexOf(QStringLiteral("Cu&t"));
+        QVERIFY2(cut >= 0 && order.indexOf(QStringLiteral("&Copy")) == cut + 1 &&
+                 order.indexOf(QStringLiteral("&Paste")) == cut + 2, qPrintable(order.join(u'|')));
+        QVERIFY(order.indexOf(QStringLiteral("Insert &New Object...")) > cut + 2);
+        QCOMPARE(copyKey, QKeySequence(Qt::CTRL | Qt::Key_C));
+        QCOMPARE(plain, (QList<bool>{false, false, false}));
+        QCOMPARE(selected, (QList<bool>{true, true, false}));
+        QCOMPARE(clipped, (QList<bool>{true, true, true}));
+        QVERIFY(!frames.isEmpty());
+        for (Qt::WindowFlags w : std::as_const(frames)) {
+            QVERIFY(w & Qt::WindowCloseButtonHint);
+            QVERIFY(!(w & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        }
+        QVERIFY(icons);
+        QVERIFY(!(StatusWindow()->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    }
+
+    // A box shown during start-up is centred over the main window; a long message is shown whole.
+    void boxesCentredAndWhole() {
+        QRect box, frame;
+        answer_ = [&](QDialog&) { return int(QDialog::Rejected); };
+        SetModalHook([&](QDialog& d) {
+            box = d.frameGeometry();
+            frame = theApp ? theApp->mainFrame()->frameGeometry() : QRect();
+            return int(QDialog::Accepted);
+        });
+        bool ok = false;
+        auto app = start({QStringLiteral("-L/nonexistent/x.log")}, &ok);
+        QVERIFY(ok);
+        QVERIFY(!box.isNull());
+        QVERIFY2((box.center() - frame.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2 against %3,%4").arg(box.center().x()).arg(box.center().y())
+                                .arg(frame.center().x()).arg(frame.center().y())));
+        const QString text = QStringLiteral("The model generator ran out of memory.\n\nThe work array of 32 MB is full. "
+                                            "Raise \"Generator Memory Limit (MB)\" on the General Solver page of "
+                                            "TAVRO|Options, save the options and restart TAVRO.");
+        CErrorMessageDlg dlg(0, text, app->mainFrame());
+        dlg.show();
+        auto* body = dlg.findChild<QLabel*>(QStringLiteral("text"));
+        QVERIFY(body->height() >= body->heightForWidth(body->width()));
+        snap(&dlg, QStringLiteral("error"));
+        run(*app, {[] {}});
+    }
+
+    // Flags are -X, -Xvalue or -X value (or /X... where it cannot be a path); an absolute
+    // path, or any other argument, is a file to open.
     void commandLineFlags() {
-        struct { QStringList args; QString log, open, take, shell; bool automation; } cases[] = {
+        const QString here = QDir::current().absolutePath();   // the case's folder exists
+        spit(QStringLiteral("plan.tvr"), "MAX = X;\r\n");
+        const QString plan = here + QStringLiteral("/plan.tvr"), missing = here + QStringLiteral("/gone/x.tvr");
+        struct { QStringList args; QString log, open, take; QStringList files; bool automation; } cases[] = {
             {{QStringLiteral("-Lrun.log")}, QStringLiteral("run.log"), {}, {}, {}, false},
             {{QStringLiteral("/l  a b.log\"x")}, QStringLiteral("a b.log"), {}, {}, {}, false},
             {{QStringLiteral("-Oone.tvr"), QStringLiteral("-otwo.tvr")}, {}, QStringLiteral("two.tvr"), {}, {}, false},
-            {{QStringLiteral("-T s.tvs"), QStringLiteral("plan.tv4")}, {}, {}, QStringLiteral("s.tvs"), QStringLiteral("plan.tv4"), false},
+            {{QStringLiteral("-T s.tvs"), QStringLiteral("plan.tv4")}, {}, {}, QStringLiteral("s.tvs"), {QStringLiteral("plan.tv4")}, false},
             {{QStringLiteral("/Automation")}, {}, {}, {}, {}, true},
+            {{QStringLiteral("-Automation")}, {}, {}, {}, {}, true},
+            {{plan}, {}, {}, {}, {plan}, false},
+            {{missing, plan}, {}, {}, {}, {missing, plan}, false},
+            {{QStringLiteral("-T"), plan, QStringLiteral("-L"), here + QStringLiteral("/run.log")},
+             here + QStringLiteral("/run.log"), {}, plan, {}, false},
+            {{QStringLiteral("/T") + plan}, {}, {}, plan, {}, false},
+            {{QStringLiteral("-L"), QStringLiteral("-Oa.tvr")}, QStringLiteral(" "), QStringLiteral("a.tvr"), {}, {}, false},
         };
         for (auto& c : cases) {
             CTAVROCommandLineInfo info;
@@ -528,9 +698,25 @@ private slots:
             QCOMPARE(info.logFile, c.log);
             QCOMPARE(info.openFile, c.open);
             QCOMPARE(info.takeFile, c.take);
-            QCOMPARE(info.shellFile, c.shell);
+            QCOMPARE(info.shellFiles, c.files);
             QCOMPARE(info.automation, c.automation);
         }
+    }
+
+    // Started with absolute paths: the model opens, the script runs and the log is written.
+    void absolutePathsOnCommandLine() {
+        const QString here = QDir::current().absolutePath();
+        spit(QStringLiteral("plan.tvr"), "MAX = 2 * X;\r\nX <= 3;\r\n");
+        spit(QStringLiteral("run.tvs"), "MODEL:\r\nMAX = 2 * X;\r\nX <= 3;\r\nEND\r\nGO\r\n");
+        bool ok = false;
+        auto app = start({here + QStringLiteral("/plan.tvr"), QStringLiteral("-T"), here + QStringLiteral("/run.tvs"),
+                          QStringLiteral("-L"), here + QStringLiteral("/run.log")}, &ok);
+        QVERIFY(ok);
+        QStringList titles;
+        run(*app, {[&] { titles = childTitles(*app); }});
+        QVERIFY(errors_.empty());
+        QVERIFY2(titles.contains(QStringLiteral("TAVRO Model (Text Only) - plan")), qPrintable(titles.join(u'|')));
+        QVERIFY2(slurp(QStringLiteral("run.log")).contains("Objective value:"), slurp(QStringLiteral("run.log")).constData());
     }
 };
 

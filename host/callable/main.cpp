@@ -6,12 +6,11 @@
 // and every @POINTER output (PUTPTRVALS). -p gives pointer N its values (N=...) or k zeros
 // (N:k); the model's @POINTER(N) reads and writes at most that many values. SIGINT asks the
 // engine to interrupt a solve.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,10 +18,12 @@
 #include "core/context.h"
 #include "core/hostcb.h"
 #include "hostlib/callable.h"
+#include "linein.h"
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
-std::istream* input = &std::cin;
+hostline::Reader input;                 // the script, or the standard input
+std::string source = "the standard input";
 std::map<int32_t, std::vector<double>> pointers;   // the @POINTER table
 
 void on_sigint(int) { interrupted = 1; }
@@ -68,8 +69,10 @@ extern "C" {
 int GETCALLINPUT(const int32_t*, char* line, int32_t, int32_t* length) {
     std::fflush(stdout);
     std::string l;
-    if (!std::getline(*input, l)) l = "QUIT";
-    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    if (!hostline::next(input, l, static_cast<size_t>(std::max(*length, 0)))) {
+        hostline::tell(input, "tavrd80", source.c_str());
+        l = "QUIT";
+    }
     interrupted = 0;
     const size_t n = std::min(l.size(), static_cast<size_t>(*length > 0 ? *length : 0));
     std::memcpy(line, l.data(), n);
@@ -129,19 +132,18 @@ int PUTPTRVALS(const int32_t*, const int32_t* n, const int32_t* count, const dou
 }
 
 int main(int argc, char** argv) {
-    std::ifstream script;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
             if (!pointer_arg(argv[++i])) return usage();
-        } else if (argv[i][0] == '-' || script.is_open()) {
+        } else if (argv[i][0] == '-' || input.f != stdin) {
             return usage();
         } else {
-            script.open(argv[i]);
-            if (!script) {
+            input.f = std::fopen(argv[i], "rb");
+            if (!input.f) {
                 std::fprintf(stderr, "tavrd80: cannot read %s\n", argv[i]);
                 return 2;
             }
-            input = &script;
+            source = argv[i];
         }
     }
     std::signal(SIGINT, on_sigint);
@@ -152,5 +154,5 @@ int main(int argc, char** argv) {
     int32_t mode = 888;
     const int32_t ok = TAVRO(ctx, mode);
     std::fflush(stdout);
-    return ok == 1 ? 0 : 1;
+    return ok == 1 && !input.refused ? 0 : 1;
 }

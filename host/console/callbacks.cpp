@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include "console.h"
+#include "linein.h"
 #include "ptrtab.h"
 #include "commands/commands.h"
 #include "core/hostcb.h"
@@ -20,35 +21,15 @@ volatile std::sig_atomic_t interrupted = 0;
 bool interactive = false;
 namespace {
 constexpr size_t KEEP = 256;              // characters of a line handed on; the rest is dropped
-constexpr size_t MAXLINE = size_t{1} << 20;   // a longer "line" is no text: the input ends there
 std::string lastline;    // the window's last line: a prompt written without line end, not yet shown
-bool ended = false;      // standard input has ended (or held no text): every read is the quit
-bool skip_lf = false;    // the last line ended with CR: a LF right after it belongs to that end
+hostline::Reader in;     // standard input, read without a terminal
 
-// read_raw - one line of standard input; LF, CR and CR LF end it, NUL bytes are kept. False at
-// the end of the input.
+// read_raw - one line of standard input. False at the end of the input, and at a line too long
+// to be text, which is reported: the session then ends with a failure.
 bool read_raw(std::string& l) {
-    l.clear();
-    if (ended) return false;
-    size_t n = 0;
-    bool any = false;
-    for (;;) {
-        const int c = std::getchar();
-        if (c == EOF) {
-            if (any) return true;
-            ended = true;
-            return false;
-        }
-        if (skip_lf) {
-            skip_lf = false;
-            if (c == '\n') continue;
-        }
-        any = true;
-        if (c == '\n') return true;
-        if (c == '\r') { skip_lf = true; return true; }
-        if (++n > MAXLINE) { ended = true; return false; }
-        if (l.size() < KEEP) l += static_cast<char>(c);
-    }
+    if (hostline::next(in, l, KEEP)) return true;
+    hostline::tell(in, "tavro", "the standard input");
+    return false;
 }
 
 bool password_prompt(const std::string& prompt) {
@@ -58,10 +39,11 @@ bool password_prompt(const std::string& prompt) {
 }
 
 // A command line that carries a password (HIDE or DBPWD, in any form the engine takes for them,
-// with its argument) stays out of the history too.
+// with its argument) stays out of the history too. The words are split as the engine splits
+// them: tabs and NULs count as blanks.
 bool secret_command(const std::string& l) {
     std::string u;
-    for (char c : l) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : l) u += c == '\t' || c == '\0' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const size_t b = u.find_first_not_of(' ');
     if (b == std::string::npos) return false;
     const size_t e = std::min(u.find(' ', b), u.size());
@@ -116,7 +98,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
         return ok;
     }
     if (password_prompt(prompt)) return read_secret(prompt, l);
-    if (ended) return false;
+    if (in.ended) return false;
     char* r = nullptr;
     for (;;) {
         interrupted = 0;
@@ -126,12 +108,12 @@ bool read_line(std::string& l, std::string prompt = lastline) {
         if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
     }
     if (!r) {
-        ended = true;
+        in.ended = true;
         return false;
     }
     l = r;
     std::free(r);
-    if (l.find_first_not_of(' ') != std::string::npos && !secret_command(l)) add_history(l.c_str());
+    if (l.find_first_not_of(" \t") != std::string::npos && !secret_command(l)) add_history(l.c_str());
     if (l.size() > KEEP) l.resize(KEEP);
     return true;
 }
@@ -156,6 +138,7 @@ hostptr::Table& pointers() {
     return t;
 }
 }  // namespace
+bool refused() { return in.refused != 0; }
 }  // namespace console
 
 using namespace console;

@@ -38,5 +38,6 @@ int main(int argc, char** argv) {
     std::snprintf(ctx.STRMOD, sizeof ctx.STRMOD, "%s", model.c_str());
     ctx.USRLIB = console::load_user_library() ? 1 : 0;
     int32_t mode = 888;
-    return TAVRO(ctx, mode) == 1 ? 0 : 1;
+    const int32_t ok = TAVRO(ctx, mode);
+    return ok == 1 && !console::refused() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // readback.cpp - the loaded model read back: dimensions, matrix, quadratic and nonlinear
 // patterns, types and names.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -81,7 +82,7 @@ int PVgetDimensions(pvModel model, int* nvars, int* ncons, int* nonzeros, int* q
 // PVgetVarType - one type character per column: C, I or B.
 int PVgetVarType(pvModel model, char* vartype) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
-  if (vartype) std::memcpy(vartype, model->vartype.data(), model->n);
+  if (vartype) std::copy_n(model->vartype.begin(), model->n, vartype);
   return 0;
 }
 

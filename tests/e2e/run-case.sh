@@ -8,9 +8,13 @@
 # (to set a file's mode, or to make a folder or a symbolic link).
 # CASE.grep (optional) holds an extended regular expression: only the lines of the output that
 # match it are compared (for traces, whose full text is too long to review).
+# When CASE.setup leaves a file .input in the scratch directory, the host reads that on standard
+# input instead (for input too large to keep in the repository: the setup makes it, $0 names
+# the setup, so the case's own .tvs can be its start).
+# CASE.rc (optional) holds the exit status the host must end with (else 0).
 # UPDATE=1 rewrites CASE.out.
 set -u
-tavro=$(realpath "$1"); case=$(realpath "$2")
+tavro=$(realpath "$1"); case=$(realpath -s "$2")   # a case may be a link to another's script
 dir=$(dirname "$case"); name=$(basename "$case" .tvs)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 for f in "$dir/$name".*.in; do
@@ -27,8 +31,12 @@ envs=()
 # CASE.timeout (optional) gives a slow case more seconds.
 limit=${TAVRO_CASE_TIMEOUT:-60}
 if [ -f "$dir/$name.timeout" ]; then read -r own < "$dir/$name.timeout"; [ "$own" -gt "$limit" ] && limit=$own; fi
-( cd "$work" && env "${envs[@]}" timeout "$limit" "$tavro" "${args[@]}" < "$case" > "$actual" 2>&1 )
+input=$case
+[ -f "$work/.input" ] && input=$work/.input
+( cd "$work" && env "${envs[@]}" timeout "$limit" "$tavro" "${args[@]}" < "$input" > "$actual" 2>&1 )
 rc=$?
+want=0
+[ -f "$dir/$name.rc" ] && read -r want < "$dir/$name.rc"
 if [ -f "$dir/$name.show" ]; then
   while read -r f; do
     [ -n "$f" ] || continue
@@ -41,4 +49,4 @@ if [ -f "$dir/$name.grep" ]; then
 fi
 if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
 if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
-[ $rc -eq 0 ] || { echo "e2e $name: exit code $rc"; exit 1; }
+[ $rc -eq "$want" ] || { echo "e2e $name: exit code $rc, not $want"; exit 1; }

@@ -134,16 +134,18 @@ TEST(Terminal, InterruptAtThePromptKeepsTheSession) {
 
 // Every form of HIDE and DBPWD that the engine takes stays out of the history when it carries a
 // password: the up arrow, pressed once for each of them, recalls only the line typed before them.
+// A tab (typed as Ctrl-V Tab) parts the words as a blank does.
 TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
     Terminal t;
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.expect(": "));
     t.type("TIME\r");
-    ASSERT_TRUE(t.expect(": "));
-    const char* forms[] = {"DBP", "dbpw", "DBPWD", "HID", "hide", "DBPWDX"};
+    ASSERT_TRUE(t.expect("\n: "));                 // the prompt, not the ": " of the times
+    const char* forms[] = {"DBP ", "dbpw ", "DBPWD ", "HID ", "hide ", "DBPWDX ", "HIDE\x16\t", "DBPWD\x16\t",
+                           "\x16\tdbp\x16\t"};
     for (const char* f : forms) {
-        t.type(std::string(f) + " s3cr3t\r");
-        ASSERT_TRUE(t.expect(": ")) << f;
+        t.type(std::string(f) + "s3cr3t\r");
+        ASSERT_TRUE(t.expect("\n: ")) << f;
     }
     t.drain(300);                              // the typed lines' echo is all in
     const size_t mark = t.output().size();

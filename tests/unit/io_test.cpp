@@ -140,10 +140,9 @@ TEST_F(Io, OverlongCommandFileLineIsSplitInTwo) {
         next_command(); read();
         EXPECT_EQ(c.INPUNT, 0);
     }
+    // a line too long for two pieces: no piece of it runs
     const std::string name = file("long.tvs", std::string(399, 'b') + "\nnext\n");
     TAKE(e.wa, c, name.c_str());
-    next_command(); read();
-    EXPECT_EQ(c.CMDLEN, 199);
     next_command(); read();
     EXPECT_EQ(c.LASTMSG, 49);
     EXPECT_EQ(std::string(c.MSGTXT, name.size()), name);

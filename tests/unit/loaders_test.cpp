@@ -1,7 +1,11 @@
 // Data-section loaders: @TEXT files, member lists, value distribution and @POINTER arguments.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include "bounded.h"
 #include "compile_fixture.h"
 #include "core/memory.h"
 #include "compiler/loaders.h"
@@ -52,6 +56,35 @@ TEST(Loaders, TextFileValuesAndCounts) {
     int32_t hv = 0, hn = 0, nt = 0, st = 0;
     RDDATF(m.wa, m.c, "/no/such/file.txt", 1, 1, 0, hv, hn, nt, st);
     EXPECT_EQ(st, 1);
+}
+
+// One line of 128 MiB of blanks between numbers, from a pipe, is read within a few megabytes:
+// the line is never held whole.
+TEST(Loaders, TextFileLineOfAnyLengthInBoundedMemory) {
+    Compiled m({"END"});
+    const std::string fifo = testing::TempDir() + "tavro_rddatf_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        std::FILE* f = std::fopen(fifo.c_str(), "w");
+        if (!f) _exit(1);
+        const std::string blanks(1 << 20, ' ');
+        std::fputs("1 2 3", f);
+        for (int k = 0; k < 128; ++k) std::fwrite(blanks.data(), 1, blanks.size(), f);
+        std::fputs("-\t 4\n5", f);
+        _exit(std::fclose(f) == 0 ? 0 : 1);
+    }
+    int32_t hk = 0;
+    setblk(ELINT, 1, m.wa, m.c, hk);
+    iput(m.wa, m.c, hk, 1, 0);
+    EXPECT_EQ(bounded([&] {
+        int32_t hv = 0, hn = 0, ntok = 0, status = -1;
+        RDDATF(m.wa, m.c, fifo.c_str(), 1, 5, hk, hv, hn, ntok, status);
+        return status == 0 && ntok == 5 && dget(m.wa, m.c, hv, 4) == -4 && dget(m.wa, m.c, hv, 5) == 5;
+    }, 16u << 20), 0);
+    ::kill(writer, SIGKILL);   // a writer left waiting for a reader that failed
+    ::waitpid(writer, nullptr, 0);
+    std::remove(fifo.c_str());
 }
 
 TEST(Loaders, SetMembersFromNames) {

@@ -6,6 +6,7 @@
 #include <minizip/zip.h>
 #include <pugixml.hpp>
 #include <zlib.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,13 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bounded.h"
 #include "tavrxl2.h"
 
 namespace {
@@ -128,23 +132,6 @@ const char* const RELS =
     R"(Target="worksheets/sheet1.xml"/></Relationships>)";
 const char* const EMPTYSHEET =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
-
-// bounded - runs a check in a child process that may take at most 768 MiB more memory than the
-// test holds; 0 when the check held, 1 when not, another value when the child failed.
-template <class F> int bounded(F check) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit as{};
-        as.rlim_cur = as.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (768ull << 20);
-        if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 // zeros - 1 GiB of zero bytes, deflated once (about a megabyte).
 const Raw& zeros() {
@@ -345,7 +332,7 @@ TEST(SpreadsheetLink, PartsNotNeededAreNotInflated) {
                                {"xl/worksheets/sheet1.xml", EMPTYSHEET}},
                         {{"xl/media/z1.bin", &z}, {"xl/media/z2.bin", &z}, {"xl/media/z3.bin", &z}, {"xl/media/z4.bin", &z}}));
     EXPECT_LT(std::filesystem::file_size(path), 8u << 20);
-    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 1; }), 0);
+    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 1; }, 768ull << 20), 0);
     for (const char* n : {"xl/media/z1.bin", "xl/media/z2.bin", "xl/media/z3.bin", "xl/media/z4.bin"})
         EXPECT_EQ(entry(path, n).size, 1ull << 30) << n;
     EXPECT_NE(entry(path, "xl/worksheets/sheet1.xml").text.find("<c r=\"G1\"><v>8</v></c>"), std::string::npos);
@@ -360,7 +347,7 @@ TEST(SpreadsheetLink, NeededPartPastTheLimitIsRefused) {
     ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS}},
                         {{"xl/worksheets/sheet1.xml", &zeros()}}));
     const std::string before = bytes(path);
-    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 0; }), 0);
+    EXPECT_EQ(bounded([&] { return export1(path, "Out", {7, 8}) == 0; }, 768ull << 20), 0);
     EXPECT_EQ(bounded([&] {
         intptr_t h = 0;
         std::vector<char> buf(64 * 32);
@@ -369,7 +356,7 @@ TEST(SpreadsheetLink, NeededPartPastTheLimitIsRefused) {
         XLXGETSETMEMBERS(&h, "Out", buf.data(), &cap, &w, &count, &st);
         XLXEXIT(&h);
         return st == 4;
-    }), 0);
+    }, 768ull << 20), 0);
     EXPECT_EQ(bytes(path), before);
 }
 
@@ -392,4 +379,82 @@ TEST(SpreadsheetLink, EntriesCarryTheDateOfTheWrite) {
                         static_cast<int>(e.date.tm_mday);
         EXPECT_TRUE(day == before || day == after) << n << " " << day;
     }
+}
+
+namespace {
+// rangetext - the text of a range, through a link of its own.
+std::string rangetext(const std::string& book, const char* range) {
+    intptr_t h = 0;
+    const char* text = nullptr;
+    int32_t zero = 0;
+    std::string out = XLXINIT(&h) && XLXOPENFILE(&h, book.c_str()) && XLXREADTEXTRANGE(&h, range, &zero, &text)
+                          ? text : "(unread)";
+    XLXEXIT(&h);
+    return out;
+}
+}  // namespace
+
+// Two processes export to one workbook at once, each to ranges of its own, many times: every
+// export lands, and the workbook ends with the last values of both.
+TEST(SpreadsheetLink, TwoWritersTakeTurns) {
+    Dir d;
+    const std::string path = d.path + "/book.xlsx";
+    std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+    constexpr int ROUNDS = 30;
+    pid_t kids[2];
+    const char* ranges[2] = {"Sheet1!E1:E3", "Sheet1!H1:H3"};
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = ::fork();
+        if (kids[k] == 0) {
+            int failed = 0;
+            for (int i = 1; i <= ROUNDS; ++i) {
+                const double v = 100 * (k + 1) + i;
+                failed += export1(path, ranges[k], {v, v, v}) != 1;
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+        ASSERT_GT(kids[k], 0);
+    }
+    for (pid_t kid : kids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(rangetext(path, ranges[0]), "130\n130\n130\n");
+    EXPECT_EQ(rangetext(path, ranges[1]), "230\n230\n230\n");
+    for (const auto& e : std::filesystem::directory_iterator(d.path)) EXPECT_EQ(e.path().string(), path);
+}
+
+// A writer waits while another holds the workbook, and writes once it is let go; one that is
+// never let go fails as a link failure after a few seconds, the workbook untouched. Reading
+// never waits.
+TEST(SpreadsheetLink, WriterWaitsForTheOtherWriter) {
+    Dir d;
+    const std::string path = d.path + "/book.xlsx";
+    std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+    const int held = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::usleep(300000);
+        ::close(held);   // the other writer is done
+        _exit(0);
+    }
+    ::close(held);       // the child's descriptor holds the lock now
+    EXPECT_EQ(rangetext(path, "Sheet1!A1:B1"), "Lyon 10\n");
+    EXPECT_EQ(export1(path, "Sheet1!E1", {4}), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(rangetext(path, "Sheet1!E1"), "4\n");
+
+    const int forever = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(forever, LOCK_EX), 0);
+    const std::string before = bytes(path);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(export1(path, "Sheet1!E1", {5}), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(rangetext(path, "Sheet1!E1"), "4\n");
+    ::close(forever);
+    EXPECT_EQ(bytes(path), before);
 }
