@@ -2,7 +2,7 @@
 """Differential test of DEBUG: seeded random linear models, most of them infeasible or unbounded,
 diagnosed by the console host (TERSE: names only), every reported set checked by glpsol.
 
-    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
+    bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J] [--shard K/N]
     bench/debugtest.py build/bin/tavro --seed S --show I      one model: its text, report, verdict
 
 The models are written and solved by the writers and the glpsol runner of difftest.py (rows named
@@ -215,6 +215,7 @@ def main():
     ap.add_argument("--size", choices=["small", "large"], default="small")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models diagnosed in one run of the host")
+    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
     ap.add_argument("--show", type=int, help="print one model, its report and the verdict")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
@@ -225,8 +226,7 @@ def main():
         print("report:\n%s\nverdict: %s" % (rep["text"], why or "agree"))
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
-             for i in range(0, a.count, a.batch)]
+    tasks = [(tavro, a.seed, b, a.size) for b in difftest.shard_batches(a.count, a.batch, a.shard)]
     bystatus, sets, generator, found = {}, 0, 0, []
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
@@ -238,9 +238,10 @@ def main():
                     found.append((idx, ref, why))
     for idx, ref, why in found:
         print("model %d (%s): %s" % (idx, ref, why))
-    print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
+    print("debugtest seed %d size %s%s: models %d (%s); sets checked %d; infeasible by the generator "
           "(message 72) %d; disagreements %d; %.1f s"
-          % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
+          % (a.seed, a.size, " shard " + a.shard if a.shard else "", sum(bystatus.values()),
+             ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
              generator, len(found), time.monotonic() - t0))
     return 1 if found else 0
 
