@@ -6,7 +6,8 @@ with the reason, or as not yet tested with what a case would take.
 
 A message counts as reached when the first words of its text (the longest fixed piece of its
 first line) appear in an expected output of the end-to-end or callable cases, or in the source of
-a unit or front-end test that checks for it. --list prints each message with its verdict.
+a unit or front-end test that checks for it, or when such a test checks for its number as the
+last message written (LASTMSG). --list prints each message with its verdict.
 """
 import pathlib
 import re
@@ -26,8 +27,8 @@ SOLVER_FAULT = "a solver library failure (a code it returns only on an internal 
 UNTESTED = {
     1: "a model text of more lines than the text table holds",
     2: "a model text of more characters than the text table holds",
-    14: OUT_OF_SPACE, 17: OUT_OF_SPACE, 18: OUT_OF_SPACE, 41: OUT_OF_SPACE, 51: OUT_OF_SPACE,
-    62: OUT_OF_SPACE, 67: OUT_OF_SPACE, 80: OUT_OF_SPACE, 84: OUT_OF_SPACE, 178: OUT_OF_SPACE,
+    14: OUT_OF_SPACE, 18: OUT_OF_SPACE, 41: OUT_OF_SPACE, 51: OUT_OF_SPACE,
+    62: OUT_OF_SPACE, 67: OUT_OF_SPACE, 80: OUT_OF_SPACE, 84: OUT_OF_SPACE,
     174: OUT_OF_SPACE, 175: OUT_OF_SPACE, 176: OUT_OF_SPACE,
     22: "a statement with more relations than the compiler allows",
     28: "a row name used as a value",
@@ -65,11 +66,10 @@ UNTESTED = {
     126: "an unknown variable in a ranged command",
     127: "a variable of the wrong dimension in a ranged command",
     134: "an output operation that fails after others succeeded",
-    135: "a solver time limit that ends the search",
     136: "an @TEXT() output that cannot be written",
     137: "a spreadsheet file of an unknown format",
     145: "an @POINTER() output that fails",
-    147: "an @WARN() that cannot be evaluated",
+    147: "checked by number in a table of the analyser's unit test, which this scan does not read",
     148: "a bad @OLE() argument", 149: "a worksheet function in a set section",
     150: "a database link of more than one set", 151: "an @POINTER() in a set list",
     153: "a set definition in INIT", 155: "DATA of a derived set without member names",
@@ -134,10 +134,11 @@ def main():
     listing = "--list" in sys.argv[2:]
     messages = table(src)
     seen = corpus(src)
+    checked = {int(n) for n in re.findall(r"\bLASTMSG(?:, | == )(\d+)\b", seen)}
     faults = []
     for number, literals in sorted(messages.items()):
         sig = signature(literals)
-        reached = sig is not None and sig in seen
+        reached = (sig is not None and sig in seen) or number in checked
         named = UNREACHABLE.get(number) or UNTESTED.get(number)
         if listing:
             print("%4d %-11s %s" % (number, "reached" if reached else
