@@ -73,7 +73,7 @@ UNTESTED = {
     148: "a bad @OLE() argument", 149: "a worksheet function in a set section",
     150: "a database link of more than one set", 151: "an @POINTER() in a set list",
     153: "a set definition in INIT", 155: "DATA of a derived set without member names",
-    157: "@INDEX() on a set defined later", 158: "a number where a set member name must be",
+    158: "a number where a set member name must be",
     159: "a derived set member not in its parents", 160: "two sets in one DATA statement",
     161: "a set transfer with @WKX", 163: "a DATA statement with the wrong number of values",
     164: "a name that is not a valid name", 166: "outputs of different lengths to one range",
