@@ -124,7 +124,9 @@ NlpRows::NlpRows(pvModelRec& m) : m_(m) {
     }
   grad_.assign(n, 0.0);
   curvedCol_.assign(n, 0);
-  for (int j : hrow_) curvedCol_[j] = 1;
+  // both columns of each second derivative: a product's columns are curved though neither
+  // has a second derivative of its own
+  for (size_t k = 0; k < hrow_.size(); ++k) curvedCol_[hrow_[k]] = curvedCol_[hcol_[k]] = 1;
 }
 
 int NlpRows::value(int row, const double* x, double* v) {
