@@ -3,6 +3,7 @@
 diagnosed by the console host (TERSE: names only), every reported set checked exactly.
 
     bench/debugtest.py build/bin/tavro [--seed S] [--count N] [--size small|large|edge] [--jobs J]
+                                       [--shard K/N]
     bench/debugtest.py build/bin/tavro --seed S --show I      one model: its text, report, verdict
 
 Sizes: small and large models have whole numbers; edge models have coefficients of three digits
@@ -619,6 +620,7 @@ def main():
     ap.add_argument("--size", choices=["small", "large", "edge"], default="small")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models diagnosed in one run of the host")
+    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
     ap.add_argument("--show", type=int, help="print one model, its report and the verdict")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
@@ -629,8 +631,7 @@ def main():
         print("report:\n%s\nverdict: %s" % (rep["text"], why or "agree"))
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size)
-             for i in range(0, a.count, a.batch)]
+    tasks = [(tavro, a.seed, b, a.size) for b in difftest.shard_batches(a.count, a.batch, a.shard)]
     bystatus, sets, generator, found, faults, unverified = {}, 0, 0, [], {}, 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch, peer_only in pool.map(trial, tasks):
@@ -644,11 +645,12 @@ def main():
                     faults[fault_kind(why)] = faults.get(fault_kind(why), 0) + 1
     for idx, ref, why in found:
         print("model %d (%s): %s" % (idx, ref, why))
-    print("debugtest seed %d size %s: models %d (%s); sets checked %d; infeasible by the generator "
+    print("debugtest seed %d size %s%s: models %d (%s); sets checked %d; infeasible by the generator "
           "(message 72) %d; wrong sets %d, silent %d, dead %d, refused %d, reference failures %d; "
           "not the diagnosis's: the solve's status %d, at rounding %d, at tolerance %d; verdicts of "
           "glpsol --exact alone %d; %.1f s"
-          % (a.seed, a.size, a.count, ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
+          % (a.seed, a.size, " shard " + a.shard if a.shard else "", sum(bystatus.values()),
+             ", ".join("%s %d" % kv for kv in sorted(bystatus.items())), sets,
              generator, faults.get("wrong", 0), faults.get("silent", 0), faults.get("dead", 0),
              faults.get("refused", 0), faults.get("reference failed", 0), faults.get("status", 0),
              faults.get("rounding", 0), faults.get("tolerance", 0), unverified, time.monotonic() - t0))

@@ -3,7 +3,7 @@
 independent reference, compared on status and objective.
 
     bench/difftest.py build/bin/tavro [--seed S] [--count N] [--size small|large] [--jobs J]
-                                      [--family mixed|farqp]
+                                      [--family mixed|freeint|farqp] [--shard K/N]
     bench/difftest.py build/bin/tavro --seed S --show I      one model: both texts, both answers
 
 Each model is written in the modelling language (scalar form: MIN = 3*X1 - 2*X2; @GIN(X1); ...)
@@ -852,6 +852,19 @@ def trial(args):
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
 
 
+def shard_batches(count, batch, shard):
+    """shard_batches - the batches of model numbers (batch models each) of a run of count models,
+    or of shard "K/N" of it only: the K-th of N contiguous parts, so that the N shards of a
+    count together run the same models as the whole."""
+    first, last = 0, count
+    if shard:
+        k, n = (int(v) for v in shard.split("/"))
+        if not 0 <= k < n:
+            raise SystemExit("shard %s: K must be from 0 to N-1" % shard)
+        first, last = k * count // n, (k + 1) * count // n
+    return [list(range(i, min(i + batch, last))) for i in range(first, last, batch)]
+
+
 def kind_of(why):
     """kind_of - the kind a disagreement is counted under."""
     return why.split(":")[0] if why.startswith(("point", "unbounded point")) else why
@@ -870,6 +883,7 @@ def main():
                     "(1e-8 to 1e-4) or large (1e6 to 1e9) scales")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--batch", type=int, default=10, help="models solved in one run of the host")
+    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
     ap.add_argument("--show", type=int, help="print one model, our answer and the reference")
     ap.add_argument("--quiet", action="store_true", help="the summary line only")
     a = ap.parse_args()
@@ -886,8 +900,7 @@ def main():
         print("output:\n" + ours["text"])
         return 0
     t0 = time.monotonic()
-    tasks = [(tavro, a.seed, list(range(i, min(i + a.batch, a.count))), a.size, a.family)
-             for i in range(0, a.count, a.batch)]
+    tasks = [(tavro, a.seed, b, a.size, a.family) for b in shard_batches(a.count, a.batch, a.shard)]
     kinds, tried, found, inbox = {}, {}, [], 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
         for batch in pool.map(trial, tasks):
@@ -905,9 +918,10 @@ def main():
             print("model %d (%s): %s; ours %s %s, reference %s %s" %
                   (idx, kind, why, ours["status"], ours["objective"], ref[0], ref[1]))
     bykind = ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"
-    print("difftest seed %d size %s%s: models tried %d (%s); disagreements %d (%s); reference failures %d; "
+    print("difftest seed %d size %s%s%s: models tried %d (%s); disagreements %d (%s); reference failures %d; "
           "checked in a box only %d; cbc's verdict refuted by a checked point %d; %.1f s"
-          % (a.seed, a.size, "" if a.family == "mixed" else " family " + a.family, a.count,
+          % (a.seed, a.size, "" if a.family == "mixed" else " family " + a.family,
+             " shard " + a.shard if a.shard else "", sum(tried.values()),
              ", ".join("%s %d" % kv for kv in sorted(tried.items())), sum(kinds.values()), bykind,
              failed_ref, inbox, refuted, time.monotonic() - t0))
     return 1 if kinds or failed_ref else 0

@@ -5,6 +5,7 @@
 #include "tavrdb2.h"
 #include <sql.h>
 #include <sqlext.h>
+#include <odbcinst.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -46,7 +47,7 @@ struct DBFAIL {
 };
 
 // Milliseconds that the driver waits for a locked database (at the connection and at each
-// statement) before it reports the lock as a failure.
+// statement) before it reports the lock as a failure, where the data source names no wait.
 constexpr int LOCKWAIT_MS = 3000;
 
 // plain - a value that stands in a connection string as it is: no separator, brace or equals
@@ -453,7 +454,11 @@ void ODBCDSRC(intptr_t* handle, const char* dsn, const char* uid, const char* pw
     SQLRETURN r;
     if (plain(d, false) && plain(u, true) && plain(p, true)) {
         // the same data source, user and password, with a bounded wait for a locked database
-        std::string c = "DSN=" + d + ";Timeout=" + std::to_string(LOCKWAIT_MS);
+        // unless the data source sets a wait of its own
+        char own[32] = {};
+        SQLGetPrivateProfileString(d.c_str(), "Timeout", "", own, sizeof own, "odbc.ini");
+        std::string c = "DSN=" + d;
+        if (!own[0]) c += ";Timeout=" + std::to_string(LOCKWAIT_MS);
         if (!u.empty()) c += ";UID=" + u;
         if (!p.empty()) c += ";PWD=" + p;
         SQLSMALLINT n = 0;

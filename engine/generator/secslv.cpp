@@ -45,6 +45,33 @@ void copy(double* x, double* f, double* g, int32_t* c, int d, int s) {
     x[d] = x[s]; f[d] = f[s]; g[d] = g[s]; c[d] = c[s];
 }
 
+// bracketed - the step of the bracketed state: a secant (or, where it would leave the bracket,
+// a regula falsi or midpoint) step that keeps the root between points 1 and 2.
+void bracketed(double* x, double* f, int32_t* c, int32_t& isfz) {
+    double nw = 0;
+    bool accepted = false;
+    if (c[0] == c[1]) {
+        nw = c[0] == c[2] ? (x[0] + x[1]) / 2 : (x[0] + x[2]) / 2;
+        accepted = true;
+    } else {
+        int k = std::fabs(f[1]) <= std::fabs(f[2]) ? 1 : 2;
+        if (f[k] != f[0]) {
+            double s = (f[k] * x[0] - f[0] * x[k]) / (f[k] - f[0]);
+            if (x[1] < s && s < x[2]) { nw = s; accepted = true; }
+        }
+    }
+    if (c[0] == c[2]) { x[2] = x[0]; f[2] = f[0]; }
+    else { x[1] = x[0]; f[1] = f[0]; }
+    if (!accepted) nw = (f[1] * x[2] - f[2] * x[1]) / (f[1] - f[2]);
+    x[0] = nw;
+    if (std::fabs(nw) < ABSTOL) {
+        if (std::fabs(nw - x[2]) <= ABSTOL) isfz = 0;
+    } else {
+        if (RELTOL * std::fabs(nw) >= std::fabs(x[1] - x[2])) isfz = 0;
+        c[1] = c[0];
+    }
+}
+
 }  // namespace
 
 double INEARB(double y) {
@@ -163,30 +190,9 @@ void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
         x[2] = x[0]; g[2] = g[0];
         x[0] = nw;
         return;
-    default: {   // bracketed
-        bool accepted = false;
-        if (c[0] == c[1]) {
-            nw = c[0] == c[2] ? (x[0] + x[1]) / 2 : (x[0] + x[2]) / 2;
-            accepted = true;
-        } else {
-            int k = std::fabs(f[1]) <= std::fabs(f[2]) ? 1 : 2;
-            if (f[k] != f[0]) {
-                double s = (f[k] * x[0] - f[0] * x[k]) / (f[k] - f[0]);
-                if (x[1] < s && s < x[2]) { nw = s; accepted = true; }
-            }
-        }
-        if (c[0] == c[2]) { x[2] = x[0]; f[2] = f[0]; }
-        else { x[1] = x[0]; f[1] = f[0]; }
-        if (!accepted) nw = (f[1] * x[2] - f[2] * x[1]) / (f[1] - f[2]);
-        x[0] = nw;
-        if (std::fabs(nw) < ABSTOL) {
-            if (std::fabs(nw - x[2]) <= ABSTOL) isfz = 0;
-        } else {
-            if (RELTOL * std::fabs(nw) >= std::fabs(x[1] - x[2])) isfz = 0;
-            c[1] = c[0];
-        }
+    default:   // bracketed
+        bracketed(x, f, c, isfz);
         return;
-    }
     }
     // common end of the secant, penalty and retreat steps: in the one-sided state a point
     // beyond the retained invalid point is pulled back between the retained points
@@ -197,27 +203,22 @@ void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz) {
     x[0] = nw;
 }
 
-// SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
-// numbers for an integer variable), then probes on both sides to judge uniqueness.
-void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
-    status = 0;
-    if (ctx.TRCLVL >= 3) {
-        char rn[61], cn[61];
-        int32_t rl = 60, cl = 60;
-        gnrnam(wa, ctx, r, rn, rl);
-        COLNAM(wa, ctx, v, cn, cl);
-        SKIPLN(ctx, ctx.OUTUNT, 1);
-        traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
-                           "   " + fmt_g(varval(wa, ctx, v), 15, 7));
-    }
+namespace {
+
+// OneVar - the search for a root of row r in variable v within the bounds [lo, up]: the three
+// points the safeguarded step works on and the valid trial point of least residual so far.
+struct OneVar {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    int32_t r, v;
     double lo = 0, up = 0;
-    varbounds(wa, ctx, v, lo, up);
-    const bool integer = INTFLG(wa, ctx, v) == 1;
-    if (integer) { lo = ICEILB(lo); up = IFLORB(up); }
-    if (lo > up) { status = 1; return; }
+    double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
+    int32_t c[3] = {0, 0, 0};
+    double bx = 0, bf = 0, bg = 0;
+    int32_t bc = 0;
 
     // eval - the row's residual f with v at x; err with the violation measure in f
-    auto eval = [&](double xv) {
+    Trial eval(double xv) {
         setvarval(wa, ctx, v, xv);
         double val = 0, acc = 0;
         int32_t st = 0, row = r;
@@ -225,46 +226,84 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         Trial t{val, st != 0 ? val : acc, 0, st != 0};
         if (!t.err) t.c = val < 0 ? -1 : 1;
         return t;
-    };
-    double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
-    int32_t c[3] = {0, 0, 0};
+    }
+
+    // point0 - point 0 := (xr, its trial).
+    void point0(double xr, const Trial& t) { x[0] = xr; f[0] = t.f; g[0] = t.g; c[0] = t.c; }
 
     // vanishes - the residual fr at xr is no more than a few units in the last place of xr
     // times the row's slope there (measured over a millionth of xr's size): a change of sign
     // across a jump or a pole is no root.
-    auto vanishes = [&](double xr, double fr) {
+    bool vanishes(double xr, double fr) {
         const double w = 1e-6 * std::max(std::fabs(xr), 1.0);
         Trial p = eval(xr + w), q = eval(xr - w);
         const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
         return std::isfinite(fr) && std::fabs(fr) <= slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0);
-    };
+    }
 
-    // The valid trial point of least residual. A root on a bound, where no bracket can close
-    // in on it, keeps the residual that the rounding of the row's terms leaves (some 1e-16 of
-    // their size): it is a root when the row changes sign within a few units in the last
-    // place of it.
-    double bx = 0, bf = 0, bg = 0;
-    int32_t bc = 0;
-    auto keep = [&](int k) {
+    // keep - point k becomes the best valid point when its residual is the least so far.
+    void keep(int k) {
         if (c[k] != 0 && std::isfinite(f[k]) && (bc == 0 || std::fabs(f[k]) < std::fabs(bf))) {
             bx = x[k]; bf = f[k]; bg = g[k]; bc = c[k];
         }
-    };
-    auto rounded = [&]() {
+    }
+
+    // best - point 0 := the best valid point.
+    void best() { x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc; }
+
+    // rounded - a root on a bound, where no bracket can close in on it, keeps the residual that
+    // the rounding of the row's terms leaves (some 1e-16 of their size): the best point is a
+    // root when the row changes sign within a few units in the last place of it.
+    bool rounded() {
         if (bc == 0) return false;
         const double d = 16 * DBL_EPSILON * std::max(std::fabs(bx), 1.0);
         Trial a = eval(bx - d), b = eval(bx + d);
         if (a.err || b.err || (a.f < 0) == (b.f < 0) || !vanishes(bx, bf)) return false;
-        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        best();
         return true;
-    };
+    }
+
+    // lastvalid - the row fails from some point between a (valid) and b on: the last point
+    // before it where the row holds a value, with its trial in t; false when there is none.
+    bool lastvalid(double a, double b, double& at, Trial& t) {
+        double e = b;
+        bool found = false;
+        at = a;
+        for (int32_t i = 0; i < 200; ++i) {
+            const double m = at + (e - at) / 2;
+            if (m == at || m == e) break;
+            Trial tm = eval(m);
+            if (tm.err) { e = m; continue; }
+            at = m; t = tm; found = true;
+        }
+        return found;
+    }
+
+    // closein - bisection of the sign change between a (residual fa) and b (fb); true with
+    // point 0 at the root. A change of sign across a pole or a jump is no root: the residual
+    // there must have fallen far below the bracket's, or within a few units in the last place
+    // of the root times the row's slope.
+    bool closein(double a, double fa, double b, double fb) {
+        const double edge = std::min(std::fabs(fa), std::fabs(fb));
+        for (int32_t i = 0; i < 200; ++i) {
+            const double m = a + (b - a) / 2;
+            if (m == a || m == b) break;
+            Trial tm = eval(m);
+            if (tm.err) return false;
+            if ((tm.f < 0) == (fa < 0)) { a = m; fa = tm.f; } else { b = m; fb = tm.f; }
+        }
+        const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
+        Trial tr = eval(xr);
+        if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge && !vanishes(xr, tr.f)))
+            return false;
+        point0(xr, tr);
+        return true;
+    }
 
     // widen - the last resort when the search found no root: from the best valid point (or
     // the first point), steps that double in length go out on each side within the bounds
-    // until the row changes sign, and bisection closes in on the change. A change of sign
-    // across a pole or a jump is no root: the residual there must have fallen far below the
-    // bracket's, or within a few units in the last place of the root times the row's slope.
-    auto widen = [&]() {
+    // until the row changes sign, and bisection closes in on the change.
+    bool widen() {
         const double o = bc != 0 ? bx : std::min(std::max(0.0, lo), up);
         const Trial t0 = eval(o);
         if (t0.err) return false;
@@ -275,53 +314,28 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
                 double b = std::min(std::max(o + side * step, lo), up);
                 Trial tb = eval(b);
                 if (tb.err) {
-                    // The row fails from some point between a and b on: the last point
-                    // before it where the row holds a value ends this side.
-                    double v = a, e = b;
-                    bool found = false;
-                    for (int32_t i = 0; i < 200; ++i) {
-                        const double m = v + (e - v) / 2;
-                        if (m == v || m == e) break;
-                        Trial tm = eval(m);
-                        if (tm.err) { e = m; continue; }
-                        v = m; tb = tm; found = true;
-                    }
-                    if (!found || (tb.f < 0) == (fa < 0)) break;
-                    b = v;
+                    double at = a;
+                    if (!lastvalid(a, b, at, tb) || (tb.f < 0) == (fa < 0)) break;
+                    b = at;
                 }
                 if ((tb.f < 0) == (fa < 0)) { a = b; fa = tb.f; continue; }
-                const double edge = std::min(std::fabs(fa), std::fabs(tb.f));
-                double fb = tb.f;
-                for (int32_t i = 0; i < 200; ++i) {
-                    const double m = a + (b - a) / 2;
-                    if (m == a || m == b) break;
-                    Trial tm = eval(m);
-                    if (tm.err) return false;
-                    if ((tm.f < 0) == (fa < 0)) { a = m; fa = tm.f; } else { b = m; fb = tm.f; }
-                }
-                const double xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
-                Trial tr = eval(xr);
-                if (tr.err || !std::isfinite(tr.f) || (std::fabs(tr.f) > 1e-6 * edge && !vanishes(xr, tr.f)))
-                    return false;
-                x[0] = xr; f[0] = tr.f; g[0] = tr.g; c[0] = tr.c;
-                return true;
+                return closein(a, fa, b, tb.f);
             }
         }
         return false;
-    };
+    }
 
     // touches - the best valid point is a root where the row touches zero without changing
     // sign (a double root): its residual is within the root test of the second point.
-    auto touches = [&]() {
+    bool touches() {
         if (bc == 0 || std::fabs(bf) > ROOTTL) return false;
-        x[0] = bx; f[0] = bf; g[0] = bg; c[0] = bc;
+        best();
         return true;
-    };
+    }
 
-    // search - the safeguarded root search; whole: trial points off the whole numbers are
-    // invalid. True when point 0 is a root.
-    auto search = [&](bool whole) {
-        bc = 0;
+    // start - the first two points: 0 (or the bound nearest it), then the residual there taken
+    // as a position. True when the second point is already a root.
+    bool start(bool whole) {
         x[0] = 0 < lo ? lo : (0 > up ? up : 0);
         Trial t = eval(x[0]);
         f[0] = t.f; g[0] = t.g; c[0] = t.c;
@@ -334,7 +348,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         if (t.err) {
             f[1] = g[1] = t.f; c[1] = 0;
         } else if (std::fabs(t.f) <= ROOTTL) {
-            x[0] = x[1]; f[0] = t.f; g[0] = t.g; c[0] = t.c;
+            point0(x[1], t);
             return true;
         } else if (x[1] < lo || x[1] > up) {
             f[1] = g[1] = t.f; c[1] = 0;
@@ -342,11 +356,18 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             f[1] = t.f; g[1] = t.g; c[1] = t.c;
             keep(1);
         }
+        return false;
+    }
 
+    // search - the safeguarded root search; whole: trial points off the whole numbers are
+    // invalid. True when point 0 is a root.
+    bool search(bool whole) {
+        bc = 0;
+        if (start(whole)) return true;
         int32_t isfz = 0;
         for (int32_t i = 1; i <= MAXIT; ++i) {
             ROOTER(x, f, g, c, isfz);
-            t = eval(x[0]);
+            Trial t = eval(x[0]);
             f[0] = t.f;
             if (t.err) { g[0] = t.f; c[0] = 0; }
             else if (x[0] < lo) { g[0] = lo - x[0]; c[0] = 0; }
@@ -367,31 +388,36 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
             if (isfz == 0) break;
         }
         return !whole && (rounded() || widen() || touches());
-    };
-    // whole_root - point 0 is a whole number within the bounds whose residual vanishes.
-    auto whole_root = [&]() {
+    }
+
+    // wholeroot - point 0 is a whole number within the bounds whose residual vanishes.
+    bool wholeroot() {
         return c[0] != 0 && x[0] == INEARB(x[0]) && x[0] >= lo && x[0] <= up &&
                std::fabs(f[0]) <= INTRES * (1 + std::fabs(x[0]));
-    };
-    bool root = search(integer);
-    if (integer && !(root && whole_root())) {
-        // The whole-number search can miss a root its steps never land on: search the
-        // continuous root and try the whole numbers beside it.
-        root = false;
-        if (search(false)) {
-            const double near = x[0];
-            for (double r : {INEARB(near), IFLORB(near), ICEILB(near)}) {
-                Trial q = eval(r);
-                x[0] = r; f[0] = q.f; g[0] = q.g; c[0] = q.err ? 0 : q.c;
-                if ((root = whole_root())) break;
-            }
-            if (!root) { x[0] = near; f[0] = eval(near).f; }
-        }
     }
-    if (!root) {
-        status = 1;
-    } else {
+
+    // wholesearch - the whole-number search can miss a root its steps never land on: search
+    // the continuous root and try the whole numbers beside it.
+    bool wholesearch() {
+        if (search(true) && wholeroot()) return true;
+        if (!search(false)) return false;
+        const double near = x[0];
+        for (double w : {INEARB(near), IFLORB(near), ICEILB(near)}) {
+            Trial q = eval(w);
+            x[0] = w; f[0] = q.f; g[0] = q.g; c[0] = q.err ? 0 : q.c;
+            if (wholeroot()) return true;
+        }
+        x[0] = near;
+        f[0] = eval(near).f;
+        return false;
+    }
+
+    // uniqueness - the status of the root at point 0 (0 unique, -1 not): probes at 10 % off it,
+    // then a step of 0.1 (1 for an integer variable) on each side; the first probe that
+    // evaluates decides.
+    int32_t uniqueness(bool integer) {
         const double xs = x[0];
+        int32_t status = 0;
         bool decided = false;
         auto judge = [&](double pt) {
             pt = std::min(std::max(pt, lo), up);
@@ -408,10 +434,36 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         const double step = integer ? 1.0 : 0.1;
         if (!decided) judge(xs + step);
         if (!decided) judge(xs - step);
-        if (!decided) status = 0;
+        return decided ? status : 0;
     }
-    setvarval(wa, ctx, v, x[0]);
-    dput(wa, ctx, ctx.HRSLAK, r, f[0]);
+};
+
+}  // namespace
+
+// SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
+// numbers for an integer variable), then probes on both sides to judge uniqueness. status 0: a
+// unique root, -1: a root not unique, 1: no root.
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
+    status = 0;
+    if (ctx.TRCLVL >= 3) {
+        char rn[61], cn[61];
+        int32_t rl = 60, cl = 60;
+        gnrnam(wa, ctx, r, rn, rl);
+        COLNAM(wa, ctx, v, cn, cl);
+        SKIPLN(ctx, ctx.OUTUNT, 1);
+        traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
+                           "   " + fmt_g(varval(wa, ctx, v), 15, 7));
+    }
+    OneVar s{wa, ctx, r, v};
+    varbounds(wa, ctx, v, s.lo, s.up);
+    const bool integer = INTFLG(wa, ctx, v) == 1;
+    if (integer) { s.lo = ICEILB(s.lo); s.up = IFLORB(s.up); }
+    if (s.lo > s.up) { status = 1; return; }
+
+    const bool root = integer ? s.wholesearch() : s.search(false);
+    status = root ? s.uniqueness(integer) : 1;
+    setvarval(wa, ctx, v, s.x[0]);
+    dput(wa, ctx, ctx.HRSLAK, r, s.f[0]);
     if (ctx.TRCLVL >= 3)
-        traceline(ctx, " EXIT SECSLV, NOSOLN, X, F(X):" + fmt_i(status, 3) + dform(x[0]) + dform(f[0]));
+        traceline(ctx, " EXIT SECSLV, NOSOLN, X, F(X):" + fmt_i(status, 3) + dform(s.x[0]) + dform(s.f[0]));
 }

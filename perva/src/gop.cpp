@@ -151,99 +151,212 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   return std::isfinite(*bound) ? RELAX_BOUND : RELAX_NONE;
 }
 
-}  // namespace
+// The settings of the global search, read from the model's parameters.
+struct GopSettings {
+  double opt, delta, vbd, ftol;
+  int ubd, brn, bxs, level, iterlim;
+  bool ownCap;
+  Clock::time_point deadline;
 
-int solveGlobal(pvModelRec& m, int* status) {
-  const int n = m.n, M = m.m;
-  const double opt = std::max(douParam(m, 400, 1e-6), 1e-12);
-  const double delta = std::max(douParam(m, 404, 1e-7), 0.0);
-  const double vbd = douParam(m, 405, 1e10);
-  const int ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
-  // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
-  // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
-  // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
-  // level passed as it stands, counts as the highest too.
-  const int ref = intParam(m, 414, 18);
-  const int level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
-  const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
-  const int iterlim = intParam(m, 213, 0);
-  const bool ownCap = iterlim <= 0 || iterlim >= 2147483640;
-  const Clock::time_point deadline =
-      timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
-  const int location = PVLOC_GOP;
-  m.lastcb = {};
-  m.gopBranches = m.gopIter = m.gopActive = 0;
-  m.gopRan = true;
-  m.gopBest = PV_INFINITY;
-  m.gopBound = -m.sense * PV_INFINITY;
-
-  IntervalModel im(m);
-  if (!im.ok()) {
-    // code the intervals cannot follow: the local searches alone
-    bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
-    return mixed ? solveMinlp(m, status) : solveNonlinear(m, true, status);
+  explicit GopSettings(pvModelRec& m) {
+    opt = std::max(douParam(m, 400, 1e-6), 1e-12);
+    delta = std::max(douParam(m, 404, 1e-7), 0.0);
+    vbd = douParam(m, 405, 1e10);
+    ubd = intParam(m, 417, 2), brn = intParam(m, 408, 5), bxs = intParam(m, 412, 1);
+    // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
+    // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
+    // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
+    // level passed as it stands, counts as the highest too.
+    const int ref = intParam(m, 414, 18);
+    level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
+    const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+    iterlim = intParam(m, 213, 0);
+    ownCap = iterlim <= 0 || iterlim >= 2147483640;
+    deadline = timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+    ftol = std::max(douParam(m, 206, 1e-6), 1e-9);
   }
-  if (linearInfeasible(m)) {
-    m.errorRow = -2;
-    return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
-  }
-  std::lock_guard<std::mutex> lock(nlpMutex());
-  NlpRows rows(m);
+};
 
-  // the root box: the bounds, unbounded columns limited as the bound rule says (all of them,
-  // or those the rows are nonlinear in); a side with a finite bound of its own keeps it however
-  // far out it lies, as a limit there would cut off points of the model
-  Box root{std::vector<Ival>(n), 0, 0, {}};
-  std::vector<char> limitLo(n, 0), limitHi(n, 0);  // the ends the search's limit set
-  for (int j = 0; j < n; ++j) {
-    double lo = m.lb[j], hi = m.ub[j];
-    if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
-    bool apply = ubd == 1 || (ubd == 2 && rows.curvedColumn(j));
-    if (apply && vbd > 0) {
-      if (lo <= -PV_INFINITY) lo = std::min(-vbd, hi), limitLo[j] = 1;
-      if (hi >= PV_INFINITY) hi = std::max(vbd, lo), limitHi[j] = 1;
+// GlobalSearch - the branch and bound over boxes of the columns: the root box, the incumbent
+// and the point near it, the waiting boxes, and the counts the progress reports give.
+class GlobalSearch {
+ public:
+  GlobalSearch(pvModelRec& m, IntervalModel& im, const GopSettings& s)
+      : m(m), im(im), s(s), rows(m), n(m.n), M(m.m), pool(s.bxs == 0), relaxation(im, s.level) {}
+
+  // rootBox - the root box: the bounds, unbounded columns limited as the bound rule says (all
+  // of them, or those the rows are nonlinear in); a side with a finite bound of its own keeps it
+  // however far out it lies, as a limit there would cut off points of the model. The model's
+  // bounds become the box's for the search; finish gives them back.
+  Box rootBox() {
+    Box root{std::vector<Ival>(n), 0, 0, {}};
+    limitLo.assign(n, 0), limitHi.assign(n, 0);
+    for (int j = 0; j < n; ++j) {
+      double lo = m.lb[j], hi = m.ub[j];
+      if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
+      bool apply = s.ubd == 1 || (s.ubd == 2 && rows.curvedColumn(j));
+      if (apply && s.vbd > 0) {
+        if (lo <= -PV_INFINITY) lo = std::min(-s.vbd, hi), limitLo[j] = 1;
+        if (hi >= PV_INFINITY) hi = std::max(s.vbd, lo), limitHi[j] = 1;
+      }
+      if (lo <= -PV_INFINITY) lo = -Ival::kInf;
+      if (hi >= PV_INFINITY) hi = Ival::kInf;
+      if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
+      root.b[j] = Ival(lo, hi);
     }
-    if (lo <= -PV_INFINITY) lo = -Ival::kInf;
-    if (hi >= PV_INFINITY) hi = Ival::kInf;
-    if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
-    root.b[j] = Ival(lo, hi);
+    rootB = root.b;
+    saveLb = m.lb, saveUb = m.ub;
+    for (int j = 0; j < n; ++j) {
+      m.lb[j] = std::isfinite(rootB[j].lo) ? rootB[j].lo : -PV_INFINITY;
+      m.ub[j] = std::isfinite(rootB[j].hi) ? rootB[j].hi : PV_INFINITY;
+    }
+    // the columns the objective or a row holds: only these are worth splitting
+    used.assign(n, 0);
+    for (int j = 0; j < n; ++j)
+      used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
+                (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
+    for (int j : m.nlobj) used[j] = 1;
+    integers = false;
+    for (char t : m.vartype) integers = integers || t != 'C';
+    return root;
   }
-  const std::vector<Ival> rootBox = root.b;
-  const std::vector<double> saveLb = m.lb, saveUb = m.ub;
-  for (int j = 0; j < n; ++j) {
-    m.lb[j] = std::isfinite(rootBox[j].lo) ? rootBox[j].lo : -PV_INFINITY;
-    m.ub[j] = std::isfinite(rootBox[j].hi) ? rootBox[j].hi : PV_INFINITY;
-  }
-  // the columns the objective or a row holds: only these are worth splitting
-  std::vector<char> used(n, 0);
-  for (int j = 0; j < n; ++j)
-    used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
-              (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
-  for (int j : m.nlobj) used[j] = 1;
-  bool integers = false;
-  for (char t : m.vartype) integers = integers || t != 'C';
 
-  // the incumbent, minimised: sense x objective
-  std::vector<double> best;
-  double fbest = Ival::kInf;
-  // a local solve's point that meets the rows only within the absolute tolerance: the answer
-  // when no incumbent turns up, never a proven one
-  LocalPoint near;
-  double fnear = Ival::kInf;
-  // the optimality tolerance: relative, and absolute below 1 in the units of the objective the
-  // solvers take (an objective of small slope multiplied by its power of two)
-  double objScale = 1;
-  auto tolOf = [&](double f) {
-    return opt * std::max(1.0 / objScale, std::isfinite(f) ? std::fabs(f) : 1.0);
+  // firstIncumbent - the loaded start, or a local solve from it.
+  void firstIncumbent() {
+    std::vector<double> x0;
+    startPoint(m, x0);
+    for (int j = 0; j < n; ++j) {
+      x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
+      if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
+    }
+    objScale = nlpObjectiveScale(rows, x0);
+    tryPoint(x0);
+    local(x0);
+  }
+
+  // boundRoot - the root box narrowed to the ranges its columns take in the relaxation with the
+  // objective held at the incumbent, each column of a nonlinear term in turn; and, where the
+  // model is convex, its bound.
+  void boundRoot(Box& root) {
+    curved.assign(n, 0);
+    for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
+    passes = s.level == 0 ? 0 : s.level == 1 ? 1 : s.level == 2 ? 3 : 6;
+    if (s.level >= 1) {
+      if (passes > 0) im.tighten(root.b, s.delta, passes);
+      relaxation.tighten(root.b, s.delta, fbest, curved);
+    }
+    root.bound = -Ival::kInf;
+    std::vector<int> curv;
+    if (!best.empty() && convexModel(im, root.b.data(), curv)) {
+      // every local optimum of a convex model is global: its rows and objective linearised at
+      // the incumbent (moved into the box) bound the whole box, and no split is needed where
+      // that bound meets it
+      std::vector<double> at = best;
+      for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
+      double lp;
+      if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv) == RELAX_BOUND) root.bound = lp;
+    }
+  }
+
+  // search - boxes taken from the pool until none can better the incumbent, or the search is
+  // stopped, timed out or capped.
+  void search(Box&& root) {
+    pool.push(std::move(root));
+    while (!pool.empty() && !stop && !timed) {
+      if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
+        break;
+      if (Clock::now() > s.deadline) {
+        timed = true;
+        break;
+      }
+      if ((s.ownCap && boxes >= kOwnBoxCap) || (!s.ownCap && boxes + localIter >= s.iterlim)) {
+        capped = true;
+        break;
+      }
+      Box box = pool.pop();
+      if (pruned(box.bound)) continue;
+      ++boxes;
+      report(false);
+      if (stop) {
+        pool.push(std::move(box));
+        break;
+      }
+      Examined e;
+      if (!lowerBound(box, e)) continue;
+      midpoint(box.b, x);
+#ifndef NDEBUG
+      // a debug build holds the bound of each box of a model without rows against the objective
+      // at the box's midpoint
+      if (M == 0) {
+        double fx;
+        if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
+          assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
+      }
+#endif
+      if (pruned(box.bound)) continue;
+      upperBounds(box, e);
+      if (pruned(box.bound)) continue;
+      split(box, e);
+    }
+    report(true);
+  }
+
+  // finish - the outcome: the incumbent (or the point near one) polished and kept with its
+  // status, or the status of a search without a point; the model gets its own bounds back.
+  int finish(int* status) {
+    const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+    // with unbounded columns limited to the variable bound the proof holds within that bound
+    const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
+    int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !s.ownCap ? PVERR_ITERATION_LIMIT : 0;
+    int st;
+    if (!best.empty() || !near.x.empty()) {
+      st = polish(proven, lb, code);
+    } else if (code) {
+      st = PVSTATUS_UNFINISHED;
+    } else if (capped || std::isfinite(unresolved)) {
+      // the search ended without a point, but not because no box could hold one
+      st = PVSTATUS_LOCAL_INFEASIBLE;
+    } else {
+      // no box holds a point that meets the rows
+      st = PVSTATUS_INFEASIBLE;
+    }
+    // the polish ran within the search's limits; the model gets its own bounds back
+    m.lb = saveLb;
+    m.ub = saveUb;
+    if (integers) {
+      // the search's result is the model's integer solution too
+      m.mipSolved = true;
+      m.mipNodes = boxes;
+      m.mipNlpIter = localIter;
+      if (!best.empty() || !near.x.empty()) {
+        keepIncumbent(m, m.x.data(), m.objval);
+        rows.slacks(m.x.data(), m.slack);
+      }
+      if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
+      m.mipstatus = st;
+    }
+    return finishNonlinear(m, st, PVLOC_GOP, code, status);
+  }
+
+ private:
+  // What the bounding of a box found, for the points and the split that follow.
+  struct Examined {
+    bool haveLp = false;  // the relaxation gave a bound and its point (lpx)
+    bool smooth = true;   // the objective's enclosure has a gradient enclosure (grad)
+    Ival f;               // the objective's range on the box
   };
-  bool stop = false, timed = false, capped = false;
-  int localIter = 0, boxes = 0;
+
+  // tolOf - the optimality tolerance: relative, and absolute below 1 in the units of the
+  // objective the solvers take (an objective of small slope multiplied by its power of two)
+  double tolOf(double f) const {
+    return s.opt * std::max(1.0 / objScale, std::isfinite(f) ? std::fabs(f) : 1.0);
+  }
 
   // within - true when x meets every row within share of the feasibility tolerance relative
   // to the row's scale (at least floor), each bound within the tolerance relative to its
   // size, and holds whole numbers in the integer columns
-  const double ftol = std::max(douParam(m, 206, 1e-6), 1e-9);
-  auto within = [&](const std::vector<double>& x, double floor, double share) {
+  bool within(const std::vector<double>& x, double floor, double share) {
+    const double ftol = s.ftol;
     for (int j = 0; j < n; ++j) {
       if (!std::isfinite(x[j])) return false;
       if (m.lb[j] > -PV_INFINITY && x[j] < m.lb[j] - ftol * std::max(1.0, std::fabs(m.lb[j]))) return false;
@@ -258,18 +371,18 @@ int solveGlobal(pvModelRec& m, int* status) {
       if (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
     }
     return true;
-  };
+  }
   // feasible - the test of the local solves' points; the points of boxes and relaxations,
   // which lie on the rows' far side as often as not, are held to a thousandth of it
-  auto feasible = [&](const std::vector<double>& x) { return within(x, 0.0, 1.0); };
+  bool feasible(const std::vector<double>& x) { return within(x, 0.0, 1.0); }
 
   // local - a local solve from x0 with the integer columns fixed at their values in x0
-  auto local = [&](const std::vector<double>& x0) {
+  void local(const std::vector<double>& x0) {
     std::vector<double> lb = m.lb, ub = m.ub;
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
     LocalPoint p;
-    bool ok = localSolve(m, rows, x0, deadline, location, p);
+    bool ok = localSolve(m, rows, x0, s.deadline, PVLOC_GOP, p);
     m.lb = lb;
     m.ub = ub;
     localIter += p.iter;
@@ -283,9 +396,10 @@ int solveGlobal(pvModelRec& m, int* status) {
       fnear = m.sense * p.f;
       near = p;
     }
-  };
+  }
+
   // midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
-  auto midpoint = [&](const std::vector<Ival>& b, std::vector<double>& x) {
+  void midpoint(const std::vector<Ival>& b, std::vector<double>& x) const {
     x.resize(n);
     for (int j = 0; j < n; ++j) {
       double lo = b[j].lo, hi = b[j].hi;
@@ -295,66 +409,26 @@ int solveGlobal(pvModelRec& m, int* status) {
       if (m.vartype[j] != 'C') c = std::min(std::max(std::round(c), lo), hi);
       x[j] = c;
     }
-  };
+  }
 
   // tryPoint - p becomes the incumbent when it meets the rows and betters it
-  auto tryPoint = [&](const std::vector<double>& p) {
+  void tryPoint(const std::vector<double>& p) {
     double fx;
     if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
       fbest = m.sense * fx;
       best = p;
     }
-  };
-
-  // the first incumbent: the loaded start, or a local solve from it
-  {
-    std::vector<double> x0;
-    startPoint(m, x0);
-    for (int j = 0; j < n; ++j) {
-      x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
-      if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
-    }
-    objScale = nlpObjectiveScale(rows, x0);
-    tryPoint(x0);
-    local(x0);
   }
 
-  BoxPool pool(bxs == 0);
-  std::vector<char> curved(n);
-  for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
-  const int passes = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 3 : 6;
-  BoxRelaxation relaxation(im, level);
-  if (level >= 1) {
-    // the root box narrowed to the ranges its columns take in the relaxation with the
-    // objective held at the incumbent, each column of a nonlinear term in turn
-    if (passes > 0) im.tighten(root.b, delta, passes);
-    relaxation.tighten(root.b, delta, fbest, curved);
-  }
-  root.bound = -Ival::kInf;
-  std::vector<int> curv;
-  if (!best.empty() && convexModel(im, root.b.data(), curv)) {
-    // every local optimum of a convex model is global: its rows and objective linearised at
-    // the incumbent (moved into the box) bound the whole box, and no split is needed where
-    // that bound meets it
-    std::vector<double> at = best;
-    for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
-    double lp;
-    if (relax(m, im, root.b, delta, &lp, at.data(), &curv) == RELAX_BOUND) root.bound = lp;
-  }
-  pool.push(std::move(root));
-  double unresolved = Ival::kInf;  // bounds of boxes too small to split
-  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
   // pruned - true when a box of bound b cannot hold a better point than the incumbent
-  auto pruned = [&](double b) {
+  bool pruned(double b) {
     if (b < fbest - tolOf(fbest)) return false;
     prunedMin = std::min(prunedMin, b);
     return true;
-  };
-  std::vector<Ival> grad;
-  std::vector<double> x;
-  int lastLpLocal = -1000;
-  std::vector<double> lpx;
-  auto report = [&](bool force) {
+  }
+
+  // report - the progress into the model's counters and the caller's call-back
+  void report(bool force) {
     double lb = std::min(std::min(unresolved, prunedMin), pool.least());
     m.gopBranches = boxes;
     m.gopIter = boxes + localIter;
@@ -362,89 +436,66 @@ int solveGlobal(pvModelRec& m, int* status) {
     m.gopBest = std::isfinite(fbest) ? m.sense * fbest : PV_INFINITY;
     double bound = std::isfinite(fbest) ? std::min(lb, fbest) : lb;
     m.gopBound = std::isfinite(bound) ? m.sense * bound : -m.sense * PV_INFINITY;
-    if (callBack(m, location, force)) stop = true;
-  };
+    if (callBack(m, PVLOC_GOP, force)) stop = true;
+  }
 
-  while (!pool.empty() && !stop && !timed) {
-    if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
-      break;
-    if (Clock::now() > deadline) {
-      timed = true;
-      break;
-    }
-    if ((ownCap && boxes >= kOwnBoxCap) || (!ownCap && boxes + localIter >= iterlim)) {
-      capped = true;
-      break;
-    }
-    Box box = pool.pop();
-    if (pruned(box.bound)) continue;
-    ++boxes;
-    report(false);
-    if (stop) {
-      pool.push(std::move(box));
-      break;
-    }
-    if (passes > 0 && !im.tighten(box.b, delta, passes)) continue;
-    if (level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
-        !relaxation.tighten(box.b, delta, fbest, curved, box.forms))
-      continue;
-    bool smooth = true;
-    Ival f = im.range(M, box.b.data(), &grad, &smooth);
-    if (f.empty()) continue;
-    double lower = m.sense > 0 ? f.lo : -f.hi;
+  // lowerBound - the box narrowed and its bound raised by the ranges of the objective and the
+  // rows and by the relaxations; false when the box holds no point of the model.
+  bool lowerBound(Box& box, Examined& e) {
+    if (passes > 0 && !im.tighten(box.b, s.delta, passes)) return false;
+    if (s.level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
+        !relaxation.tighten(box.b, s.delta, fbest, curved, box.forms))
+      return false;
+    e.f = im.range(M, box.b.data(), &grad, &e.smooth);
+    if (e.f.empty()) return false;
+    double lower = m.sense > 0 ? e.f.lo : -e.f.hi;
     // the objective's one-column parts at their least values
     if (im.coded(M)) lower = std::max(lower, im.separableLower(M, box.b.data(), m.sense));
     // rows that cannot be met anywhere in the box rule it out
-    bool out = false;
-    for (int i = 0; i < M && !out; ++i)
-      out = meet(im.range(i, box.b.data()), im.rowTarget(i, delta, box.b.data())).empty();
-    if (out) continue;
+    for (int i = 0; i < M; ++i)
+      if (meet(im.range(i, box.b.data()), im.rowTarget(i, s.delta, box.b.data())).empty()) return false;
     box.bound = std::max(box.bound, lower);
-    bool haveLp = false;
-    if (level >= 1 && box.bound < fbest - tolOf(fbest)) {
+    if (s.level >= 1 && box.bound < fbest - tolOf(fbest)) {
       double lp = -Ival::kInf;
-      BoxRelaxation::Outcome r = relaxation.solve(box.b, delta, &lp, lpx, box.forms);
-      if (r == BoxRelaxation::EMPTY) continue;
+      BoxRelaxation::Outcome r = relaxation.solve(box.b, s.delta, &lp, lpx, box.forms);
+      if (r == BoxRelaxation::EMPTY) return false;
       if (r == BoxRelaxation::BOUND) {
         box.bound = std::max(box.bound, lp);
-        haveLp = true;
-        // reduced costs: a column at a bound of the relaxation's optimum cannot leave it
-        // further than the gap to the incumbent over its reduced cost
-        const std::vector<double>& rc = relaxation.reducedCosts();
-        const double gap = fbest - lp;
-        for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
-          Ival& b = box.b[j];
-          if (!(b.width() > 0)) continue;
-          double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) +
-                         1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
-          if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
-            b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
-          if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
-            b.lo = m.vartype[j] != 'C' ? std::ceil(b.hi - reach - 1e-9) : b.hi - reach;
-        }
+        e.haveLp = true;
+        reducedCostFixing(box, lp);
       }
       // the first-order relaxation from the derivative enclosures, at the highest level
-      if (level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
-        Relaxed f1 = relax(m, im, box.b, delta, &lp);
-        if (f1 == RELAX_EMPTY) continue;
+      if (s.level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
+        Relaxed f1 = relax(m, im, box.b, s.delta, &lp);
+        if (f1 == RELAX_EMPTY) return false;
         if (f1 == RELAX_BOUND) box.bound = std::max(box.bound, lp);
       }
     }
-    midpoint(box.b, x);
-#ifndef NDEBUG
-    // a debug build holds the bound of each box of a model without rows against the objective
-    // at the box's midpoint
-    if (M == 0) {
-      double fx;
-      if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
-        assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
+    return true;
+  }
+
+  // reducedCostFixing - a column at a bound of the relaxation's optimum (of value lp) cannot
+  // leave it further than the gap to the incumbent over its reduced cost
+  void reducedCostFixing(Box& box, double lp) {
+    const std::vector<double>& rc = relaxation.reducedCosts();
+    const double gap = fbest - lp;
+    for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
+      Ival& b = box.b[j];
+      if (!(b.width() > 0)) continue;
+      double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) +
+                     1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
+      if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
+        b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
+      if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
+        b.lo = m.vartype[j] != 'C' ? std::ceil(b.hi - reach - 1e-9) : b.hi - reach;
     }
-#endif
-    if (pruned(box.bound)) continue;
-    // upper bounds: the relaxation's point and the box's midpoint when they meet the rows, a
-    // local solve from one of them in the first boxes and now and then later
+  }
+
+  // upperBounds - the relaxation's point and the box's midpoint when they meet the rows, a
+  // local solve from one of them in the first boxes and now and then later
+  void upperBounds(const Box& box, const Examined& e) {
     tryPoint(x);
-    if (haveLp) {
+    if (e.haveLp) {
       for (int j = 0; j < n; ++j) {
         lpx[j] = std::min(std::max(lpx[j], box.b[j].lo), box.b[j].hi);
         if (m.vartype[j] != 'C') lpx[j] = std::min(std::max(std::round(lpx[j]), box.b[j].lo), box.b[j].hi);
@@ -452,7 +503,7 @@ int solveGlobal(pvModelRec& m, int* status) {
       tryPoint(lpx);
     }
     bool nearLp = false;
-    if (haveLp && boxes - lastLpLocal >= 8) {
+    if (e.haveLp && boxes - lastLpLocal >= 8) {
       // a relaxation's point that nearly meets the rows and would better the incumbent: a
       // local solve from it finds the points that the relaxations close in on
       double v = pointViolation(m, rows, lpx), fx;
@@ -463,54 +514,63 @@ int solveGlobal(pvModelRec& m, int* status) {
       lastLpLocal = boxes;
       local(lpx);
     } else if (boxes <= 8 || boxes % 64 == 0) {
-      local(haveLp && boxes % 2 == 0 ? lpx : x);
+      local(e.haveLp && boxes % 2 == 0 ? lpx : x);
     }
-    if (pruned(box.bound)) continue;
+  }
 
-    // the branching column; the violation rules take the relaxation's errors where it has some
-    const std::vector<double>* viol = haveLp && brn >= 4 ? &relaxation.violation(brn == 5) : nullptr;
+  // branchColumn - the column to split by the branching rule (-1: none can be split); the
+  // violation rules take the relaxation's errors viol where it has some
+  int branchColumn(const Box& box, const Examined& e, const std::vector<double>* viol) const {
+    int pick = -1;
+    double score = -1;
+    for (int j = 0; j < n; ++j) {
+      const Ival& b = box.b[j];
+      if (!used[j] || !splittable(m, b, j)) continue;
+      double w = std::isfinite(b.width()) ? b.width() : 1e300, sc;
+      double g = e.smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
+      if (!std::isfinite(g)) g = 1e300;
+      switch (s.brn) {
+        case 0: sc = w; break;                                                // absolute width
+        case 1: sc = w / std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi))); break;
+        case 2: sc = w / std::max(1e-300, rootB[j].width()); break;           // share of the root
+        case 3:                                                               // off the incumbent
+          sc = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
+          break;
+        case 4: sc = e.smooth ? g * w : w; break;                             // absolute effect
+        default:                                                              // relative effect
+          sc = e.smooth ? g * w / std::max(1.0, std::fabs(e.f.width()) < 1e300 ? std::fabs(e.f.width()) : 1.0)
+                        : w / std::max(1e-300, rootB[j].width());
+      }
+      if (viol) {
+        // an error in a column already narrow counts less
+        double share = rootB[j].width() > 0 && std::isfinite(rootB[j].width())
+                           ? w / rootB[j].width() : 1.0;
+        sc = (*viol)[j] * std::min(1.0, share * 1e3);
+      }
+      if (!std::isfinite(sc)) sc = 1e300;
+      if (sc > score) score = sc, pick = j;
+    }
+    return pick;
+  }
+
+  // split - the box cut in two at a column, or at the range of a form of the relaxation whose
+  // envelopes are the farthest off; both halves go to the pool. A box with nothing to split
+  // leaves its bound among the unresolved.
+  void split(Box& box, const Examined& e) {
+    const std::vector<double>* viol = e.haveLp && s.brn >= 4 ? &relaxation.violation(s.brn == 5) : nullptr;
     if (viol) {
       double most = 0;
       for (int j = 0; j < n; ++j)
         if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
       if (!(most > 1e-9)) viol = nullptr;
     }
-    // a form whose envelopes are the farthest off has its range split instead of a column's
     Ival fr;
     double fat = 0;
-    const int form = viol ? relaxation.formToSplit(brn == 5, &fr, &fat) : -1;
-    int pick = -1;
-    double score = -1;
-    for (int j = 0; j < n && form < 0; ++j) {
-      const Ival& b = box.b[j];
-      if (!used[j] || !splittable(m, b, j)) continue;
-      double w = std::isfinite(b.width()) ? b.width() : 1e300, s;
-      double g = smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
-      if (!std::isfinite(g)) g = 1e300;
-      switch (brn) {
-        case 0: s = w; break;                                                 // absolute width
-        case 1: s = w / std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi))); break;
-        case 2: s = w / std::max(1e-300, rootBox[j].width()); break;          // share of the root
-        case 3:                                                               // off the incumbent
-          s = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
-          break;
-        case 4: s = smooth ? g * w : w; break;                                // absolute effect
-        default:                                                              // relative effect
-          s = smooth ? g * w / std::max(1.0, std::fabs(f.width()) < 1e300 ? std::fabs(f.width()) : 1.0)
-                     : w / std::max(1e-300, rootBox[j].width());
-      }
-      if (viol) {
-        // an error in a column already narrow counts less
-        double share = rootBox[j].width() > 0 && std::isfinite(rootBox[j].width())
-                           ? w / rootBox[j].width() : 1.0;
-        s = (*viol)[j] * std::min(1.0, share * 1e3);
-      }
-      if (!std::isfinite(s)) s = 1e300;
-      if (s > score) score = s, pick = j;
-    }
+    const int form = viol ? relaxation.formToSplit(s.brn == 5, &fr, &fat) : -1;
+    const int pick = form < 0 ? branchColumn(box, e, viol) : -1;
     if (pick < 0 && form < 0) {
       unresolved = std::min(unresolved, box.bound);
-      continue;
+      return;
     }
     const Ival c = form >= 0 ? fr : box.b[pick];
     const double at = form >= 0 ? fat : viol ? lpx[pick] : 0;
@@ -546,15 +606,9 @@ int solveGlobal(pvModelRec& m, int* status) {
       pool.push(std::move(left));
     }
   }
-  report(true);
 
-  const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
-  // with unbounded columns limited to the variable bound the proof holds within that bound
-  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
-  int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !ownCap ? PVERR_ITERATION_LIMIT : 0;
-  int st;
   // keepPoint - x, checked against the bounds and rows, becomes the model's solution
-  auto keepPoint = [&](const std::vector<double>& px) {
+  void keepPoint(const std::vector<double>& px) {
     m.x = px;
     rows.slacks(m.x.data(), m.slack);
     m.dual.assign(M, 0.0);
@@ -566,11 +620,13 @@ int solveGlobal(pvModelRec& m, int* status) {
     m.havePoint = true;
     m.haveDual = false;
     m.nlpLambda.clear();
-  };
-  if (!best.empty() || !near.x.empty()) {
-    // the point polished by one more local solve, which also gives the duals; the polished
-    // point is taken only when it meets the rows as the point did, is no worse beyond the
-    // tolerance and, after a proof, is still within the tolerance of the bound
+  }
+
+  // polish - the point polished by one more local solve, which also gives the duals; the
+  // polished point is taken only when it meets the rows as the point did, is no worse beyond
+  // the tolerance and, after a proof, is still within the tolerance of the bound lb. The
+  // status of the point kept.
+  int polish(bool proven, double lb, int code) {
     const bool incumbent = !best.empty();
     const std::vector<double> from = incumbent ? best : near.x;
     const double ffrom = incumbent ? fbest : fnear;
@@ -578,7 +634,7 @@ int solveGlobal(pvModelRec& m, int* status) {
     std::vector<double> lbk = m.lb, ubk = m.ub;
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
-    bool polished = localSolve(m, rows, from, Clock::time_point::max(), location, p) &&
+    bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p) &&
                     m.sense * p.f <= ffrom + tolOf(ffrom) &&
                     (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
     m.lb = lbk;
@@ -588,39 +644,74 @@ int solveGlobal(pvModelRec& m, int* status) {
     else if (incumbent) keepPoint(best);
     else keepLocal(m, rows, near);
     // only an incumbent the search proved is a global optimum; any other point is a local one
-    st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+    int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
     // a point on the search's limit of a column without a bound of its own: the objective
     // goes on improving beyond it
     for (int j = 0; j < n; ++j) {
-      double t = ftol * std::max(1.0, vbd);
-      if ((limitLo[j] && m.x[j] <= rootBox[j].lo + t) || (limitHi[j] && m.x[j] >= rootBox[j].hi - t))
+      double t = s.ftol * std::max(1.0, s.vbd);
+      if ((limitLo[j] && m.x[j] <= rootB[j].lo + t) || (limitHi[j] && m.x[j] >= rootB[j].hi - t))
         st = PVSTATUS_UNBOUNDED;
     }
     m.gopBest = m.objval;
     if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
-  } else if (code) {
-    st = PVSTATUS_UNFINISHED;
-  } else if (capped || std::isfinite(unresolved)) {
-    // the search ended without a point, but not because no box could hold one
-    st = PVSTATUS_LOCAL_INFEASIBLE;
-  } else {
-    // no box holds a point that meets the rows
-    st = PVSTATUS_INFEASIBLE;
+    return st;
   }
-  // the polish ran within the search's limits; the model gets its own bounds back
-  m.lb = saveLb;
-  m.ub = saveUb;
-  if (integers) {
-    // the search's result is the model's integer solution too
-    m.mipSolved = true;
-    m.mipNodes = boxes;
-    m.mipNlpIter = localIter;
-    if (!best.empty() || !near.x.empty()) {
-      keepIncumbent(m, m.x.data(), m.objval);
-      rows.slacks(m.x.data(), m.slack);
-    }
-    if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
-    m.mipstatus = st;
+
+  pvModelRec& m;
+  IntervalModel& im;
+  const GopSettings& s;
+  NlpRows rows;
+  const int n, M;
+  BoxPool pool;
+  BoxRelaxation relaxation;
+  int passes = 0;                          // rounds of bounds propagation per box
+  std::vector<Ival> rootB;                 // the root box as first set
+  std::vector<char> limitLo, limitHi;      // the ends the search's limit set
+  std::vector<double> saveLb, saveUb;      // the model's own bounds
+  std::vector<char> used, curved;          // columns worth splitting; those in nonlinear terms
+  bool integers = false;
+  // the incumbent, minimised: sense x objective
+  std::vector<double> best;
+  double fbest = Ival::kInf;
+  // a local solve's point that meets the rows only within the absolute tolerance: the answer
+  // when no incumbent turns up, never a proven one
+  LocalPoint near;
+  double fnear = Ival::kInf;
+  double objScale = 1;
+  bool stop = false, timed = false, capped = false;
+  int localIter = 0, boxes = 0;
+  double unresolved = Ival::kInf;  // bounds of boxes too small to split
+  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
+  std::vector<Ival> grad;
+  std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
+  int lastLpLocal = -1000;
+};
+
+}  // namespace
+
+int solveGlobal(pvModelRec& m, int* status) {
+  const GopSettings s(m);
+  m.lastcb = {};
+  m.gopBranches = m.gopIter = m.gopActive = 0;
+  m.gopRan = true;
+  m.gopBest = PV_INFINITY;
+  m.gopBound = -m.sense * PV_INFINITY;
+
+  IntervalModel im(m);
+  if (!im.ok()) {
+    // code the intervals cannot follow: the local searches alone
+    bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
+    return mixed ? solveMinlp(m, status) : solveNonlinear(m, true, status);
   }
-  return finishNonlinear(m, st, location, code, status);
+  if (linearInfeasible(m)) {
+    m.errorRow = -2;
+    return finishNonlinear(m, PVSTATUS_INFEASIBLE, PVLOC_GOP, 0, status);
+  }
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  GlobalSearch g(m, im, s);
+  Box root = g.rootBox();
+  g.firstIncumbent();
+  g.boundRoot(root);
+  g.search(std::move(root));
+  return g.finish(status);
 }

@@ -236,7 +236,9 @@ TEST(CodeFile, RowsReadFromTheMatrixWriteTheSameModel) {
     ASSERT_EQ(PVgetInfo(a.model, PVINF_OBJ, &oa), 0);
     ASSERT_EQ(PVgetInfo(b.model, PVINF_OBJ, &ob), 0);
     EXPECT_DOUBLE_EQ(oa, ob) << k.objective;
-    if (k.optimum != 0) EXPECT_NEAR(oa, k.optimum, 1e-6) << k.objective;
+    if (k.optimum != 0) {
+      EXPECT_NEAR(oa, k.optimum, 1e-6) << k.objective;
+    }
     std::remove(path.c_str());
   }
 }

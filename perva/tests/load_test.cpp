@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "builder.h"
@@ -57,6 +59,7 @@ RowView view(pvModel m, int row) {
 }
 
 struct DecodeCase {
+  const char* name;
   const char* code;
   int recog;
   double rhs;
@@ -64,6 +67,10 @@ struct DecodeCase {
   std::set<std::tuple<int, int, double>> quad;
   std::set<int> nl;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name << " (\"" << c.code << "\", recognition " << c.recog << ")";
+}
 
 class Decode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -84,21 +91,25 @@ TEST_P(Decode, RowSplitsIntoItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Decode,
     ::testing::Values(
-        DecodeCase{"3 x0 * 2 x1 * + 5 -", 0, 5, {{0, 3}, {1, 2}}, {}, {}},
-        DecodeCase{"2 x0 3 x1 * - * x0 4 / +", 0, 0, {{0, 2.25}, {1, -6}}, {}, {}},
-        DecodeCase{"x0 x0 - x1 + 7 NEG +", 0, 7, {{1, 1}}, {}, {}},
-        DecodeCase{"2 3 ^ x2 * 1 2 / -", 0, 0.5, {{2, 8}}, {}, {}},
-        DecodeCase{"x0 1 + x1 2 - *", 1, 2, {{0, -2}, {1, 1}}, {{0, 1, 1.0}}, {}},
-        DecodeCase{"x1 x0 - 2 ^", 1, 0, {}, {{0, 0, 2.0}, {1, 1, 2.0}, {0, 1, -2.0}}, {}},
-        DecodeCase{"x0 x1 *", 0, 0, {}, {}, {0, 1}},
-        DecodeCase{"3 x0 * x1 SIN + 4 -", 0, 4, {{0, 3}}, {}, {1}},
-        DecodeCase{"x0 x0 EXP + x2 +", 0, 0, {{2, 1}}, {}, {0}},
-        DecodeCase{"x0 x1 * x2 SIN +", 1, 0, {}, {}, {0, 1, 2}},
-        DecodeCase{"1 x0 x1 IF", 0, 0, {{0, 1}}, {}, {}},
-        DecodeCase{"0 x0 x1 2 * IF", 0, 0, {{1, 2}}, {}, {}},
-        DecodeCase{"x0 x1 x2 MAX:3", 0, 0, {}, {}, {0, 1, 2}},
-        DecodeCase{"4 9 2 MIN:3 x0 *", 0, 0, {{0, 2}}, {}, {}},
-        DecodeCase{"x0 x2 USER:2 x1 +", 0, 0, {{1, 1}}, {}, {0, 2}}));
+        DecodeCase{"LinearSum", "3 x0 * 2 x1 * + 5 -", 0, 5, {{0, 3}, {1, 2}}, {}, {}},
+        DecodeCase{"ProductsOfConstantsFold", "2 x0 3 x1 * - * x0 4 / +", 0, 0,
+                   {{0, 2.25}, {1, -6}}, {}, {}},
+        DecodeCase{"CancellingTermsAndNegation", "x0 x0 - x1 + 7 NEG +", 0, 7, {{1, 1}}, {}, {}},
+        DecodeCase{"ConstantPower", "2 3 ^ x2 * 1 2 / -", 0, 0.5, {{2, 8}}, {}, {}},
+        DecodeCase{"QuadraticProduct", "x0 1 + x1 2 - *", 1, 2, {{0, -2}, {1, 1}}, {{0, 1, 1.0}},
+                   {}},
+        DecodeCase{"QuadraticSquare", "x1 x0 - 2 ^", 1, 0, {},
+                   {{0, 0, 2.0}, {1, 1, 2.0}, {0, 1, -2.0}}, {}},
+        DecodeCase{"ProductUnrecognised", "x0 x1 *", 0, 0, {}, {}, {0, 1}},
+        DecodeCase{"LinearBesideSine", "3 x0 * x1 SIN + 4 -", 0, 4, {{0, 3}}, {}, {1}},
+        DecodeCase{"ColumnAlsoUnderExpIsNonlinear", "x0 x0 EXP + x2 +", 0, 0, {{2, 1}}, {}, {0}},
+        DecodeCase{"QuadraticBesideSineIsNonlinear", "x0 x1 * x2 SIN +", 1, 0, {}, {}, {0, 1, 2}},
+        DecodeCase{"ConstantConditionTakesThen", "1 x0 x1 IF", 0, 0, {{0, 1}}, {}, {}},
+        DecodeCase{"ConstantConditionTakesElse", "0 x0 x1 2 * IF", 0, 0, {{1, 2}}, {}, {}},
+        DecodeCase{"MaximumOfColumns", "x0 x1 x2 MAX:3", 0, 0, {}, {}, {0, 1, 2}},
+        DecodeCase{"ConstantMinimumTimesColumn", "4 9 2 MIN:3 x0 *", 0, 0, {{0, 2}}, {}, {}},
+        DecodeCase{"UserFunctionBesideLinear", "x0 x2 USER:2 x1 +", 0, 0, {{1, 1}}, {}, {0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Load, ObjectiveConstantSenseTypesAndBounds) {
   Solver s;
@@ -222,11 +233,16 @@ TEST(Load, QuadraticTermsOfANonlinearModelAreNonlinear) {
 }
 
 struct ErrorCase {
+  const char* name;
   const char* objective;
   const char* row;
   int code;
   int errorRow;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name << " (objective \"" << c.objective << "\", row \"" << c.row << "\")";
+}
 
 class LoadError : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -246,14 +262,16 @@ TEST_P(LoadError, GivesCodeAndRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, LoadError,
-    ::testing::Values(ErrorCase{"x0", "-1 LN x1 +", PVERR_NUMERIC, 1},
-                      ErrorCase{"1 0 / x0 *", "x1", PVERR_NUMERIC, -1},
-                      ErrorCase{"x0", "x1 0 /", PVERR_NUMERIC, 1},
-                      ErrorCase{"x0", "-8 0.5 ^", PVERR_NUMERIC, 1},
-                      ErrorCase{"x0", "x1 +", PVERR_BAD_CODE, 1},
-                      ErrorCase{"x0", "x1 x0", PVERR_BAD_CODE, 1},
-                      ErrorCase{"x0", "x7", PVERR_BAD_CODE, 1},
-                      ErrorCase{"x0 SQRT", "x1", PVERR_UNSUPPORTED_OPCODE, -1}));
+    ::testing::Values(
+        ErrorCase{"LogOfNegativeInRow", "x0", "-1 LN x1 +", PVERR_NUMERIC, 1},
+        ErrorCase{"DivisionByZeroInObjective", "1 0 / x0 *", "x1", PVERR_NUMERIC, -1},
+        ErrorCase{"DivisionByZeroInRow", "x0", "x1 0 /", PVERR_NUMERIC, 1},
+        ErrorCase{"RootOfNegative", "x0", "-8 0.5 ^", PVERR_NUMERIC, 1},
+        ErrorCase{"MissingOperand", "x0", "x1 +", PVERR_BAD_CODE, 1},
+        ErrorCase{"OperandLeftOver", "x0", "x1 x0", PVERR_BAD_CODE, 1},
+        ErrorCase{"ColumnOutOfRange", "x0", "x7", PVERR_BAD_CODE, 1},
+        ErrorCase{"UnsupportedOpcode", "x0 SQRT", "x1", PVERR_UNSUPPORTED_OPCODE, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Load, BadArgumentsAreRefused) {
   Solver s;

@@ -308,14 +308,14 @@ Prog g10() {
 }
 
 // stopEarly - asks the global search to stop once it has examined 10 boxes, and from then on
-// at every report, the final local solve's included (each report waits past the 50 ms between
-// two reports).
+// at every report, the final local solve's included (once stopping, each report waits past the
+// 50 ms between two reports).
 int stopEarly(pvModel m, int location, void* data) {
   if (location != PVLOC_GOP) return 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   int boxes = 0;
   bool& stopping = *static_cast<bool*>(data);
   if (PVgetCallbackInfo(m, location, PVINF_GOP_BRANCHES, &boxes) == 0 && boxes >= 10) stopping = true;
+  if (stopping) std::this_thread::sleep_for(std::chrono::milliseconds(60));
   return stopping;
 }
 

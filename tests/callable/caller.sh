@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's calling program: its C text and its build commands, run as a user would run them
 # (with HOME in a scratch directory and the build tree given), against the installed header and
-# library. Its output, without the installer's lines, must equal caller.out.
+# library. Its output, without the installer's lines and the banner, must equal caller.out.
 #   caller.sh BUILD README CC [FLAGS...]
 set -u
 build=$(realpath "$1"); readme=$(realpath "$2"); cc=$3; shift 3
@@ -15,7 +15,8 @@ awk '/^```c$/ {seen=1} seen && /^```$/ && !code {code=1; next} code && /^```$/ {
 sed -i "s#cmake --install build #cmake --install $build #" "$work/commands.sh"
 ( cd "$work" && export HOME="$work" && cc() { command $cc $flags "$@"; } && source ./commands.sh ) > "$work/out" 2>&1
 rc=$?
-grep -v '^-- ' "$work/out" > "$work/actual"
+grep -v '^-- ' "$work/out" | awk -f "$here/../e2e/nobanner.awk" > "$work/actual"
 if [ "${UPDATE:-0}" = 1 ]; then cp "$work/actual" "$here/caller.out"; exit 0; fi
-diff -u "$here/caller.out" "$work/actual" || { echo "caller: output differs"; exit 1; }
+awk -f "$here/../e2e/nobanner.awk" "$here/caller.out" > "$work/expected"
+diff -u "$work/expected" "$work/actual" || { echo "caller: output differs"; exit 1; }
 [ $rc -eq 0 ] || { echo "caller: exit code $rc"; exit 1; }

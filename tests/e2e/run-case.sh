@@ -12,6 +12,8 @@
 # input instead (for input too large to keep in the repository: the setup makes it, $0 names
 # the setup, so the case's own .tvs can be its start).
 # CASE.rc (optional) holds the exit status the host must end with (else 0).
+# The start-up banner is left out of the output and of CASE.out (nobanner.awk), except in a case
+# with a file CASE.banner.
 # UPDATE=1 rewrites CASE.out.
 set -u
 tavro=$(realpath "$1"); case=$(realpath -s "$2")   # a case may be a link to another's script
@@ -47,6 +49,12 @@ fi
 if [ -f "$dir/$name.grep" ]; then
   grep -E -f "$dir/$name.grep" "$actual" > "$actual.kept"; mv "$actual.kept" "$actual"
 fi
+expected="$dir/$name.out"
+if [ ! -f "$dir/$name.banner" ]; then
+  here=$(dirname "$(realpath "$0")")
+  awk -f "$here/nobanner.awk" "$actual" > "$actual.kept"; mv "$actual.kept" "$actual"
+  [ -f "$expected" ] && { awk -f "$here/nobanner.awk" "$expected" > "$work/.expected"; expected=$work/.expected; }
+fi
 if [ "${UPDATE:-0}" = 1 ]; then cp "$actual" "$dir/$name.out"; exit 0; fi
-if ! diff -u "$dir/$name.out" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
+if ! diff -u "$expected" "$actual"; then echo "e2e $name: output differs"; exit 1; fi
 [ $rc -eq "$want" ] || { echo "e2e $name: exit code $rc, not $want"; exit 1; }

@@ -2,7 +2,10 @@
 """Imports each sample MPS file of the table (mps_optima.txt beside this script) through the
 console host's RMPS, solves it and compares the outcome with the table's: an optimum under
 "Global optimal" within a relative 1e-6 (the terse report prints seven digits), or the
-infeasible or unbounded report."""
+infeasible or unbounded report.
+
+    mps_samples.py TAVRO [--shard K/N]      --shard: the K-th of N equal parts of the table only
+"""
 import os
 import re
 import subprocess
@@ -31,12 +34,13 @@ def check(tavro, path, want, work):
 def main():
     tavro = os.path.abspath(sys.argv[1])
     table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mps_optima.txt")
+    rows = [line.split() for line in open(table) if line.strip() and not line.startswith("#")]
+    if len(sys.argv) == 4 and sys.argv[2] == "--shard":
+        k, n = (int(v) for v in sys.argv[3].split("/"))
+        rows = rows[k * len(rows) // n:(k + 1) * len(rows) // n]
     failed = 0
     with tempfile.TemporaryDirectory() as work:
-        for line in open(table):
-            if not line.strip() or line.startswith("#"):
-                continue
-            path, want = line.split()
+        for path, want in rows:
             err = check(tavro, path, want, work)
             print("%-50s %s" % (path, "ok" if err is None else err))
             failed += err is not None

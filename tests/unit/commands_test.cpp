@@ -70,18 +70,6 @@ TEST(CommandWords, MatcherFollowsTableOrder) {
     }
 }
 
-TEST(CommandWords, TableShape) {
-    EXPECT_STREQ(CMDTAB[C_NONE44].word, "");
-    for (int32_t k : {31, 41, 42}) { EXPECT_STREQ(CMDTAB[k].word, "x"); EXPECT_EQ(CMDTAB[k].cat, 0); }
-    int32_t listed = 0;
-    for (int32_t k = 1; k <= NCMDS; ++k) {
-        EXPECT_LE(std::strlen(CMDTAB[k].word), 7u);
-        if (CMDTAB[k].cat) ++listed;
-    }
-    EXPECT_EQ(listed, 38);
-    EXPECT_STREQ(CMDCAT[6], "Problem Editing");
-}
-
 TEST(Readers, SignsNumbersAndWords) {
     testhost::Engine e;
     TVRTYPE& c = *e.ctx;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "modeltext_fixture.h"
+#include "set_tuples.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "compiler/compile_only.h"
@@ -61,12 +62,7 @@ struct Compiled {
         for (int32_t k = 0; k < NNTRYS(wa, c, s); ++k) m.push_back(name(kpname(c), INXNTR(wa, c, s) + k));
         return m;
     }
-    std::vector<int32_t> tuples(int32_t s) {
-        std::vector<int32_t> t;
-        int32_t d = setdim(wa, c, s), n = NNTRYS(wa, c, s), b = INXNTR(wa, c, s);
-        for (int32_t i = 0; i < n * d; ++i) t.push_back(NDRVEL(wa, c, b + i));
-        return t;
-    }
+    std::vector<int32_t> tuples(int32_t s) { return set_tuples(wa, c, s); }
     // Element m (1-based) of an attribute.
     int32_t elem(int32_t a, int32_t m) {
         int32_t s = IDOWNR(wa, c, a);

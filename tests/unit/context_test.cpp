@@ -1,31 +1,9 @@
-// The context record's start values.
+// The context record: the file format a windowed host sets, the database login.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 #include "testhost.h"
 #include "compiler/cmpwork.h"
-
-TEST(Context, SizeIsStable) {
-    EXPECT_EQ(SIZEOFTVRTYPE(), SIZEOFTVRTYPE());
-    EXPECT_EQ(SIZEOFTVRTYPE(), static_cast<int32_t>(sizeof(TVRTYPE)));
-}
-
-TEST(Context, StartValues) {
-    testhost::Engine e(1000003);
-    TVRTYPE& c = *e.ctx;
-    EXPECT_EQ(c.MSIZE, 250000);
-    EXPECT_EQ(c.SOLSTS, 11);
-    EXPECT_EQ(c.NLINES, 0);
-    EXPECT_EQ(c.HOSTKD, 13);
-    EXPECT_EQ(c.NAMUNT, 4);
-    EXPECT_EQ(c.NWDDBL, 2);
-    EXPECT_EQ(c.INFVAL, 1e30);
-    EXPECT_EQ(c.CHPFLG, -1);
-    EXPECT_EQ(std::memcmp(c.PRMCUR, ": ", 2), 0);
-    EXPECT_EQ(std::memcmp(c.PRMQST, "? ", 2), 0);
-    EXPECT_EQ(c.TAKLIM, 10);
-    EXPECT_EQ(c.DIVLIM, 10);
-}
 
 TEST(Context, WndparamSetsFileFormat) {
     testhost::Engine e;

@@ -1,5 +1,6 @@
 // The database link on an SQLite data source that another connection holds locked: the link
-// waits a bounded time, then fails with the driver's text; once the lock is gone it reads.
+// waits the time the data source sets, then fails with the driver's text; once the lock is gone
+// it reads.
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -17,6 +18,9 @@
 namespace {
 namespace fs = std::filesystem;
 
+// The lock wait of the data source "lockdb", far below the link's own.
+constexpr int LOCKWAIT_MS = 200;
+
 // A data source "lockdb" of its own (a private odbc.ini) and a second connection to it.
 struct LockedSource {
     fs::path dir;
@@ -25,7 +29,8 @@ struct LockedSource {
     LockedSource() {
         dir = fs::temp_directory_path() / ("odbclink" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        std::ofstream(dir / "odbc.ini") << "[lockdb]\nDriver=SQLite3\nDatabase=" << (dir / "lock.db").string() << "\n";
+        std::ofstream(dir / "odbc.ini") << "[lockdb]\nDriver=SQLite3\nDatabase=" << (dir / "lock.db").string()
+                                       << "\nTimeout=" << LOCKWAIT_MS << "\n";
         ::setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -75,10 +80,11 @@ TEST(DatabaseLink, LockedDatabaseFailsAfterABoundedWait) {
         ODBCDSRC(&h, "lockdb", "", "", &st, msg);
         if (st == 0) ODBCGETD(&h, v, &cap, "T", "A\0", &got, &need, &further, "", "", &st, msg);
     }
-    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(st, 1);
     EXPECT_NE(text(msg).find("locked"), std::string::npos) << text(msg);
-    EXPECT_LT(waited.count(), 60);   // the driver's own wait is 100 s
+    // the data source's own wait, not the link's 3 s nor the driver's 100 s
+    EXPECT_LT(waited.count(), 2500);
 
     ASSERT_TRUE(src.exec("ROLLBACK"));
     ODBCGETD(&h, v, &cap, "T", "A\0", &got, &need, &further, "", "", &st, msg);

@@ -274,39 +274,73 @@ struct TextModel : SclFix {
     }
 };
 
-TEST_F(TextModel, ProductMix) {
-    ASSERT_EQ(gen({"SETS:", " PRODUCT / A B C /: PROFIT, HOURS, X;", "ENDSETS",
-                   "MAX = @SUM(PRODUCT(I): PROFIT(I) * X(I));",
-                   "@SUM(PRODUCT(I): HOURS(I) * X(I)) <= 100;",
-                   "@FOR(PRODUCT(I): @BND(0, X(I), 40));", "@FOR(PRODUCT(I): @GIN(X(I)));",
-                   "DATA:", " PROFIT = 20 30 25;", " HOURS = 2 3 4;", "ENDDATA", "END"}), 0);
-    EXPECT_EQ(objective(), (std::vector<int32_t>{INUM, 0, INUM, 1, IVAR, 0, IMUL, IPLUS, INUM, 2, IVAR, 1,
-                                                 IMUL, IPLUS, INUM, 3, IVAR, 2, IMUL, IPLUS}));
-    EXPECT_EQ(row(1), (std::vector<int32_t>{INUM, 4, INUM, 5, IVAR, 0, IMUL, IPLUS, INUM, 6, IVAR, 1, IMUL,
-                                            IPLUS, INUM, 7, IVAR, 2, IMUL, IPLUS, INUM, 8, IMINUS}));
-    EXPECT_EQ(nums(), (std::vector<double>{0, 20, 30, 25, 0, 2, 3, 4, 100}));
-    EXPECT_EQ(c.OBJSNS, -1);
-    EXPECT_EQ(c.NIRSTA, 1);
-    EXPECT_EQ(rowtyp(wa, c, 1), 'L');
-    EXPECT_EQ(c.DUMROW, 0);
-    EXPECT_EQ(c.NINTCL, 3);
-    for (int32_t j = 1; j <= 3; ++j) {
-        EXPECT_EQ(coltyp(wa, c, j), 'I') << j;
-        EXPECT_EQ(collow(wa, c, j), 0) << j;
-        EXPECT_EQ(colupp(wa, c, j), 40) << j;
+// Golden lists of whole models: the objective's code, rows' codes, the number table and the
+// row types; the column types and bounds where a case gives them. ProductMix is the assembled
+// ProductMix above, written as text; MaxOverSet is SclFix.MaxOverSetAndSminWithConstants without
+// its empty set; DerivedSet has rows over a two-dimensional set: subscripts of a derived set's
+// attribute, and a loop over the derived set's member pairs.
+TEST_F(TextModel, GoldenLists) {
+    struct Column { char type; double lo, up; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> model;
+        std::vector<int32_t> objective;                            // empty: not checked
+        std::vector<std::pair<int32_t, std::vector<int32_t>>> rows;   // row number, its code
+        std::vector<double> nums;
+        std::string rowtypes;
+        int32_t sense;
+        std::vector<Column> columns;                               // the first columns, in order
+        int32_t integers;
+    };
+    const Case cases[] = {
+        {"ProductMix",
+         {"SETS:", " PRODUCT / A B C /: PROFIT, HOURS, X;", "ENDSETS",
+          "MAX = @SUM(PRODUCT(I): PROFIT(I) * X(I));", "@SUM(PRODUCT(I): HOURS(I) * X(I)) <= 100;",
+          "@FOR(PRODUCT(I): @BND(0, X(I), 40));", "@FOR(PRODUCT(I): @GIN(X(I)));",
+          "DATA:", " PROFIT = 20 30 25;", " HOURS = 2 3 4;", "ENDDATA", "END"},
+         {INUM, 0, INUM, 1, IVAR, 0, IMUL, IPLUS, INUM, 2, IVAR, 1, IMUL, IPLUS, INUM, 3, IVAR, 2, IMUL, IPLUS},
+         {{1, {INUM, 4, INUM, 5, IVAR, 0, IMUL, IPLUS, INUM, 6, IVAR, 1, IMUL, IPLUS, INUM, 7, IVAR, 2,
+               IMUL, IPLUS, INUM, 8, IMINUS}}},
+         {0, 20, 30, 25, 0, 2, 3, 4, 100}, "L", -1,
+         {{'I', 0, 40}, {'I', 0, 40}, {'I', 0, 40}}, 3},
+        {"MaxOverSet",
+         {"SETS:", " S / S1 S2 S3 /: C, Y;", "ENDSETS", "Z >= @MAX(S(J): Y(J) * C(J));",
+          "@SMIN(Z, 4, 7) <= 10;", "DATA:", " C = 5 9 4;", "ENDDATA", "END"},
+         {INUM, 0},
+         {{1, {IVAR, 0, IVAR, 1, INUM, 1, IMUL, IVAR, 2, INUM, 2, IMUL, IVAR, 3, INUM, 3, IMUL, IMAX, 3,
+               IMINUS}},
+          {2, {IVAR, 0, INUM, 4, INUM, 5, IMIN, 3, INUM, 6, IMINUS}}},
+         {0, 5, 9, 4, 4, 7, 10}, "GL", 1, {}, -1},
+        {"DerivedSet",
+         {"SETS:", " PRODUCT / A B /: X;", " RESOURCE / R1 R2 /: CAP;", " USE(RESOURCE, PRODUCT): RATE;",
+          "ENDSETS", "@FOR(RESOURCE(R): @SUM(PRODUCT(P): RATE(R, P) * X(P)) <= CAP(R));",
+          "@SUM(USE(R, P) | R #EQ# 2: RATE(R, P) * X(P)) >= 1;",
+          "DATA:", " CAP = 100 200;", " RATE = 1 2 3 4;", "ENDDATA", "END"},
+         {},
+         {{1, {INUM, 1, INUM, 2, IVAR, 0, IMUL, IPLUS, INUM, 3, IVAR, 1, IMUL, IPLUS, INUM, 4, IMINUS}},
+          {3, {INUM, 9, INUM, 10, IVAR, 0, IMUL, IPLUS, INUM, 11, IVAR, 1, IMUL, IPLUS, INUM, 12, IMINUS}}},
+         {0, 0, 1, 2, 100, 0, 3, 4, 200, 0, 3, 4, 1}, "LLG", 1, {}, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(gen(k.model), 0);
+        ASSERT_EQ(c.NIRSTA, static_cast<int32_t>(k.rowtypes.size()));
+        if (!k.objective.empty()) { EXPECT_EQ(objective(), k.objective); }
+        for (const auto& [i, code] : k.rows) EXPECT_EQ(row(i), code) << "row " << i;
+        EXPECT_EQ(nums(), k.nums);
+        std::string types;
+        for (int32_t i = 1; i <= c.NIRSTA; ++i) types += rowtyp(wa, c, i);
+        EXPECT_EQ(types, k.rowtypes);
+        EXPECT_EQ(c.OBJSNS, k.sense);
+        EXPECT_EQ(c.DUMROW, 0);
+        for (size_t j = 0; j < k.columns.size(); ++j) {
+            const int32_t col = static_cast<int32_t>(j) + 1;
+            EXPECT_EQ(coltyp(wa, c, col), k.columns[j].type) << col;
+            EXPECT_EQ(collow(wa, c, col), k.columns[j].lo) << col;
+            EXPECT_EQ(colupp(wa, c, col), k.columns[j].up) << col;
+        }
+        if (k.integers >= 0) { EXPECT_EQ(c.NINTCL, k.integers); }
     }
-}
-
-TEST_F(TextModel, MaxOverSetAndSminWithConstants) {
-    ASSERT_EQ(gen({"SETS:", " S / S1 S2 S3 /: C, Y;", "ENDSETS", "Z >= @MAX(S(J): Y(J) * C(J));",
-                   "@SMIN(Z, 4, 7) <= 10;", "DATA:", " C = 5 9 4;", "ENDDATA", "END"}), 0);
-    EXPECT_EQ(objective(), (std::vector<int32_t>{INUM, 0}));
-    EXPECT_EQ(c.OBJSNS, 1);
-    EXPECT_EQ(row(1), (std::vector<int32_t>{IVAR, 0, IVAR, 1, INUM, 1, IMUL, IVAR, 2, INUM, 2, IMUL, IVAR, 3,
-                                            INUM, 3, IMUL, IMAX, 3, IMINUS}));
-    EXPECT_EQ(row(2), (std::vector<int32_t>{IVAR, 0, INUM, 4, INUM, 5, IMIN, 3, INUM, 6, IMINUS}));
-    EXPECT_EQ(nums(), (std::vector<double>{0, 5, 9, 4, 4, 7, 10}));
-    EXPECT_EQ(std::string({rowtyp(wa, c, 1), rowtyp(wa, c, 2)}), "GL");
 }
 
 TEST_F(TextModel, ColumnTypesDummyRowAndObjective) {
@@ -340,21 +374,4 @@ TEST_F(TextModel, TraceLevelOnePrintsTheList) {
     EXPECT_TRUE(saw(" CONSTRAINT SCALAR INS LIST   : 1"));
     EXPECT_FALSE(saw("<Dummy Constraint>"));
     EXPECT_TRUE(saw("         0  X                 C" + std::string(16, ' ') + "0" + std::string(22, ' ') + "3"));
-}
-
-// Rows over a two-dimensional set: subscripts of a derived set's attribute, and a loop over
-// the derived set's member pairs.
-TEST_F(TextModel, DerivedSetSubscriptsAndLoops) {
-    ASSERT_EQ(gen({"SETS:", " PRODUCT / A B /: X;", " RESOURCE / R1 R2 /: CAP;",
-                   " USE(RESOURCE, PRODUCT): RATE;", "ENDSETS",
-                   "@FOR(RESOURCE(R): @SUM(PRODUCT(P): RATE(R, P) * X(P)) <= CAP(R));",
-                   "@SUM(USE(R, P) | R #EQ# 2: RATE(R, P) * X(P)) >= 1;",
-                   "DATA:", " CAP = 100 200;", " RATE = 1 2 3 4;", "ENDDATA", "END"}), 0);
-    ASSERT_EQ(c.NIRSTA, 3);
-    EXPECT_EQ(row(1), (std::vector<int32_t>{INUM, 1, INUM, 2, IVAR, 0, IMUL, IPLUS, INUM, 3, IVAR, 1, IMUL,
-                                            IPLUS, INUM, 4, IMINUS}));
-    EXPECT_EQ(row(3), (std::vector<int32_t>{INUM, 9, INUM, 10, IVAR, 0, IMUL, IPLUS, INUM, 11, IVAR, 1,
-                                            IMUL, IPLUS, INUM, 12, IMINUS}));
-    EXPECT_EQ(nums(), (std::vector<double>{0, 0, 1, 2, 100, 0, 3, 4, 200, 0, 3, 4, 1}));
-    EXPECT_EQ(std::string({rowtyp(wa, c, 1), rowtyp(wa, c, 2), rowtyp(wa, c, 3)}), "LLG");
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "testhost.h"
+#include "set_tuples.h"
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "compiler/modcod.h"
@@ -64,12 +65,7 @@ struct SetsModel {
         put(c.HNNTRY, s, static_cast<int32_t>(members.size()));
         return s;
     }
-    std::vector<int32_t> tuples(int32_t s) {
-        std::vector<int32_t> t;
-        int32_t d = setdim(wa, c, s), n = NNTRYS(wa, c, s), b = INXNTR(wa, c, s);
-        for (int32_t i = 0; i < n * d; ++i) t.push_back(NDRVEL(wa, c, b + i));
-        return t;
-    }
+    std::vector<int32_t> tuples(int32_t s) { return set_tuples(wa, c, s); }
 };
 
 // Condition code builders.
