@@ -111,7 +111,6 @@ public:
     void TakeCommands(const QString& path);
     bool commandLoopStarted() const { return loopStarted_; }
     bool waitingForCommand() const { return waiting_; }
-    bool exitRequested() const { return exitRequested_; }
     void RequestExit() { exitRequested_ = true; }
     void StartCommandLoop();                  // the main frame's private message
     QAction* action(int32_t id) const;
@@ -184,7 +183,6 @@ public:
     bool mpsFixed = true;                     // MPS import format: Fixed, else Free
     int32_t tileStyle = 0;                    // the Tile dialog's choice: 1 vertical
     int32_t fileDialogHelp = 0;               // help context of the open file dialog
-    QString lastChosenPath() const { return lastPath_; }
 
 public slots:
     void OnAppExit();

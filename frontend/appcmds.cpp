@@ -23,7 +23,7 @@
 #include "commands/mpsimp.h"
 #include "core/context.h"
 #include "core/messages.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "dialogs.h"
 #include "generator/gensta.h"
 #include "mainframe.h"

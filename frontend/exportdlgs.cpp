@@ -20,7 +20,7 @@
 #include "dialogs.h"
 #include "graphs.h"
 #include "mainframe.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "solve/outops.h"
 #include "tavrxl2.h"
 #include "textdoc.h"

@@ -41,7 +41,7 @@
 #include "app.h"
 #include "core/hostcb.h"
 #include "core/link.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "dialogs.h"
 #include "mainframe.h"
 #include "picture.h"

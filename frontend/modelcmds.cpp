@@ -10,7 +10,7 @@
 #include "commands/commands.h"
 #include "core/context.h"
 #include "core/hostcb.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "dialogs.h"
 #include "generator/genmod.h"
 #include "mainframe.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 #include "app.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "dialogs.h"
 #include "docdlgs.h"
 #include "mainframe.h"

@@ -140,8 +140,6 @@ public:
     bool CanRedo() const { return redoTop_ != nullptr; }
     int undoDepth() const;
     int redoDepth() const;
-    bool insertMode() const { return insertMode_ != 0; }
-    bool needsColouring() const { return needsColouring_ != 0; }
     int32_t colouredLength() const { return colouredLength_; }
     bool parenHighlighted() const { return parenHighlighted_ != 0; }
     void Deactivated();                // activation moved to another window

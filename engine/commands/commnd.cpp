@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 #include "commands/commands.h"
-#include "commands/core_use.h"
+#include "solve/reports.h"
+#include "solve/solver.h"
 #include "core/clock.h"
 #include "core/hostcb.h"
 #include "core/io.h"

@@ -12,7 +12,7 @@
 #include "compiler/members.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "core/tables.h"
 #include "perva.h"
 

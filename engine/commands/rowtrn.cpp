@@ -9,8 +9,8 @@
 #include "compiler/lexical.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
-#include "core/modtext.h"
-#include "solve/num2tx.h"
+#include "model/modtext.h"
+#include "core/num2tx.h"
 
 namespace {
 // The keywords by token number 1..24: their texts back to back and the end of each; a "*"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 #include "commands/commands.h"
-#include "commands/core_use.h"
+#include "solve/reports.h"
+#include "solve/solver.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/io.h"

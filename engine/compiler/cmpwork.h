@@ -7,7 +7,7 @@
 #include "core/context.h"
 #include "compiler/scanner.h"
 #include "core/messages.h"
-#include "compiler/names.h"
+#include "model/names.h"
 
 constexpr int32_t OPSCPC = 40;    // operator stack entries
 constexpr int32_t SETSCP = 12;    // set stack levels

@@ -9,7 +9,7 @@
 #include "compiler/compmod.h"
 #include "compiler/filtab.h"
 #include "compiler/members.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/reset.h"
 #include "compiler/source.h"
 

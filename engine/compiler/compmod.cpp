@@ -8,15 +8,15 @@
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
-#include "compiler/modcod.h"
-#include "compiler/names.h"
+#include "model/modcod.h"
+#include "model/names.h"
 #include "compiler/source.h"
 #include "compiler/source.h"
 #include "compiler/statab.h"
 #include "compiler/tables_use.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "compiler/members.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 
 namespace {
 // trace - one trace line on the output unit.

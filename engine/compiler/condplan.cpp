@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include "compiler/members.h"
-#include "compiler/modcod.h"
-#include "compiler/settab.h"
+#include "model/modcod.h"
+#include "model/settab.h"
 #include "compiler/tables_use.h"
 #include "core/workarray.h"
-#include "generator/evalops.h"
-#include "generator/operands.h"
+#include "model/evalops.h"
+#include "model/operands.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
 #include "compiler/loaders.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/qrand.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 #include "compiler/statab.h"
 #include "compiler/txtlit.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "compiler/source.h"
 #include "core/numfmt.h"
 #include "compiler/members.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "compiler/statab.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 
 
 namespace {

@@ -11,8 +11,8 @@
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
 #include "compiler/members.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "compiler/txtlit.h"
 #include "tavrdb2.h"
 

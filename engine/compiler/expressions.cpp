@@ -4,9 +4,9 @@
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
 #include "compiler/members.h"
-#include "compiler/modcod.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/modcod.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "compiler/statab.h"
 
 namespace {

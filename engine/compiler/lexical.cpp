@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "core/numfmt.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/source.h"
 
 namespace {

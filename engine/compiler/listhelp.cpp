@@ -3,7 +3,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/workarray.h"
-#include "compiler/names.h"
+#include "model/names.h"
 
 // CHKNAM - the first three primitive-set members named like a model object go into the message.
 void CHKNAM(int32_t* wa, TVRTYPE& ctx) {

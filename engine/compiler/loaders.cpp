@@ -11,9 +11,9 @@
 #include "core/workarray.h"
 #include "compiler/lexical.h"
 #include "compiler/members.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
-#include "generator/scalar_model.h"
+#include "model/names.h"
+#include "model/settab.h"
+#include "model/scalar_model.h"
 
 namespace {
 // namat - name k of a name block.

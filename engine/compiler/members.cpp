@@ -9,10 +9,10 @@
 #include "core/messages.h"
 #include "core/workarray.h"
 #include "compiler/condplan.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "compiler/tables_use.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 constexpr int32_t WRKLEN = 256;

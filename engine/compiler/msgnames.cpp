@@ -1,10 +1,9 @@
 // Names that message bodies show, from the model's name tables and the report namers.
 #include <cstring>
 #include "core/msgtab.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
-#include "generator/gen_services.h"
-#include "generator/rownam.h"
+#include "model/names.h"
+#include "model/settab.h"
+#include "model/scnames.h"
 
 // MSGOBJNAM - the name of a model object for a message, without trailing blanks, at most cap
 // characters; its length (0 when the object does not exist).

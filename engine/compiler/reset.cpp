@@ -1,14 +1,14 @@
 // Compile reset and the set-table dump.
 #include "reset.h"
-#include "solve/status.h"
+#include "core/status.h"
 #include <cstring>
 #include <string>
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "compiler/tables_use.h"
 
 // RLSLST - release the search-index block of every set that has one.

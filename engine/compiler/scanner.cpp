@@ -5,7 +5,7 @@
 #include "core/io.h"
 #include "core/numfmt.h"
 #include "compiler/lexical.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/source.h"
 
 namespace {

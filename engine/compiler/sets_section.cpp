@@ -10,13 +10,13 @@
 #include "compiler/cmpwork.h"
 #include "compiler/compmod.h"
 #include "compiler/members.h"
-#include "compiler/modcod.h"
-#include "compiler/names.h"
+#include "model/modcod.h"
+#include "model/names.h"
 #include "compiler/ranges.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 #include "compiler/statab.h"
 #include "compiler/tables_use.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/streams.h"
 #include "core/workarray.h"
 #include "compiler/filtab.h"
-#include "compiler/names.h"
+#include "model/names.h"
 
 namespace {
 bool isquote(char c) { return c == '\'' || c == '"'; }

@@ -7,8 +7,8 @@
 #include "core/messages.h"
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "tavrxl2.h"
 
 namespace {

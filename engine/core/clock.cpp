@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include "hostcb.h"
-#include "solve/timecheck.h"
+#include "core/timecheck.h"
 
 namespace {
 // The local date and time, with hundredths of a second.

@@ -4,7 +4,7 @@
 #include "clock.h"
 #include "memory.h"
 #include "params.h"
-#include "solve/status.h"
+#include "core/status.h"
 
 int32_t LIBBLD() { return 0; }
 

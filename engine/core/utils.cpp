@@ -10,7 +10,7 @@
 #include <system_error>
 #include "streams.h"
 #include "workarray.h"
-#include "solve/num2tx.h"
+#include "core/num2tx.h"
 
 // SQZNAM - squeezes a row or variable name into at most 8 characters: no blanks, no closing
 // parenthesis, then commas and opening parentheses from the left while too long; the rest of

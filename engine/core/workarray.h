@@ -20,8 +20,6 @@ inline unsigned char* blkbase(int32_t* wa, const TVRTYPE& ctx, int32_t h) {
 // The element accessors over a block base (element 1 at base).
 inline void BGET(const unsigned char* b, int32_t i, char& v) { v = static_cast<char>(b[i - 1]); }
 inline void BPUT(unsigned char* b, int32_t i, char v) { b[i - 1] = static_cast<unsigned char>(v); }
-inline void NGET(const unsigned char* b, int32_t i, char* v) { std::memcpy(v, b + (i - 1) * 8, 8); }
-inline void NPUT(unsigned char* b, int32_t i, const char* v) { std::memcpy(b + (i - 1) * 8, v, 8); }
 inline int32_t IGET(const unsigned char* b, int32_t i) {
     int32_t v; std::memcpy(&v, b + (i - 1) * 4, 4); return v;
 }
@@ -30,7 +28,6 @@ inline double DGET(const unsigned char* b, int32_t i) {
     double v; std::memcpy(&v, b + (i - 1) * 8, 8); return v;
 }
 inline void DPUT(unsigned char* b, int32_t i, double v) { std::memcpy(b + (i - 1) * 8, &v, 8); }
-inline int32_t IGETEL(const unsigned char* b, int32_t i) { return IGET(b, i); }
 
 // The pointer forms: the same accessors over a heap buffer held in a pointer variable.
 inline void BGETP(void* const& p, int32_t i, char& v) { BGET(static_cast<const unsigned char*>(p), i, v); }
@@ -39,7 +36,6 @@ inline int32_t IGETP(void* const& p, int32_t i) { return IGET(static_cast<const 
 inline void IPUTP(void* const& p, int32_t i, int32_t v) { IPUT(static_cast<unsigned char*>(p), i, v); }
 inline double DGETP(void* const& p, int32_t i) { return DGET(static_cast<const unsigned char*>(p), i); }
 inline void DPUTP(void* const& p, int32_t i, double v) { DPUT(static_cast<unsigned char*>(p), i, v); }
-inline void IPUTEL(unsigned char* b, int32_t i, int32_t v) { IPUT(b, i, v); }
 
 // The same by handle: read and write element i of block h.
 inline int32_t iget(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i) { return IGET(blkbase(wa, c, h), i); }
@@ -48,10 +44,3 @@ inline double dget(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i) { return
 inline void dput(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i, double v) { DPUT(blkbase(wa, c, h), i, v); }
 inline char bget(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i) { return static_cast<char>(blkbase(wa, c, h)[i - 1]); }
 inline void bput(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i, char v) { blkbase(wa, c, h)[i - 1] = static_cast<unsigned char>(v); }
-// A double stored in two words of an integer block, starting at its word i.
-inline double dgetw(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i) {
-    double v; std::memcpy(&v, blkbase(wa, c, h) + (i - 1) * 4, 8); return v;
-}
-inline void dputw(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i, double v) {
-    std::memcpy(blkbase(wa, c, h) + (i - 1) * 4, &v, 8);
-}

@@ -8,7 +8,7 @@
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "gen_services.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 int32_t bndmark(int32_t* wa, const TVRTYPE& c, int32_t v) {

@@ -1,9 +1,9 @@
 // Listings of the compiled code: every expression and every set condition, one instruction a line.
 #include "dumps.h"
 #include <string>
-#include "compiler/modcod.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/modcod.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include "compiler/filtab.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/source.h"
 #include "core/clock.h"
 #include "core/hostcb.h"
@@ -17,7 +17,7 @@
 #include "gen_services.h"
 #include "gensta.h"
 #include "inslst.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "gen_services.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 
 // txtcount - the model text's character count: the line table's entry NLINES + 1, minus 1.
 int32_t txtcount(int32_t* wa, TVRTYPE& ctx) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include "bounds.h"
-#include "compiler/modcod.h"
-#include "opmap.h"
+#include "model/modcod.h"
+#include "model/opmap.h"
 #include "rowval.h"
 #include "tavops.h"
 

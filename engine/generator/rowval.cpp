@@ -3,12 +3,12 @@
 #include "rowval.h"
 #include <algorithm>
 #include "bounds.h"
-#include "compiler/modcod.h"
-#include "compiler/settab.h"
-#include "evalops.h"
+#include "model/modcod.h"
+#include "model/settab.h"
+#include "model/evalops.h"
 #include "gen_services.h"
-#include "operands.h"
-#include "scalar_model.h"
+#include "model/operands.h"
+#include "model/scalar_model.h"
 #include "xecutes.h"
 
 namespace {

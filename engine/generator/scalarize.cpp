@@ -2,14 +2,14 @@
 // solver instruction list.
 #include <algorithm>
 #include <cstring>
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "core/clock.h"
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "inslst.h"
 #include "tavops.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 

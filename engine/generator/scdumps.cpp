@@ -9,11 +9,11 @@
 #include "gen_services.h"
 #include "inslst.h"
 #include "tavops.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 
 // Names and numbers that the dumps borrow from the reports.
-#include "rownam.h"
-#include "solve/num2tx.h"
+#include "model/scnames.h"
+#include "core/num2tx.h"
 
 namespace {
 

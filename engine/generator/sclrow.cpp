@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 #include "bounds.h"
-#include "compiler/modcod.h"
-#include "compiler/settab.h"
+#include "model/modcod.h"
+#include "model/settab.h"
 #include "core/messages.h"
 #include "core/workarray.h"
-#include "evalops.h"
+#include "model/evalops.h"
 #include "inslst.h"
-#include "opmap.h"
-#include "operands.h"
+#include "model/opmap.h"
+#include "model/operands.h"
 #include "ops_translate.h"
-#include "scalar_model.h"
+#include "model/scalar_model.h"
 #include "xecutes.h"
 
 namespace {

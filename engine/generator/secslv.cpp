@@ -8,8 +8,8 @@
 #include "core/numfmt.h"
 #include "gen_services.h"
 #include "rowval.h"
-#include "scalar_model.h"
-#include "rownam.h"
+#include "model/scalar_model.h"
+#include "model/scnames.h"
 #include "stranl.h"
 
 namespace {

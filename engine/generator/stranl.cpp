@@ -14,8 +14,8 @@
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "gen_services.h"
-#include "scalar_model.h"
-#include "rownam.h"
+#include "model/scalar_model.h"
+#include "model/scnames.h"
 #include "xecutes.h"
 
 namespace {

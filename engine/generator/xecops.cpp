@@ -1,11 +1,11 @@
 // The executor's opcodes: pushes, set loops, operators and functions over the operand stack.
 #include <algorithm>
-#include "compiler/modcod.h"
-#include "compiler/settab.h"
-#include "evalops.h"
+#include "model/modcod.h"
+#include "model/settab.h"
+#include "model/evalops.h"
 #include "gen_services.h"
-#include "operands.h"
-#include "scalar_model.h"
+#include "model/operands.h"
+#include "model/scalar_model.h"
 #include "xecops.h"
 
 // fold - applies operation code to the k top entries: a constant result only when all are

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 #include "bounds.h"
-#include "compiler/modcod.h"
-#include "compiler/settab.h"
+#include "model/modcod.h"
+#include "model/settab.h"
 #include "core/clock.h"
 #include "core/hostcb.h"
 #include "core/io.h"
@@ -14,8 +14,8 @@
 #include "core/messages.h"
 #include "core/workarray.h"
 #include "gen_services.h"
-#include "operands.h"
-#include "scalar_model.h"
+#include "model/operands.h"
+#include "model/scalar_model.h"
 #include "xecops.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include "core/clock.h"
 #include "core/hostcb.h"
-#include "solve/timecheck.h"
+#include "core/timecheck.h"
 
 namespace {
 using MyUser = void (*)(const int32_t*, const double*, double*);

@@ -10,12 +10,11 @@
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "core/numfmt.h"
 #include "solve/loaded.h"
-#include "solve/num2tx.h"
+#include "core/num2tx.h"
 #include "solve/reports.h"
-#include "solve/solve_use.h"
 #include "solve/solver.h"
 
 namespace {

@@ -13,8 +13,7 @@
 #include "core/utils.h"
 #include "solve/loaded.h"
 #include "solve/reports.h"
-#include "solve/num2tx.h"
-#include "solve/solve_use.h"
+#include "core/num2tx.h"
 #include "solve/solver.h"
 
 namespace {

@@ -10,11 +10,12 @@
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "generator/scalar_model.h"
-#include "solve/solve_use.h"
+#include "model/scalar_model.h"
+#include "generator/bounds.h"
+#include "solve/reports.h"
 #include "solve/solver.h"
-#include "solve/status.h"
-#include "solve/timecheck.h"
+#include "core/status.h"
+#include "core/timecheck.h"
 
 namespace {
 

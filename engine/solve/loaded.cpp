@@ -2,7 +2,7 @@
 #include "solve/loaded.h"
 #include <algorithm>
 #include <vector>
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "solve/solver.h"
 
 bool Loaded::present() const {

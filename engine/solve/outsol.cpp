@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include "compiler/settab.h"
+#include "model/settab.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
-#include "generator/scalar_model.h"
-#include "solve/solve_use.h"
+#include "model/scalar_model.h"
+#include "compiler/compmod.h"
+#include "generator/gensta.h"
+#include "solve/reports.h"
 #include "solve/solver.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 #include "perva.h"
-#include "commands/core_use.h"
 #include "core/memory.h"
 #include "core/msgtab.h"
 #include "core/messages.h"
-#include "generator/scalar_model.h"
-#include "solve/solve_use.h"
+#include "model/scalar_model.h"
+#include "generator/rowval.h"
+#include "solve/reports.h"
 #include "solve/solver.h"
 
 namespace {

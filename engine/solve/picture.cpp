@@ -12,7 +12,6 @@
 #include "core/messages.h"
 #include "solve/loaded.h"
 #include "solve/reports.h"
-#include "solve/solve_use.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "perva.h"
 #include "core/hostcb.h"
 #include "solve/solver.h"
-#include "solve/status.h"
-#include "solve/timecheck.h"
+#include "core/status.h"
+#include "core/timecheck.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 #include "perva.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "solve/loaded.h"
+#include "generator/gensta.h"
 #include "solve/reports.h"
-#include "solve/solve_use.h"
 #include "solve/solver.h"
 
 namespace {

@@ -13,13 +13,14 @@
 #include "core/messages.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
+#include "generator/genmod.h"
+#include "generator/gensta.h"
 #include "generator/rowval.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "solve/outops.h"
 #include "solve/reports.h"
-#include "solve/solve_use.h"
 #include "solve/solver.h"
-#include "solve/status.h"
+#include "core/status.h"
 
 extern "C" int SLVCBK(pvModel model, int loc, void* data);
 

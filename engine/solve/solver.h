@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 #include "core/context.h"
+#include "model/scnames.h"
 
 // Modes of SOLVER.
 enum SOLVEMODE : int32_t { SMGO = 0, SMGEN = 1, SMGENL = 2, SMSMPS = 3, SMSTATS = 4, SMGENONLY = 5,
                            SMPICT = 6, SMSMPI = 7 };
 
-// Solve command and driver.
+// Solve command and driver. SOLVER's name: a NUL-terminated file name for SMSMPS and SMSMPI,
+// else one blank.
 TAVRO_EXPORT int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32_t namelen);
 void DOSOLVE(int32_t* wa, TVRTYPE& ctx);
 int32_t MODCHK(int32_t* wa, TVRTYPE& ctx, int32_t flag);
@@ -34,6 +36,8 @@ bool STATOK(const TVRTYPE& ctx);
 // Environment, parameters, starting point.
 TAVRO_EXPORT int32_t CREATEPERVA(TVRTYPE& ctx);
 TAVRO_EXPORT int32_t DELETEPERVA(TVRTYPE& ctx);
+intptr_t PVcreateEnvF(int32_t& err);
+void PVdeleteEnvF(intptr_t& env);
 void SETSLVPAR(TVRTYPE& ctx);
 void LODSTP(int32_t* wa, TVRTYPE& ctx, int32_t& result);
 void APIERR(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t& reported);
@@ -49,7 +53,3 @@ bool NAMMAT(const char* pattern, int32_t patlen, const char* name, int32_t namel
 void NOEXP0(char* line, int32_t len);
 void TRIMLN(char* text, int32_t n);
 
-// Names of columns and rows.
-void COLNAM(int32_t* wa, TVRTYPE& ctx, int32_t element, char* text, int32_t& len);
-void ROWNAM(int32_t* wa, TVRTYPE& ctx, int32_t row, char* text, int32_t& len);
-void PADNAM(TVRTYPE& ctx, const char* prefix, int32_t plen, double number, char* text);

@@ -12,7 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "exportdlgs.h"
 #include "graphs.h"
 #include "harness.h"

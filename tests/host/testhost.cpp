@@ -1,7 +1,7 @@
 // The in-process test host.
 #include "testhost.h"
 #include "solve/solver.h"
-#include "solve/status.h"
+#include "core/status.h"
 #include <cstdlib>
 #include <cstring>
 #include "core/hostcb.h"

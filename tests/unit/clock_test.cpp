@@ -1,10 +1,10 @@
 // Clocks, day numbers, the interrupt poll and the time-limit test.
 #include <gtest/gtest.h>
 #include <ctime>
-#include "solve/status.h"
+#include "core/status.h"
 #include "testhost.h"
 #include "core/clock.h"
-#include "solve/timecheck.h"
+#include "core/timecheck.h"
 
 TEST(Clock, DayNumbers) {
     struct Case { int32_t d, m, y, day, weekday; };

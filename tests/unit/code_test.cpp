@@ -10,9 +10,9 @@
 #include "core/memory.h"
 #include "core/streams.h"
 #include "compiler/filtab.h"
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "compiler/txtlit.h"
-#include "generator/operands.h"
+#include "model/operands.h"
 
 TEST(Code, MnemonicsAndLengths) {
     struct Case { int32_t code; const char* name; };

@@ -15,7 +15,7 @@
 #include "commands/commands.h"
 #include "core/clock.h"
 #include "core/io.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 
 namespace {
 // Puts an up-cased command line into CMDLIN (and as typed into CMDRAW) at read position pos.

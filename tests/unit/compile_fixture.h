@@ -8,10 +8,10 @@
 #include "core/numfmt.h"
 #include "core/workarray.h"
 #include "compiler/compile_only.h"
-#include "compiler/modcod.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
-#include "generator/scalar_model.h"
+#include "model/modcod.h"
+#include "model/names.h"
+#include "model/settab.h"
+#include "model/scalar_model.h"
 
 struct Compiled {
     testhost::Engine e;

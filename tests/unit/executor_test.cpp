@@ -2,7 +2,7 @@
 #include <cmath>
 #include "genfix.h"
 #include "generator/bounds.h"
-#include "generator/evalops.h"
+#include "model/evalops.h"
 #include "generator/rowval.h"
 
 namespace {

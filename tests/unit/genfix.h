@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "generator/gen_services.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "generator/xecutes.h"
 #include "testhost.h"
 

@@ -206,8 +206,8 @@ TEST_F(GenText, DriverSkipsAnUnchangedModel) {
 // tables, one pass of the executor over every expression, and the column order.
 #include "modeltext_fixture.h"
 #include "compiler/compile_only.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 
 namespace {
 const std::vector<std::string> PRODMIX = {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "core/workarray.h"
 #include "testhost.h"
 

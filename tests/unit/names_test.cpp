@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "testhost.h"
-#include "compiler/names.h"
+#include "model/names.h"
 
 namespace {
 void add(testhost::Engine& e, NAMREF t, const std::string& n) {

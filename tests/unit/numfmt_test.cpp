@@ -4,7 +4,7 @@
 #include <string>
 #include "testhost.h"
 #include "core/numfmt.h"
-#include "solve/num2tx.h"
+#include "core/num2tx.h"
 
 namespace {
 std::string num2tx(double x) {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "generator/evalops.h"
-#include "generator/opmap.h"
+#include "model/evalops.h"
+#include "model/opmap.h"
 #include "tavops.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 #include <string>
 #include "genfix.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "generator/inslst.h"
 
 // Instruction codes as the tests spell them.

@@ -7,12 +7,12 @@
 #include "set_tuples.h"
 #include "core/memory.h"
 #include "core/workarray.h"
-#include "compiler/modcod.h"
-#include "compiler/names.h"
+#include "model/modcod.h"
+#include "model/names.h"
 #include "compiler/reset.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 #include "compiler/tables_use.h"
-#include "generator/operands.h"
+#include "model/operands.h"
 
 struct SetsModel {
     testhost::Engine e;

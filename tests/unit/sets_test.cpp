@@ -5,7 +5,7 @@
 #include <vector>
 #include "sets_fixture.h"
 #include "compiler/members.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 
 namespace {
 // Condition "not (first == i and second == j)".

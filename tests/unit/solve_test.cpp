@@ -7,14 +7,14 @@
 #include <vector>
 #include "testhost.h"
 #include "perva.h"
-#include "compiler/names.h"
+#include "model/names.h"
 #include "compiler/reset.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "solve/solver.h"
-#include "solve/status.h"
+#include "core/status.h"
 
 namespace {
 

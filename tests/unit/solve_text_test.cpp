@@ -9,7 +9,7 @@
 #include "testhost.h"
 #include "modeltext_fixture.h"
 #include "perva.h"
-#include "generator/scalar_model.h"
+#include "model/scalar_model.h"
 #include "solve/solver.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include "genfix.h"
 #include "modeltext_fixture.h"
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "generator/genmod.h"
 #include "generator/stranl.h"
 

@@ -16,8 +16,8 @@
 #include "core/memory.h"
 #include "core/tables.h"
 #include "core/workarray.h"
-#include "solve/num2tx.h"
-#include "solve/status.h"
+#include "core/num2tx.h"
+#include "core/status.h"
 
 namespace fs = std::filesystem;
 

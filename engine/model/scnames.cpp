@@ -1,12 +1,12 @@
 // Names of the scalar model's columns and rows as every report and the solver library see them.
 #include <algorithm>
 #include <cstring>
-#include "compiler/names.h"
-#include "compiler/settab.h"
+#include "model/names.h"
+#include "model/settab.h"
 #include "core/workarray.h"
-#include "generator/scalar_model.h"
-#include "solve/num2tx.h"
-#include "solve/solver.h"
+#include "model/scalar_model.h"
+#include "core/num2tx.h"
+#include "model/scnames.h"
 
 namespace {
 

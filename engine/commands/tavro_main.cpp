@@ -9,7 +9,6 @@
 #include <string>
 #include "solve/solver.h"
 #include "commands/commands.h"
-#include "commands/core_use.h"
 #include "core/tables.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -18,7 +17,7 @@
 #include "core/io.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "core/modtext.h"
+#include "model/modtext.h"
 #include "core/streams.h"
 
 namespace {

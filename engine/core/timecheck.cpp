@@ -1,7 +1,7 @@
 // The solve clock and the time-limit test.
 #include "timecheck.h"
 #include "core/clock.h"
-#include "solve/status.h"
+#include "core/status.h"
 
 namespace {
 constexpr int32_t DAYCSC = 8640000;   // hundredths of a second in a day

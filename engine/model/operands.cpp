@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "core/memory.h"
 #include "core/workarray.h"
-#include "compiler/settab.h"
+#include "model/settab.h"
 
 // GETCNS - the double stored in the operand words.
 void GETCNS(const TVRTYPE&, const int32_t* words, double& value) { std::memcpy(&value, words, 8); }

@@ -3,11 +3,11 @@
 #include "modtext.h"
 #include <algorithm>
 #include <cstring>
-#include "memory.h"
-#include "messages.h"
-#include "tables.h"
-#include "workarray.h"
-#include "compiler/names.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/tables.h"
+#include "core/workarray.h"
+#include "model/names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // evaluator and the row translator.
 #pragma once
 #include <cstdint>
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "tavops.h"
 
 // insop - the instruction that a compiled-code operation becomes (0: none).

@@ -11,7 +11,6 @@ constexpr int32_t DEFUNK = 2147483640;                 // DEFPAS of a value neve
 
 // VSTAT codes.
 enum VSTAT : int32_t { VSVAR = 0, VSFREE = 1, VSFIXD = 4, VSRUNT = 5, VSDATA = 6 };
-inline bool vsknown(int32_t v) { return v >= VSFIXD; }
 inline bool vsparam(int32_t v) { return v == VSRUNT || v == VSDATA; }
 
 // VARTAB fields of element i.

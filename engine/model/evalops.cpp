@@ -3,7 +3,7 @@
 // caller's domain rule; the probability functions from its kernels.
 #include "evalops.h"
 #include <cmath>
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "kernels.h"
 #include "opmap.h"
 #include "tavops.h"

@@ -6,7 +6,7 @@
 // table's capacity. Lines hold no line-end characters.
 #pragma once
 #include <cstdint>
-#include "context.h"
+#include "core/context.h"
 
 // Replace the store with the host's NUL-terminated text (size: the host buffer's size) unless
 // the text equals the stored one. Lines end at CR LF, LF or CR.

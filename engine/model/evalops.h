@@ -3,7 +3,7 @@
 // stands), the row evaluator reports it with a measure of the violation.
 #pragma once
 #include <cstdint>
-#include "compiler/modcod.h"
+#include "model/modcod.h"
 #include "core/context.h"
 
 enum class OpRule : int32_t { Executor, Evaluator };
