@@ -1,7 +1,7 @@
 // Test helper: the member tuples of a derived set, read back from the set tables.
 #pragma once
 #include <vector>
-#include "compiler/settab.h"
+#include "model/settab.h"
 
 // set_tuples - the primitive member numbers of each member of set s in turn, flat.
 inline std::vector<int32_t> set_tuples(int32_t* wa, const TVRTYPE& c, int32_t s) {
