@@ -94,12 +94,14 @@ def table(src):
     """table - message number -> the C string literals of its lines, in order (a body written by
     a routine: the literals of that routine)."""
     text = (src / "engine/core/msgtab.cpp").read_text()
+    names = {m.group(1): int(m.group(2)) for m in
+             re.finditer(r"\b(MSG_\w+)\s*=\s*(-?\d+)", (src / "engine/core/msgtab.h").read_text())}
     bodies = {}
     for m in re.finditer(r"^MsgEnd (body\d+)\(.*?^}", text, re.S | re.M):
         bodies[m.group(1)] = C_STRING.findall(m.group(0))
     start = text.index("MSGTAB[] = {")
     end = text.index("\n};", start)
-    entries = re.split(r"\bmsg\((\d+),", text[start:end])
+    entries = re.split(r"\bmsg\((\w+),", text[start:end])
     messages = {}
     for number, items in zip(entries[1::2], entries[2::2]):
         found = []
@@ -108,7 +110,8 @@ def table(src):
                 found += bodies.get(call.group(3), [])
             else:
                 found.append(call.group(2))
-        messages[int(number)] = [s.encode().decode("unicode_escape") for s in found]
+        number = names[number] if number in names else int(number)
+        messages[number] = [s.encode().decode("unicode_escape") for s in found]
     return messages
 
 
