@@ -97,6 +97,17 @@ enum {
   PVPAR_MIP_BRANCHDIR = 326,    /* 0 both, 1 up first, 2 down first */
   PVPAR_MIP_BRANCHPRIO = 335,   /* 0 none, else binaries first */
   PVPAR_MIP_ITERLIM = 342,      /* MIP node limit */
+  PVPAR_NLP_FEASTOL = 206,      /* nonlinear feasibility tolerance */
+  PVPAR_NLP_OPTTOL = 207,       /* nonlinear optimality tolerance */
+  PVPAR_NLP_ITERLIM = 213,      /* nonlinear iteration limit (0: none) */
+  PVPAR_NLP_MULTISTARTS = 221,  /* local solves from different starts */
+  PVPAR_GOP_OPTTOL = 400,       /* global search: optimality tolerance */
+  PVPAR_GOP_DELTA = 404,        /* global search: row tolerance of the relaxations */
+  PVPAR_GOP_VARBOUND = 405,     /* global search: limit of unbounded columns */
+  PVPAR_GOP_BRANCH = 408,       /* global search: branching rule 0 to 5 */
+  PVPAR_GOP_BOXSEL = 412,       /* global search: 0 depth first, 1 worst bound first */
+  PVPAR_GOP_REFORM = 414,       /* global search: reformulation level */
+  PVPAR_GOP_USEBOUND = 417,     /* global search: 0 no limit, 1 all columns, 2 nonlinear ones */
   PVPAR_THREADS = 345           /* thread count (stored; the solvers run on one thread) */
 };
 

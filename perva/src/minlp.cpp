@@ -157,7 +157,7 @@ int searchMinlp(pvModelRec& m, int* status) {
   if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
     opts->SetStringValue("nlp_scaling_method", "user-scaling");
   // an iteration limit set by the caller holds for every subproblem of the search
-  int iterlim = intParam(m, 213, 0);
+  int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
   if (iterlim > 0 && iterlim < 2147483640) opts->SetIntegerValue("max_iter", iterlim);
   // points exactly within the bounds: a relaxed bound makes a fixed integer look fractional
   opts->SetNumericValue("bound_relax_factor", 0.0);

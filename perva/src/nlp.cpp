@@ -644,7 +644,7 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   // a point is taken as acceptable only where it is nearly stationary: the solver's own
   // default lets a point on a kink far from any optimum pass
   app->Options()->SetNumericValue("acceptable_dual_inf_tol", 1e-4);
-  int iterlim = intParam(m, 213, 0);
+  int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
   r.ownCap = iterlim <= 0 || iterlim >= 2147483640;
   app->Options()->SetIntegerValue("max_iter", r.ownCap ? ownCap : iterlim);
   // the sparse solver's ordering on large models: nested dissection, which keeps a dense
@@ -673,7 +673,7 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   // bound's distance times its multiplier) only to their own size: X*Y >= 1E-8 would end with
   // X and Y a hundredth of a percent off. Scaled solves take a tolerance 1e-4 times smaller.
   if (sc.any) {
-    double opt = douParam(m, 207, 1e-8);
+    double opt = douParam(m, PVPAR_NLP_OPTTOL, 1e-8);
     app->Options()->SetNumericValue("tol", 1e-4 * (opt > 0 ? opt : 1e-8));
     // the start is the caller's, already off the bounds in the model's units; the solver's own
     // push off the bounds, in scaled units, would move a column bounded by 1E21 by 1E19
@@ -809,7 +809,7 @@ void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point dea
 // sampleStart - a starting point drawn within the bounds xl, xu and the sampling box (id 405).
 void sampleStart(const pvModelRec& m, const std::vector<double>& xl,
                  const std::vector<double>& xu, std::mt19937_64& rng, std::vector<double>& x) {
-  double box = douParam(m, 405, 1e3);
+  double box = douParam(m, PVPAR_GOP_VARBOUND, 1e3);
   if (box <= 0) box = 1e3;
   x.resize(m.n);
   for (int j = 0; j < m.n; ++j) {
@@ -875,7 +875,7 @@ Graded grade(pvModelRec& m, NlpRows& rows, const LocalResult& r, bool trustOptim
     return g;
   }
   double v = violation(m, rows, r.x);
-  double tol = std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, m.m);
+  double tol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-6) * std::max(1, m.m);
   if (v < 0) {
     g.outcome = UNDEFINED;
     g.errRow = rows.errorRow();
@@ -981,7 +981,7 @@ namespace {
 // values may miss a row it meets by the rounding of its sum.
 bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const double* sol,
                      double scale) {
-  const double tol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  const double tol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
   std::vector<double> x(m.n), act(m.m, 0.0), terms(m.m, 0.0);
   for (int j = 0; j < m.n; ++j) {
     x[j] = sol[j] / scale;
@@ -1052,7 +1052,7 @@ bool linearInfeasible(const pvModelRec& m) {
   coinForm(m, f);
   bool any = false;
   std::vector<char> used = rowsWithEntries(m);
-  double tol = douParam(m, 206, 1e-6);
+  double tol = douParam(m, PVPAR_NLP_FEASTOL, 1e-6);
   for (int i = 0; i < m.m; ++i) {
     if (m.nlconflag[i] || !used[i]) {
       // a row without entries fails by its bounds alone; the simplex is not asked about it
@@ -1274,9 +1274,9 @@ double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0, const dou
 }
 
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
-  double opt = douParam(m, 207, 1e-8);
+  double opt = douParam(m, PVPAR_NLP_OPTTOL, 1e-8);
   if (opt > 0) opts.SetNumericValue("tol", opt);
-  double feas = douParam(m, 206, 1e-6);
+  double feas = douParam(m, PVPAR_NLP_FEASTOL, 1e-6);
   if (feas > 0) opts.SetNumericValue("constr_viol_tol", feas);
   // the solver's own default widens every bound by a relative 1e-8 and reports points on the
   // widened bounds: a row with right-hand side 66 could be broken by 6.6e-7 and the objective
@@ -1318,7 +1318,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
   Clock::time_point deadline =
       timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
-  int starts = std::max(1, intParam(m, 221, 1));
+  int starts = std::max(1, intParam(m, PVPAR_NLP_MULTISTARTS, 1));
   if (global && starts < 2) starts = 5;
   if (convex) starts = 1;  // every local optimum is global
   int location = global ? PVLOC_GOP : PVLOC_NLP;

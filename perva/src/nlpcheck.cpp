@@ -136,7 +136,7 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   if (!(c.slope[M] < -1e-7 * c.slopeTerms[M]) || c.curve[M] > eps * c.curveTerms[M]) return false;
   if (!m.nonlinear) return true;
   // rows given as code: followed out along the ray
-  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
+  const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
   double reach = 1, unit = 0;
   for (int j = 0; j < n; ++j) {
     reach = std::max(reach, std::fabs(p[j]) / col[j]);
@@ -260,8 +260,8 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
 
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   const int n = m.n, M = m.m;
-  const double feasTol = std::max(douParam(m, 206, 1e-6), 1e-9);
-  const double optTol = std::max(douParam(m, 207, 1e-8), 1e-9);
+  const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+  const double optTol = std::max(douParam(m, PVPAR_NLP_OPTTOL, 1e-8), 1e-9);
   std::vector<double>& x = r.x;
   for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j], m.lb[j]), m.ub[j]);
   std::vector<double> lam = r.lam;
@@ -550,7 +550,7 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
   x.assign(s.primalColumnSolution(), s.primalColumnSolution() + n);
   for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x[j] * col[j], m.lb[j]), m.ub[j]);
   double v = pointViolation(m, rows, x);
-  return v >= 0 && v <= std::max(douParam(m, 206, 1e-6), 1e-6) * std::max(1, M);
+  return v >= 0 && v <= std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-6) * std::max(1, M);
 }
 
 bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
