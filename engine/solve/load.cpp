@@ -29,10 +29,11 @@ T* array(int32_t* wa, const TVRTYPE& ctx, void* ptr, int32_t h) {
     return h > 0 ? reinterpret_cast<T*>(blkbase(wa, ctx, h)) : nullptr;
 }
 
-// failed - a library routine's failure, stored for message 191.
-void failed(TVRTYPE& ctx, const char* routine, int32_t code) {
+// failed - a library routine's failure, stored for message 191; 2, the code of a library error.
+int32_t failed(TVRTYPE& ctx, const char* routine, int32_t code) {
     setmsgtxt(ctx, routine);
     ctx.MSGINT[0] = code;
+    return 2;
 }
 
 // drop - releases the instruction list's arrays after the load, whatever its outcome.
@@ -78,6 +79,8 @@ struct Loaded {
     std::vector<double> obj, rhs, val, lo, up;
     std::vector<char> contype, vartype;
     std::vector<int> beg, len, rix;
+    std::vector<std::vector<int32_t>> nlrows;   // per column the matrix rows where it is nonlinear
+    std::vector<char> nlobj;                    // per column: nonlinear in the objective
 };
 
 }  // namespace
@@ -136,22 +139,15 @@ int32_t LIBROWNUM(int32_t* wa, TVRTYPE& ctx, int32_t row) {
     return ROWORD(wa, ctx, ctx.NFIXVR + 1 + row + (ctx.OBJROW > 0 ? 1 : 0));
 }
 
-// LDSCLR - hands the instruction list to the library and reads the loaded model back into the
-// generated matrix and the model statistics. err 0 loaded, 1 no room in the work array, 2
-// library error (routine and code stored), 3 no room on the heap, 4 arithmetic error in the
-// row in MSGINT 1, 5 stopped by the user's interrupt (GENHLT 1) or the time limit (GENHLT 2).
-void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
-    err = 0;
-    WINDOZ();
-    ctx.NNLVAR = ctx.NNLROW = ctx.NQDNZ = ctx.NNLNZ = 0;
-    SETSLVPAR(ctx);
+namespace {
+
+// handover - the instruction list handed to the library with the starting values; LDSCLR's err.
+int32_t handover(int32_t* wa, TVRTYPE& ctx) {
     pvModel m = mdl(ctx);
     int32_t ncons = ctx.NUMCON - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
     if (ctx.OBJROW > 0) ctx.OBJSNS = NRTYPE(wa, ctx, ctx.OBJROW) < 1 ? 1 : -1;
     int32_t dum = ctx.DUMROW;
     int32_t ncols = ctx.NEXPVR + dum;
-
-    // starting values
     std::vector<double> start(ncols > 0 ? ncols : 1, 0.0);
     for (int32_t i = 1; i <= ctx.NEXPVR; ++i) start[i - 1] = varval(wa, ctx, COLORD(wa, ctx, ctx.NFIXVR + i));
 
@@ -162,9 +158,7 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     if (code != 0) {
         TSBREMV();
         drop(ctx);
-        failed(ctx, "PVsetCallback", code);
-        err = 2;
-        return;
+        return failed(ctx, "PVsetCallback", code);
     }
     int sense = ctx.OBJSNS, objs = ctx.OBJSTA, objl = ctx.OBJLEN;
     code = PVloadNLPCode(m, ncons + dum, 1, ncols, ctx.NNUMTB, &sense, array<char>(wa, ctx, ctx.PROWTY, ctx.HROWTY),
@@ -177,29 +171,25 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     WINDOZ();
     drop(ctx);
     PVsetCallback(m, nullptr, nullptr);
-    if (code != 0) {
-        int row = 0;
-        if (code == PVERR_NUMERIC && PVgetErrorRowIndex(m, &row) == 0) {
-            ctx.MSGINT[0] = LIBROWNUM(wa, ctx, row);
-            err = 4;
-        } else if (code == PVERR_INTERRUPTED) {   // the load call-back asked the library to stop
-            int32_t scratch = 0;
-            ctx.GENHLT = ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
-            err = 5;
-        } else {
-            failed(ctx, "PVLoadNLPCode", code);
-            err = 2;
-        }
-        return;
+    if (code == 0) return 0;
+    int row = 0;
+    if (code == PVERR_NUMERIC && PVgetErrorRowIndex(m, &row) == 0) {
+        ctx.MSGINT[0] = LIBROWNUM(wa, ctx, row);
+        return 4;
     }
+    if (code == PVERR_INTERRUPTED) {   // the load call-back asked the library to stop
+        int32_t scratch = 0;
+        ctx.GENHLT = ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
+        return 5;
+    }
+    return failed(ctx, "PVLoadNLPCode", code);
+}
 
-    // read back
-    Loaded L;
-    if ((code = PVgetDimensions(m, &L.nvars, &L.ncons, &L.lnz, &L.qnz, &L.nlcnz, &L.nlonz, nullptr, nullptr)) != 0) {
-        failed(ctx, "PVgetDimensions", code);
-        err = 2;
-        return;
-    }
+// shape - sizes, variable types and class of the loaded model; LDSCLR's err.
+int32_t shape(TVRTYPE& ctx, Loaded& L) {
+    pvModel m = mdl(ctx);
+    int code = PVgetDimensions(m, &L.nvars, &L.ncons, &L.lnz, &L.qnz, &L.nlcnz, &L.nlonz, nullptr, nullptr);
+    if (code != 0) return failed(ctx, "PVgetDimensions", code);
     int32_t rows = L.ncons + 1, vars = L.nvars;
     ctx.NROWS = rows;
     ctx.NVARS = vars;
@@ -210,20 +200,18 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     ctx.CNMWID = digits(vars) + 2;
     ctx.RNMWID = digits(rows + 1) + 2;
     L.vartype.assign(vars + 1, 'C');
-    if (vars > 0 && (code = PVgetVarType(m, L.vartype.data())) != 0) {
-        failed(ctx, "PVgetVarType", code);
-        err = 2;
-        return;
-    }
+    if (vars > 0 && (code = PVgetVarType(m, L.vartype.data())) != 0) return failed(ctx, "PVgetVarType", code);
     ctx.NINTV = 0;
     for (int32_t j = 0; j < vars; ++j) ctx.NINTV += L.vartype[j] == 'B' || L.vartype[j] == 'I';
     ctx.MODCLS = modelclass(ctx);
+    return 0;
+}
 
-    int32_t entries = L.lnz + L.qnz + L.nlcnz + L.nlonz + vars;
-    if (!genmat(wa, ctx, entries, rows, vars)) {
-        err = 1;
-        return;
-    }
+// lpdata - the linear part read back; right-hand sides, row types, bounds, costs and variable
+// types go straight into the generated matrix. LDSCLR's err.
+int32_t lpdata(int32_t* wa, TVRTYPE& ctx, Loaded& L) {
+    int32_t rows = L.ncons + 1, vars = L.nvars;
+    if (!genmat(wa, ctx, L.lnz + L.qnz + L.nlcnz + L.nlonz + vars, rows, vars)) return 1;
     L.obj.assign(vars + 1, 0);
     L.rhs.assign(L.ncons + 1, 0);
     L.contype.assign(L.ncons + 1, 'E');
@@ -233,12 +221,9 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     L.rix.assign(L.lnz + 1, 0);
     L.lo.assign(vars + 1, 0);
     L.up.assign(vars + 1, 0);
-    if ((code = PVgetLPData(m, &L.sense, &L.constant, L.obj.data(), L.rhs.data(), L.contype.data(), L.beg.data(),
-                            L.len.data(), L.val.data(), L.rix.data(), L.lo.data(), L.up.data())) != 0) {
-        failed(ctx, "PVgetLPData", code);
-        err = 2;
-        return;
-    }
+    if (int code = PVgetLPData(mdl(ctx), &L.sense, &L.constant, L.obj.data(), L.rhs.data(), L.contype.data(),
+                               L.beg.data(), L.len.data(), L.val.data(), L.rix.data(), L.lo.data(), L.up.data()))
+        return failed(ctx, "PVgetLPData", code);
     auto H = [&](int32_t slot) { return ctx.GMHAND[slot]; };
     dput(wa, ctx, H(GMRHS), 1, L.constant);
     iput(wa, ctx, H(GMRTYP), 1, L.sense);
@@ -258,54 +243,57 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
         bput(wa, ctx, H(GMVTYP), j + 1, L.vartype[j]);
         iput(wa, ctx, H(GMNLVR), j + 1, 0);
     }
+    return 0;
+}
 
-    // nonlinear entries: per column the rows (1-based matrix rows) where it is nonlinear
-    std::vector<std::vector<int32_t>> nlrows(vars);
-    std::vector<char> nlobj(vars, 0);
+// nonlinear - the rows (1-based matrix rows) where each column is nonlinear, from the nonlinear
+// or the quadratic data, and the nonlinear rows marked. LDSCLR's err.
+int32_t nonlinear(int32_t* wa, TVRTYPE& ctx, Loaded& L) {
+    pvModel m = mdl(ctx);
+    int32_t vars = L.nvars, nlrw = ctx.GMHAND[GMNLRW];
+    L.nlrows.assign(vars, {});
+    L.nlobj.assign(vars, 0);
     if (L.qnz == 0 && ctx.NNLNZ > 0) {
         std::vector<int> cb(vars + 1), cc(vars + 1), ri(L.nlcnz + 1), oc(L.nlonz + 1), fl(L.ncons + 1);
         std::vector<double> v(L.nlcnz + 1), ov(L.nlonz + 1);
         int nobj = 0;
-        if ((code = PVgetNLPData(m, cb.data(), cc.data(), v.data(), ri.data(), &nobj, oc.data(), ov.data(),
-                                 fl.data())) != 0) {
-            failed(ctx, "PVgetNLPData", code);
-            err = 2;
-            return;
-        }
+        if (int code = PVgetNLPData(m, cb.data(), cc.data(), v.data(), ri.data(), &nobj, oc.data(), ov.data(), fl.data()))
+            return failed(ctx, "PVgetNLPData", code);
         for (int32_t j = 0; j < vars; ++j)
-            for (int k = cb[j]; k < cb[j] + cc[j]; ++k) nlrows[j].push_back(ri[k] + 2);
-        for (int k = 0; k < nobj; ++k) nlobj[oc[k]] = 1;
+            for (int k = cb[j]; k < cb[j] + cc[j]; ++k) L.nlrows[j].push_back(ri[k] + 2);
+        for (int k = 0; k < nobj; ++k) L.nlobj[oc[k]] = 1;
         if (nobj > 0) {
-            iput(wa, ctx, H(GMNLRW), 1, 1);
+            iput(wa, ctx, nlrw, 1, 1);
             ctx.NNLROW = 1;
         }
         for (int32_t i = 0; i < L.ncons; ++i)
             if (fl[i] != 0) {
-                iput(wa, ctx, H(GMNLRW), i + 2, 1);
+                iput(wa, ctx, nlrw, i + 2, 1);
                 ++ctx.NNLROW;
             }
     } else if (L.qnz > 0) {
         std::vector<int> qr(L.qnz), q1(L.qnz), q2(L.qnz);
         std::vector<double> qv(L.qnz);
-        if ((code = PVgetQCData(m, qr.data(), q1.data(), q2.data(), qv.data())) != 0) {
-            failed(ctx, "PVgetQCData", code);
-            err = 2;
-            return;
-        }
+        if (int code = PVgetQCData(m, qr.data(), q1.data(), q2.data(), qv.data())) return failed(ctx, "PVgetQCData", code);
         for (int32_t k = 0; k < L.qnz; ++k) {
             int32_t r = qr[k] < 0 ? 1 : qr[k] + 2;
-            iput(wa, ctx, H(GMNLRW), r, 1);
+            iput(wa, ctx, nlrw, r, 1);
             for (int c : {q1[k], q2[k]}) {
                 if (r == 1) {
-                    nlobj[c] = 1;
-                } else if (nlrows[c].empty() || nlrows[c].back() != r) {
-                    nlrows[c].push_back(r);
+                    L.nlobj[c] = 1;
+                } else if (L.nlrows[c].empty() || L.nlrows[c].back() != r) {
+                    L.nlrows[c].push_back(r);
                 }
             }
         }
     }
+    return 0;
+}
 
-    // the columns, objective entry first
+// columns - the generated matrix's columns, objective entry first; a nonlinear entry is a zero
+// under its negated row.
+void columns(int32_t* wa, TVRTYPE& ctx, const Loaded& L) {
+    auto H = [&](int32_t slot) { return ctx.GMHAND[slot]; };
     double osign = L.sense < 0 ? -1.0 : 1.0;
     int32_t nz = 0;
     auto put = [&](int32_t row, double v) {
@@ -313,38 +301,60 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
         iput(wa, ctx, H(GMROWX), nz, row);
         dput(wa, ctx, H(GMCOEF), nz, v);
     };
-    for (int32_t j = 0; j < vars; ++j) {
+    for (int32_t j = 0; j < L.nvars; ++j) {
+        const std::vector<int32_t>& nlr = L.nlrows[j];
         iput(wa, ctx, H(GMCOLS), j + 1, nz + 1);
-        bool nl = nlobj[j] != 0 || !nlrows[j].empty();
-        if (nlobj[j]) put(-1, osign);
+        bool nl = L.nlobj[j] != 0 || !nlr.empty();
+        if (L.nlobj[j]) put(-1, osign);
         else if (L.obj[j] != 0.0) put(1, osign * L.obj[j]);
         if (L.qnz > 0)
-            for (int32_t r : nlrows[j]) put(-r, 0.0);
+            for (int32_t r : nlr) put(-r, 0.0);
         for (int k = L.beg[j]; k < L.beg[j] + L.len[j]; ++k) {
             int32_t r = L.rix[k] + 2;
             bool marked = false;
             if (L.qnz > 0)
-                for (int32_t q : nlrows[j]) marked = marked || q == r;
+                for (int32_t q : nlr) marked = marked || q == r;
             if (L.val[k] != 0.0 && !marked) put(r, L.val[k]);
         }
         if (L.qnz == 0)
-            for (int32_t r : nlrows[j]) put(-r, 0.0);
+            for (int32_t r : nlr) put(-r, 0.0);
         if (nl) {
             iput(wa, ctx, H(GMNLVR), j + 1, 1);
             ++ctx.NNLVAR;
         }
     }
-    iput(wa, ctx, H(GMCOLS), vars + 1, nz + 1);
+    iput(wa, ctx, H(GMCOLS), L.nvars + 1, nz + 1);
     ctx.NNONZ = nz;
+}
 
+// statistics - the loaded model's sizes to the host's generation display.
+void statistics(int32_t* wa, TVRTYPE& ctx) {
     int32_t rhsnz = 0;
-    for (int32_t r = 1; r <= rows; ++r) rhsnz += dget(wa, ctx, H(GMRHS), r) != 0.0;
+    for (int32_t r = 1; r <= ctx.NROWS; ++r) rhsnz += dget(wa, ctx, ctx.GMHAND[GMRHS], r) != 0.0;
     const int32_t items[][2] = {{-1, ctx.NVARS}, {-2, ctx.NROWS}, {-3, ctx.NNONZ + rhsnz}, {-4, ctx.NINTV},
                                 {-5, ctx.NNLNZ}, {-6, ctx.NNLROW}, {-7, ctx.NNLVAR}, {-8, ctx.MODCLS}};
     for (const auto& it : items) {
         int32_t intr = 0;
         STSGNC(&ctx.HOSTWD, &it[0], &it[1], &intr);
     }
+}
+
+}  // namespace
+
+// LDSCLR - hands the instruction list to the library and reads the loaded model back into the
+// generated matrix and the model statistics. err 0 loaded, 1 no room in the work array, 2
+// library error (routine and code stored), 3 no room on the heap, 4 arithmetic error in the
+// row in MSGINT 1, 5 stopped by the user's interrupt (GENHLT 1) or the time limit (GENHLT 2).
+void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
+    WINDOZ();
+    ctx.NNLVAR = ctx.NNLROW = ctx.NQDNZ = ctx.NNLNZ = 0;
+    SETSLVPAR(ctx);
+    Loaded L;
+    if ((err = handover(wa, ctx)) != 0 || (err = shape(ctx, L)) != 0 || (err = lpdata(wa, ctx, L)) != 0 ||
+        (err = nonlinear(wa, ctx, L)) != 0)
+        return;
+    columns(wa, ctx, L);
+    statistics(wa, ctx);
     WINDOZ();
 }
 
@@ -356,8 +366,7 @@ void LDNAMS(int32_t* wa, TVRTYPE& ctx, int32_t mode, int32_t& result) {
     int nv = 0, nc = 0, x = 0;
     int code = PVgetDimensions(m, &nv, &nc, &x, &x, &x, &x, nullptr, nullptr);
     if (code != 0) {
-        failed(ctx, "PVgetDimensions", code);
-        result = 2;
+        result = failed(ctx, "PVgetDimensions", code);
         return;
     }
     auto gen = [](char prefix, int32_t k, int32_t width) {

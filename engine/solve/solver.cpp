@@ -45,25 +45,41 @@ void outline(TVRTYPE& ctx, const std::string& s) {
 }
 void outblank(TVRTYPE& ctx) { outline(ctx, ""); }
 
-// The state of one solve: work blocks and how it ends.
+// The state of one solve: work blocks, what the library reported and how it ends. The phases
+// return false when the solve ends in them.
 struct Solve {
     int32_t* wa;
     TVRTYPE& ctx;
+    pvModel m = nullptr;
     int32_t hcol = 0, hrow = 0;
     int32_t room = 1;   // elements the two blocks were given before the solve
     bool outops = true;
+    int ncol = 0, ncon = 0;   // the library's columns and rows
+    int32_t sense = 0;        // the objective row's sense; 0 without one
+    int status = 0;           // the library's model status
+    double objective = 0.0;
+    bool interrupted = false;
+    bool primal = false, dual = false;   // which halves of the solution were had
+    int32_t iterations = 0;
+    int32_t stopped = 0;   // the fixed rows' dual prices: 0, -1 not had, or the CHKINT flag
 
-    // error - a failed library call: routine and code for message 191.
-    void error(const char* routine, int32_t code) {
+    // fail - a failed library call: routine and code for message 191, and the solve ends.
+    bool fail(const char* routine, int32_t code) {
         setmsgtxt(ctx, routine);
         ctx.MSGINT[0] = code;
         errmsh(wa, ctx, MSG_SOLVER_API);
         ctx.SOLSTS = 11;
+        return stop();
     }
-    void nomemory() {
+    bool nomemory() {
         errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         ctx.SOLSTS = 11;
         CLRGEN(ctx);
+        return stop();
+    }
+    bool stop() {
+        closing();
+        return false;
     }
     // closing - output operations, data files, the last poll, the status display, memory.
     void closing() {
@@ -83,6 +99,27 @@ struct Solve {
         hcol = hrow = 0;
     }
     double* block(int32_t h) { return reinterpret_cast<double*>(blkbase(wa, ctx, h)); }
+    // dimensions - the library's columns and rows.
+    bool dimensions() {
+        int x = 0;
+        int code = PVgetDimensions(m, &ncol, &ncon, &x, &x, &x, &x, nullptr, nullptr);
+        return code == 0 || fail("PVgetDimensions", code);
+    }
+    // blocks - both blocks of at least n elements, and never fewer than they had before the solve.
+    bool blocks(int32_t n) {
+        n = std::max(n, room);
+        return (setblk(ELDBL, n, wa, ctx, hcol) == BLKOK && setblk(ELDBL, n, wa, ctx, hrow) == BLKOK) || nomemory();
+    }
+
+    void allfixed();
+    bool prepare();
+    bool run();
+    bool readback();
+    void columns();
+    bool rows();
+    bool ranges();
+    void notes();
+    void report();
 };
 
 // Variables that row r lists as fixed by the structural analyser.
@@ -166,6 +203,284 @@ int32_t fixedduals(int32_t* wa, TVRTYPE& ctx, int32_t sense) {
         });
     }
     return ok ? 0 : -1;
+}
+
+// allfixed - the outcome when the structural analyser used up every row.
+void Solve::allfixed() {
+    const int32_t yes = 1;
+    ctx.SOLSTS = 5;
+    outline(ctx, "   Feasible solution found at iteration:" + fmt_i(0, 20));
+    ctx.PRIMAV = ctx.DUALAV = LTRUE;
+    SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
+    CLRSTS(&yes);
+    ENDSTS(ctx);
+    closing();
+}
+
+// prepare - the library model made ready: the interrupt poll, the ranges to read, parameters, the
+// blocks for the solution, the call-back and the kind of solve.
+bool Solve::prepare() {
+    const int32_t no = 0;
+    ctx.SOLSTS = 11;
+    ctx.PRIMAV = ctx.DUALAV = LFALSE;
+    if (!dimensions()) return false;
+    if (ctx.NLINES <= 0) return false;
+    CLRSTAT(&no);
+    int32_t intr = 0;
+    CHKINT(ctx, 0, 0, intr);
+    if (intr > 0) {
+        errmsh(wa, ctx, intr == 2 ? MSG_TIME_LIMIT : MSG_GEN_INTERRUPT);
+        return stop();
+    }
+    SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
+    pane("Solving ...");
+    sense = ctx.OBJROW > 0 ? NRTYPE(wa, ctx, ctx.OBJROW) / 2 : 0;
+    if (ctx.NRTSTR > 0) {
+        int32_t kind = 2, err = 0;
+        RTINPT(wa, ctx, kind, err);
+        RLSBLK(ctx, ctx.HRTSTR);
+        ctx.HRTSTR = 0;
+        ctx.NRTSTR = 0;
+        if (err > 0) return stop();
+    }
+    SETSLVPAR(ctx);
+    int32_t res = 0;
+    LODSTP(wa, ctx, res);
+    if (res == 1) return nomemory();
+    // The blocks that take the solution back are had before the solve, so that a work array
+    // too small for them is reported before the solver shows any outcome.
+    room = std::max({ncol, ncon, ctx.NUMCON, 1});
+    if (!blocks(room)) return false;
+    if (ctx.TRCLVL >= 1) {
+        PVwriteMPSFile(m, "tavro.mps", 1);
+        PVwritePERVAFile(m, "tavro.pvx");
+        PVwriteMPIFile(m, "tavro.mpi");
+    }
+    if (int code = PVsetCallback(m, SLVCBK, &ctx)) return fail("PVsetCallback", code);
+    int32_t kind = ctx.NINTV > 0 ? 3 : 4;
+    if (ctx.NNLVAR > 0) {
+        if (ctx.GLOBAL >= 1) kind = 1;
+        else if (ctx.MULTIS >= 2) kind = 2;
+    }
+    ctx.SLVKND = kind;
+    const int32_t range = 1;
+    const char cap[] = " Solving model ...";
+    TSBPOST(&ctx, &range, cap, static_cast<int>(sizeof cap - 1));
+    return true;
+}
+
+// run - the solve itself, the library's verdict and the objective value. The extra solve ends
+// here: its caller reads the outcome.
+bool Solve::run() {
+    bool global = ctx.SLVKND == 1;
+    const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
+    FREPAGES(wa, ctx);   // the solver's memory comes first: the free pages of the work array go back
+    int code;
+    if (global) code = PVsolveGOP(m, &status);
+    else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
+    else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
+    ENDSTS(ctx);
+    PVsetCallback(m, nullptr, nullptr);
+    if (ctx.SLVRTY & 1) {
+        SETPANE0UNLOCK("", 0);
+        TSBREMV();
+        return false;
+    }
+    if (code != 0) {
+        if (ISINTR(code)) {
+            errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
+            interrupted = true;
+        } else if (code == PVERR_NOT_CONVEX) {
+            errmsh(wa, ctx, MSG_NOT_CONVEX);
+            ctx.SOLSTS = 11;
+            CLRGEN(ctx);
+            return stop();
+        } else {
+            return fail(solver, code);
+        }
+    }
+    if (ctx.NINTV > 0) {
+        code = PVgetCurrentMIPSolutionInfo(m, &objective, nullptr);
+        return code == 0 || code == PVERR_NO_SOLUTION || fail("PVgetCurrentMipSolutionInfo", code);
+    }
+    if (status == PVSTATUS_INFORUNB) {   // a second solve tells which of the two
+        ctx.SLVRTY = 1;
+        DBGSLV(wa, ctx);
+        ctx.SLVRTY = 0;
+        if ((code = PVgetModelIntParameter(m, PVPAR_STATUS, &status)) != 0)
+            return fail("PVgetModelIntParameter", code);
+        if (status == PVSTATUS_INFORUNB) {
+            errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
+            outops = false;
+            return stop();
+        }
+    }
+    code = PVgetInfo(m, PVINF_OBJ, &objective);
+    if (code == PVERR_NO_SOLUTION) objective = 0.0;   // a status without a point
+    else if (code != 0) return fail("PVgetInfo", code);
+    return true;
+}
+
+// readback - the solution copied back into the scalar model, the ranges and the notes on the
+// model; nothing when the solve met undefined arithmetic.
+bool Solve::readback() {
+    GETSTS(ctx);
+    if (ctx.SOLSTS == 10) return true;
+    if (int code = GETITER(ctx, iterations)) return fail("PVgetInfo", code);
+    if (!dimensions() || !blocks(ncol)) return false;
+    columns();
+    if (!rows() || !ranges()) return false;
+    ctx.SLVSTI[SSSKIP] = 1;
+    if (ctx.TERSEO != 1) notes();
+    return true;
+}
+
+// columns - values and reduced costs of the explicit variables.
+void Solve::columns() {
+    ZERODV(block(hcol), ncol);
+    ZERODV(block(hrow), ncol);
+    if (ctx.NINTV == 0) {
+        primal = PVgetPrimalSolution(m, block(hcol)) == 0;
+        if (ctx.DUALCO > 0) dual = PVgetReducedCosts(m, block(hrow)) == 0;
+    } else {
+        primal = PVgetMIPSolution(m, &objective, block(hcol)) == 0;
+        if (!primal) objective = 0.0;
+        if (ctx.DUALCO > 0) {
+            pane("Running dual solver ...");
+            dual = PVgetDualMIPsolution(m, nullptr, block(hrow)) == 0;
+        }
+    }
+    if (!dual) ZERODV(block(hrow), ncol);
+    for (int32_t i = 1; i <= ctx.NEXPVR && i <= ncol; ++i) {
+        int32_t pos = ctx.NFIXVR + i;
+        int32_t el = i > ctx.TTL - ctx.NFIXVR ? i : COLORD(wa, ctx, pos);
+        if (el > ctx.TTL) continue;
+        double v = dget(wa, ctx, hcol, i), rc = dget(wa, ctx, hrow, i);
+        if (primal) setvarval(wa, ctx, el, v);
+        if (ctx.HREDCS > 0) dput(wa, ctx, ctx.HREDCS, el, sense == 1 ? -rc : rc);
+    }
+}
+
+// rows - slacks and dual prices of the rows, those of the rows that fixed variables included.
+bool Solve::rows() {
+    // the blocks take the larger of the engine's and the library's row counts
+    int32_t nrow = std::max({ncon, ctx.NUMCON, 1});
+    if (!blocks(nrow)) return false;
+    ZERODV(block(hcol), nrow);
+    ZERODV(block(hrow), nrow);
+    if (ctx.NINTV == 0) {
+        primal = primal && PVgetSlacks(m, block(hcol)) == 0;
+        dual = dual && ctx.DUALCO > 0 && PVgetDualSolution(m, block(hrow)) == 0;
+    } else {
+        primal = primal && PVgetMIPSlacks(m, block(hcol)) == 0;
+        if (dual && ctx.DUALCO > 0) {
+            pane("Running dual solver ...");
+            dual = PVgetDualMIPsolution(m, block(hrow), nullptr) == 0;
+        } else {
+            dual = false;
+        }
+    }
+    if (!dual) ZERODV(block(hrow), nrow);
+    if (!primal) ZERODV(block(hcol), nrow);
+    ctx.PRIMAV = primal ? LTRUE : LFALSE;
+    ctx.DUALAV = dual ? LTRUE : LFALSE;
+    if (ctx.HRSLAK <= 0 || ctx.HRDUAL <= 0) return true;
+    if (ctx.OBJROW > 0) {
+        dput(wa, ctx, ctx.HRSLAK, ctx.OBJROW, objective);
+        dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, 1.0);
+    }
+    int32_t off = ctx.NFIXVR + (ctx.OBJROW > 0 ? 1 : 0);
+    for (int32_t k = 1; k <= ncon - ctx.DUMROW; ++k) {
+        int32_t r = off + k > ctx.NUMCON ? k + 1 : ROWORD(wa, ctx, off + k);
+        if (r > ctx.NUMCON) continue;
+        double d = dget(wa, ctx, hrow, k);
+        dput(wa, ctx, ctx.HRSLAK, r, dget(wa, ctx, hcol, k));
+        dput(wa, ctx, ctx.HRDUAL, r, sense == -1 ? -d : d);
+    }
+    if (ctx.DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
+        pane("Computing duals ...");
+        stopped = fixedduals(wa, ctx, sense);
+        if (stopped != 0) ctx.DUALAV = LFALSE;
+    }
+    if (ctx.OBJROW > 0) dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, sense >= 0 ? 1.0 : -1.0);
+    return true;
+}
+
+// ranges - the ranges of an optimal continuous solve when they were asked for.
+bool Solve::ranges() {
+    if (ctx.NINTV != 0 || ctx.DUALCO < 2 || !(ctx.SOLSTS == 1 || ctx.SOLSTS == 7) || stopped > 0) return true;
+    int32_t err = 0;
+    GETRNG(wa, ctx, err);
+    if (err == 1) return nomemory();
+    if (err == 3) {
+        errmsh(wa, ctx, MSG_SOLVER_API);
+        ctx.SOLSTS = 11;
+        return stop();
+    }
+    return true;
+}
+
+// notes - a quadratic model, and what linearization added to the model.
+void Solve::notes() {
+    if (ctx.NQDNZ > 0) {
+        outline(ctx, " Model is quadratic.");
+        outblank(ctx);
+    }
+    if (ctx.LNRISE == 1) return;
+    int32_t expl = ctx.NUMCON + ctx.DUMROW - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
+    int32_t added[] = {ctx.NROWS - 1 - expl, ctx.NVARS - ctx.NEXPVR - ctx.DUMROW, ctx.NINTV - ctx.NINTCL};
+    if (added[0] + added[1] + added[2] <= 0) return;
+    const char* label[] = {"     Constraints:", "     Variables:  ", "     Integers:   "};
+    outline(ctx, "  Linearization components added:");
+    for (int k = 0; k < 3; ++k)
+        if (added[k] > 0) outline(ctx, label[k] + fmt_i(added[k], 12));
+    outblank(ctx);
+}
+
+// report - the outcome printed; the solution's text is kept only for a solution worth showing.
+void Solve::report() {
+    GETSTS(ctx);
+    if (stopped > 0) {   // stopped while the fixed rows' dual prices were computed: the point stands
+        errmsh(wa, ctx, stopped == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
+        ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = 5;
+        interrupted = true;
+    }
+    std::string objline = "  Objective value:" + fmt_gexp(objective, 18, 7);
+    NOEXP0(objline.data(), static_cast<int32_t>(objline.size()));
+    switch (ctx.SOLSTS) {
+    case 1:
+    case 7:
+        outline(ctx, std::string(ctx.SOLSTS == 1 ? "  Global optimal solution found at iteration:"
+                                                 : "  Local optimal solution found at iteration:") +
+                         fmt_i(iterations, ctx.SOLSTS == 1 ? 14 : 15));
+        if (ctx.OBJROW > 0) outline(ctx, objline);
+        outblank(ctx);
+        break;
+    case 5:
+    case 9:
+        if (ctx.OBJROW == 0) outline(ctx, "   Feasible solution found at iteration:" + fmt_i(iterations, 20));
+        break;
+    case 3: errmsh(wa, ctx, MSG_INFEASIBLE); break;
+    case 8: errmsh(wa, ctx, MSG_LOCALLY_INFEASIBLE); break;
+    case 4: errmsh(wa, ctx, MSG_UNBOUNDED); break;
+    case 6: errmsh(wa, ctx, MSG_NO_SOLUTION_AVAILABLE); break;
+    case 10: {
+        int row = 0;
+        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? LIBROWNUM(wa, ctx, row) : -1;
+        errmsh(wa, ctx, MSG_UNDEFINED_ARITHMETIC);
+        break;
+    }
+    default:
+        if (!interrupted) errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
+        break;
+    }
+    int32_t s = ctx.SOLSTS;
+    if (!(s == 1 || s == 7 || (s == 5 && ctx.OBJROW == 0))) {
+        RLSBLK(ctx, ctx.HSOLSN);
+        ctx.HSOLSN = 0;
+        ctx.LSOLSN = 0;
+    }
+    closing();
 }
 
 }  // namespace
@@ -284,283 +599,10 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
 // DOSOLVE - solves the loaded model, copies the solution back and prints the outcome.
 void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     Solve S{wa, ctx};
+    S.m = mdl(ctx);
     S.outops = !(ctx.SLVRTY & 1);
-    const int32_t yes = 1, no = 0;
     RSTSTS(ctx);
     RNGCLR(ctx);
-    pvModel m = mdl(ctx);
-
-    if (noexplicit(ctx)) {   // the structural analyser solved everything
-        ctx.SOLSTS = 5;
-        outline(ctx, "   Feasible solution found at iteration:" + fmt_i(0, 20));
-        ctx.PRIMAV = ctx.DUALAV = LTRUE;
-        SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
-        CLRSTS(&yes);
-        ENDSTS(ctx);
-        S.closing();
-        return;
-    }
-    ctx.SOLSTS = 11;
-    ctx.PRIMAV = ctx.DUALAV = LFALSE;
-    int ncol = 0, ncon = 0, x = 0;
-    int code = PVgetDimensions(m, &ncol, &ncon, &x, &x, &x, &x, nullptr, nullptr);
-    if (code != 0) { S.error("PVgetDimensions", code); S.closing(); return; }
-    if (ctx.NLINES <= 0) return;
-    CLRSTAT(&no);
-    int32_t intr = 0;
-    CHKINT(ctx, 0, 0, intr);
-    if (intr > 0) {
-        errmsh(wa, ctx, intr == 2 ? MSG_TIME_LIMIT : MSG_GEN_INTERRUPT);
-        S.closing();
-        return;
-    }
-    SAVTXT(wa, ctx, ctx.HSOLSN, ctx.LSOLSN);
-    pane("Solving ...");
-    int32_t sense = ctx.OBJROW > 0 ? NRTYPE(wa, ctx, ctx.OBJROW) / 2 : 0;
-    if (ctx.NRTSTR > 0) {
-        int32_t kind = 2, err = 0;
-        RTINPT(wa, ctx, kind, err);
-        RLSBLK(ctx, ctx.HRTSTR);
-        ctx.HRTSTR = 0;
-        ctx.NRTSTR = 0;
-        if (err > 0) { S.closing(); return; }
-    }
-    SETSLVPAR(ctx);
-    int32_t res = 0;
-    LODSTP(wa, ctx, res);
-    if (res == 1) { S.nomemory(); S.closing(); return; }
-    // The blocks that take the solution back are had before the solve, so that a work array
-    // too small for them is reported before the solver shows any outcome.
-    S.room = std::max({ncol, ncon, ctx.NUMCON, 1});
-    if (setblk(ELDBL, S.room, wa, ctx, S.hcol) != BLKOK || setblk(ELDBL, S.room, wa, ctx, S.hrow) != BLKOK) {
-        S.nomemory();
-        S.closing();
-        return;
-    }
-    if (ctx.TRCLVL >= 1) {
-        PVwriteMPSFile(m, "tavro.mps", 1);
-        PVwritePERVAFile(m, "tavro.pvx");
-        PVwriteMPIFile(m, "tavro.mpi");
-    }
-    if ((code = PVsetCallback(m, SLVCBK, &ctx)) != 0) { S.error("PVsetCallback", code); S.closing(); return; }
-    int32_t kind = ctx.NINTV > 0 ? 3 : 4;
-    if (ctx.NNLVAR > 0) {
-        if (ctx.GLOBAL >= 1) kind = 1;
-        else if (ctx.MULTIS >= 2) kind = 2;
-    }
-    ctx.SLVKND = kind;
-    const int32_t range = 1;
-    const char cap[] = " Solving model ...";
-    TSBPOST(&ctx, &range, cap, static_cast<int>(sizeof cap - 1));
-
-    int status = 0;
-    double objective = 0.0;
-    bool interrupted = false;
-    const char* solver = kind == 1 ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
-    FREPAGES(wa, ctx);   // the solver's memory comes first: the free pages of the work array go back
-    if (kind == 1) code = PVsolveGOP(m, &status);
-    else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
-    else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
-    ENDSTS(ctx);
-    PVsetCallback(m, nullptr, nullptr);
-    if (ctx.SLVRTY & 1) {   // the extra solve: its caller reads the outcome
-        SETPANE0UNLOCK("", 0);
-        TSBREMV();
-        return;
-    }
-    if (code != 0) {
-        if (ISINTR(code)) {
-            errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
-            interrupted = true;
-        } else if (code == PVERR_NOT_CONVEX) {
-            errmsh(wa, ctx, MSG_NOT_CONVEX);
-            ctx.SOLSTS = 11;
-            CLRGEN(ctx);
-            S.closing();
-            return;
-        } else {
-            S.error(solver, code);
-            S.closing();
-            return;
-        }
-    }
-    if (ctx.NINTV == 0) {
-        if (status == PVSTATUS_INFORUNB) {
-            ctx.SLVRTY = 1;
-            DBGSLV(wa, ctx);
-            ctx.SLVRTY = 0;
-            if ((code = PVgetModelIntParameter(m, PVPAR_STATUS, &status)) != 0) {
-                S.error("PVgetModelIntParameter", code);
-                S.closing();
-                return;
-            }
-            if (status == PVSTATUS_INFORUNB) {
-                errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
-                S.outops = false;
-                S.closing();
-                return;
-            }
-        }
-        code = PVgetInfo(m, PVINF_OBJ, &objective);
-        if (code == PVERR_NO_SOLUTION) objective = 0.0;   // a status without a point
-        else if (code != 0) { S.error("PVgetInfo", code); S.closing(); return; }
-    } else if ((code = PVgetCurrentMIPSolutionInfo(m, &objective, nullptr)) != 0 && code != PVERR_NO_SOLUTION) {
-        S.error("PVgetCurrentMipSolutionInfo", code);
-        S.closing();
-        return;
-    }
-
-    int32_t iterations = 0, stopped = 0;
-    GETSTS(ctx);
-    if (ctx.SOLSTS != 10) {
-        if ((code = GETITER(ctx, iterations)) != 0) { S.error("PVgetInfo", code); S.closing(); return; }
-        if ((code = PVgetDimensions(m, &ncol, &ncon, &x, &x, &x, &x, nullptr, nullptr)) != 0) {
-            S.error("PVgetDimensions", code);
-            S.closing();
-            return;
-        }
-        if (setblk(ELDBL, std::max(ncol, S.room), wa, ctx, S.hcol) != BLKOK ||
-            setblk(ELDBL, std::max(ncol, S.room), wa, ctx, S.hrow) != BLKOK) {
-            S.nomemory();
-            S.closing();
-            return;
-        }
-        // columns
-        bool primal, dual = false;
-        ZERODV(S.block(S.hcol), ncol);
-        ZERODV(S.block(S.hrow), ncol);
-        if (ctx.NINTV == 0) {
-            primal = PVgetPrimalSolution(m, S.block(S.hcol)) == 0;
-            if (ctx.DUALCO > 0) dual = PVgetReducedCosts(m, S.block(S.hrow)) == 0;
-        } else {
-            primal = PVgetMIPSolution(m, &objective, S.block(S.hcol)) == 0;
-            if (!primal) objective = 0.0;
-            if (ctx.DUALCO > 0) {
-                pane("Running dual solver ...");
-                dual = PVgetDualMIPsolution(m, nullptr, S.block(S.hrow)) == 0;
-            }
-        }
-        if (!dual) ZERODV(S.block(S.hrow), ncol);
-        for (int32_t i = 1; i <= ctx.NEXPVR && i <= ncol; ++i) {
-            int32_t pos = ctx.NFIXVR + i;
-            int32_t el = i > ctx.TTL - ctx.NFIXVR ? i : COLORD(wa, ctx, pos);
-            if (el > ctx.TTL) continue;
-            double v = dget(wa, ctx, S.hcol, i), rc = dget(wa, ctx, S.hrow, i);
-            if (primal) setvarval(wa, ctx, el, v);
-            if (ctx.HREDCS > 0) dput(wa, ctx, ctx.HREDCS, el, sense == 1 ? -rc : rc);
-        }
-        // rows; the blocks take the larger of the engine's and the library's row counts
-        int32_t nrow = std::max({ncon, ctx.NUMCON, 1});
-        if (setblk(ELDBL, std::max(nrow, S.room), wa, ctx, S.hcol) != BLKOK ||
-            setblk(ELDBL, std::max(nrow, S.room), wa, ctx, S.hrow) != BLKOK) {
-            S.nomemory();
-            S.closing();
-            return;
-        }
-        ZERODV(S.block(S.hcol), nrow);
-        ZERODV(S.block(S.hrow), nrow);
-        if (ctx.NINTV == 0) {
-            primal = primal && PVgetSlacks(m, S.block(S.hcol)) == 0;
-            dual = dual && ctx.DUALCO > 0 && PVgetDualSolution(m, S.block(S.hrow)) == 0;
-        } else {
-            primal = primal && PVgetMIPSlacks(m, S.block(S.hcol)) == 0;
-            if (dual && ctx.DUALCO > 0) {
-                pane("Running dual solver ...");
-                dual = PVgetDualMIPsolution(m, S.block(S.hrow), nullptr) == 0;
-            } else {
-                dual = false;
-            }
-        }
-        if (!dual) ZERODV(S.block(S.hrow), nrow);
-        if (!primal) ZERODV(S.block(S.hcol), nrow);
-        ctx.PRIMAV = primal ? LTRUE : LFALSE;
-        ctx.DUALAV = dual ? LTRUE : LFALSE;
-        if (ctx.HRSLAK > 0 && ctx.HRDUAL > 0) {
-            if (ctx.OBJROW > 0) {
-                dput(wa, ctx, ctx.HRSLAK, ctx.OBJROW, objective);
-                dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, 1.0);
-            }
-            int32_t off = ctx.NFIXVR + (ctx.OBJROW > 0 ? 1 : 0);
-            for (int32_t k = 1; k <= ncon - ctx.DUMROW; ++k) {
-                int32_t r = off + k > ctx.NUMCON ? k + 1 : ROWORD(wa, ctx, off + k);
-                if (r > ctx.NUMCON) continue;
-                double d = dget(wa, ctx, S.hrow, k);
-                dput(wa, ctx, ctx.HRSLAK, r, dget(wa, ctx, S.hcol, k));
-                dput(wa, ctx, ctx.HRDUAL, r, sense == -1 ? -d : d);
-            }
-            if (ctx.DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
-                pane("Computing duals ...");
-                stopped = fixedduals(wa, ctx, sense);
-                if (stopped != 0) ctx.DUALAV = LFALSE;
-            }
-            if (ctx.OBJROW > 0) dput(wa, ctx, ctx.HRDUAL, ctx.OBJROW, sense >= 0 ? 1.0 : -1.0);
-        }
-        if (ctx.NINTV == 0 && ctx.DUALCO >= 2 && (ctx.SOLSTS == 1 || ctx.SOLSTS == 7) && stopped <= 0) {
-            int32_t err = 0;
-            GETRNG(wa, ctx, err);
-            if (err == 1) { S.nomemory(); S.closing(); return; }
-            if (err == 3) { errmsh(wa, ctx, MSG_SOLVER_API); ctx.SOLSTS = 11; S.closing(); return; }
-        }
-        ctx.SLVSTI[SSSKIP] = 1;
-        if (ctx.TERSEO != 1) {
-            if (ctx.NQDNZ > 0) {
-                outline(ctx, " Model is quadratic.");
-                outblank(ctx);
-            }
-            if (ctx.LNRISE != 1) {
-                int32_t expl = ctx.NUMCON + ctx.DUMROW - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
-                int32_t added[] = {ctx.NROWS - 1 - expl, ctx.NVARS - ctx.NEXPVR - ctx.DUMROW, ctx.NINTV - ctx.NINTCL};
-                if (added[0] + added[1] + added[2] > 0) {
-                    const char* label[] = {"     Constraints:", "     Variables:  ", "     Integers:   "};
-                    outline(ctx, "  Linearization components added:");
-                    for (int k = 0; k < 3; ++k)
-                        if (added[k] > 0) outline(ctx, label[k] + fmt_i(added[k], 12));
-                    outblank(ctx);
-                }
-            }
-        }
-    }
-
-    GETSTS(ctx);
-    if (stopped > 0) {   // stopped while the fixed rows' dual prices were computed: the point stands
-        errmsh(wa, ctx, stopped == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
-        ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = 5;
-        interrupted = true;
-    }
-    std::string objline = "  Objective value:" + fmt_gexp(objective, 18, 7);
-    NOEXP0(objline.data(), static_cast<int32_t>(objline.size()));
-    switch (ctx.SOLSTS) {
-    case 1:
-    case 7:
-        outline(ctx, std::string(ctx.SOLSTS == 1 ? "  Global optimal solution found at iteration:"
-                                                 : "  Local optimal solution found at iteration:") +
-                         fmt_i(iterations, ctx.SOLSTS == 1 ? 14 : 15));
-        if (ctx.OBJROW > 0) outline(ctx, objline);
-        outblank(ctx);
-        break;
-    case 5:
-    case 9:
-        if (ctx.OBJROW == 0) outline(ctx, "   Feasible solution found at iteration:" + fmt_i(iterations, 20));
-        break;
-    case 3: errmsh(wa, ctx, MSG_INFEASIBLE); break;
-    case 8: errmsh(wa, ctx, MSG_LOCALLY_INFEASIBLE); break;
-    case 4: errmsh(wa, ctx, MSG_UNBOUNDED); break;
-    case 6: errmsh(wa, ctx, MSG_NO_SOLUTION_AVAILABLE); break;
-    case 10: {
-        int row = 0;
-        ctx.MSGINT[0] = PVgetErrorRowIndex(m, &row) == 0 ? LIBROWNUM(wa, ctx, row) : -1;
-        errmsh(wa, ctx, MSG_UNDEFINED_ARITHMETIC);
-        break;
-    }
-    default:
-        if (!interrupted) errmsh(wa, ctx, MSG_SOLVER_INTERNAL);
-        break;
-    }
-    int32_t s = ctx.SOLSTS;
-    if (!(s == 1 || s == 7 || (s == 5 && ctx.OBJROW == 0))) {
-        RLSBLK(ctx, ctx.HSOLSN);
-        ctx.HSOLSN = 0;
-        ctx.LSOLSN = 0;
-    }
-    S.closing();
+    if (noexplicit(ctx)) return S.allfixed();   // the structural analyser solved everything
+    if (S.prepare() && S.run() && S.readback()) S.report();
 }
