@@ -39,6 +39,15 @@ QFont courier(int pixels) {
 int capsOf(const QFontMetrics& fm) {
     return (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
 }
+// mixedColour - the colour of a coefficient in a cell that a pixel shares with others: black
+// for a nonlinear one or over black, magenta where signs meet.
+QColor mixedColour(const QImage& img, int x, int y, bool nonlinear, double c) {
+    const QRgb old = img.valid(x, y) ? img.pixel(x, y) : qRgb(255, 255, 255);
+    const QColor o(old);
+    if (nonlinear || o == Qt::black) return QColor(Qt::black);
+    if (c < 0) return (o == Qt::white || o == kRed) ? kRed : kMagenta;
+    return (o == Qt::white || o == kBlue) ? kBlue : kMagenta;
+}
 }  // namespace
 
 CGraphicView::CGraphicView(CGraphicDoc* doc) : doc_(doc) {
@@ -163,6 +172,21 @@ void CGraphicView::resizeEvent(QResizeEvent*) {
     RequestDraw();
 }
 
+// Layout - the measures of one drawing, worked out before anything is drawn.
+struct CGraphicView::Layout {
+    int w = 0, h = 0;                 // the client area when the drawing began
+    uint32_t generation = 0;          // this drawing's number
+    int32_t visRows = 0, visCols = 0;
+    bool vShown = false, hShown = false;
+    int vbar = 0, hbar = 0;           // room of the scroll bars
+    int ch = 0, cw = 0;               // cell height and width; 0 when a pixel holds several
+    int rowCol = 0;                   // width of the row name column, 0 without row names
+    QFont rowNameFont;
+    int nameRow = 0;                  // height of the variable name line, 0 without names
+    QFont varNameFont;
+    int plotW = 0, plotH = 0, leftMargin = 0, topMargin = 0, pl = 0, pt = 0;
+};
+
 // OnDraw - the picture, into an image of the client area's size.
 void CGraphicView::OnDraw() {
     if (graph) return;
@@ -171,16 +195,11 @@ void CGraphicView::OnDraw() {
         explicit Depth(int32_t& x) : d(x) { ++d; }
         ~Depth() { --d; }
     } depth(drawDepth);
-    const int w = width(), h = height();
-    const uint32_t generation = ++drawGeneration_;
-    // stale - a drawing that started while this one pumped events has taken over, or the window
-    // changed its size (a new drawing is then queued)
-    auto stale = [&] {
-        if (generation != drawGeneration_) return true;
-        if (width() == w && height() == h) return false;
-        RequestDraw();
-        return true;
-    };
+    Layout l;
+    l.w = width();
+    l.h = height();
+    l.generation = ++drawGeneration_;
+    const int w = l.w, h = l.h;
     QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
     img.fill(kGrey);
     tooSmall_ = false;
@@ -211,125 +230,151 @@ void CGraphicView::OnDraw() {
     p.drawRect(0, 0, w - 1, h - 1);
     p.setBackground(kGrey);
 
-    const int32_t visRows = lastRow - firstRow + 1, visCols = lastCol - firstCol + 1;
-    const bool vShown = showScrollBars && (firstRow >= 2 || lastRow < rowCount);
-    const bool hShown = showScrollBars && (firstCol >= 2 || lastCol < colCount);
-    const int vbar = vShown ? 12 : 0, hbar = hShown ? 12 : 0;
+    l.visRows = lastRow - firstRow + 1;
+    l.visCols = lastCol - firstCol + 1;
+    l.vShown = showScrollBars && (firstRow >= 2 || lastRow < rowCount);
+    l.hShown = showScrollBars && (firstCol >= 2 || lastCol < colCount);
+    l.vbar = l.vShown ? 12 : 0;
+    l.hbar = l.hShown ? 12 : 0;
+    LayOutRows(l);
+    LayOutColumns(l);
+    if (theApp) theApp->PumpWaitingMessages();
+    if (DrawIsStale(l)) return;
 
-    const int rowRoom = std::max(1, h - hbar - 28);
-    int ch = rowRoom / visRows;
-    rowStep = ch == 0 ? visRows / rowRoom + 1 : 1;
+    l.plotW = (l.cw ? l.cw * l.visCols : l.visCols / colStep) + 2;
+    l.plotH = (l.ch ? l.ch * l.visRows : l.visRows / rowStep) + 2;
+    l.leftMargin = (w - l.plotW - l.rowCol - l.vbar - 4) / 2;
+    l.topMargin = (h - l.plotH - l.nameRow - l.hbar - 6) / 2;
+    l.pl = l.leftMargin + l.rowCol + 2;
+    l.pt = l.topMargin + l.nameRow + 2;
+    plot.setCoords(l.pl, l.pt, l.pl + l.plotW, l.pt + l.plotH);
 
-    int rowCol = 0;
-    QFont rowNameFont;
-    if (ch >= 8 && showRowNames) {
-        int L = 0;
-        for (int32_t i = firstRow; i <= lastRow; ++i) L = std::max<int>(L, rowName(i).size());
-        int size = ch < 18 ? ch - 2 : 16;
-        for (; size >= 6; --size) {
-            rowNameFont = courier(size);
-            QFontMetrics fm(rowNameFont);
-            charWidth = fm.averageCharWidth();
-            capsWidth = capsOf(fm);
-            lineHeight = fm.height();
-            if (capsWidth * L < w / 2 - 3) break;
-        }
-        if (size >= 6) rowCol = capsWidth * L + 3;
+    PlaceScrollBar(l, true);
+    PlaceScrollBar(l, false);
+    DrawNames(p, l);
+    if (DrawIsStale(l)) return;
+    DrawFrame(p, l);
+    if (!DrawCells(img, p, l)) return;
+    p.end();
+    show();
+}
+
+// DrawIsStale - a drawing that started while this one pumped events has taken over, or the
+// window changed its size (a new drawing is then queued).
+bool CGraphicView::DrawIsStale(const Layout& l) {
+    if (l.generation != drawGeneration_) return true;
+    if (width() == l.w && height() == l.h) return false;
+    RequestDraw();
+    return true;
+}
+
+// LayOutRows - the cell height, the rows a pixel holds, and the largest font in which the
+// row names fill at most half the width.
+void CGraphicView::LayOutRows(Layout& l) {
+    const int rowRoom = std::max(1, l.h - l.hbar - 28);
+    l.ch = rowRoom / l.visRows;
+    rowStep = l.ch == 0 ? l.visRows / rowRoom + 1 : 1;
+    if (l.ch < 8 || !showRowNames) return;
+    int L = 0;
+    for (int32_t i = firstRow; i <= lastRow; ++i) L = std::max<int>(L, rowName(i).size());
+    int size = l.ch < 18 ? l.ch - 2 : 16;
+    for (; size >= 6; --size) {
+        l.rowNameFont = courier(size);
+        QFontMetrics fm(l.rowNameFont);
+        charWidth = fm.averageCharWidth();
+        capsWidth = capsOf(fm);
+        lineHeight = fm.height();
+        if (capsWidth * L < l.w / 2 - 3) break;
     }
+    if (size >= 6) l.rowCol = capsWidth * L + 3;
+}
 
-    const int colRoom = std::max(1, w - rowCol - vbar - 12);
-    int cw = colRoom / visCols;
-    if (cw == 0) {
-        colStep = visCols / colRoom;
-        if (colStep * colRoom < visCols) ++colStep;
+// LayOutColumns - the cell width, the columns a pixel holds, and the largest font in which
+// every variable name fits its cell.
+void CGraphicView::LayOutColumns(Layout& l) {
+    const int colRoom = std::max(1, l.w - l.rowCol - l.vbar - 12);
+    l.cw = colRoom / l.visCols;
+    if (l.cw == 0) {
+        colStep = l.visCols / colRoom;
+        if (colStep * colRoom < l.visCols) ++colStep;
     } else {
         colStep = 1;
     }
-
-    int nameRow = 0;
-    QFont varNameFont;
-    if (cw >= 6 && showVarNames) {
-        int L = 0;
-        for (int32_t j = firstCol; j <= lastCol; ++j) L = std::max<int>(L, varName(j).size());
-        int cwidth = cw < 22 ? cw - 2 : 20;
-        for (; cwidth >= 4; --cwidth) {
-            varNameFont = courier(std::min(cwidth * 5 / 3, 16));
-            QFontMetrics fm(varNameFont);
-            charWidth = fm.averageCharWidth();
-            capsWidth = capsOf(fm);
-            lineHeight = fm.height();
-            if (L * capsWidth < cw - 2) break;
-        }
-        if (cwidth >= 4) nameRow = lineHeight;
+    if (l.cw < 6 || !showVarNames) return;
+    int L = 0;
+    for (int32_t j = firstCol; j <= lastCol; ++j) L = std::max<int>(L, varName(j).size());
+    int cwidth = l.cw < 22 ? l.cw - 2 : 20;
+    for (; cwidth >= 4; --cwidth) {
+        l.varNameFont = courier(std::min(cwidth * 5 / 3, 16));
+        QFontMetrics fm(l.varNameFont);
+        charWidth = fm.averageCharWidth();
+        capsWidth = capsOf(fm);
+        lineHeight = fm.height();
+        if (L * capsWidth < l.cw - 2) break;
     }
-    if (theApp) theApp->PumpWaitingMessages();
-    if (stale()) return;
+    if (cwidth >= 4) l.nameRow = lineHeight;
+}
 
-    const int plotW = (cw ? cw * visCols : visCols / colStep) + 2;
-    const int plotH = (ch ? ch * visRows : visRows / rowStep) + 2;
-    const int leftMargin = (w - plotW - rowCol - vbar - 4) / 2;
-    const int topMargin = (h - plotH - nameRow - hbar - 6) / 2;
-    const int pl = leftMargin + rowCol + 2, pt = topMargin + nameRow + 2;
-    plot.setCoords(pl, pt, pl + plotW, pt + plotH);
+// PlaceScrollBar - range, page, position and place of one scroll bar beside the plot; a
+// range too long for the bar is scaled to its 32767 positions.
+void CGraphicView::PlaceScrollBar(const Layout& l, bool vertical) {
+    QScrollBar* b = vertical ? verticalBar : horizontalBar;
+    const bool shown = vertical ? l.vShown : l.hShown;
+    if (!shown) { b->hide(); return; }
+    const int32_t total = vertical ? rowCount : colCount;
+    const int32_t step = vertical ? rowStep : colStep;
+    const int cell = vertical ? l.ch : l.cw;
+    const int32_t first = vertical ? firstRow : firstCol;
+    int32_t units = cell == 0 ? total / step : total;
+    int32_t page = ((vertical ? l.plotH : l.plotW) - 2) / std::max(cell, 1);
+    int32_t max = std::clamp(units - page + 1, 1, 32767);
+    double perPos = double(std::max(units - page + 1, 1)) / max;
+    int32_t pos = first;
+    if (units >= 32768) pos = std::clamp(int32_t(double(first) / (units - page + 1) * 32767), 1, 32767);
+    (vertical ? rowUnits : colUnits) = units;
+    (vertical ? rowsPerPage : colsPerPage) = page;
+    (vertical ? rowScrollMax : colScrollMax) = max;
+    (vertical ? rowUnitsPerPos : colUnitsPerPos) = perPos;
+    (vertical ? rowScrollPos : colScrollPos) = std::min(pos, max);
+    const QSignalBlocker block(b);
+    b->setRange(1, max);
+    b->setPageStep(std::max(page, 1));
+    b->setValue(std::min(pos, max));
+    if (vertical) b->setGeometry(plot.right() + 4, plot.top() - 2, 12, l.plotH + 4);
+    else b->setGeometry(plot.left() - 2, plot.bottom() + 2, l.plotW + 4, 10);
+    b->show();
+}
 
-    // scroll bars
-    auto place = [&](bool vertical) {
-        QScrollBar* b = vertical ? verticalBar : horizontalBar;
-        const bool shown = vertical ? vShown : hShown;
-        if (!shown) { b->hide(); return; }
-        const int32_t total = vertical ? rowCount : colCount;
-        const int32_t step = vertical ? rowStep : colStep;
-        const int cell = vertical ? ch : cw;
-        const int32_t first = vertical ? firstRow : firstCol;
-        int32_t units = cell == 0 ? total / step : total;
-        int32_t page = ((vertical ? plotH : plotW) - 2) / std::max(cell, 1);
-        int32_t max = std::clamp(units - page + 1, 1, 32767);
-        double perPos = double(std::max(units - page + 1, 1)) / max;
-        int32_t pos = first;
-        if (units >= 32768) pos = std::clamp(int32_t(double(first) / (units - page + 1) * 32767), 1, 32767);
-        (vertical ? rowUnits : colUnits) = units;
-        (vertical ? rowsPerPage : colsPerPage) = page;
-        (vertical ? rowScrollMax : colScrollMax) = max;
-        (vertical ? rowUnitsPerPos : colUnitsPerPos) = perPos;
-        (vertical ? rowScrollPos : colScrollPos) = std::min(pos, max);
-        const QSignalBlocker block(b);
-        b->setRange(1, max);
-        b->setPageStep(std::max(page, 1));
-        b->setValue(std::min(pos, max));
-        if (vertical) b->setGeometry(plot.right() + 4, plot.top() - 2, 12, plotH + 4);
-        else b->setGeometry(plot.left() - 2, plot.bottom() + 2, plotW + 4, 10);
-        b->show();
-    };
-    place(true);
-    place(false);
-
-    // row names
-    if (rowCol > 0) {
-        p.setFont(rowNameFont);
+// DrawNames - the row names left of the plot (right-aligned where they fit) and the variable
+// names above it, pumping waiting events after each.
+void CGraphicView::DrawNames(QPainter& p, const Layout& l) {
+    if (l.rowCol > 0) {
+        p.setFont(l.rowNameFont);
         p.setPen(Qt::black);
-        QFontMetrics fm(rowNameFont);
+        QFontMetrics fm(l.rowNameFont);
         for (int32_t i = firstRow; i <= lastRow; ++i) {
             const QString n = rowName(i);
-            const QRect box(leftMargin, pt + (i - firstRow) * ch, rowCol - 3, ch);
+            const QRect box(l.leftMargin, l.pt + (i - firstRow) * l.ch, l.rowCol - 3, l.ch);
             const int align = fm.horizontalAdvance(n) <= box.width() ? Qt::AlignRight : Qt::AlignLeft;
             p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, n);
         }
         if (theApp) theApp->PumpWaitingMessages();
     }
-    // variable names
-    if (nameRow > 0) {
-        p.setFont(varNameFont);
+    if (l.nameRow > 0) {
+        p.setFont(l.varNameFont);
         p.setPen(Qt::black);
         for (int32_t j = firstCol; j <= lastCol; ++j) {
-            const QRect box(pl + 1 + (j - firstCol) * cw, pt - nameRow - 2, cw, nameRow);
+            const QRect box(l.pl + 1 + (j - firstCol) * l.cw, l.pt - l.nameRow - 2, l.cw, l.nameRow);
             p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, varName(j));
         }
         if (theApp) theApp->PumpWaitingMessages();
     }
-    if (stale()) return;
+}
 
-    // frame of the matrix area
-    const int extra = cw < 7 || ch < 7 ? 1 : 0;
+// DrawFrame - the sunken white frame of the matrix area.
+void CGraphicView::DrawFrame(QPainter& p, const Layout& l) {
+    const int extra = l.cw < 7 || l.ch < 7 ? 1 : 0;
+    const int pl = l.pl, pt = l.pt;
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawRect(QRect(QPoint(pl - 2, pt - 2), QPoint(plot.right() + extra, plot.bottom() + extra)));
@@ -337,73 +382,72 @@ void CGraphicView::OnDraw() {
     p.setPen(Qt::white);
     p.drawLine(pl - 2, plot.bottom() + extra, plot.right() + extra, plot.bottom() + extra);
     p.drawLine(plot.right() + extra, pt - 2, plot.right() + extra, plot.bottom() + extra);
+}
 
-    QFont labelFont = courier(std::clamp(ch - 4, 1, 16));
+// DrawCells - the visible coefficients column by column, pumping waiting events before each
+// column; false when the drawing went stale meanwhile.
+bool CGraphicView::DrawCells(QImage& img, QPainter& p, const Layout& l) {
+    QFont labelFont = courier(std::clamp(l.ch - 4, 1, 16));
     QFontMetrics lfm(labelFont);
     p.setFont(labelFont);
-    auto mixed = [&](int x, int y, bool nonlinear, double c) {
-        const QRgb old = img.valid(x, y) ? img.pixel(x, y) : qRgb(255, 255, 255);
-        const QColor o(old);
-        if (nonlinear || o == Qt::black) return QColor(Qt::black);
-        if (c < 0) return (o == Qt::white || o == kRed) ? kRed : kMagenta;
-        return (o == Qt::white || o == kBlue) ? kBlue : kMagenta;
-    };
+    const int cw = l.cw, ch = l.ch;
     for (int32_t j = firstCol; j <= lastCol; ++j) {
         if (theApp) theApp->PumpWaitingMessages();
-        if (stale()) return;
+        if (DrawIsStale(l)) return false;
         for (int32_t k = colStart[j - 1]; k < colStart[j]; ++k) {
             const int32_t ri = rowIndex[k - 1];
             const int32_t r = std::abs(ri);
             if (r < firstRow || r > lastRow) continue;
             const bool nonlinear = ri < 0;
             const double c = coef[k - 1];
-            const int x = pl + 1 + (cw ? (j - firstCol) * cw : (j - firstCol) / colStep);
-            const int y = pt + 1 + (ch ? (r - firstRow) * ch : (r - firstRow) / rowStep);
+            const int x = l.pl + 1 + (cw ? (j - firstCol) * cw : (j - firstCol) / colStep);
+            const int y = l.pt + 1 + (ch ? (r - firstRow) * ch : (r - firstRow) / rowStep);
             if (cw < 2 && ch < 2) {
-                if (img.valid(x, y)) img.setPixel(x, y, mixed(x, y, nonlinear, c).rgb());
+                if (img.valid(x, y)) img.setPixel(x, y, mixedColour(img, x, y, nonlinear, c).rgb());
             } else if (cw < 2) {
-                p.setPen(mixed(x, y, nonlinear, c));
+                p.setPen(mixedColour(img, x, y, nonlinear, c));
                 p.drawLine(x, y, x, y + ch - 1);
             } else if (ch < 2) {
-                p.setPen(mixed(x, y, nonlinear, c));
+                p.setPen(mixedColour(img, x, y, nonlinear, c));
                 p.drawLine(x, y, x + cw - 1, y);
             } else {
                 const QColor colour = nonlinear ? QColor(Qt::black) : c >= 0 ? kBlue : kRed;
-                if (cw >= 7 && ch >= 7) {
-                    p.setPen(Qt::black);
-                    p.setBrush(colour);
-                    p.drawRect(QRect(QPoint(x, y), QPoint(x + cw - 1, y + ch - 1)));
-                    for (QPoint q : {QPoint(x, y), QPoint(x + cw - 2, y), QPoint(x, y + ch - 2),
-                                     QPoint(x + cw - 2, y + ch - 2)})
-                        img.setPixel(q, qRgb(255, 255, 255));
-                    p.setPen(Qt::white);
-                    p.drawLine(x + 1, y + ch - 3, x + 1, y + 1);
-                    p.drawLine(x + 1, y + 1, x + cw - 2, y + 1);
-                    p.setPen(Qt::black);
-                    p.drawLine(x + 1, y + ch - 3, x + cw - 2, y + ch - 3);
-                    p.drawLine(x + cw - 2, y + ch - 3, x + cw - 2, y + 2);
-                    if (ch >= 12) {
-                        QString label = QStringLiteral("?");
-                        if (!nonlinear) {
-                            char b[40];
-                            std::snprintf(b, sizeof b, "%g", c);
-                            label = QString::fromLatin1(b);
-                        }
-                        if (lfm.horizontalAdvance(label) < cw - 6) {
-                            p.setPen(Qt::white);
-                            p.setBackground(colour);
-                            p.drawText(QRect(QPoint(x + 3, y + 2), QPoint(x + cw - 3, y + ch - 3)),
-                                       Qt::AlignCenter | Qt::TextSingleLine, label);
-                        }
-                    }
-                } else {
-                    p.fillRect(QRect(x, y, cw, ch), colour);
-                }
+                if (cw >= 7 && ch >= 7) DrawRaisedCell(img, p, lfm, QRect(x, y, cw, ch), colour, nonlinear, c);
+                else p.fillRect(QRect(x, y, cw, ch), colour);
             }
         }
     }
-    p.end();
-    show();
+    return true;
+}
+
+// DrawRaisedCell - a cell large enough for a raised box, with its coefficient (or "?" for a
+// nonlinear one) where the text fits.
+void CGraphicView::DrawRaisedCell(QImage& img, QPainter& p, const QFontMetrics& lfm, QRect cell,
+                                  const QColor& colour, bool nonlinear, double c) {
+    const int x = cell.x(), y = cell.y(), cw = cell.width(), ch = cell.height();
+    p.setPen(Qt::black);
+    p.setBrush(colour);
+    p.drawRect(QRect(QPoint(x, y), QPoint(x + cw - 1, y + ch - 1)));
+    for (QPoint q : {QPoint(x, y), QPoint(x + cw - 2, y), QPoint(x, y + ch - 2), QPoint(x + cw - 2, y + ch - 2)})
+        img.setPixel(q, qRgb(255, 255, 255));
+    p.setPen(Qt::white);
+    p.drawLine(x + 1, y + ch - 3, x + 1, y + 1);
+    p.drawLine(x + 1, y + 1, x + cw - 2, y + 1);
+    p.setPen(Qt::black);
+    p.drawLine(x + 1, y + ch - 3, x + cw - 2, y + ch - 3);
+    p.drawLine(x + cw - 2, y + ch - 3, x + cw - 2, y + 2);
+    if (ch < 12) return;
+    QString label = QStringLiteral("?");
+    if (!nonlinear) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%g", c);
+        label = QString::fromLatin1(b);
+    }
+    if (lfm.horizontalAdvance(label) >= cw - 6) return;
+    p.setPen(Qt::white);
+    p.setBackground(colour);
+    p.drawText(QRect(QPoint(x + 3, y + 2), QPoint(x + cw - 3, y + ch - 3)), Qt::AlignCenter | Qt::TextSingleLine,
+               label);
 }
 
 // Zoom in or out around the cell under the point where the menu was opened.

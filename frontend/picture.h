@@ -12,6 +12,9 @@
 
 class CGraph;
 class CGraphicDoc;
+class QColor;
+class QFontMetrics;
+class QPainter;
 class QScrollBar;
 
 // Commands of the picture's context menu.
@@ -78,6 +81,16 @@ private:
     QString rowName(int32_t i) const;
     QString varName(int32_t j) const;
     void ZoomAround(QPoint at, bool in);
+    struct Layout;
+    bool DrawIsStale(const Layout& l);
+    void LayOutRows(Layout& l);
+    void LayOutColumns(Layout& l);
+    void PlaceScrollBar(const Layout& l, bool vertical);
+    void DrawNames(QPainter& p, const Layout& l);
+    void DrawFrame(QPainter& p, const Layout& l);
+    bool DrawCells(QImage& img, QPainter& p, const Layout& l);
+    void DrawRaisedCell(QImage& img, QPainter& p, const QFontMetrics& lfm, QRect cell, const QColor& colour,
+                        bool nonlinear, double c);
     CGraphicDoc* doc_;
     QImage image_;
     bool drawQueued_ = false;

@@ -176,212 +176,240 @@ struct MpsReader {
     return it == colIx.end() ? -1 : it->second;
   }
 
+  enum Sec { NONE, NAME, OBJSENSE, ROWS, COLUMNS, RHS, RANGES, BOUNDS, QOBJ, QMAT, QCMAT, END };
+  Sec sec = NONE;
+  bool intMarker = false;  // between the INTORG and INTEND markers of COLUMNS
+  int qcRow = -1;          // the constraint of a QCMATRIX section
+  int lastCol = -1;        // the column of the last COLUMNS card
+
   // read - parses the lines into the file model; 0 or the syntax error code.
   int read(const std::vector<std::string>& lines, bool fixed) {
-    enum Sec { NONE, NAME, OBJSENSE, ROWS, COLUMNS, RHS, RANGES, BOUNDS, QOBJ, QMAT, QCMAT, END };
-    Sec sec = NONE;
-    bool intMarker = false;
-    int qcRow = -1, lastCol = -1;
     std::vector<std::string_view> f;
     for (size_t li = 0; li < lines.size() && sec != END; ++li) {
       const std::string& raw = lines[li];
-      int ln = (int)li + 1;
       std::string_view s(raw);
       if (trim(s).empty() || s[0] == '*') continue;
+      bool ok;
       if (s[0] != ' ' && s[0] != '\t') {
-        auto t = tokens(s);
-        std::string_view k = t[0];
-        if (k == "NAME") {
-          sec = NAME;
-          std::string_view rest = s.size() > 4 ? trim(s.substr(4)) : std::string_view();
-          d.title = std::string(rest);
-        } else if (k == "OBJSENSE") {
-          sec = OBJSENSE;
-          if (t.size() > 1) {
-            if (!setSense(t[1])) return fail(ln, raw);
-          }
-        } else if (k == "ROWS") sec = ROWS;
-        else if (k == "COLUMNS") sec = COLUMNS;
-        else if (k == "RHS") sec = RHS;
-        else if (k == "RANGES") sec = RANGES;
-        else if (k == "BOUNDS") sec = BOUNDS;
-        else if (k == "QUADOBJ") sec = QOBJ;
-        else if (k == "QMATRIX") sec = QMAT;
-        else if (k == "QCMATRIX" || k == "QSECTION") {
-          if (t.size() < 2) return fail(ln, raw);
-          int r = rowOf(t[1]);
-          if (r == -3 || r == -2) return fail(ln, raw);
-          if (r == -1) {
-            sec = k == "QSECTION" ? QMAT : QOBJ;
-          } else {
-            sec = QCMAT;
-            qcRow = r;
-          }
-        } else if (k == "ENDATA") sec = END;
-        else return fail(ln, raw);
-        continue;
+        ok = header(s);
+      } else {
+        if (fixed) s = fixedComment(s);
+        if (!(fixed && fixedFields(s, f))) f = tokens(s);
+        if (f.empty()) continue;
+        ok = dataCard(s, f);
       }
-      if (fixed) s = fixedComment(s);
-      if (!(fixed && fixedFields(s, f))) f = tokens(s);
-      if (f.empty()) continue;
-      switch (sec) {
-        case OBJSENSE:
-          if (!setSense(f[0])) return fail(ln, raw);
-          break;
-        case ROWS: {
-          if (f.size() != 2 || f[0].size() != 1) return fail(ln, raw);
-          char t = f[0][0];
-          std::string name(f[1]);
-          if (t == 'N') {
-            if (objRow.empty()) {
-              objRow = name;
-              d.objname = name;
-            } else {
-              freeRows.push_back(name);
-            }
-          } else if (t == 'L' || t == 'G' || t == 'E') {
-            if (rowIx.count(name) || name == objRow) return fail(ln, raw);
-            rowIx[name] = (int)d.rows.size();
-            d.rows.push_back(name);
-            d.rtype.push_back(t);
-          } else {
-            return fail(ln, raw);
-          }
-          break;
-        }
-        case COLUMNS: {
-          auto mk = tokens(s);
-          if (mk.size() >= 3 && mk[1] == "'MARKER'") {
-            if (mk[2] == "'INTORG'") intMarker = true;
-            else if (mk[2] == "'INTEND'") intMarker = false;
-            else return fail(ln, raw);
-            break;
-          }
-          if (f.size() != 3 && f.size() != 5) return fail(ln, raw);
-          // a blank name field of the fixed format continues the column before
-          if (f[0].empty() && lastCol < 0) return fail(ln, raw);
-          int c = f[0].empty() ? lastCol : colOf(f[0]);
-          if (c < 0) {
-            c = (int)d.cols.size();
-            colIx[std::string(f[0])] = c;
-            d.cols.emplace_back(f[0]);
-            d.ctype.push_back(intMarker ? 'I' : 'C');
-            d.obj.push_back(0);
-          }
-          lastCol = c;
-          for (size_t p = 1; p + 1 < f.size(); p += 2) {
-            double v;
-            if (!parseNum(f[p + 1], v)) return fail(ln, raw);
-            int r = rowOf(f[p]);
-            if (r == -3) return fail(ln, raw);
-            if (r == -2) continue;
-            if (r == -1) {
-              d.obj[c] += v;
-            } else {
-              d.trow.push_back(r);
-              d.tcol.push_back(c);
-              d.tval.push_back(v);
-            }
-          }
-          break;
-        }
-        case RHS:
-        case RANGES: {
-          size_t p = (f.size() % 2 == 1) ? 1 : 0;
-          if (f.size() < 2 || f.size() > 5) return fail(ln, raw);
-          if (p == 1) (sec == RHS ? d.rhsname : d.rngname) = std::string(f[0]);
-          for (; p + 1 < f.size(); p += 2) {
-            double v;
-            if (!parseNum(f[p + 1], v)) return fail(ln, raw);
-            int r = rowOf(f[p]);
-            if (r == -3) return fail(ln, raw);
-            if (r == -2) continue;
-            if (sec == RHS) {
-              if (r == -1) d.objconst = -v;
-              else d.rhs[r] = v;
-            } else {
-              if (r < 0) return fail(ln, raw);
-              d.range[r] = v;
-              d.hasRange[r] = 1;
-            }
-          }
-          break;
-        }
-        case BOUNDS: {
-          std::string_view bt = f[0];
-          bool needsValue = !(bt == "FR" || bt == "MI" || bt == "PL" || bt == "BV");
-          size_t want = needsValue ? 3 : 2;
-          size_t p;
-          if (f.size() == want) p = 1;
-          else if (f.size() == want + 1) {
-            d.bndname = std::string(f[1]);
-            p = 2;
-          } else if (bt == "BV" && f.size() == 4) {
-            p = 2;
-          } else {
-            return fail(ln, raw);
-          }
-          int c = colOf(f[p]);
-          if (c < 0) return fail(ln, raw);
-          double v = 0;
-          if (needsValue && !parseNum(f[p + 1], v, true)) return fail(ln, raw);
-          d.bndSeen[c] = 1;
-          if (bt == "UP") {
-            d.ub[c] = v;
-            if (v < 0 && d.lb[c] == 0 && !d.loSeen[c]) d.lb[c] = -PV_INFINITY;
-          } else if (bt == "LO") {
-            d.lb[c] = v;
-            d.loSeen[c] = 1;
-          } else if (bt == "FX") {
-            d.lb[c] = d.ub[c] = v;
-          } else if (bt == "FR") {
-            d.lb[c] = -PV_INFINITY;
-            d.ub[c] = PV_INFINITY;
-          } else if (bt == "MI") {
-            d.lb[c] = -PV_INFINITY;
-          } else if (bt == "PL") {
-            d.ub[c] = PV_INFINITY;
-          } else if (bt == "BV") {
-            d.ctype[c] = 'B';
-            d.lb[c] = 0;
-            d.ub[c] = 1;
-          } else if (bt == "LI" || bt == "UI") {
-            if (d.ctype[c] == 'C') d.ctype[c] = 'I';
-            (bt == "LI" ? d.lb[c] : d.ub[c]) = v;
-            if (bt == "LI") d.loSeen[c] = 1;
-          } else {
-            return fail(ln, raw);
-          }
-          break;
-        }
-        case QOBJ:
-        case QMAT:
-        case QCMAT: {
-          if (f.size() != 3) return fail(ln, raw);
-          int i = colOf(f[0]), j = colOf(f[1]);
-          double v;
-          if (i < 0 || j < 0 || !parseNum(f[2], v)) return fail(ln, raw);
-          if (sec == QMAT && i > j) break;  // full matrix: the upper triangle holds it all
-          d.quad.push_back({sec == QCMAT ? qcRow : -1, i, j, v});
-          break;
-        }
-        default:
-          return fail(ln, raw);
-      }
-      if (sec == ROWS) {
-        d.rhs.resize(d.rows.size(), 0.0);
-        d.range.resize(d.rows.size(), 0.0);
-        d.hasRange.resize(d.rows.size(), 0);
-      }
-      if (sec == COLUMNS) {
-        d.lb.resize(d.cols.size(), 0.0);
-        d.ub.resize(d.cols.size(), PV_INFINITY);
-        d.loSeen.resize(d.cols.size(), 0);
-        d.bndSeen.resize(d.cols.size(), 0);
-      }
+      if (!ok) return fail((int)li + 1, raw);
     }
     if (sec != END) return fail((int)lines.size(), lines.empty() ? std::string() : lines.back());
     return 0;
+  }
+
+  // header - a section line (it starts in the first column): the section it opens.
+  bool header(std::string_view s) {
+    auto t = tokens(s);
+    std::string_view k = t[0];
+    if (k == "NAME") {
+      sec = NAME;
+      std::string_view rest = s.size() > 4 ? trim(s.substr(4)) : std::string_view();
+      d.title = std::string(rest);
+    } else if (k == "OBJSENSE") {
+      sec = OBJSENSE;
+      if (t.size() > 1 && !setSense(t[1])) return false;
+    } else if (k == "ROWS") sec = ROWS;
+    else if (k == "COLUMNS") sec = COLUMNS;
+    else if (k == "RHS") sec = RHS;
+    else if (k == "RANGES") sec = RANGES;
+    else if (k == "BOUNDS") sec = BOUNDS;
+    else if (k == "QUADOBJ") sec = QOBJ;
+    else if (k == "QMATRIX") sec = QMAT;
+    else if (k == "QCMATRIX" || k == "QSECTION") {
+      if (t.size() < 2) return false;
+      int r = rowOf(t[1]);
+      if (r == -3 || r == -2) return false;
+      if (r == -1) {
+        sec = k == "QSECTION" ? QMAT : QOBJ;
+      } else {
+        sec = QCMAT;
+        qcRow = r;
+      }
+    } else if (k == "ENDATA") sec = END;
+    else return false;
+    return true;
+  }
+
+  // dataCard - one data line of the current section (s the line, f its fields); the row and
+  // column arrays then grow to the names seen so far.
+  bool dataCard(std::string_view s, const std::vector<std::string_view>& f) {
+    bool ok = false;
+    switch (sec) {
+      case OBJSENSE: ok = setSense(f[0]); break;
+      case ROWS: ok = rowCard(f); break;
+      case COLUMNS: ok = columnCard(s, f); break;
+      case RHS:
+      case RANGES: ok = rhsCard(f); break;
+      case BOUNDS: ok = boundCard(f); break;
+      case QOBJ:
+      case QMAT:
+      case QCMAT: ok = quadCard(f); break;
+      default: break;
+    }
+    if (!ok) return false;
+    if (sec == ROWS) {
+      d.rhs.resize(d.rows.size(), 0.0);
+      d.range.resize(d.rows.size(), 0.0);
+      d.hasRange.resize(d.rows.size(), 0);
+    }
+    if (sec == COLUMNS) {
+      d.lb.resize(d.cols.size(), 0.0);
+      d.ub.resize(d.cols.size(), PV_INFINITY);
+      d.loSeen.resize(d.cols.size(), 0);
+      d.bndSeen.resize(d.cols.size(), 0);
+    }
+    return true;
+  }
+
+  // rowCard - a ROWS card: the first N row is the objective, later ones are free rows.
+  bool rowCard(const std::vector<std::string_view>& f) {
+    if (f.size() != 2 || f[0].size() != 1) return false;
+    char t = f[0][0];
+    std::string name(f[1]);
+    if (t == 'N') {
+      if (objRow.empty()) {
+        objRow = name;
+        d.objname = name;
+      } else {
+        freeRows.push_back(name);
+      }
+    } else if (t == 'L' || t == 'G' || t == 'E') {
+      if (rowIx.count(name) || name == objRow) return false;
+      rowIx[name] = (int)d.rows.size();
+      d.rows.push_back(name);
+      d.rtype.push_back(t);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // columnCard - a COLUMNS card: an integer marker, or one or two coefficients of a column.
+  bool columnCard(std::string_view s, const std::vector<std::string_view>& f) {
+    auto mk = tokens(s);
+    if (mk.size() >= 3 && mk[1] == "'MARKER'") {
+      if (mk[2] == "'INTORG'") intMarker = true;
+      else if (mk[2] == "'INTEND'") intMarker = false;
+      else return false;
+      return true;
+    }
+    if (f.size() != 3 && f.size() != 5) return false;
+    // a blank name field of the fixed format continues the column before
+    if (f[0].empty() && lastCol < 0) return false;
+    int c = f[0].empty() ? lastCol : colOf(f[0]);
+    if (c < 0) {
+      c = (int)d.cols.size();
+      colIx[std::string(f[0])] = c;
+      d.cols.emplace_back(f[0]);
+      d.ctype.push_back(intMarker ? 'I' : 'C');
+      d.obj.push_back(0);
+    }
+    lastCol = c;
+    for (size_t p = 1; p + 1 < f.size(); p += 2) {
+      double v;
+      if (!parseNum(f[p + 1], v)) return false;
+      int r = rowOf(f[p]);
+      if (r == -3) return false;
+      if (r == -2) continue;
+      if (r == -1) {
+        d.obj[c] += v;
+      } else {
+        d.trow.push_back(r);
+        d.tcol.push_back(c);
+        d.tval.push_back(v);
+      }
+    }
+    return true;
+  }
+
+  // rhsCard - an RHS or RANGES card: an optional set name, then one or two row values.
+  bool rhsCard(const std::vector<std::string_view>& f) {
+    size_t p = (f.size() % 2 == 1) ? 1 : 0;
+    if (f.size() < 2 || f.size() > 5) return false;
+    if (p == 1) (sec == RHS ? d.rhsname : d.rngname) = std::string(f[0]);
+    for (; p + 1 < f.size(); p += 2) {
+      double v;
+      if (!parseNum(f[p + 1], v)) return false;
+      int r = rowOf(f[p]);
+      if (r == -3) return false;
+      if (r == -2) continue;
+      if (sec == RHS) {
+        if (r == -1) d.objconst = -v;
+        else d.rhs[r] = v;
+      } else {
+        if (r < 0) return false;
+        d.range[r] = v;
+        d.hasRange[r] = 1;
+      }
+    }
+    return true;
+  }
+
+  // boundCard - a BOUNDS card: its type, an optional set name, the column and a value.
+  bool boundCard(const std::vector<std::string_view>& f) {
+    std::string_view bt = f[0];
+    bool needsValue = !(bt == "FR" || bt == "MI" || bt == "PL" || bt == "BV");
+    size_t want = needsValue ? 3 : 2;
+    size_t p;
+    if (f.size() == want) p = 1;
+    else if (f.size() == want + 1) {
+      d.bndname = std::string(f[1]);
+      p = 2;
+    } else if (bt == "BV" && f.size() == 4) {
+      p = 2;
+    } else {
+      return false;
+    }
+    int c = colOf(f[p]);
+    if (c < 0) return false;
+    double v = 0;
+    if (needsValue && !parseNum(f[p + 1], v, true)) return false;
+    d.bndSeen[c] = 1;
+    if (bt == "UP") {
+      d.ub[c] = v;
+      if (v < 0 && d.lb[c] == 0 && !d.loSeen[c]) d.lb[c] = -PV_INFINITY;
+    } else if (bt == "LO") {
+      d.lb[c] = v;
+      d.loSeen[c] = 1;
+    } else if (bt == "FX") {
+      d.lb[c] = d.ub[c] = v;
+    } else if (bt == "FR") {
+      d.lb[c] = -PV_INFINITY;
+      d.ub[c] = PV_INFINITY;
+    } else if (bt == "MI") {
+      d.lb[c] = -PV_INFINITY;
+    } else if (bt == "PL") {
+      d.ub[c] = PV_INFINITY;
+    } else if (bt == "BV") {
+      d.ctype[c] = 'B';
+      d.lb[c] = 0;
+      d.ub[c] = 1;
+    } else if (bt == "LI" || bt == "UI") {
+      if (d.ctype[c] == 'C') d.ctype[c] = 'I';
+      (bt == "LI" ? d.lb[c] : d.ub[c]) = v;
+      if (bt == "LI") d.loSeen[c] = 1;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // quadCard - a card of QUADOBJ, QMATRIX or QCMATRIX: two columns and a coefficient.
+  bool quadCard(const std::vector<std::string_view>& f) {
+    if (f.size() != 3) return false;
+    int i = colOf(f[0]), j = colOf(f[1]);
+    double v;
+    if (i < 0 || j < 0 || !parseNum(f[2], v)) return false;
+    if (sec == QMAT && i > j) return true;  // full matrix: the upper triangle holds it all
+    d.quad.push_back({sec == QCMAT ? qcRow : -1, i, j, v});
+    return true;
   }
 
   // setSense - MAX or MIN (and their long forms) of OBJSENSE.
@@ -439,6 +467,21 @@ struct MpsReader {
         m.rhs[e] = b + r;
       }
     }
+    installMatrix(extra);
+    installQuad();
+    m.nlbeg.assign(m.n + 1, 0);
+    m.title = d.title;
+    m.objname = d.objname;
+    m.rhsname = d.rhsname;
+    m.rngname = d.rngname;
+    m.bndname = d.bndname;
+    m.colnames = d.cols;
+    m.loaded = true;
+  }
+
+  // installMatrix - the coefficients column-wise, duplicates summed, zeros dropped; a ranged
+  // row's coefficients again in its extra row.
+  void installMatrix(const std::vector<int>& extra) {
     size_t nz = d.tval.size();
     std::vector<int> rr(d.trow), cc(d.tcol);
     std::vector<double> vv(d.tval);
@@ -448,7 +491,6 @@ struct MpsReader {
         cc.push_back(d.tcol[k]);
         vv.push_back(d.tval[k]);
       }
-    // column-wise, duplicates summed, zeros dropped
     m.colbeg.assign(m.n + 1, 0);
     for (int c : cc) m.colbeg[c + 1]++;
     for (int j = 0; j < m.n; ++j) m.colbeg[j + 1] += m.colbeg[j];
@@ -490,8 +532,11 @@ struct MpsReader {
     va.resize(out);
     m.rowind = std::move(ri);
     m.val = std::move(va);
-    // quadratic terms: per row, pairs ordered and summed; the row form of QCMATRIX sums both
-    // triangles, so its diagonal is doubled to the stored convention
+  }
+
+  // installQuad - the quadratic terms: per row, pairs ordered and summed; the row form of
+  // QCMATRIX sums both triangles, so its diagonal is doubled to the stored convention.
+  void installQuad() {
     std::stable_sort(d.quad.begin(), d.quad.end(), [](const MpsModel::Q& a, const MpsModel::Q& b) {
       return a.row < b.row;
     });
@@ -514,14 +559,6 @@ struct MpsReader {
       }
       if (row >= 0) m.nlconflag[row] = 1;
     }
-    m.nlbeg.assign(m.n + 1, 0);
-    m.title = d.title;
-    m.objname = d.objname;
-    m.rhsname = d.rhsname;
-    m.rngname = d.rngname;
-    m.bndname = d.bndname;
-    m.colnames = d.cols;
-    m.loaded = true;
   }
 };
 
