@@ -535,20 +535,15 @@ def range_verdict(m, ours_text, exact):
             break
         fixing.append(more[0][0])
         fixed |= more[0][1]
-    for name, (inc, dec) in eobj.items():
-        if name not in objr:
-            if int(name[1:]) - 1 in fixed:
-                continue
-            return "%s missing" % name
-        if not (close(objr[name][0], inc) and close(objr[name][1], dec)):
-            return "%s: ours %g %g, exact %g %g" % (name, objr[name][0], objr[name][1], inc, dec)
-    for name, (inc, dec) in erhs.items():
-        if name not in rhsr:
-            if int(name[1:]) - 1 in fixing:
-                continue
-            return "%s missing" % name
-        if not (close(rhsr[name][0], inc) and close(rhsr[name][1], dec)):
-            return "%s: ours %g %g, exact %g %g" % (name, rhsr[name][0], rhsr[name][1], inc, dec)
+    # a column the analyser fixed, or a row that fixes one, may have no line of its own
+    for got, want, absent in ((objr, eobj, fixed), (rhsr, erhs, set(fixing))):
+        for name, (inc, dec) in want.items():
+            if name not in got:
+                if int(name[1:]) - 1 in absent:
+                    continue
+                return "%s missing" % name
+            if not (close(got[name][0], inc) and close(got[name][1], dec)):
+                return "%s: ours %g %g, exact %g %g" % (name, got[name][0], got[name][1], inc, dec)
     return None
 
 
