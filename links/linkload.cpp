@@ -6,24 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "linkmodule.h"
+#include "modload.h"
 
 namespace {
 
 // load - the module's table, from beside the library this code is part of; null when it cannot
 // be loaded or was built from other headers.
 const LinkModule* load() {
-  std::string path = LINK_MODULE_FILE;
-  Dl_info self;
-  if (dladdr(reinterpret_cast<void*>(&load), &self) && self.dli_fname) {
-    std::string lib = self.dli_fname;
-    size_t slash = lib.rfind('/');
-    if (slash != std::string::npos) path = lib.substr(0, slash + 1) + path;
-  }
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) h = dlopen(LINK_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+  void* h = openBeside(LINK_MODULE_FILE, reinterpret_cast<void*>(&load));
   if (!h) return nullptr;
   auto get = reinterpret_cast<const LinkModule* (*)()>(dlsym(h, "tavroLinkModule"));
   const LinkModule* t = get ? get() : nullptr;
