@@ -446,8 +446,13 @@ def main():
                 t["glp"].append(s)
                 g = re.findall(r"(?:obj|mip)\s*=\s*(\S+)", out)
                 obj["glp"] = float(g[-1]) if g else None
-            s, k, out = timed(["cbc", mps, "-solve"])
-            t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
+            if kind == "huge" and n > 16:
+                t["cbc"].append(float("nan"))   # its presolve is quadratic in the samples
+                mem["cbc"].append(float("nan"))
+                obj["cbc"] = None
+            else:
+                s, k, out = timed(["cbc", mps, "-solve"])
+                t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
         med = {k: statistics.median(v) for k, v in t.items()}
         med["check"] = max(med["check"], 0.001)   # the timer's resolution: a check of a small model
         print("%-14s %8.3f %8.3f %6.2f %8.3f %8.3f %8.3f %6.2f %6.2f %7.0f %7.0f  %s/%s/%s" % (
