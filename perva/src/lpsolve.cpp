@@ -759,8 +759,8 @@ int PVoptimize(pvModel model, int method, int* status) {
       if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
       // (a stop asked for during the substituted solve ends the simplex at its first event; the
       // presolve would run to its end first)
-      if (pass == 0 && presolve && substitutedLp(m, s, method, &stop, t.objScale)) cs = 0;
-      else cs = runClp(m, s, method, presolve && !stop, &stop, false, t.objScale);
+      int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, t.objScale) : -1;
+      cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, t.objScale);
       lpForm(m, f, scale);
       iterations += s.numberIterations();
       if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {

@@ -188,9 +188,10 @@ void reduce(const Loaded& q, const std::vector<Step>& steps, Reduced& r) {
   }
 }
 
-// restore - the optimum of the smaller model t as the loaded model's into s: the point, the
-// row duals, the reduced costs and activities worked out from them, the basis with each
-// substituted column basic and its row at its side.
+// restore - the outcome of the smaller model t (its optimum, or where a limit stopped it) as the
+// loaded model's into s: the point, the row duals, the reduced costs and activities worked out
+// from them, the basis with each substituted column basic and its row at its side. The
+// substituted rows hold exactly, so the point's infeasibility is t's.
 void restore(ClpSimplex& s, const Loaded& q, const std::vector<Step>& steps, const Reduced& r,
              ClpSimplex& t) {
   double* x = s.primalColumnSolution();
@@ -231,22 +232,24 @@ void restore(ClpSimplex& s, const Loaded& q, const std::vector<Step>& steps, con
   }
   for (int i = 0; i < q.m; ++i) act[i] = (double)a[i];
   s.setObjectiveValue((double)value);
-  s.setSumPrimalInfeasibilities(0);
+  s.setSumPrimalInfeasibilities(t.sumPrimalInfeasibilities());
   s.setNumberIterations(t.numberIterations());
-  s.setProblemStatus(0);
+  s.setProblemStatus(t.status());
   s.setSecondaryStatus(0);
 }
 
 }  // namespace
 
 // substitutedLp - the loaded, unsolved model s solved through the smaller model that the
-// substitutions leave, when many of them meet in one row; true when that model has an optimum,
-// with s then holding the whole model's point, duals, reduced costs and basis as if it had
-// solved it itself; false with s as it was otherwise (the caller solves it as usual).
-bool substitutedLp(pvModelRec& m, ClpSimplex& s, int method, bool* stop, double objScale) {
+// substitutions leave, when many of them meet in one row: Clp's status 0 (an optimum) or 3 (a
+// limit stopped it), s then holding the whole model's point, duals, reduced costs, basis and
+// iterations as if it had solved it itself; -1 with s as it was otherwise (the caller solves it
+// as usual: the structure is not there, or the smaller model is infeasible or unbounded, which
+// the whole model's solve settles with its certificates, or a stop was asked for).
+int substitutedLp(pvModelRec& m, ClpSimplex& s, int method, bool* stop, double objScale) {
   Loaded q(s);
   std::vector<Step> steps;
-  if (!chooseSteps(m, q, steps)) return false;
+  if (!chooseSteps(m, q, steps)) return -1;
   Reduced r;
   reduce(q, steps, r);
   ClpSimplex t;
@@ -255,7 +258,8 @@ bool substitutedLp(pvModelRec& m, ClpSimplex& s, int method, bool* stop, double 
   t.setOptimizationDirection(1.0);
   t.setLogLevel(0);
   t.setObjectiveOffset((double)-r.offset);  // the library subtracts its offset
-  if (runClp(m, t, method, true, stop, false, objScale) != 0 || *stop) return false;
+  int cs = runClp(m, t, method, true, stop, false, objScale);
+  if ((cs != 0 && cs != 3) || *stop) return -1;
   restore(s, q, steps, r, t);
-  return true;
+  return cs;
 }

@@ -611,6 +611,32 @@ TEST(Limits, IterationLimitGivesItsCode) {
   EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED);
 }
 
+TEST(Limits, IterationLimitInTheSubstitutedModel) {
+  // a dense LP beside the mean of 150 samples (x60 the mean, x61.. the differences, free): the
+  // differences are substituted out, and the limit stops the smaller model
+  Solver s;
+  Prog p = bigLp(60, 60);
+  std::string sum = "x61";
+  for (int i = 1; i <= 150; ++i) {
+    p.row('E', "x60 x" + std::to_string(60 + i) + " + " + std::to_string(i) + " -");
+    if (i > 1) sum += " x" + std::to_string(60 + i) + " +";
+  }
+  p.row('E', sum);
+  std::vector<double> lo(211, 0.0), up(211, PV_INFINITY);
+  std::fill(lo.begin() + 60, lo.end(), -PV_INFINITY);
+  ASSERT_EQ(p.load(s.model, 211, "", lo, up), 0);
+  PVsetModelIntParameter(s.model, PVPAR_LP_ITERLIM, 3);
+  int st, it;
+  EXPECT_EQ(PVoptimize(s.model, 0, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+  PVgetInfo(s.model, PVINF_SIM_ITER, &it);
+  EXPECT_LE(it, 3);
+  // the substituted rows hold at the point kept
+  std::vector<double> x(211);
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x.data()), 0);
+  for (int i = 1; i <= 150; ++i) EXPECT_NEAR(x[60] + x[60 + i], i, 1e-9) << "sample " << i;
+}
+
 TEST(Limits, NodeLimitStopsTheSearch) {
   std::string path = std::string(SAMPLES) + "p0201.mps";
   if (!std::filesystem::exists(path)) GTEST_SKIP();
