@@ -55,6 +55,7 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     iput(wa, ctx, ctx.HKCHST, 1, 1);
     iput(wa, ctx, ctx.HCNDST, 1, 1);
     ctx.NFIXVR = 0;
+    RLSBLK(ctx, ctx.HREDCS);   // a new model has no reduced costs
     for (int32_t i = 1; i <= ctx.VARCAP && ctx.HDEFPS > 0 && ctx.HVSTAT > 0; ++i) {
         iput(wa, ctx, ctx.HDEFPS, i, OPENMX);
         iput(wa, ctx, ctx.HVSTAT, i, 0);

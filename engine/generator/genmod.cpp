@@ -95,7 +95,6 @@ bool layout(int32_t* wa, TVRTYPE& ctx) {
     trim(wa, ctx, ELINT, ctx.HVSTAT, n);
     trim(wa, ctx, ELINT, ctx.HINTFL, n);
     trim(wa, ctx, ELDBL, ctx.HVVAL, n);
-    trim(wa, ctx, ELDBL, ctx.HREDCS, n);
     if (n > 0) ctx.VARCAP = n;
     if (!sized(wa, ctx, ELDBL, ctx.HUPBND, n) || !sized(wa, ctx, ELDBL, ctx.HLOBND, n) ||
         !sized(wa, ctx, ELINT, ctx.HCOLRD, n) || !sized(wa, ctx, ELINT, ctx.HCOLIV, n) ||
@@ -130,7 +129,6 @@ void fixedlists(int32_t* wa, TVRTYPE& ctx) {
     ctx.NROWVR = used;
     trim(wa, ctx, ELINT, ctx.HROWVR, used + 1);
     if (ctx.HROWVR > 0) ctx.ROWVRC = used + 1;
-    for (int32_t p = 1; p <= ctx.NFIXVR; ++p) dput(wa, ctx, ctx.HREDCS, iget(wa, ctx, ctx.HCOLRD, p), 0.0);
 }
 
 // reserve - room on the heap for the instruction list of rows with refs variable references in
@@ -371,6 +369,13 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
 }
 
 }  // namespace
+
+// FREBND - releases the variables' bounds and their marks: the library's model has them as the
+// columns' bounds, and nothing reads them before the next generation.
+void FREBND(TVRTYPE& ctx) {
+    for (int32_t* h : {&ctx.HLOBND, &ctx.HUPBND, &ctx.HBNDST}) RLSBLK(ctx, *h);
+    ctx.NBNDST = 0;
+}
 
 // GENMOD - one generation, or none when the text is unchanged and the rule allows skipping.
 int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
