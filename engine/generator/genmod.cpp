@@ -370,10 +370,11 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
 
 }  // namespace
 
-// FREBND - releases the variables' bounds and their marks: the library's model has them as the
-// columns' bounds, and nothing reads them before the next generation.
-void FREBND(TVRTYPE& ctx) {
-    for (int32_t* h : {&ctx.HLOBND, &ctx.HUPBND, &ctx.HBNDST}) RLSBLK(ctx, *h);
+// FREGEN - releases what only the generator reads of the variables: their bounds and marks and
+// integer flags (the library's model has them as its columns'), and the passes that defined
+// them. A compilation that finds the variable tables incomplete starts them afresh.
+void FREGEN(TVRTYPE& ctx) {
+    for (int32_t* h : {&ctx.HLOBND, &ctx.HUPBND, &ctx.HBNDST, &ctx.HINTFL, &ctx.HDEFPS}) RLSBLK(ctx, *h);
     ctx.NBNDST = 0;
 }
 

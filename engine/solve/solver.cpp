@@ -281,9 +281,9 @@ bool Solve::prepare() {
 bool Solve::run() {
     bool global = ctx.SLVKND == 1;
     const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
-    // the solver's memory comes first: the generator's bounds and the free pages of the work
-    // array go back, and so do those of the blocks that will take the solution
-    FREBND(ctx);
+    // the solver's memory comes first: the generator's own tables and the free pages of the
+    // work array go back, and so do those of the blocks that will take the solution
+    FREGEN(ctx);
     FREPAGES(wa, ctx);
     DROPPAGES(wa, ctx, hcol);
     DROPPAGES(wa, ctx, hrow);
