@@ -371,11 +371,13 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
 }  // namespace
 
 // FREGEN - releases what only the generator reads of the variables: their bounds and marks and
-// integer flags (the library's model has them as its columns'), and the passes that defined
-// them. A compilation that finds the variable tables incomplete starts them afresh.
-void FREGEN(TVRTYPE& ctx) {
+// integer flags (the library's model has them as its columns'), the passes that defined them,
+// and the column order past the explicit variables. A compilation that finds the variable
+// tables incomplete starts them afresh.
+void FREGEN(int32_t* wa, TVRTYPE& ctx) {
     for (int32_t* h : {&ctx.HLOBND, &ctx.HUPBND, &ctx.HBNDST, &ctx.HINTFL, &ctx.HDEFPS}) RLSBLK(ctx, *h);
     ctx.NBNDST = 0;
+    trim(wa, ctx, ELINT, ctx.HCOLRD, std::min(ctx.NFIXVR + ctx.NEXPVR, ctx.TTL));
 }
 
 // GENMOD - one generation, or none when the text is unchanged and the rule allows skipping.

@@ -283,7 +283,7 @@ bool Solve::run() {
     const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
     // the solver's memory comes first: the generator's own tables and the free pages of the
     // work array go back, and so do those of the blocks that will take the solution
-    FREGEN(ctx);
+    FREGEN(wa, ctx);
     FREPAGES(wa, ctx);
     DROPPAGES(wa, ctx, hcol);
     DROPPAGES(wa, ctx, hrow);

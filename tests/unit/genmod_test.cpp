@@ -297,7 +297,7 @@ TEST_F(Golden, DeclarationsSetBoundsAndTypes) {
 // starts the variable tables afresh, and a new generation builds them whole again.
 TEST_F(Golden, TablesReleasedForTheSolveComeBackWhole) {
     ASSERT_EQ(gen(PRODMIX), LTRUE);
-    FREGEN(c);
+    FREGEN(wa, c);
     for (int32_t h : {c.HLOBND, c.HUPBND, c.HBNDST, c.HINTFL, c.HDEFPS}) EXPECT_EQ(h, 0);
     // a smaller model, so that the compilation needs no new room of its own
     load_model(e, {"SETS:", " S / 1..2 /: P, Y;", "ENDSETS", "MIN = @SUM(S(I): P(I) * Y(I));", "DATA:",
