@@ -55,6 +55,12 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     iput(wa, ctx, ctx.HKCHST, 1, 1);
     iput(wa, ctx, ctx.HCNDST, 1, 1);
     ctx.NFIXVR = 0;
+    RLSBLK(ctx, ctx.HREDCS);   // a new model has no reduced costs
+    if (ctx.HDEFPS <= 0 || ctx.HVSTAT <= 0 || ctx.HINTFL <= 0 || ctx.HVVAL <= 0) {
+        // a solve released the generator's part: the tables start afresh
+        for (int32_t* h : {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL, &ctx.HVVAL}) RLSBLK(ctx, *h);
+        ctx.VARCAP = 0;
+    }
     for (int32_t i = 1; i <= ctx.VARCAP && ctx.HDEFPS > 0 && ctx.HVSTAT > 0; ++i) {
         iput(wa, ctx, ctx.HDEFPS, i, OPENMX);
         iput(wa, ctx, ctx.HVSTAT, i, 0);

@@ -216,19 +216,31 @@ void RLSBLK(TVRTYPE& ctx, int32_t& handle) {
     report(ctx);
 }
 
+namespace {
+// Gives back the whole huge pages between word addresses a and e (exclusive), so that the
+// pages of the neighbours stay whole.
+void dropwords(int32_t* from, int32_t* to) {
+    const uintptr_t page = uintptr_t{2} << 20;
+    uintptr_t a = reinterpret_cast<uintptr_t>(from), e = reinterpret_cast<uintptr_t>(to);
+    a = (a + page - 1) & ~(page - 1);
+    e &= ~(page - 1);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_DONTNEED);
+}
+}  // namespace
+
 // FREPAGES - gives the whole pages of the free gaps back to the system. The free words hold
 // nothing, and a large solve that follows needs the memory more than the work array does; a block
-// that grows into a page later gets it back, zeroed. Only whole huge pages go, so that the pages
-// of the blocks around a gap stay whole.
+// that grows into a page later gets it back, zeroed.
 void FREPAGES(int32_t* wa, TVRTYPE& ctx) {
-    const uintptr_t page = uintptr_t{2} << 20;
-    for (int32_t lo = HFIRST; lo != HLAST; lo = ctx.BLKNXT[lo]) {
-        uintptr_t a = reinterpret_cast<uintptr_t>(wa + blkend(ctx, lo));
-        uintptr_t e = reinterpret_cast<uintptr_t>(wa + (ctx.BLKSTA[ctx.BLKNXT[lo]] - 1));
-        a = (a + page - 1) & ~(page - 1);
-        e &= ~(page - 1);
-        if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_DONTNEED);
-    }
+    for (int32_t lo = HFIRST; lo != HLAST; lo = ctx.BLKNXT[lo])
+        dropwords(wa + blkend(ctx, lo), wa + (ctx.BLKSTA[ctx.BLKNXT[lo]] - 1));
+}
+
+// DROPPAGES - the same for the whole pages of block h, whose contents are not needed: they read
+// as zeros afterwards.
+void DROPPAGES(int32_t* wa, TVRTYPE& ctx, int32_t h) {
+    if (!inuse(ctx, h)) return;
+    dropwords(wa + (ctx.BLKSTA[h] - 1), wa + blkend(ctx, h));
 }
 
 // PACKMEM - moves every block down so that all free words lie above the last block.

@@ -13,6 +13,7 @@ TAVRO_EXPORT void GETBLKADDR(int32_t* wa, TVRTYPE& ctx, int32_t& handle, intptr_
 void NEWBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& err);
 void PACKMEM(int32_t* wa, TVRTYPE& ctx);
 void FREPAGES(int32_t* wa, TVRTYPE& ctx);
+void DROPPAGES(int32_t* wa, TVRTYPE& ctx, int32_t h);
 void DUPBLK(int32_t* wa, TVRTYPE& ctx, int32_t& src, int32_t& dst, int32_t& err);
 int32_t CMPBLK(int32_t* wa, TVRTYPE& ctx, int32_t& h1, int32_t& h2);
 void CPYUP(int32_t* wa, int32_t to, int32_t from, int32_t n);

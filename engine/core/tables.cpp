@@ -45,9 +45,10 @@ void GROSET(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     if (err == BLKOK) ctx.SETCAP = static_cast<int32_t>(c);
 }
 
-// SIZVAR - resizes the variable tables to n entries; new entries are left as they are.
+// SIZVAR - resizes the variable tables to n entries; new entries are left as they are. The
+// reduced costs are no part of them: a solve that has some takes their block.
 void SIZVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
-    err = resize_all(wa, ctx, n, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL, &ctx.HREDCS});
+    err = resize_all(wa, ctx, n, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL});
     if (err == BLKOK) ctx.VARCAP = std::max(n, 0);
 }
 
@@ -58,7 +59,7 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     int32_t old = ctx.VARCAP;
     if (static_cast<int64_t>(old) + g > OPENMX) { err = BLKNOMEM; return; }
     int32_t nw = old + g;
-    if (resize_all(wa, ctx, nw, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL, &ctx.HREDCS}) != BLKOK) {
+    if (resize_all(wa, ctx, nw, {&ctx.HDEFPS, &ctx.HVSTAT, &ctx.HINTFL}, {&ctx.HVVAL}) != BLKOK) {
         err = BLKNOMEM;
         return;
     }
@@ -68,13 +69,11 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     unsigned char* vstat = blkbase(wa, ctx, ctx.HVSTAT);
     unsigned char* vintf = blkbase(wa, ctx, ctx.HINTFL);
     unsigned char* value = blkbase(wa, ctx, ctx.HVVAL);
-    unsigned char* rcost = blkbase(wa, ctx, ctx.HREDCS);
     for (int32_t i = old + 1; i <= nw; ++i) {
         IPUT(vartb, i, OPENMX);
         IPUT(vstat, i, 0);
         IPUT(vintf, i, 0);
         DPUT(value, i, UNSETV);
-        DPUT(rcost, i, 0.0);
     }
     if (old > 0) {
         for (int32_t k = 1; k <= ctx.VC && k <= old; ++k) {
@@ -85,7 +84,6 @@ void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
             DPUT(value, from, UNSETV);
             IPUT(vartb, from, OPENMX);
             IPUT(vstat, from, 0);
-            DPUT(rcost, from, 0.0);
         }
     }
     if (ctx.HINANT > 0) {

@@ -95,7 +95,6 @@ bool layout(int32_t* wa, TVRTYPE& ctx) {
     trim(wa, ctx, ELINT, ctx.HVSTAT, n);
     trim(wa, ctx, ELINT, ctx.HINTFL, n);
     trim(wa, ctx, ELDBL, ctx.HVVAL, n);
-    trim(wa, ctx, ELDBL, ctx.HREDCS, n);
     if (n > 0) ctx.VARCAP = n;
     if (!sized(wa, ctx, ELDBL, ctx.HUPBND, n) || !sized(wa, ctx, ELDBL, ctx.HLOBND, n) ||
         !sized(wa, ctx, ELINT, ctx.HCOLRD, n) || !sized(wa, ctx, ELINT, ctx.HCOLIV, n) ||
@@ -130,7 +129,6 @@ void fixedlists(int32_t* wa, TVRTYPE& ctx) {
     ctx.NROWVR = used;
     trim(wa, ctx, ELINT, ctx.HROWVR, used + 1);
     if (ctx.HROWVR > 0) ctx.ROWVRC = used + 1;
-    for (int32_t p = 1; p <= ctx.NFIXVR; ++p) dput(wa, ctx, ctx.HREDCS, iget(wa, ctx, ctx.HCOLRD, p), 0.0);
 }
 
 // reserve - room on the heap for the instruction list of rows with refs variable references in
@@ -371,6 +369,16 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
 }
 
 }  // namespace
+
+// FREGEN - releases what only the generator reads of the variables: their bounds and marks and
+// integer flags (the library's model has them as its columns'), the passes that defined them,
+// and the column order past the explicit variables. A compilation that finds the variable
+// tables incomplete starts them afresh.
+void FREGEN(int32_t* wa, TVRTYPE& ctx) {
+    for (int32_t* h : {&ctx.HLOBND, &ctx.HUPBND, &ctx.HBNDST, &ctx.HINTFL, &ctx.HDEFPS}) RLSBLK(ctx, *h);
+    ctx.NBNDST = 0;
+    trim(wa, ctx, ELINT, ctx.HCOLRD, std::min(ctx.NFIXVR + ctx.NEXPVR, ctx.TTL));
+}
 
 // GENMOD - one generation, or none when the text is unchanged and the rule allows skipping.
 int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {

@@ -99,6 +99,13 @@ struct Solve {
         hcol = hrow = 0;
     }
     double* block(int32_t h) { return reinterpret_cast<double*>(blkbase(wa, ctx, h)); }
+    // costs - the reduced costs' block, one per element of the variable tables, cleared: it
+    // exists only while there is a solution to hold.
+    bool costs() {
+        if (setblk_whole(ELDBL, std::max(ctx.TTL, 1), wa, ctx, ctx.HREDCS) != BLKOK) return nomemory();
+        ZERODV(block(ctx.HREDCS), std::max(ctx.TTL, 1));
+        return true;
+    }
     // dimensions - the library's columns and rows.
     bool dimensions() {
         int x = 0;
@@ -274,7 +281,12 @@ bool Solve::prepare() {
 bool Solve::run() {
     bool global = ctx.SLVKND == 1;
     const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
-    FREPAGES(wa, ctx);   // the solver's memory comes first: the free pages of the work array go back
+    // the solver's memory comes first: the generator's own tables and the free pages of the
+    // work array go back, and so do those of the blocks that will take the solution
+    FREGEN(wa, ctx);
+    FREPAGES(wa, ctx);
+    DROPPAGES(wa, ctx, hcol);
+    DROPPAGES(wa, ctx, hrow);
     int code;
     if (global) code = PVsolveGOP(m, &status);
     else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
@@ -327,7 +339,7 @@ bool Solve::readback() {
     GETSTS(ctx);
     if (ctx.SOLSTS == 10) return true;
     if (int code = GETITER(ctx, iterations)) return fail("PVgetInfo", code);
-    if (!dimensions() || !blocks(ncol)) return false;
+    if (!dimensions() || !blocks(ncol) || !costs()) return false;
     columns();
     if (!rows() || !ranges()) return false;
     ctx.SLVSTI[SSSKIP] = 1;
@@ -357,7 +369,7 @@ void Solve::columns() {
         if (el > ctx.TTL) continue;
         double v = dget(wa, ctx, hcol, i), rc = dget(wa, ctx, hrow, i);
         if (primal) setvarval(wa, ctx, el, v);
-        if (ctx.HREDCS > 0) dput(wa, ctx, ctx.HREDCS, el, sense == 1 ? -rc : rc);
+        dput(wa, ctx, ctx.HREDCS, el, sense == 1 ? -rc : rc);
     }
 }
 

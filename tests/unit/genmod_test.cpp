@@ -293,6 +293,28 @@ TEST_F(Golden, DeclarationsSetBoundsAndTypes) {
     EXPECT_EQ(c.NUMCON, 2);
 }
 
+// Once the solver has the model, the generator's own tables go; a compilation over what is left
+// starts the variable tables afresh, and a new generation builds them whole again.
+TEST_F(Golden, TablesReleasedForTheSolveComeBackWhole) {
+    ASSERT_EQ(gen(PRODMIX), LTRUE);
+    FREGEN(wa, c);
+    for (int32_t h : {c.HLOBND, c.HUPBND, c.HBNDST, c.HINTFL, c.HDEFPS}) EXPECT_EQ(h, 0);
+    // a smaller model, so that the compilation needs no new room of its own
+    load_model(e, {"SETS:", " S / 1..2 /: P, Y;", "ENDSETS", "MIN = @SUM(S(I): P(I) * Y(I));", "DATA:",
+                   " P = 4 5;", "ENDDATA", "END"});
+    ASSERT_EQ(CMPONLY(wa, c), 0);
+    for (int32_t h : {c.HDEFPS, c.HVSTAT, c.HINTFL, c.HVVAL}) EXPECT_GT(h, 0);   // none written through handle 0
+    for (int32_t m = 1; m <= 2; ++m) {
+        EXPECT_EQ(varval(wa, c, elem("P", m)), 3.0 + m);
+        EXPECT_EQ(vstat(wa, c, elem("P", m)), VSDATA);
+        EXPECT_EQ(DEFPAS(wa, c, elem("P", m)), 0);
+        EXPECT_EQ(vstat(wa, c, elem("Y", m)), VSVAR);
+    }
+    ASSERT_EQ(gen({"MIN = X + Y;", "@BND(1, X, 5);", "@GIN(Y);", "X + Y >= 2;", "END"}), LTRUE);
+    EXPECT_EQ(lobnd(wa, c, scalar("X")), 1);
+    EXPECT_EQ(INTFLG(wa, c, scalar("Y")), 1);
+}
+
 TEST_F(Golden, FailuresAndMessages) {
     // a second objective is message 68, never an equality row
     EXPECT_EQ(gen({"MIN = X;", "MAX = X;", "END"}), LFALSE);

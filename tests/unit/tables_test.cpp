@@ -51,8 +51,8 @@ TEST(Tables, GrovarOnEmptyTablesGives256StartEntries) {
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, i), 0);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HDEFPS, i), 2147483640);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, i), 0);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, i), 0.0);
     }
+    EXPECT_EQ(m.c.HREDCS, 0);   // reduced costs come with a solution, not with the tables
 }
 
 TEST(Tables, GrovarMovesTheAttributeEntriesUp) {
@@ -71,7 +71,6 @@ TEST(Tables, GrovarMovesTheAttributeEntriesUp) {
         iput(m.wa, m.c, m.c.HVSTAT, i, 5);
         iput(m.wa, m.c, m.c.HINTFL, i, 1);
         dput(m.wa, m.c, m.c.HVVAL, i, i + 0.5);
-        dput(m.wa, m.c, m.c.HREDCS, i, 9.0);
     }
     GROVAR(m.wa, m.c, 256, err);
     EXPECT_EQ(err, 0);
@@ -82,11 +81,9 @@ TEST(Tables, GrovarMovesTheAttributeEntriesUp) {
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, to), 5);
         EXPECT_EQ(dget(m.wa, m.c, m.c.HVVAL, to), from + 0.5);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, to), 0);     // not carried over
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, to), 0.0);   // not carried over
         EXPECT_EQ(iget(m.wa, m.c, m.c.HDEFPS, from), 2147483640);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HVSTAT, from), 0);
         EXPECT_EQ(dget(m.wa, m.c, m.c.HVVAL, from), UNSETV);
-        EXPECT_EQ(dget(m.wa, m.c, m.c.HREDCS, from), 0.0);
         EXPECT_EQ(iget(m.wa, m.c, m.c.HINTFL, from), 1);   // keeps its old value
     }
     EXPECT_EQ(iget(m.wa, m.c, m.c.HINANT, 1), 510);
