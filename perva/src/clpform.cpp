@@ -116,6 +116,48 @@ void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double
   s.setLogLevel(0);
 }
 
+// Elements of this size or less the simplex may take out of its copy of the matrix.
+constexpr double TINY_ELEMENT = 1e-18;
+
+MatrixLoan::MatrixLoan(pvModelRec& m, const ClpSimplex& s) : m_(m), s_(s) {
+  const CoinPackedMatrix* a = s.matrix();
+  if (m.matrixLent || !a || a->getNumElements() != (CoinBigIndex)m.val.size()) return;
+  for (double v : m.val)
+    if (!(std::fabs(v) > TINY_ELEMENT)) return;
+  std::vector<int>().swap(m.rowind);
+  std::vector<double>().swap(m.val);
+  m.matrixLent = true;
+}
+
+MatrixLoan::~MatrixLoan() { end(); }
+
+bool MatrixLoan::end() {
+  if (!m_.matrixLent) return true;
+  m_.matrixLent = false;
+  try {
+    const CoinPackedMatrix& a = *s_.matrix();
+    const CoinBigIndex* start = a.getVectorStarts();
+    const int* len = a.getVectorLengths();
+    const int* ind = a.getIndices();
+    const double* el = a.getElements();
+    const int nz = m_.colbeg[m_.n];
+    m_.rowind.resize(nz);
+    m_.val.resize(nz);
+    for (int j = 0; j < m_.n; ++j) {
+      if (len[j] != m_.colbeg[j + 1] - m_.colbeg[j]) {  // (not met: the simplex keeps its columns)
+        clearModel(m_);
+        return false;
+      }
+      std::copy(ind + start[j], ind + start[j] + len[j], m_.rowind.begin() + m_.colbeg[j]);
+      std::copy(el + start[j], el + start[j] + len[j], m_.val.begin() + m_.colbeg[j]);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    clearModel(m_);
+    return false;
+  }
+}
+
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v) {

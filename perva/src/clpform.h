@@ -37,6 +37,24 @@ void wideForm(const pvModelRec& m, CoinForm& f, double limit);
 void lpForm(const pvModelRec& m, CoinForm& f, double scale);
 // loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values = nullptr);
+// MatrixLoan - the model's matrix lent to a simplex that holds a copy of it, for the time of its
+// solve, so that the process keeps one copy: rowind and val are freed here and made again from
+// the simplex's copy when the loan ends (or on its destruction). Nothing is lent when the
+// simplex could change the matrix (elements it drops as too small).
+class MatrixLoan {
+ public:
+  MatrixLoan(pvModelRec& m, const ClpSimplex& s);
+  ~MatrixLoan();
+  // end - the matrix back in the model; false when there was no room for it (the model is then
+  // left unloaded).
+  bool end();
+  MatrixLoan(const MatrixLoan&) = delete;
+  MatrixLoan& operator=(const MatrixLoan&) = delete;
+
+ private:
+  pvModelRec& m_;
+  const ClpSimplex& s_;
+};
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v);

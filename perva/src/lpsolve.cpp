@@ -756,7 +756,15 @@ int PVoptimize(pvModel model, int method, int* status) {
         s.setColSolution(x0.data());
       }
       if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-      cs = runClp(m, s, method, presolve, &stop, false, t.objScale);
+      // the simplex holds the only copy of the model while it solves
+      const double objScale = t.objScale;
+      t = CoinForm();
+      {
+        MatrixLoan loan(m, s);
+        cs = runClp(m, s, method, presolve, &stop, false, objScale);
+        if (!loan.end()) return PVERR_OUT_OF_MEMORY;
+      }
+      coinForm(m, t);
       lpForm(m, f, scale);
       iterations += s.numberIterations();
       if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {

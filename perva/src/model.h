@@ -88,8 +88,9 @@ struct pvModelRec {
   std::vector<double> rhs;            // m
   std::vector<char> contype;          // m: 'G' 'L' 'E'
   std::vector<int> colbeg;            // n + 1, linear matrix
-  std::vector<int> rowind;
+  std::vector<int> rowind;            // (empty while a simplex solve holds the only copy)
   std::vector<double> val;
+  bool matrixLent = false;            // rowind and val are with the simplex (lendMatrix)
   std::vector<double> lb, ub;         // n
   std::vector<char> vartype;          // n: 'C' 'I' 'B'
   std::vector<QTerm> quad;            // grouped by row, objective first
@@ -167,6 +168,8 @@ constexpr uint32_t MODEL_MAGIC = 0x50564d44u;
 
 inline bool validEnv(pvEnv e) { return e && e->magic == ENV_MAGIC; }
 inline bool validModel(pvModel m) { return m && m->magic == MODEL_MAGIC; }
+// matrixHeld - true when the model's linear matrix is at hand (no solve holds it).
+inline bool matrixHeld(const pvModelRec& m) { return !m.matrixLent; }
 
 // Parameter lookup: the model value, else the environment value, else the default.
 // roomyHeap - keeps some room at the top of the process heap: the interior-point iterations and
