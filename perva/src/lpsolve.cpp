@@ -327,9 +327,10 @@ struct SolveForm {
   std::vector<double> col, row;
 };
 
-// uniformForm - the form of a solve at scale: the model's own matrix, the point times scale.
-void uniformForm(const pvModelRec& m, double scale, SolveForm& sf) {
-  lpForm(m, sf.f, scale);
+// uniformForm - the form of a solve at scale: the model's own matrix, the point times scale; f,
+// the model's form at that scale, moves in.
+void uniformForm(const pvModelRec& m, double scale, SolveForm& sf, CoinForm& f) {
+  sf.f = std::move(f);
   sf.val.clear();
   sf.col.assign(m.n, 1 / scale);
   sf.row.assign(m.m, 1.0);
@@ -760,7 +761,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       const double objScale = t.objScale;
       t = CoinForm();
       {
-        MatrixLoan loan(m, s);
+        ModelLoan loan(m, s, scale, objScale);
         cs = runClp(m, s, method, presolve, &stop, false, objScale);
         if (!loan.end()) return PVERR_OUT_OF_MEMORY;
       }
@@ -799,7 +800,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     int pc = -1;
     if (cs != 3 && cs != 5 && !stop) {
       SolveForm sf;
-      uniformForm(m, scale, sf);
+      uniformForm(m, scale, sf, f);  // (f moves in and back)
       pc = provenOutcome(m, t, s, cs, sf, p, &stop);
       if (pc < 0 && !stop) {
         cs = polish(s, iterations);
@@ -816,6 +817,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         pc = onFace(m, t, y, false, xhat, p, &stop);
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
+      f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
     if (pc >= 0) cs = pc;
