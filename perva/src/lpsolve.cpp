@@ -13,6 +13,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "substitute.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
@@ -762,7 +763,10 @@ int PVoptimize(pvModel model, int method, int* status) {
       t = CoinForm();
       {
         ModelLoan loan(m, s, scale, objScale);
-        cs = runClp(m, s, method, presolve, &stop, false, objScale);
+        // (a stop asked for during the substituted solve ends the simplex at its first event; the
+        // presolve would run to its end first)
+        int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, objScale) : -1;
+        cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, objScale);
         if (!loan.end()) return PVERR_OUT_OF_MEMORY;
       }
       coinForm(m, t);
