@@ -339,6 +339,17 @@ void statistics(int32_t* wa, TVRTYPE& ctx) {
     }
 }
 
+// readback - the loaded model read back into the generated matrix; LDSCLR's err.
+int32_t readback(int32_t* wa, TVRTYPE& ctx) {
+    ctx.NNLVAR = ctx.NNLROW = ctx.NQDNZ = ctx.NNLNZ = 0;
+    Loaded L;
+    int32_t err = 0;
+    if ((err = shape(ctx, L)) != 0 || (err = lpdata(wa, ctx, L)) != 0 || (err = nonlinear(wa, ctx, L)) != 0)
+        return err;
+    columns(wa, ctx, L);
+    return 0;
+}
+
 }  // namespace
 
 // LDSCLR - hands the instruction list to the library and reads the loaded model back into the
@@ -349,13 +360,21 @@ void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     WINDOZ();
     ctx.NNLVAR = ctx.NNLROW = ctx.NQDNZ = ctx.NNLNZ = 0;
     SETSLVPAR(ctx);
-    Loaded L;
-    if ((err = handover(wa, ctx)) != 0 || (err = shape(ctx, L)) != 0 || (err = lpdata(wa, ctx, L)) != 0 ||
-        (err = nonlinear(wa, ctx, L)) != 0)
-        return;
-    columns(wa, ctx, L);
+    if ((err = handover(wa, ctx)) != 0 || (err = readback(wa, ctx)) != 0) return;
     statistics(wa, ctx);
     WINDOZ();
+}
+
+// RLSGMT - releases the generated matrix while the solver holds the model: it is the third
+// copy of the matrix in the process at the solver's peak.
+void RLSGMT(TVRTYPE& ctx) {
+    for (int32_t& h : ctx.GMHAND) RLSBLK(ctx, h);
+}
+
+// RDGMAT - the generated matrix read back from the library again after a solve; err as LDSCLR's
+// (0, 1 or 2).
+void RDGMAT(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
+    err = ctx.SLVMOD != 0 ? readback(wa, ctx) : 0;
 }
 
 // LDNAMS - loads the names of rows and columns (mode 1: generated R and C names) into the

@@ -2,6 +2,7 @@
 // itself with the solution copied back into the scalar model and the outcome printed.
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 #include "perva.h"
@@ -281,9 +282,11 @@ bool Solve::prepare() {
 bool Solve::run() {
     bool global = ctx.SLVKND == 1;
     const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
-    // the solver's memory comes first: the generator's own tables and the free pages of the
-    // work array go back, and so do those of the blocks that will take the solution
+    // the solver's memory comes first: the generator's own tables and the generated matrix go
+    // for the time of the solve, the free pages of the work array go back, and so do those of
+    // the blocks that will take the solution
     FREGEN(wa, ctx);
+    RLSGMT(ctx);
     FREPAGES(wa, ctx);
     DROPPAGES(wa, ctx, hcol);
     DROPPAGES(wa, ctx, hrow);
@@ -293,6 +296,15 @@ bool Solve::run() {
     else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
     ENDSTS(ctx);
     PVsetCallback(m, nullptr, nullptr);
+    malloc_trim(0);   // the solver's freed heap goes back before the matrix comes back
+    int32_t gerr = 0;
+    RDGMAT(wa, ctx, gerr);
+    if (gerr == 1) return nomemory();
+    if (gerr != 0) {   // the routine and code are stored for the message
+        errmsh(wa, ctx, MSG_SOLVER_API);
+        ctx.SOLSTS = 11;
+        return stop();
+    }
     if (ctx.SLVRTY & 1) {
         SETPANE0UNLOCK("", 0);
         TSBREMV();

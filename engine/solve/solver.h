@@ -24,6 +24,10 @@ void ZERODV(double* values, int32_t n);
 // Loading.
 int32_t NEWSMD(TVRTYPE& ctx);
 void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err);
+// RLSGMT - releases the generated matrix for the time of a solve; RDGMAT reads it back after it
+// (err 0, 1 no room in the work array, 2 library error with routine and code stored).
+void RLSGMT(TVRTYPE& ctx);
+void RDGMAT(int32_t* wa, TVRTYPE& ctx, int32_t& err);
 void LDNAMS(int32_t* wa, TVRTYPE& ctx, int32_t mode, int32_t& result);
 int32_t PVsetUserInstructCallbackF(intptr_t model, TVRTYPE& ctx);
 int32_t LIBROWNUM(int32_t* wa, TVRTYPE& ctx, int32_t row);

@@ -116,6 +116,94 @@ void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double
   s.setLogLevel(0);
 }
 
+// Elements of this size or less the simplex may take out of its copy of the matrix.
+constexpr double TINY_ELEMENT = 1e-18;
+
+ModelLoan::ModelLoan(pvModelRec& m, const ClpSimplex& s, double scale, double objScale)
+    : m_(m), s_(s), scale_(scale), objScale_(objScale) {
+  if (m.matrixLent || m.boundsLent || m.objLent || s.getNumCols() != m.n) return;
+  const CoinPackedMatrix* a = s.matrix();
+  bool matrix = a && a->getNumElements() == (CoinBigIndex)m.val.size();
+  for (size_t k = 0; matrix && k < m.val.size(); ++k) matrix = std::fabs(m.val[k]) > TINY_ELEMENT;
+  const double *lo = s.getColLower(), *up = s.getColUpper(), *c = s.getObjCoefficients();
+  bounds_ = obj_ = true;
+  auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+  for (int j = 0; j < m.n && (bounds_ || obj_); ++j) {
+    bounds_ = bounds_ && same(bound(lo[j]), m.lb[j]) && same(bound(up[j]), m.ub[j]);
+    obj_ = obj_ && same(cost(c[j]), m.obj[j]);
+  }
+  if (matrix) {
+    std::vector<int>().swap(m.rowind);
+    std::vector<double>().swap(m.val);
+    m.matrixLent = true;
+  }
+  if (bounds_) {
+    std::vector<double>().swap(m.lb);
+    std::vector<double>().swap(m.ub);
+    m.boundsLent = true;
+  }
+  if (obj_) {
+    std::vector<double>().swap(m.obj);
+    m.objLent = true;
+  }
+}
+
+ModelLoan::~ModelLoan() { end(); }
+
+double ModelLoan::bound(double v) const {
+  if (v >= COIN_DBL_MAX) return PV_INFINITY;
+  if (v <= -COIN_DBL_MAX) return -PV_INFINITY;
+  return v / scale_;
+}
+
+double ModelLoan::cost(double v) const { return m_.sense * (v / objScale_); }
+
+bool ModelLoan::end() {
+  if (!m_.matrixLent && !m_.boundsLent && !m_.objLent) return true;
+  try {
+    if (m_.boundsLent) {
+      const double *lo = s_.getColLower(), *up = s_.getColUpper();
+      m_.lb.resize(m_.n);
+      m_.ub.resize(m_.n);
+      for (int j = 0; j < m_.n; ++j) {
+        m_.lb[j] = bound(lo[j]);
+        m_.ub[j] = bound(up[j]);
+      }
+      m_.boundsLent = false;
+    }
+    if (m_.objLent) {
+      const double* c = s_.getObjCoefficients();
+      m_.obj.resize(m_.n);
+      for (int j = 0; j < m_.n; ++j) m_.obj[j] = cost(c[j]);
+      m_.objLent = false;
+    }
+    if (m_.matrixLent) {
+      const CoinPackedMatrix& a = *s_.matrix();
+      const CoinBigIndex* start = a.getVectorStarts();
+      const int* len = a.getVectorLengths();
+      const int* ind = a.getIndices();
+      const double* el = a.getElements();
+      const int nz = m_.colbeg[m_.n];
+      m_.rowind.resize(nz);
+      m_.val.resize(nz);
+      m_.matrixLent = false;
+      for (int j = 0; j < m_.n; ++j) {
+        if (len[j] != m_.colbeg[j + 1] - m_.colbeg[j]) {  // (not met: the simplex keeps its columns)
+          clearModel(m_);
+          return false;
+        }
+        std::copy(ind + start[j], ind + start[j] + len[j], m_.rowind.begin() + m_.colbeg[j]);
+        std::copy(el + start[j], el + start[j] + len[j], m_.val.begin() + m_.colbeg[j]);
+      }
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    m_.matrixLent = m_.boundsLent = m_.objLent = false;
+    clearModel(m_);
+    return false;
+  }
+}
+
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v) {

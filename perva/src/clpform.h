@@ -37,6 +37,29 @@ void wideForm(const pvModelRec& m, CoinForm& f, double limit);
 void lpForm(const pvModelRec& m, CoinForm& f, double scale);
 // loadClp - the model into a Clp simplex, quietly; values (null: the model's) are the matrix's.
 void loadClp(ClpSimplex& s, const pvModelRec& m, const CoinForm& f, const double* values = nullptr);
+// ModelLoan - the model's matrix, column bounds and objective lent to a simplex loaded with them
+// in the form of scale and objScale, for the time of its solve, so that the process holds one
+// copy of them: they are freed here and made again from the simplex's copy when the loan ends
+// (or on its destruction). Only what comes back exactly is lent: the matrix unless the simplex
+// may drop some of its elements as too small, the bounds and the objective when the form maps
+// back onto them bit for bit.
+class ModelLoan {
+ public:
+  ModelLoan(pvModelRec& m, const ClpSimplex& s, double scale, double objScale);
+  ~ModelLoan();
+  // end - the model whole again; false when there was no room for it (it is then left unloaded).
+  bool end();
+  ModelLoan(const ModelLoan&) = delete;
+  ModelLoan& operator=(const ModelLoan&) = delete;
+
+ private:
+  double bound(double v) const;      // a column bound of the form in the model's units
+  double cost(double v) const;       // an objective coefficient of the form in the model's
+  pvModelRec& m_;
+  const ClpSimplex& s_;
+  double scale_, objScale_;
+  bool bounds_ = false, obj_ = false;
+};
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.
 double userObjective(const pvModelRec& m, double scale, double v);

@@ -910,7 +910,7 @@ int readFile(pvModel model, const char* name, Read read) {
 template <class Write>
 int writeFile(pvModel model, const char* name, Write write) {
   if (!validModel(model) || !name) return PVERR_BAD_ARGUMENT;
-  if (!model->loaded) return PVERR_NO_MODEL;
+  if (!model->loaded || !matrixHeld(*model)) return PVERR_NO_MODEL;
   try {
     return write(*model);
   } catch (const std::bad_alloc&) {

@@ -328,9 +328,10 @@ struct SolveForm {
   std::vector<double> col, row;
 };
 
-// uniformForm - the form of a solve at scale: the model's own matrix, the point times scale.
-void uniformForm(const pvModelRec& m, double scale, SolveForm& sf) {
-  lpForm(m, sf.f, scale);
+// uniformForm - the form of a solve at scale: the model's own matrix, the point times scale; f,
+// the model's form at that scale, moves in.
+void uniformForm(const pvModelRec& m, double scale, SolveForm& sf, CoinForm& f) {
+  sf.f = std::move(f);
   sf.val.clear();
   sf.col.assign(m.n, 1 / scale);
   sf.row.assign(m.m, 1.0);
@@ -757,10 +758,18 @@ int PVoptimize(pvModel model, int method, int* status) {
         s.setColSolution(x0.data());
       }
       if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-      // (a stop asked for during the substituted solve ends the simplex at its first event; the
-      // presolve would run to its end first)
-      int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, t.objScale) : -1;
-      cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, t.objScale);
+      // the simplex holds the only copy of the model while it solves
+      const double objScale = t.objScale;
+      t = CoinForm();
+      {
+        ModelLoan loan(m, s, scale, objScale);
+        // (a stop asked for during the substituted solve ends the simplex at its first event; the
+        // presolve would run to its end first)
+        int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, objScale) : -1;
+        cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, objScale);
+        if (!loan.end()) return PVERR_OUT_OF_MEMORY;
+      }
+      coinForm(m, t);
       lpForm(m, f, scale);
       iterations += s.numberIterations();
       if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
@@ -795,7 +804,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     int pc = -1;
     if (cs != 3 && cs != 5 && !stop) {
       SolveForm sf;
-      uniformForm(m, scale, sf);
+      uniformForm(m, scale, sf, f);  // (f moves in and back)
       pc = provenOutcome(m, t, s, cs, sf, p, &stop);
       if (pc < 0 && !stop) {
         cs = polish(s, iterations);
@@ -812,6 +821,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         pc = onFace(m, t, y, false, xhat, p, &stop);
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
+      f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
     if (pc >= 0) cs = pc;

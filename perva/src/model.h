@@ -84,13 +84,16 @@ struct pvModelRec {
   int n = 0, m = 0;
   int sense = 1;  // 1 minimise, -1 maximise
   double objconst = 0;
-  std::vector<double> obj;            // n
+  std::vector<double> obj;            // n (empty while a simplex solve holds the only copy)
   std::vector<double> rhs;            // m
   std::vector<char> contype;          // m: 'G' 'L' 'E'
   std::vector<int> colbeg;            // n + 1, linear matrix
-  std::vector<int> rowind;
+  std::vector<int> rowind;            // (empty while a simplex solve holds the only copy)
   std::vector<double> val;
-  std::vector<double> lb, ub;         // n
+  bool matrixLent = false;            // rowind and val are with the simplex (ModelLoan),
+  bool boundsLent = false;            // lb and ub,
+  bool objLent = false;               // obj
+  std::vector<double> lb, ub;         // n (likewise)
   std::vector<char> vartype;          // n: 'C' 'I' 'B'
   std::vector<QTerm> quad;            // grouped by row, objective first
   std::vector<int> nlbeg, nlrow;      // nonlinear pattern in the constraints, column-wise
@@ -167,6 +170,10 @@ constexpr uint32_t MODEL_MAGIC = 0x50564d44u;
 
 inline bool validEnv(pvEnv e) { return e && e->magic == ENV_MAGIC; }
 inline bool validModel(pvModel m) { return m && m->magic == MODEL_MAGIC; }
+// matrixHeld - true when the model's linear matrix is at hand (no solve holds it).
+// matrixHeld - true when the model's matrix, bounds and objective are at hand (no solve holds
+// them).
+inline bool matrixHeld(const pvModelRec& m) { return !m.matrixLent && !m.boundsLent && !m.objLent; }
 
 // Parameter lookup: the model value, else the environment value, else the default.
 // roomyHeap - keeps some room at the top of the process heap: the interior-point iterations and

@@ -70,7 +70,7 @@ int PVgetDimensions(pvModel model, int* nvars, int* ncons, int* nonzeros, int* q
   const pvModelRec& m = *model;
   if (nvars) *nvars = m.n;
   if (ncons) *ncons = m.m;
-  if (nonzeros) *nonzeros = (int)m.val.size();
+  if (nonzeros) *nonzeros = m.colbeg.empty() ? 0 : m.colbeg.back();
   if (qnonzeros) *qnonzeros = (int)m.quad.size();
   if (nlcons_nonzeros) *nlcons_nonzeros = (int)m.nlrow.size();
   if (nlobj_nonzeros) *nlobj_nonzeros = (int)m.nlobj.size();
@@ -93,6 +93,7 @@ int PVgetLPData(pvModel model, int* objsense, double* objconst, double* c, doubl
                 double* lower, double* upper) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   const pvModelRec& m = *model;
+  if (!matrixHeld(m)) return PVERR_NO_MODEL;  // asked from a call-back while a solve holds it
   if (objsense) *objsense = m.sense;
   if (objconst) *objconst = m.objconst;
   if (c) std::copy(m.obj.begin(), m.obj.end(), c);

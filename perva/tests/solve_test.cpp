@@ -147,6 +147,66 @@ TEST(Lp, ModelsWithoutRowsOrColumns) {
   EXPECT_DOUBLE_EQ(obj, 5);
 }
 
+// The loaded model as PVgetLPData gives it.
+struct LpData {
+  int sense = 0;
+  double constant = 0;
+  std::vector<double> c, rhs, val, lo, up;
+  std::vector<char> types;
+  std::vector<int> beg, len, rix;
+  bool operator==(const LpData& o) const {
+    return sense == o.sense && constant == o.constant && c == o.c && rhs == o.rhs && val == o.val &&
+           lo == o.lo && up == o.up && types == o.types && beg == o.beg && len == o.len && rix == o.rix;
+  }
+};
+
+LpData lpData(pvModel m) {
+  int n = 0, rows = 0, nz = 0, x = 0;
+  EXPECT_EQ(PVgetDimensions(m, &n, &rows, &nz, &x, &x, &x, nullptr, nullptr), 0);
+  LpData d;
+  d.c.resize(n); d.lo.resize(n); d.up.resize(n); d.beg.resize(n + 1); d.len.resize(n);
+  d.rhs.resize(rows); d.types.resize(rows); d.val.resize(nz); d.rix.resize(nz);
+  EXPECT_EQ(PVgetLPData(m, &d.sense, &d.constant, d.c.data(), d.rhs.data(), d.types.data(), d.beg.data(),
+                        d.len.data(), d.val.data(), d.rix.data(), d.lo.data(), d.up.data()),
+            0);
+  return d;
+}
+
+// A solve holds the only copy of the matrix while it runs: afterwards the model is the one
+// loaded, to the bit, and a second solve finds the same optimum. The cases: a plain LP, one
+// with an element too small for the simplex to keep, and one solved scaled down (a bound of
+// 1e16 that its optimum reaches).
+TEST(Lp, SolveLeavesTheModelAsLoaded) {
+  struct Case {
+    const char* name;
+    Prog prog;
+    int n;
+    std::vector<double> lo, up;
+    double objective;
+  };
+  Prog tiny;
+  tiny.objective("x0 x1 +").row('G', "x0 1e-19 x1 * + 2 -").row('G', "x1 1 -");
+  Prog far;
+  far.objective("x0 x1 +", -1).row('L', "x0 x1 + 3e16 -");
+  const Case cases[] = {{"product mix", productMix(), 2, {}, {}, 36},
+                        {"tiny element", tiny, 2, {}, {}, 3},
+                        {"far bound", far, 2, {0, 0}, {1e16, 1}, 1e16 + 1}};
+  for (const Case& c : cases) {
+    Solver s;
+    ASSERT_EQ(c.prog.load(s.model, c.n, "", c.lo, c.up), 0) << c.name;
+    LpData before = lpData(s.model);
+    for (int round = 0; round < 2; ++round) {
+      int st = 0;
+      ASSERT_EQ(PVoptimize(s.model, 0, &st), 0) << c.name;
+      EXPECT_EQ(st, PVSTATUS_GLOBAL_OPTIMUM) << c.name;
+      double obj = 0;
+      ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);
+      EXPECT_NEAR(obj, c.objective, 1e-9 * std::fabs(c.objective)) << c.name << " round " << round;
+      EXPECT_TRUE(lpData(s.model) == before) << c.name << " round " << round;
+    }
+  }
+}
+
 struct StatusCase {
   const char* name;
   Prog prog;
