@@ -364,11 +364,9 @@ def glpsol_basis(m, work):
     mod, out = os.path.join(work, "basis.mod"), os.path.join(work, "basis.txt")
     with open(mod, "w") as f:
         f.write(difftest.to_mathprog(m))
-    if os.path.exists(out):
-        os.remove(out)
     try:
-        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-o", out],
-                       capture_output=True, timeout=30)
+        difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-o", out],
+                               [mod], [out], timeout=30)
     except subprocess.TimeoutExpired:
         return {}
     st = {}

@@ -196,14 +196,11 @@ def glpk(m, work, extra, loosen=0.0, ranges=False):
     mod, sol, rng = (os.path.join(work, f) for f in ("e.mod", "e.sol", "e.rng"))
     with open(mod, "w") as f:
         f.write(to_mathprog(m, loosen))
-    for f in (sol, rng):
-        if os.path.exists(f):
-            os.remove(f)
     cmd = ["glpsol", "--math", mod, "--nopresol", "--tmlim", "20", "-w", sol] + extra
     if ranges:
         cmd += ["--ranges", rng]
     try:
-        subprocess.run(cmd, capture_output=True, text=True, timeout=60)
+        difftest.reference_run(cmd, [mod], [sol, rng], timeout=60)
     except subprocess.TimeoutExpired:
         return ("reference failed", None, {}, None)
     if not os.path.exists(sol):
@@ -318,9 +315,7 @@ def glpk_basis(m, work):
     mod, sol = os.path.join(work, "b.mod"), os.path.join(work, "b.sol")
     with open(mod, "w") as f:
         f.write(to_mathprog(m))
-    if os.path.exists(sol):
-        os.remove(sol)
-    subprocess.run(["glpsol", "--math", mod, "--exact", "-w", sol], capture_output=True, timeout=60)
+    difftest.reference_run(["glpsol", "--math", mod, "--exact", "-w", sol], [mod], [sol], timeout=60)
     if not os.path.exists(sol):
         return None
     rows, cols, optimal = [], [], False
