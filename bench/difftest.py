@@ -895,6 +895,16 @@ def trial(args):
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
 
 
+def run_all(work, tasks, jobs):
+    """run_all - work done on each task, in the order of the tasks: in jobs worker processes, or
+    in this one when one job is asked (a worker costs its start)."""
+    if jobs <= 1:
+        yield from map(work, tasks)
+        return
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+        yield from pool.map(work, tasks)
+
+
 def shard_batches(count, batch, shard):
     """shard_batches - the batches of model numbers (batch models each) of a run of count models,
     or of shard "K/N" of it only: the K-th of N contiguous parts, so that the N shards of a
@@ -945,15 +955,14 @@ def main():
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, b, a.size, a.family) for b in shard_batches(a.count, a.batch, a.shard)]
     kinds, tried, found, inbox = {}, {}, [], 0
-    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch in pool.map(trial, tasks):
-            for idx, kind, why, ours, ref in batch:
-                tried[kind] = tried.get(kind, 0) + 1
-                inbox += ref[0].startswith("boxed")
-                if why:
-                    k = kind_of(why)
-                    kinds[k] = kinds.get(k, 0) + 1
-                    found.append((idx, kind, why, ours, ref))
+    for batch in run_all(trial, tasks, a.jobs):
+        for idx, kind, why, ours, ref in batch:
+            tried[kind] = tried.get(kind, 0) + 1
+            inbox += ref[0].startswith("boxed")
+            if why:
+                k = kind_of(why)
+                kinds[k] = kinds.get(k, 0) + 1
+                found.append((idx, kind, why, ours, ref))
     failed_ref = kinds.pop("reference failed", 0)
     refuted = kinds.pop("reference refuted", 0)
     if not a.quiet:

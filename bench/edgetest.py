@@ -27,7 +27,7 @@ size) is counted as such, not as a disagreement. A refusal (a message where the 
 outcome) is counted as excused when cbc, given the same model, answers wrongly or not at all.
 The exit code is 1 on any disagreement, unexcused refusal or reference failure.
 """
-import argparse, concurrent.futures, math, os, random, re, subprocess, sys, tempfile, time
+import argparse, math, os, random, re, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
@@ -676,12 +676,11 @@ def run(tavro, family, a):
     t0 = time.monotonic()
     tasks = [(tavro, family, a.seed, list(range(i, min(i + 10, a.count)))) for i in range(0, a.count, 10)]
     counts, shown = {}, []
-    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch in pool.map(trial, tasks):
-            for idx, kind, why in batch:
-                counts[kind] = counts.get(kind, 0) + 1
-                if not kind.startswith(("agree", "skipped")):
-                    shown.append("model %d: %s: %s" % (idx, kind, why))
+    for batch in difftest.run_all(trial, tasks, a.jobs):
+        for idx, kind, why in batch:
+            counts[kind] = counts.get(kind, 0) + 1
+            if not kind.startswith(("agree", "skipped")):
+                shown.append("model %d: %s: %s" % (idx, kind, why))
     for s in shown:
         print(s)
     print("edgetest %s seed %d: models %d; %s; %.1f s" % (
