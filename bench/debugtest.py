@@ -39,7 +39,7 @@ as the decimals the text writes) or a gap below 1e-12 of the sides (feasible wit
 so much; the diagnosis holds a point feasible to 1e-13 of each row's largest term). The exit
 code is 1 on a fault or a reference failure.
 """
-import argparse, concurrent.futures, copy, os, random, re, subprocess, sys, tempfile, time
+import argparse, copy, os, random, re, subprocess, sys, tempfile, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -364,11 +364,9 @@ def glpsol_basis(m, work):
     mod, out = os.path.join(work, "basis.mod"), os.path.join(work, "basis.txt")
     with open(mod, "w") as f:
         f.write(difftest.to_mathprog(m))
-    if os.path.exists(out):
-        os.remove(out)
     try:
-        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-o", out],
-                       capture_output=True, timeout=30)
+        difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-o", out],
+                               [mod], [out], timeout=30)
     except subprocess.TimeoutExpired:
         return {}
     st = {}
@@ -633,16 +631,15 @@ def main():
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, b, a.size) for b in difftest.shard_batches(a.count, a.batch, a.shard)]
     bystatus, sets, generator, found, faults, unverified = {}, 0, 0, [], {}, 0
-    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch, peer_only in pool.map(trial, tasks):
-            unverified += peer_only
-            for idx, ref, why, nsets, rep in batch:
-                bystatus[ref] = bystatus.get(ref, 0) + 1
-                sets += nsets
-                generator += rep.get("messages") == [72, 88] and not why
-                if why:
-                    found.append((idx, ref, why))
-                    faults[fault_kind(why)] = faults.get(fault_kind(why), 0) + 1
+    for batch, peer_only in difftest.run_all(trial, tasks, a.jobs):
+        unverified += peer_only
+        for idx, ref, why, nsets, rep in batch:
+            bystatus[ref] = bystatus.get(ref, 0) + 1
+            sets += nsets
+            generator += rep.get("messages") == [72, 88] and not why
+            if why:
+                found.append((idx, ref, why))
+                faults[fault_kind(why)] = faults.get(fault_kind(why), 0) + 1
     for idx, ref, why in found:
         print("model %d (%s): %s" % (idx, ref, why))
     print("debugtest seed %d size %s%s: models %d (%s); sets checked %d; infeasible by the generator "

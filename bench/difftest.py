@@ -40,7 +40,7 @@ integrality and rows, and give the printed objective; a point printed for an unb
 keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
 diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, concurrent.futures, itertools, os, random, re, subprocess, sys, tempfile, time
+import argparse, concurrent.futures, hashlib, itertools, json, os, random, re, shutil, subprocess, sys, tempfile, time
 from fractions import Fraction
 
 INF = None   # an absent bound
@@ -328,16 +328,60 @@ def to_mathprog(m, zero_objective=False):
 
 # ---- reference -------------------------------------------------------------------------------
 
+def reference_run(cmd, inputs=(), outputs=(), cwd=None, timeout=None):
+    """reference_run - runs a reference solver's command (subprocess.TimeoutExpired when it runs
+    out of time) and returns its standard output. The command's words that name the files inputs
+    (read by it) and outputs (written by it, removed first) are paths. With TAVRO_REFCACHE set to
+    a folder, the standard output and the output files are kept there under a key of the
+    solver's binary, its other words and the inputs' texts, and a later run of the same command
+    on the same texts takes them from there instead of solving again."""
+    for f in outputs:
+        if os.path.exists(f):
+            os.remove(f)
+    cache, key = os.environ.get("TAVRO_REFCACHE"), None
+    if cache:
+        binary = shutil.which(cmd[0]) or cmd[0]
+        st = os.stat(binary)
+        role = {f: "<in%d>" % k for k, f in enumerate(inputs)}
+        role.update({f: "<out%d>" % k for k, f in enumerate(outputs)})
+        h = hashlib.sha256(repr((binary, st.st_size, st.st_mtime_ns,
+                                 [role.get(w, w) for w in cmd[1:]])).encode())
+        for f in inputs:
+            with open(f, "rb") as fh:
+                h.update(b"\0" + fh.read())
+        key = os.path.join(cache, h.hexdigest() + ".json")
+        if os.path.exists(key):
+            with open(key) as fh:
+                kept = json.load(fh)
+            for f, text in zip(outputs, kept["outputs"]):
+                if text is not None:
+                    with open(f, "w") as fh:
+                        fh.write(text)
+            return kept["stdout"]
+    out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, cwd=cwd).stdout
+    if key:
+        texts = []
+        for f in outputs:
+            texts.append(None)
+            if os.path.exists(f):
+                with open(f) as fh:
+                    texts[-1] = fh.read()
+        os.makedirs(cache, exist_ok=True)
+        fd, tmp = tempfile.mkstemp(dir=cache, suffix=".tmp")
+        with os.fdopen(fd, "w") as fh:
+            json.dump({"stdout": out, "outputs": texts}, fh)
+        os.replace(tmp, key)
+    return out
+
+
 def glpsol(m, work, extra, zero_objective=False):
     """glpsol - solves the MathProg text; returns (kind, primal, dual, objective) of its -w line."""
     mod, sol = os.path.join(work, "ref.mod"), os.path.join(work, "ref.sol")
     with open(mod, "w") as f:
         f.write(to_mathprog(m, zero_objective))
-    if os.path.exists(sol):
-        os.remove(sol)
     try:
-        subprocess.run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol] + extra,
-                       capture_output=True, text=True, timeout=30)
+        reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol] + extra,
+                      [mod], [sol], timeout=30)
     except subprocess.TimeoutExpired:
         return ("none", "u", "u", 0.0)
     if not os.path.exists(sol):
@@ -414,9 +458,8 @@ def cbc_output(mathprog, work, stem):
     with open(mod, "w") as f:
         f.write(mathprog)
     try:
-        subprocess.run(["glpsol", "--math", mod, "--check", "--wlp", lp], capture_output=True, timeout=30)
-        return subprocess.run(["cbc", lp, "-sec", "20", "-solve"], capture_output=True, text=True,
-                              timeout=60, cwd=work).stdout
+        reference_run(["glpsol", "--math", mod, "--check", "--wlp", lp], [mod], [lp], timeout=30)
+        return reference_run(["cbc", lp, "-sec", "20", "-solve"], [lp], timeout=60, cwd=work)
     except subprocess.TimeoutExpired:
         return None
 
@@ -852,6 +895,16 @@ def trial(args):
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
 
 
+def run_all(work, tasks, jobs):
+    """run_all - work done on each task, in the order of the tasks: in jobs worker processes, or
+    in this one when one job is asked (a worker costs its start)."""
+    if jobs <= 1:
+        yield from map(work, tasks)
+        return
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+        yield from pool.map(work, tasks)
+
+
 def shard_batches(count, batch, shard):
     """shard_batches - the batches of model numbers (batch models each) of a run of count models,
     or of shard "K/N" of it only: the K-th of N contiguous parts, so that the N shards of a
@@ -902,15 +955,14 @@ def main():
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, b, a.size, a.family) for b in shard_batches(a.count, a.batch, a.shard)]
     kinds, tried, found, inbox = {}, {}, [], 0
-    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch in pool.map(trial, tasks):
-            for idx, kind, why, ours, ref in batch:
-                tried[kind] = tried.get(kind, 0) + 1
-                inbox += ref[0].startswith("boxed")
-                if why:
-                    k = kind_of(why)
-                    kinds[k] = kinds.get(k, 0) + 1
-                    found.append((idx, kind, why, ours, ref))
+    for batch in run_all(trial, tasks, a.jobs):
+        for idx, kind, why, ours, ref in batch:
+            tried[kind] = tried.get(kind, 0) + 1
+            inbox += ref[0].startswith("boxed")
+            if why:
+                k = kind_of(why)
+                kinds[k] = kinds.get(k, 0) + 1
+                found.append((idx, kind, why, ours, ref))
     failed_ref = kinds.pop("reference failed", 0)
     refuted = kinds.pop("reference refuted", 0)
     if not a.quiet:

@@ -27,7 +27,7 @@ size) is counted as such, not as a disagreement. A refusal (a message where the 
 outcome) is counted as excused when cbc, given the same model, answers wrongly or not at all.
 The exit code is 1 on any disagreement, unexcused refusal or reference failure.
 """
-import argparse, concurrent.futures, math, os, random, re, subprocess, sys, tempfile, time
+import argparse, math, os, random, re, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
@@ -196,14 +196,11 @@ def glpk(m, work, extra, loosen=0.0, ranges=False):
     mod, sol, rng = (os.path.join(work, f) for f in ("e.mod", "e.sol", "e.rng"))
     with open(mod, "w") as f:
         f.write(to_mathprog(m, loosen))
-    for f in (sol, rng):
-        if os.path.exists(f):
-            os.remove(f)
     cmd = ["glpsol", "--math", mod, "--nopresol", "--tmlim", "20", "-w", sol] + extra
     if ranges:
         cmd += ["--ranges", rng]
     try:
-        subprocess.run(cmd, capture_output=True, text=True, timeout=60)
+        difftest.reference_run(cmd, [mod], [sol, rng], timeout=60)
     except subprocess.TimeoutExpired:
         return ("reference failed", None, {}, None)
     if not os.path.exists(sol):
@@ -318,9 +315,7 @@ def glpk_basis(m, work):
     mod, sol = os.path.join(work, "b.mod"), os.path.join(work, "b.sol")
     with open(mod, "w") as f:
         f.write(to_mathprog(m))
-    if os.path.exists(sol):
-        os.remove(sol)
-    subprocess.run(["glpsol", "--math", mod, "--exact", "-w", sol], capture_output=True, timeout=60)
+    difftest.reference_run(["glpsol", "--math", mod, "--exact", "-w", sol], [mod], [sol], timeout=60)
     if not os.path.exists(sol):
         return None
     rows, cols, optimal = [], [], False
@@ -681,12 +676,11 @@ def run(tavro, family, a):
     t0 = time.monotonic()
     tasks = [(tavro, family, a.seed, list(range(i, min(i + 10, a.count)))) for i in range(0, a.count, 10)]
     counts, shown = {}, []
-    with concurrent.futures.ProcessPoolExecutor(max_workers=a.jobs) as pool:
-        for batch in pool.map(trial, tasks):
-            for idx, kind, why in batch:
-                counts[kind] = counts.get(kind, 0) + 1
-                if not kind.startswith(("agree", "skipped")):
-                    shown.append("model %d: %s: %s" % (idx, kind, why))
+    for batch in difftest.run_all(trial, tasks, a.jobs):
+        for idx, kind, why in batch:
+            counts[kind] = counts.get(kind, 0) + 1
+            if not kind.startswith(("agree", "skipped")):
+                shown.append("model %d: %s: %s" % (idx, kind, why))
     for s in shown:
         print(s)
     print("edgetest %s seed %d: models %d; %s; %.1f s" % (

@@ -24,11 +24,12 @@
 #include "mainframe.h"
 #include "textdoc.h"
 
-// shot - saves what a window shows as shots/NAME.png.
+// shot - saves what a window shows as shots/NAME.png (compressed lightly: the default takes
+// longer than the case).
 inline void shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("TAVRO_SHOTS");
     if (dir.isEmpty() || !w) return;
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
 }
 
 inline void spit(const QString& path, const QByteArray& bytes) {

@@ -243,12 +243,13 @@ TEST(Multistart, KeepsTheBestLocalOptimumAndCountsStarts) {
   EXPECT_NEAR(best, 10, 1e-6);
 }
 
-// stopGlobal - asks the global search to stop at its third report; each report waits past
-// the library's 50 ms between two reports, so that every report reaches it.
+// stopGlobal - asks the global search to stop at its third report; each report before it waits
+// past the library's 50 ms between two reports, so that every report reaches it.
 int stopGlobal(pvModel, int location, void* data) {
   if (location != PVLOC_GOP) return 0;
+  if (++*static_cast<int*>(data) >= 3) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  return ++*static_cast<int*>(data) >= 3;
+  return 0;
 }
 
 // shifted Rastrigin: many local minima, 0 at (1.3, -0.7)

@@ -506,6 +506,8 @@ struct Stopper {
   int calls = 0;
   int location = 0;
   bool needIncumbent = false;
+  bool paced = false;     // the calls before the stop wait out the library's pause between calls,
+                          // so that the next event of the solve calls again whatever its speed
   double stoppedAt = -1;  // cpuSeconds() at the first call that asked for the stop
 };
 
@@ -521,7 +523,10 @@ int stopCallback(pvModel m, int location, void* data) {
     // on a preprocessed model they are known only at the end
     EXPECT_TRUE(x[0] == -1 || x[0] == 0 || x[0] == 1);
   }
-  if (st->calls < st->stopAt) return 0;
+  if (st->calls < st->stopAt) {
+    if (st->paced) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return 0;
+  }
   if (st->stoppedAt < 0) st->stoppedAt = cpuSeconds();
   return 1;
 }
@@ -553,9 +558,10 @@ TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
   Solver s;
   ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
   Stopper stop;
-  // past the two polls before the simplex starts (the second comes only when loading the model
-  // took long enough, as on a busy machine): a stop during its iterations
+  // past the two polls before the simplex starts: a stop at its first event, on a fast machine
+  // as on a busy one
   stop.stopAt = 3;
+  stop.paced = true;
   PVsetCallback(s.model, stopCallback, &stop);
   int st = 0;
   EXPECT_EQ(PVoptimize(s.model, GetParam(), &st), PVERR_INTERRUPTED);
@@ -636,8 +642,9 @@ TEST(InterruptSignal, TheProgramKeepsItsHandlerDuringTheSolve) {
       struct sigaction now {};
       sigaction(SIGINT, nullptr, &now);
       if (now.sa_handler != onSigint) ++w->foreign;
+      if (++w->calls >= 5) return 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      return ++w->calls >= 5 ? 1 : 0;
+      return 0;
     }, &w);
     int st = 0;
     EXPECT_EQ(PVoptimize(s.model, method, &st), PVERR_INTERRUPTED) << method;

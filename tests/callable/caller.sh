@@ -15,8 +15,9 @@ awk '/^```c$/ {seen=1} seen && /^```$/ && !code {code=1; next} code && /^```$/ {
 sed -i "s#cmake --install build #cmake --install $build #" "$work/commands.sh"
 ( cd "$work" && export HOME="$work" && cc() { command $cc $flags "$@"; } && source ./commands.sh ) > "$work/out" 2>&1
 rc=$?
-grep -v '^-- ' "$work/out" | awk -f "$here/../e2e/nobanner.awk" > "$work/actual"
+grep -v '^-- ' "$work/out" > "$work/kept"
+"$build/bin/run-case" --nobanner "$work/kept" > "$work/actual"
 if [ "${UPDATE:-0}" = 1 ]; then cp "$work/actual" "$here/caller.out"; exit 0; fi
-awk -f "$here/../e2e/nobanner.awk" "$here/caller.out" > "$work/expected"
+"$build/bin/run-case" --nobanner "$here/caller.out" > "$work/expected"
 diff -u "$work/expected" "$work/actual" || { echo "caller: output differs"; exit 1; }
 [ $rc -eq 0 ] || { echo "caller: exit code $rc"; exit 1; }

@@ -133,28 +133,35 @@ const char* const RELS =
 const char* const EMPTYSHEET =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
 
-// zeros - 1 GiB of zero bytes, deflated once (about a megabyte).
+// zeros - 1 GiB of zero bytes, deflated (about a megabyte): a megabyte deflated alone and ended by
+// a full flush, which leaves no reference to earlier data, so that copies of it follow each other
+// as one stream; a final empty block ends it.
 const Raw& zeros() {
     static Raw r = [] {
+        auto deflated = [](const std::vector<unsigned char>& in, int flush) {
+            std::vector<unsigned char> out(deflateBound(nullptr, static_cast<uLong>(in.size())) + 64);
+            z_stream s{};
+            deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+            s.next_in = const_cast<unsigned char*>(in.data());
+            s.avail_in = static_cast<uInt>(in.size());
+            s.next_out = out.data();
+            s.avail_out = static_cast<uInt>(out.size());
+            deflate(&s, flush);
+            std::string text(reinterpret_cast<char*>(out.data()), out.size() - s.avail_out);
+            deflateEnd(&s);
+            return text;
+        };
+        const std::vector<unsigned char> mib(1 << 20, 0);
+        const std::string part = deflated(mib, Z_FULL_FLUSH);
+        const uLong partCrc = crc32(crc32(0, nullptr, 0), mib.data(), static_cast<uInt>(mib.size()));
         Raw x;
         x.size = 1ull << 30;
-        std::vector<unsigned char> in(1 << 20, 0), out(1 << 20);
-        z_stream s{};
-        deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
         x.crc = crc32(0, nullptr, 0);
-        for (uint64_t done = 0; done < x.size; done += in.size()) {
-            x.crc = crc32(x.crc, in.data(), static_cast<uInt>(in.size()));
-            s.next_in = in.data();
-            s.avail_in = static_cast<uInt>(in.size());
-            const int flush = done + in.size() >= x.size ? Z_FINISH : Z_NO_FLUSH;
-            do {
-                s.next_out = out.data();
-                s.avail_out = static_cast<uInt>(out.size());
-                deflate(&s, flush);
-                x.data.append(reinterpret_cast<char*>(out.data()), out.size() - s.avail_out);
-            } while (s.avail_out == 0);
+        for (uint64_t done = 0; done < x.size; done += mib.size()) {
+            x.data += part;
+            x.crc = crc32_combine(x.crc, partCrc, static_cast<z_off_t>(mib.size()));
         }
-        deflateEnd(&s);
+        x.data += deflated({}, Z_FINISH);
         return x;
     }();
     return r;
