@@ -65,7 +65,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
         ctx.TTL = ctx.SC + ctx.VC;
         if (err > 0) {
             ctx.MSGINT[0] = sympos;
-            int32_t n = err + 10;
+            int32_t n = err + CMPMSG;
             errmsh(wa, ctx, n);
             int32_t e2 = 0;
             CLRMOD(wa, ctx, e2);
@@ -86,7 +86,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
         if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, modlen, err)) break;
         if (err != 0) {
             ctx.MSGINT[0] = ctx.BUFFPTR;
-            return report(wa, ctx, err + 45);
+            return report(wa, ctx, SRCMSG(err));
         }
     }
     trace(ctx, "COMPILATION COMPLETE...");
