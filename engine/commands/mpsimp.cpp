@@ -142,7 +142,8 @@ bool fetch(TVRTYPE& ctx, pvModel m, MpsModel& d) {
 
 // mendnames - the names made valid and unique in the one name space that variables, the objective
 // and the rows share; the counts of variable and row names changed.
-void mendnames(TVRTYPE& ctx, MpsModel& d, int32_t& varfix, int32_t& rowfix, const std::function<void(int32_t)>& progress) {
+void mendnames(TVRTYPE& ctx, MpsModel& d, int32_t& varfix, int32_t& rowfix,
+               const std::function<void(int32_t)>& progress) {
     varfix = 0;
     rowfix = 0;
     if (ctx.RCMPSN != 1) {
@@ -159,7 +160,8 @@ void mendnames(TVRTYPE& ctx, MpsModel& d, int32_t& varfix, int32_t& rowfix, cons
 
 // writetext - the model as statements of the modelling language; false when the library fails or a
 // row has a type no statement can hold.
-bool writetext(TVRTYPE& ctx, pvModel m, const MpsModel& d, MpsText& out, const std::function<void(int32_t)>& progress) {
+bool writetext(TVRTYPE& ctx, pvModel m, const MpsModel& d, MpsText& out,
+               const std::function<void(int32_t)>& progress) {
     const auto at = [](auto& v, int k) -> decltype(auto) { return v[static_cast<size_t>(k)]; };
     out.title(d.title);
     std::vector<std::pair<int32_t, double>> lin;

@@ -170,6 +170,8 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
 
 // generate - one generation from the status reset to the load; ldfail is set when the load
 // failed.
+// Long: the phases (compile, sets, trim, analysis, scalar model, load) share the progress bar
+// and its one failure exit; each phase is named by its trace line.
 Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     CLRSOLVETIME();
     int32_t yes = LTRUE;
