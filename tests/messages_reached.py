@@ -7,7 +7,7 @@ with the reason, or as not yet tested with what a case would take.
 A message counts as reached when the first words of its text (the longest fixed piece of its
 first line) appear in an expected output of the end-to-end or callable cases, or in the source of
 a unit or front-end test that checks for it, or when such a test checks for its number as the
-last message written (LASTMSG). --list prints each message with its verdict.
+last message written (LASTMSG) or names it (MSG_...). --list prints each message with its verdict.
 """
 import pathlib
 import re
@@ -20,9 +20,17 @@ UNREACHABLE = {
     2: "needs a model text of 2,147,483,639 characters (2 GB), more than a test can hold",
     64: "the compiler refuses set loops nested past its set stack of 12 (message 18) long before "
         "the executor's 32 @FOR levels are reached",
+    126: "the one @ODBC output item that is no model object, a quoted text, is refused when the "
+         "model is compiled (message 45)",
+    166: "the callers check first: @OLE output of objects of different lengths is message 143, "
+         "and the front end's export gives each item a range of its own",
+    167: "the callers check first: @OLE output with fewer ranges than items is refused when the "
+         "model is compiled (message 33), and the front end's export gives each item a range",
     148: "no host offers fewer functions than the full set: every host kind is 13, which takes @OLE",
     150: "no host offers fewer functions than the full set: every host kind is 13, which takes @ODBC",
     151: "no host offers fewer functions than the full set: every host kind is 13, which takes @POINTER",
+    67: "the structural analysis never ends with the code that names it: the executor's "
+        "statuses map to other codes, and its memory failures are message 62",
     194: "written only by the windowed front end when the solver environment cannot be made at "
          "start-up; no test can make the library refuse it",
 }
@@ -59,21 +67,16 @@ UNREACHABLE.update({n: "no routine writes it: " + why for n, why in NO_WRITER.it
 
 # Messages a test could reach but none does yet, with what it would take: the backlog of cases
 # to write. A new message must be reached or named here or above.
-OUT_OF_SPACE = ("an allocation failure: the work array grows as needed up to 2^31 words, and no "
-                "seam makes an allocation fail")
+OUT_OF_SPACE = ("a heap allocation failure (not of the work array, which MXMEMB limits): no seam "
+                "makes one fail")
 SOLVER_FAULT = ("a solver library failure (a code it returns only on an internal fault); no seam "
                 "makes the library fail")
-FRONT_END = ("written by the export the front end calls directly; @OLE and @ODBC output lists "
-             "are checked when the model is compiled")
 UNTESTED = {
-    51: OUT_OF_SPACE, 62: OUT_OF_SPACE, 67: OUT_OF_SPACE,
     136: "an @TEXT() output after a row family that cannot be gathered: " + OUT_OF_SPACE,
     142: "a row family that cannot be gathered: " + OUT_OF_SPACE,
     175: OUT_OF_SPACE,
-    73: "an interrupt during the structural analysis: no host of the tests interrupts there",
     77: "an undefined operation in a constant part of a row that the structural analysis does "
         "not evaluate (it evaluates those it meets, as message 86)",
-    126: FRONT_END, 166: FRONT_END, 167: FRONT_END,
     172: SOLVER_FAULT, 180: SOLVER_FAULT, 181: SOLVER_FAULT,
     193: "a solve that ends with no solution and no other verdict: " + SOLVER_FAULT,
 }
@@ -81,12 +84,17 @@ UNTESTED = {
 C_STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
+def msgnames(src):
+    """msgnames - message name -> number, from the table's header."""
+    return {m.group(1): int(m.group(2)) for m in
+            re.finditer(r"\b(MSG_\w+)\s*=\s*(-?\d+)", (src / "engine/core/msgtab.h").read_text())}
+
+
 def table(src):
     """table - message number -> the C string literals of its lines, in order (a body written by
     a routine: the literals of that routine)."""
     text = (src / "engine/core/msgtab.cpp").read_text()
-    names = {m.group(1): int(m.group(2)) for m in
-             re.finditer(r"\b(MSG_\w+)\s*=\s*(-?\d+)", (src / "engine/core/msgtab.h").read_text())}
+    names = msgnames(src)
     bodies = {}
     for m in re.finditer(r"^MsgEnd (body\d+)\(.*?^}", text, re.S | re.M):
         bodies[m.group(1)] = C_STRING.findall(m.group(0))
@@ -123,12 +131,21 @@ def corpus(src):
     return "\n".join(texts)
 
 
+def tested(src):
+    """tested - the sources of the unit and front-end tests, where a message's name in a check
+    counts as reaching it."""
+    return "\n".join(p.read_text(errors="replace") for pattern in ("tests/unit/*.cpp", "frontend/tests/*.cpp")
+                     for p in src.glob(pattern))
+
+
 def main():
     src = pathlib.Path(sys.argv[1])
     listing = "--list" in sys.argv[2:]
     messages = table(src)
+    names = msgnames(src)
     seen = corpus(src)
     checked = {int(n) for n in re.findall(r"\bLASTMSG(?:, | == )(\d+)\b", seen)}
+    checked |= {names[n] for n in re.findall(r"\b(MSG_\w+)\b", tested(src)) if n in names}
     faults = []
     for number, literals in sorted(messages.items()):
         sig = signature(literals)

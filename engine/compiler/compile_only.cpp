@@ -75,7 +75,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
             ++ctx.NUMEXP;
             if (ctx.NUMEXP + 1 >= ctx.EXPCAP) {
                 int32_t cap = 2 * ctx.EXPCAP < 64 ? 64 : 2 * ctx.EXPCAP, h = ctx.HEXPTB;
-                if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, MSG_OUT_OF_MEMORY);
+                if (setblk_whole(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, MSG_OUT_OF_MEMORY);
                 ctx.HEXPTB = h;
                 ctx.EXPCAP = cap;
             }

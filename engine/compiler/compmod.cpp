@@ -40,7 +40,7 @@ void room(int32_t* wa, TVRTYPE& ctx, int32_t words) {
     while (want < static_cast<int64_t>(ctx.NUMINS) + words) want *= 2;
     if (want > 2147483640) fail(MSG_COMPILE_MEMORY);
     int32_t n = static_cast<int32_t>(want), h = ctx.HMODCD;
-    if (setblk(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
+    if (setblk_whole(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
     ctx.HMODCD = h;
     ctx.MODCAP = n;
 }
@@ -168,7 +168,7 @@ void growlst(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int32_t need, 
     while (n < need) n *= 2;
     if (n > 2147483640) fail(MSG_COMPILE_MEMORY);
     int32_t c = static_cast<int32_t>(n), hh = h;
-    if (setblk(ELINT, c, wa, ctx, hh) != BLKOK) fail(MSG_COMPILE_MEMORY);
+    if (setblk_whole(ELINT, c, wa, ctx, hh) != BLKOK) fail(MSG_COMPILE_MEMORY);
     h = hh;
     cap = c;
 }

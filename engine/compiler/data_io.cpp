@@ -32,7 +32,7 @@ struct Blocks {
     ~Blocks() { for (int32_t x : h) if (x > 0) RLSBLK(ctx, x); }
     int32_t make(int32_t* wa, int32_t type, int32_t count) {
         int32_t x = 0;
-        if (setblk(type, count < 1 ? 1 : count, wa, ctx, x) != BLKOK) fail(MSG_COMPILE_MEMORY);
+        if (setblk_whole(type, count < 1 ? 1 : count, wa, ctx, x) != BLKOK) fail(MSG_COMPILE_MEMORY);
         h.push_back(x);
         return x;
     }
@@ -295,7 +295,7 @@ bool outidx(int32_t* wa, TVRTYPE& ctx) {
     int32_t h = ctx.HOUTLS, cap = ctx.OUTLCP;
     if (h <= 0 || ctx.NOUTRC + 1 > cap) {
         cap += 16;
-        if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return false;
+        if (setblk_whole(ELINT, cap, wa, ctx, h) != BLKOK) return false;
         ctx.HOUTLS = h;
         ctx.OUTLCP = cap;
     }
@@ -345,7 +345,7 @@ void outword(int32_t* wa, TVRTYPE& ctx, int32_t w) {
     if (ctx.HOUTRC <= 0 || ctx.LOUTRC + 1 > ctx.OUTRCP) {
         int64_t cap = static_cast<int64_t>(ctx.OUTRCP) + 2 * static_cast<int64_t>(cmpwrk().oitem.size()) + 256;
         int32_t h = ctx.HOUTRC;
-        if (cap > OPENMX || setblk(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
+        if (cap > OPENMX || setblk_whole(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
         ctx.HOUTRC = h;
         ctx.OUTRCP = static_cast<int32_t>(cap);
     }

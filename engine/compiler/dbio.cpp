@@ -348,7 +348,7 @@ void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& sta
         return;
     }
     int32_t h = ctx.HODSN;
-    if (setblk(ELCHR, n < 1 ? 1 : n, wa, ctx, h) != BLKOK) {
+    if (setblk_whole(ELCHR, n < 1 ? 1 : n, wa, ctx, h) != BLKOK) {
         status = 1;
         return;
     }

@@ -53,7 +53,7 @@ bool buildindex(int32_t* wa, TVRTYPE& c, int32_t s) {
         return false;
     });
     int32_t h = 0;
-    if (setblk(ELINT, n, wa, c, h) != BLKOK) return false;
+    if (setblk_whole(ELINT, n, wa, c, h) != BLKOK) return false;
     for (int32_t i = 0; i < n; ++i) iput(wa, c, h, i + 1, ord[i]);
     putset(wa, c, c.HKSMBL, s, h);
     return true;

@@ -96,7 +96,7 @@ void attribute(int32_t* wa, TVRTYPE& ctx) {
     if (h <= 0 || cap < ctx.NATTR) {
         int32_t n = ctx.KACAP > ctx.NATTR ? ctx.KACAP : ctx.NATTR;
         if (n < 16) n = 16;
-        if (setblk(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
+        if (setblk_whole(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
         ctx.HIDOWN = h;
     }
     put(wa, ctx, ctx.HIDOWN, ctx.NATTR, g.curset);
@@ -283,7 +283,7 @@ void ADDRNG(int32_t* wa, TVRTYPE& ctx, int32_t s, const char* last, int32_t len,
     int32_t need = RNGSIZ(fst, lst);
     if (need < 0) return;
     int32_t h = 0;
-    if (setblk(ELCHR, need + 1, wa, ctx, h) != BLKOK) { result = 2; return; }
+    if (setblk_whole(ELCHR, need + 1, wa, ctx, h) != BLKOK) { result = 2; return; }
     char* buf = reinterpret_cast<char*>(blkbase(wa, ctx, h));
     int32_t n = RNGEXP(fst, lst, buf);
     std::vector<std::string> names;
