@@ -345,7 +345,8 @@ void outword(int32_t* wa, TVRTYPE& ctx, int32_t w) {
     if (ctx.HOUTRC <= 0 || ctx.LOUTRC + 1 > ctx.OUTRCP) {
         int64_t cap = static_cast<int64_t>(ctx.OUTRCP) + 2 * static_cast<int64_t>(cmpwrk().oitem.size()) + 256;
         int32_t h = ctx.HOUTRC;
-        if (cap > OPENMX || setblk_whole(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
+        if (cap > OPENMX || setblk_whole(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK)
+            fail(MSG_COMPILE_MEMORY);
         ctx.HOUTRC = h;
         ctx.OUTRCP = static_cast<int32_t>(cap);
     }

@@ -192,7 +192,8 @@ void datval(int32_t* wa, TVRTYPE& ctx, double v) {
     valchk(ctx);
     DATCOL& c = column(wa, ctx);
     if (mbrcol(c)) {
-        if (!(v >= 1.0 && v <= 2147483640.0 && v == static_cast<double>(static_cast<int64_t>(v)))) fail(MSG_MEMBER_EXPECTED);
+        if (!(v >= 1.0 && v <= 2147483640.0 && v == static_cast<double>(static_cast<int64_t>(v))))
+            fail(MSG_MEMBER_EXPECTED);
         char t[16];
         int32_t len = 0;
         INT2TX(static_cast<int32_t>(v), t, len);

@@ -322,7 +322,7 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
 
 // OPNDSN - connects the database link to the named data source, or keeps the connection when it
 // is the one connected. Status 0; 1 the name could not be kept; 2 the link failed, its
-// message in MSGNAM (the text that message 38 shows).
+// message in MSGNAM (the text that MSG_ODBC_ERROR shows).
 void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status) {
     status = 0;
     int32_t same = 0;
