@@ -206,6 +206,7 @@ void CMainStatusBar::SetPane0Text(const QString& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Long: the window's menus, keys and toolbar built in their order on the screen.
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("TAVRO"));

@@ -7,7 +7,7 @@ with the reason, or as not yet tested with what a case would take.
 A message counts as reached when the first words of its text (the longest fixed piece of its
 first line) appear in an expected output of the end-to-end or callable cases, or in the source of
 a unit or front-end test that checks for it, or when such a test checks for its number as the
-last message written (LASTMSG). --list prints each message with its verdict.
+last message written (LASTMSG) or names it (MSG_...). --list prints each message with its verdict.
 """
 import pathlib
 import re
@@ -16,86 +16,85 @@ import sys
 # Messages no test can reach, with the reason. A number here or in UNTESTED that a test reaches
 # fails too, so that neither list keeps numbers that are covered.
 UNREACHABLE = {
-    194: "no routine writes it: start-up ends before the message writer exists when the solver "
-         "environment cannot be made",
+    1: "needs a model text of 2,147,483,639 lines, more than a test can hold",
+    2: "needs a model text of 2,147,483,639 characters (2 GB), more than a test can hold",
+    64: "the compiler refuses set loops nested past its set stack of 12 (message 18) long before "
+        "the executor's 32 @FOR levels are reached",
+    126: "the one @ODBC output item that is no model object, a quoted text, is refused when the "
+         "model is compiled (message 45)",
+    166: "the callers check first: @OLE output of objects of different lengths is message 143, "
+         "and the front end's export gives each item a range of its own",
+    167: "the callers check first: @OLE output with fewer ranges than items is refused when the "
+         "model is compiled (message 33), and the front end's export gives each item a range",
+    148: "no host offers fewer functions than the full set: every host kind is 13, which takes @OLE",
+    150: "no host offers fewer functions than the full set: every host kind is 13, which takes @ODBC",
+    151: "no host offers fewer functions than the full set: every host kind is 13, which takes @POINTER",
+    67: "the structural analysis never ends with the code that names it: the executor's "
+        "statuses map to other codes, and its memory failures are message 62",
+    194: "written only by the windowed front end when the solver environment cannot be made at "
+         "start-up; no test can make the library refuse it",
 }
+
+# Messages that no routine writes: the situation they name is reported otherwise or cannot
+# arise. Each is unreachable.
+NO_WRITER = {
+    76: "each generation failure has a message of its own",
+    80: "the generator's work space grows as needed; its failures are messages 0 and 62",
+    84: "linear forms grow as needed; their failures are message 0",
+    89: "the solver library's failures are message 191, with the routine and its code",
+    91: "SET reports a value outside the parameter's range as message 129",
+    93: "the console host answers an unknown switch with its usage line before the engine starts",
+    101: "worksheet output (@WKX) is refused when the model is compiled (message 192)",
+    103: "worksheet output (@WKX) is refused when the model is compiled (message 192)",
+    105: "worksheet output through a template file is refused when the model is compiled "
+         "(message 192)",
+    109: "a solve that reaches the iteration limit ends as interrupted (message 95)",
+    115: "the command readers take the words a command needs and leave the rest",
+    116: "a file name past the command line's length is cut (message 3) and cannot be opened "
+         "(message 7)",
+    120: "FREEZE reports its failure as message 131",
+    127: "no command or output function compares a variable's dimension with another's",
+    137: "the spreadsheet link reports a workbook it cannot read as message 48",
+    155: "the compiler reads a derived set's data as member names (message 39 when they are "
+         "not its parents' members)",
+    173: "a numeric failure of the solver is message 69 (the row) or 191",
+    174: "the solver library's memory failures are messages 175 and 191",
+    176: "the solver library's memory failures are messages 175 and 191",
+    183: "the MPS reader takes quadratic sections",
+    200: "dual values come with the solve; its failures are message 191",
+}
+UNREACHABLE.update({n: "no routine writes it: " + why for n, why in NO_WRITER.items()})
 
 # Messages a test could reach but none does yet, with what it would take: the backlog of cases
 # to write. A new message must be reached or named here or above.
-OUT_OF_SPACE = "an out-of-space path: needs a work array small enough to fail at that table"
-SOLVER_FAULT = "a solver library failure (a code it returns only on an internal fault)"
+OUT_OF_SPACE = ("a heap allocation failure (not of the work array, which MXMEMB limits): no seam "
+                "makes one fail")
+SOLVER_FAULT = ("a solver library failure (a code it returns only on an internal fault); no seam "
+                "makes the library fail")
 UNTESTED = {
-    1: "a model text of more lines than the text table holds",
-    2: "a model text of more characters than the text table holds",
-    14: OUT_OF_SPACE, 18: OUT_OF_SPACE, 41: OUT_OF_SPACE, 51: OUT_OF_SPACE,
-    62: OUT_OF_SPACE, 67: OUT_OF_SPACE, 80: OUT_OF_SPACE, 84: OUT_OF_SPACE,
-    174: OUT_OF_SPACE, 175: OUT_OF_SPACE, 176: OUT_OF_SPACE,
-    22: "a statement with more relations than the compiler allows",
-    28: "a row name used as a value",
-    31: "an @TEXT() with a bad argument list in DATA",
-    35: "an unknown name in an output function",
-    40: "a derived set member with the wrong number of parts",
-    42: "a variable in a set's membership condition",
-    43: "a set condition that fails to evaluate",
-    44: "a condition without its closing colon",
-    46: "a file name the file functions refuse",
-    50: "an @FOR() without a body",
-    52: "an @IN() with bad arguments in a set condition",
-    54: "a spreadsheet the reader refuses part way",
-    56: "an @TEXT data file that cannot be read to its end",
-    64: "@FOR operators nested deeper than the generator allows",
-    65: "an @WARN() with a bad condition",
-    71: "a domain function (@GIN, @BIN, @FREE, @BND) on an expression",
-    73: "an interrupt during the structural analysis",
-    76: "a generation failure with no more particular message",
-    77: "an arithmetic error in a constant part of a row",
-    87: "an @IN() on a set that is not a parent",
-    89: SOLVER_FAULT, 142: SOLVER_FAULT, 172: SOLVER_FAULT, 173: SOLVER_FAULT,
-    180: SOLVER_FAULT, 181: SOLVER_FAULT,
-    91: "a SET with a value outside the parameter's range",
-    93: "an unknown switch on the command line",
-    101: "a worksheet file that cannot be written",
-    103: "more values than the output range holds",
-    105: "output to the file that is being read",
-    109: "an iteration limit reached by the solver",
-    115: "a command with more arguments than it takes",
-    116: "a file name longer than the limit",
-    120: "FREEZE where neither directory can be written (not by a test run as the superuser)",
-    131: "a configuration file that cannot be written (not by a test run as the superuser)",
-    124: "INIT of an attribute of an empty set",
-    126: "an unknown variable in a ranged command",
-    127: "a variable of the wrong dimension in a ranged command",
-    134: "an output operation that fails after others succeeded",
-    136: "an @TEXT() output that cannot be written",
-    137: "a spreadsheet file of an unknown format",
-    145: "an @POINTER() output that fails",
-    147: "checked by number in a table of the analyser's unit test, which this scan does not read",
-    148: "a bad @OLE() argument", 149: "a worksheet function in a set section",
-    150: "a database link of more than one set", 151: "an @POINTER() in a set list",
-    153: "a set definition in INIT", 155: "DATA of a derived set without member names",
-    158: "a number where a set member name must be",
-    159: "a derived set member not in its parents", 160: "two sets in one DATA statement",
-    161: "a set transfer with @WKX", 163: "a DATA statement with the wrong number of values",
-    164: "a name that is not a valid name", 166: "outputs of different lengths to one range",
-    167: "a wrong number of ranges", 168: "an output modifier on text data",
-    183: "a quadratic model written as MPS",
-    190: "a bad implicit set definition (1..)",
-    192: "an @WKX() in DATA",
-    193: "a solution command after a solve that left no solution",
-    198: "a nonconvex quadratic model under the convex solver",
-    200: "a dual computation that fails",
-    206: "linearization together with a model it cannot take",
+    136: "an @TEXT() output after a row family that cannot be gathered: " + OUT_OF_SPACE,
+    142: "a row family that cannot be gathered: " + OUT_OF_SPACE,
+    175: OUT_OF_SPACE,
+    77: "an undefined operation in a constant part of a row that the structural analysis does "
+        "not evaluate (it evaluates those it meets, as message 86)",
+    172: SOLVER_FAULT, 180: SOLVER_FAULT, 181: SOLVER_FAULT,
+    193: "a solve that ends with no solution and no other verdict: " + SOLVER_FAULT,
 }
 
 C_STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def msgnames(src):
+    """msgnames - message name -> number, from the table's header."""
+    return {m.group(1): int(m.group(2)) for m in
+            re.finditer(r"\b(MSG_\w+)\s*=\s*(-?\d+)", (src / "engine/core/msgtab.h").read_text())}
 
 
 def table(src):
     """table - message number -> the C string literals of its lines, in order (a body written by
     a routine: the literals of that routine)."""
     text = (src / "engine/core/msgtab.cpp").read_text()
-    names = {m.group(1): int(m.group(2)) for m in
-             re.finditer(r"\b(MSG_\w+)\s*=\s*(-?\d+)", (src / "engine/core/msgtab.h").read_text())}
+    names = msgnames(src)
     bodies = {}
     for m in re.finditer(r"^MsgEnd (body\d+)\(.*?^}", text, re.S | re.M):
         bodies[m.group(1)] = C_STRING.findall(m.group(0))
@@ -132,12 +131,21 @@ def corpus(src):
     return "\n".join(texts)
 
 
+def tested(src):
+    """tested - the sources of the unit and front-end tests, where a message's name in a check
+    counts as reaching it."""
+    return "\n".join(p.read_text(errors="replace") for pattern in ("tests/unit/*.cpp", "frontend/tests/*.cpp")
+                     for p in src.glob(pattern))
+
+
 def main():
     src = pathlib.Path(sys.argv[1])
     listing = "--list" in sys.argv[2:]
     messages = table(src)
+    names = msgnames(src)
     seen = corpus(src)
     checked = {int(n) for n in re.findall(r"\bLASTMSG(?:, | == )(\d+)\b", seen)}
+    checked |= {names[n] for n in re.findall(r"\b(MSG_\w+)\b", tested(src)) if n in names}
     faults = []
     for number, literals in sorted(messages.items()):
         sig = signature(literals)

@@ -58,6 +58,7 @@ void help(TVRTYPE& ctx, int32_t topic) {
     if (ctx.OUTUNT != ctx.SCRUNT) { unit = ctx.OUTUNT; DOHELP(ctx, topic, unit); }
 }
 // commands - reads and runs commands until QUIT or the batch give-up.
+// Long: the command loop's one switch, a case of a line or two per command word.
 void commands(int32_t* wa, TVRTYPE& ctx) {
     const int32_t zero = 0, minus1 = -1;
     int32_t nbad = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <set>
 #include "commands/commands.h"
@@ -65,8 +66,8 @@ std::vector<std::string> unpack(const std::vector<char*>& ptrs) {
     return out;
 }
 
-// The import itself between the progress bar's start and end; status as LOADMPS's.
-int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t format) {
+// readfile - the library reads the file; 0, or LOADMPS's status after the message.
+int32_t readfile(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t format) {
     const int32_t r = PVreadMPSFile(m, name, format);
     SETPANE0UNLOCK("", 0);
     if (r == PVERR_CANNOT_OPEN || r == PVERR_CANNOT_READ) {
@@ -85,107 +86,134 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
         errmsh(wa, ctx, MSG_MPS_LINE);
         return 3;
     }
-    int32_t steps = 15, step = 1;
-    static const char caption[] = " Generating TAVRO equivalent ...";
-    TSBPOST(&ctx, &steps, caption, static_cast<int>(sizeof caption - 1));
-    auto progress = [&](int32_t s) { step = s; TSBUPDT(&step); };
-    progress(1);
-    auto readback = [&]() { errmsh(wa, ctx, MSG_MPS_EXTRACT); return 2; };
+    return 0;
+}
 
-    int n = 0, mm = 0, nz = 0, qnz = 0, x1 = 0, x2 = 0, vsize = 0, csize = 0;
-    if (PVgetDimensions(m, &n, &mm, &nz, &qnz, &x1, &x2, &vsize, &csize) > 0) return readback();
+// The model as the library hands it back: names, the column-wise matrix and the bounds.
+struct MpsModel {
+    int n = 0, mm = 0, nz = 0, qnz = 0;
+    std::string title;
+    std::vector<std::string> vars, rows, obj;
+    int sense = 1;
+    double objconst = 0;
+    std::vector<double> c, rhs, val, lo, up;
+    std::vector<char> contype;
+    std::vector<int> beg, len, rowind;
+};
+
+// fetch - the model's sizes, names and linear data out of the library; false when the library
+// fails or a number has no text (numbers of the file that summed beyond the doubles).
+bool fetch(TVRTYPE& ctx, pvModel m, MpsModel& d) {
+    int x1 = 0, x2 = 0, vsize = 0, csize = 0;
+    if (PVgetDimensions(m, &d.n, &d.mm, &d.nz, &d.qnz, &x1, &x2, &vsize, &csize) > 0) return false;
+    const auto n = static_cast<size_t>(d.n), mm = static_cast<size_t>(d.mm), nz = static_cast<size_t>(d.nz);
     std::vector<char> vdata(static_cast<size_t>(vsize) + 1), cdata(static_cast<size_t>(csize) + 1);
-    std::vector<char*> vptr(static_cast<size_t>(n)), cptr(static_cast<size_t>(mm));
+    std::vector<char*> vptr(n), cptr(mm);
     char title[261] = {}, objname[PV_MAX_NAME_LENGTH + 1] = {}, unused[3][PV_MAX_NAME_LENGTH + 1];
     if (PVgetNameData(m, title, objname, unused[0], unused[1], unused[2], cptr.data(), cdata.data(), vptr.data(),
                       vdata.data()) != 0)
-        return readback();
-    std::vector<std::string> vars = unpack(vptr), rows = unpack(cptr);
-    std::vector<std::string> obj{std::string(objname, strnlen(objname, PV_MAX_NAME_LENGTH))};
-    const bool generic = ctx.RCMPSN == 1;
-    if (generic) {
-        vars = MPSGEN(n, 'C');
-        rows = MPSGEN(mm, 'R');
-        obj[0] = "ROBJ";
+        return false;
+    d.title.assign(title, strnlen(title, 260));
+    d.vars = unpack(vptr);
+    d.rows = unpack(cptr);
+    d.obj = {std::string(objname, strnlen(objname, PV_MAX_NAME_LENGTH))};
+    if (ctx.RCMPSN == 1) {
+        d.vars = MPSGEN(d.n, 'C');
+        d.rows = MPSGEN(d.mm, 'R');
+        d.obj[0] = "ROBJ";
     }
-
-    int sense = 1;
-    double objconst = 0;
-    std::vector<double> c(static_cast<size_t>(n)), rhs(static_cast<size_t>(mm)), val(static_cast<size_t>(nz));
-    std::vector<double> lo(static_cast<size_t>(n)), up(static_cast<size_t>(n));
-    std::vector<char> contype(static_cast<size_t>(mm));
-    std::vector<int> beg(static_cast<size_t>(n) + 1), len(static_cast<size_t>(n) + 1), rowind(static_cast<size_t>(nz));
-    if (PVgetLPData(m, &sense, &objconst, c.data(), rhs.data(), contype.data(), beg.data(), len.data(), val.data(),
-                    rowind.data(), lo.data(), up.data()) != 0)
-        return readback();
-    // numbers of the file that summed beyond the doubles have no text
+    d.c.resize(n);
+    d.rhs.resize(mm);
+    d.val.resize(nz);
+    d.lo.resize(n);
+    d.up.resize(n);
+    d.contype.resize(mm);
+    d.beg.resize(n + 1);
+    d.len.resize(n + 1);
+    d.rowind.resize(nz);
+    if (PVgetLPData(m, &d.sense, &d.objconst, d.c.data(), d.rhs.data(), d.contype.data(), d.beg.data(),
+                    d.len.data(), d.val.data(), d.rowind.data(), d.lo.data(), d.up.data()) != 0)
+        return false;
     auto finite = [](const std::vector<double>& v) {
-        return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+        return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
     };
-    if (!std::isfinite(objconst) || !finite(c) || !finite(rhs) || !finite(val)) return readback();
-    progress(2);
-    int32_t varfix = 0, rowfix = 0;
-    if (!generic) {
-        varfix = MPSFIX(vars);
-        rowfix = MPSFIX(rows);
+    return std::isfinite(d.objconst) && finite(d.c) && finite(d.rhs) && finite(d.val);
+}
+
+// mendnames - the names made valid and unique in the one name space that variables, the objective
+// and the rows share; the counts of variable and row names changed.
+void mendnames(TVRTYPE& ctx, MpsModel& d, int32_t& varfix, int32_t& rowfix,
+               const std::function<void(int32_t)>& progress) {
+    varfix = 0;
+    rowfix = 0;
+    if (ctx.RCMPSN != 1) {
+        varfix = MPSFIX(d.vars);
+        rowfix = MPSFIX(d.rows);
     }
     progress(3);
-    rowfix += MPSFIX(obj);
-    // Variables, the objective and the rows share one name space in the modelling language.
+    rowfix += MPSFIX(d.obj);
     std::set<std::string> used;
-    varfix += unique(vars, used);
-    rowfix += unique(obj, used);
-    rowfix += unique(rows, used);
+    varfix += unique(d.vars, used);
+    rowfix += unique(d.obj, used);
+    rowfix += unique(d.rows, used);
+}
 
-    MpsText out{ctx.LINLEN - 12, {}, {}};
-    out.title(std::string(title, strnlen(title, 260)));
+// writetext - the model as statements of the modelling language; false when the library fails or a
+// row has a type no statement can hold.
+bool writetext(TVRTYPE& ctx, pvModel m, const MpsModel& d, MpsText& out,
+               const std::function<void(int32_t)>& progress) {
+    const auto at = [](auto& v, int k) -> decltype(auto) { return v[static_cast<size_t>(k)]; };
+    out.title(d.title);
     std::vector<std::pair<int32_t, double>> lin;
     std::vector<MpsQuad> quad;
-    std::vector<int> q1(static_cast<size_t>(qnz)), q2(static_cast<size_t>(qnz));
-    std::vector<double> qv(static_cast<size_t>(qnz));
+    std::vector<int> q1(static_cast<size_t>(d.qnz)), q2(static_cast<size_t>(d.qnz));
+    std::vector<double> qv(static_cast<size_t>(d.qnz));
     // The quadratic entries of library row r (-1 the objective); false when the library fails.
     auto quadratic = [&](int r) {
         quad.clear();
-        if (qnz <= 0) return true;
+        if (d.qnz <= 0) return true;
         int count = 0;
         int code = PVgetQCDatai(m, r, &count, q1.data(), q2.data(), qv.data());
         if (code != 0) { ctx.MSGINT[0] = code; return false; }
-        for (int k = 0; k < count; ++k) quad.push_back({q1[static_cast<size_t>(k)], q2[static_cast<size_t>(k)], qv[static_cast<size_t>(k)]});
+        for (int k = 0; k < count; ++k) quad.push_back({at(q1, k), at(q2, k), at(qv, k)});
         return std::all_of(quad.begin(), quad.end(), [](const MpsQuad& e) { return std::isfinite(e.v); });
     };
-    for (int j = 0; j < n; ++j) lin.emplace_back(j, c[static_cast<size_t>(j)]);
-    if (!quadratic(-1)) return readback();
-    out.row(obj[0], sense == 1 ? '-' : '+', lin, quad, objconst, vars);
+    for (int j = 0; j < d.n; ++j) lin.emplace_back(j, at(d.c, j));
+    if (!quadratic(-1)) return false;
+    out.row(d.obj[0], d.sense == 1 ? '-' : '+', lin, quad, d.objconst, d.vars);
     progress(6);
 
     // MPSTRN - the column-wise matrix by rows, each row's entries in variable order.
-    std::vector<int32_t> start(static_cast<size_t>(mm) + 1, 0);
-    for (int k = 0; k < nz; ++k) start[static_cast<size_t>(rowind[static_cast<size_t>(k)]) + 1] += 1;
-    for (int i = 0; i < mm; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
-    std::vector<std::pair<int32_t, double>> byrow(static_cast<size_t>(nz));
+    std::vector<int32_t> start(static_cast<size_t>(d.mm) + 1, 0);
+    for (int k = 0; k < d.nz; ++k) start[static_cast<size_t>(at(d.rowind, k)) + 1] += 1;
+    for (int i = 0; i < d.mm; ++i) at(start, i + 1) += at(start, i);
+    std::vector<std::pair<int32_t, double>> byrow(static_cast<size_t>(d.nz));
     std::vector<int32_t> next(start.begin(), start.end() - 1);
-    for (int j = 0; j < n; ++j)
-        for (int k = beg[static_cast<size_t>(j)]; k < beg[static_cast<size_t>(j)] + len[static_cast<size_t>(j)]; ++k)
-            byrow[static_cast<size_t>(next[static_cast<size_t>(rowind[static_cast<size_t>(k)])]++)] = {j, val[static_cast<size_t>(k)]};
+    for (int j = 0; j < d.n; ++j)
+        for (int k = at(d.beg, j); k < at(d.beg, j) + at(d.len, j); ++k)
+            byrow[static_cast<size_t>(at(next, at(d.rowind, k))++)] = {j, at(d.val, k)};
     progress(7);
 
-    for (int i = 0; i < mm; ++i) {
-        const char t = contype[static_cast<size_t>(i)];
-        if (t != 'L' && t != 'G' && t != 'E') return readback();   // no statement can hold it
-        lin.assign(byrow.begin() + start[static_cast<size_t>(i)], byrow.begin() + start[static_cast<size_t>(i) + 1]);
-        if (!quadratic(i)) return readback();
-        out.row(rows[static_cast<size_t>(i)], t, lin, quad, rhs[static_cast<size_t>(i)], vars);
+    for (int i = 0; i < d.mm; ++i) {
+        const char t = at(d.contype, i);
+        if (t != 'L' && t != 'G' && t != 'E') return false;   // no statement can hold it
+        lin.assign(byrow.begin() + at(start, i), byrow.begin() + at(start, i + 1));
+        if (!quadratic(i)) return false;
+        out.row(at(d.rows, i), t, lin, quad, at(d.rhs, i), d.vars);
         WINDOZ();
     }
     progress(11);
-    std::vector<char> types(static_cast<size_t>(n) + 1);
-    if (PVgetVarType(m, types.data()) != 0) return readback();
-    out.integers(types, vars);
+    std::vector<char> types(static_cast<size_t>(d.n) + 1);
+    if (PVgetVarType(m, types.data()) != 0) return false;
+    out.integers(types, d.vars);
     progress(12);
-    out.bounds(lo, up, vars, ctx.INFVAL);
+    out.bounds(d.lo, d.up, d.vars, ctx.INFVAL);
     out.endline();
-    progress(13);
+    return true;
+}
 
+// install - the text replaces the current model; status as LOADMPS's.
+int32_t install(int32_t* wa, TVRTYPE& ctx, const MpsText& out) {
     std::string text;
     for (size_t k = 0; k < out.lines.size(); ++k) {
         if (k > 0) text += '\n';
@@ -194,13 +222,36 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     ctx.SOLSTS = 11;
     FREMOD(wa, ctx);
     ctx.NLINES = 0;
-    progress(14);
+    int32_t step = 14;
+    TSBUPDT(&step);
     int32_t size = static_cast<int32_t>(text.size()) + 1;
     if (!out.lines.empty()) {
         LOADMODEL(wa, ctx, text.c_str(), size);
         if (ctx.NLINES != static_cast<int32_t>(out.lines.size())) { ctx.NLINES = 0; return 5; }
     }
     CLRHID(ctx);
+    return 0;
+}
+
+// The import itself between the progress bar's start and end: the file read, the model fetched
+// back, its names mended, its text written and installed; status as LOADMPS's.
+int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t format) {
+    if (const int32_t r = readfile(wa, ctx, m, name, format); r != 0) return r;
+    int32_t steps = 15, step = 1;
+    static const char caption[] = " Generating TAVRO equivalent ...";
+    TSBPOST(&ctx, &steps, caption, static_cast<int>(sizeof caption - 1));
+    const std::function<void(int32_t)> progress = [&](int32_t s) { step = s; TSBUPDT(&step); };
+    progress(1);
+    auto readback = [&]() { errmsh(wa, ctx, MSG_MPS_EXTRACT); return 2; };
+    MpsModel d;
+    if (!fetch(ctx, m, d)) return readback();
+    progress(2);
+    int32_t varfix = 0, rowfix = 0;
+    mendnames(ctx, d, varfix, rowfix, progress);
+    MpsText out{ctx.LINLEN - 12, {}, {}};
+    if (!writetext(ctx, m, d, out, progress)) return readback();
+    progress(13);
+    if (const int32_t r = install(wa, ctx, out); r != 0) return r;
     if (varfix > 0 || rowfix > 0) {
         ctx.MSGINT[0] = varfix;
         ctx.MSGINT[1] = rowfix;

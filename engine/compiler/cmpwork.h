@@ -8,13 +8,19 @@
 #include "compiler/scanner.h"
 #include "core/messages.h"
 #include "model/names.h"
+#include "compiler/compmod.h"
 
 constexpr int32_t OPSCPC = 40;    // operator stack entries
 constexpr int32_t SETSCP = 12;    // set stack levels
 constexpr int32_t RKNONE = -16;   // no row kind yet
 constexpr int32_t MXPARN = 48;    // parent names in one set declaration
 
-// Error thrown by an action; caught by COMPMOD, which returns it as its error.
+// A compiler state without an action, its number in MSGINT 2: a message number with no text, so
+// that only the header is written.
+constexpr MsgNo MSG_NO_ACTION = static_cast<MsgNo>(99999);
+
+// Error thrown by an action; caught by COMPMOD, which returns it as its error k, message
+// k + CMPMSG.
 struct CMPERR {
     int32_t k;
 };
@@ -93,7 +99,7 @@ struct CMPWRK {
 
 CMPWRK& cmpwrk();
 
-// Code writing: every write checks the room of MODCOD (error 41 when it cannot grow).
+// Code writing: every write checks the room of MODCOD (MSG_COMPILE_MEMORY when it cannot grow).
 void emit(int32_t* wa, TVRTYPE& ctx, int32_t code);
 void emit1(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t op);
 void emit2(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t op1, int32_t op2);
@@ -107,17 +113,17 @@ void room(int32_t* wa, TVRTYPE& ctx, int32_t words);
 int32_t readsym(int32_t* wa, TVRTYPE& ctx, std::initializer_list<int32_t> toks);
 // The next non-blank character of the buffer, not consumed (blank at the end).
 char peekch(int32_t* wa, TVRTYPE& ctx);
-[[noreturn]] void fail(int32_t k);
+[[noreturn]] void fail(MsgNo m);
 // The blank-padded 32-character name of the last name symbol.
 std::string symname(const CMPWRK& g);
-// newname - the name clash check of a new set, attribute or row name: error 27 naming it.
+// newname - the name clash check of a new set, attribute or row name: MSG_NAME_IN_USE naming it.
 void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g);
 
 // Grows an integer list block to hold at least need entries (twice its capacity, at least min).
 void growlst(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int32_t need, int32_t min);
 // A new scalar variable of the given name; returns its number.
 int32_t newscl(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len);
-// Generates set s; error 167 with s in MSGINT 2 when it cannot.
+// Generates set s; MSG_SET_ALLOCATION with s in MSGINT 2 when it cannot.
 void gensetc(int32_t* wa, TVRTYPE& ctx, int32_t s);
 
 // State actions, by group.
@@ -132,7 +138,7 @@ void datnam(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len);
 // 89-92, 98), and the close of a section's output list.
 void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state);
 void endout(int32_t* wa, TVRTYPE& ctx);
-// Appends one word to OUTREC (error 41 when it cannot grow).
+// Appends one word to OUTREC (MSG_COMPILE_MEMORY when it cannot grow).
 void outword(int32_t* wa, TVRTYPE& ctx, int32_t w);
 // The spreadsheet and database forms, served by their link layers: the input of a data
 // statement (at its ")"), the member list of a set declaration (at its ")"; may move the state

@@ -65,7 +65,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
         ctx.TTL = ctx.SC + ctx.VC;
         if (err > 0) {
             ctx.MSGINT[0] = sympos;
-            int32_t n = err + 10;
+            int32_t n = err + CMPMSG;
             errmsh(wa, ctx, n);
             int32_t e2 = 0;
             CLRMOD(wa, ctx, e2);
@@ -75,7 +75,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
             ++ctx.NUMEXP;
             if (ctx.NUMEXP + 1 >= ctx.EXPCAP) {
                 int32_t cap = 2 * ctx.EXPCAP < 64 ? 64 : 2 * ctx.EXPCAP, h = ctx.HEXPTB;
-                if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, MSG_OUT_OF_MEMORY);
+                if (setblk_whole(ELINT, cap, wa, ctx, h) != BLKOK) return report(wa, ctx, MSG_OUT_OF_MEMORY);
                 ctx.HEXPTB = h;
                 ctx.EXPCAP = cap;
             }
@@ -86,7 +86,7 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
         if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, modlen, err)) break;
         if (err != 0) {
             ctx.MSGINT[0] = ctx.BUFFPTR;
-            return report(wa, ctx, err + 45);
+            return report(wa, ctx, SRCMSG(err));
         }
     }
     trace(ctx, "COMPILATION COMPLETE...");

@@ -29,8 +29,8 @@ CMPWRK& cmpwrk() {
     return g;
 }
 
-// fail - ends the current action with compiler error k.
-void fail(int32_t k) { throw CMPERR{k}; }
+// fail - ends the current action with message m.
+void fail(MsgNo m) { throw CMPERR{m - CMPMSG}; }
 
 // room - makes room in MODCOD for the given number of further words.
 void room(int32_t* wa, TVRTYPE& ctx, int32_t words) {
@@ -38,9 +38,9 @@ void room(int32_t* wa, TVRTYPE& ctx, int32_t words) {
     int64_t want = 2 * static_cast<int64_t>(ctx.MODCAP);
     if (want < 1000) want = 1000;
     while (want < static_cast<int64_t>(ctx.NUMINS) + words) want *= 2;
-    if (want > 2147483640) fail(41);
+    if (want > 2147483640) fail(MSG_COMPILE_MEMORY);
     int32_t n = static_cast<int32_t>(want), h = ctx.HMODCD;
-    if (setblk(ELINT, n, wa, ctx, h) != BLKOK) fail(41);
+    if (setblk_whole(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
     ctx.HMODCD = h;
     ctx.MODCAP = n;
 }
@@ -128,7 +128,7 @@ int32_t readsym(int32_t* wa, TVRTYPE& ctx, std::initializer_list<int32_t> toks) 
            g.setsec ? -1 : ctx.NUMINS, TKEND, g.sym, err);
     if (err > 0) {
         ctx.MODPTR = save;
-        fail(err + 35);
+        fail(SRCMSG(err));
     }
     return g.sym.NDXKOD;
 }
@@ -149,14 +149,14 @@ std::string symname(const CMPWRK& g) {
     return s;
 }
 
-// Name clash check of a new set, attribute or row name: error 27 naming it.
+// Name clash check of a new set, attribute or row name: MSG_NAME_IN_USE naming it.
 void newname(int32_t* wa, TVRTYPE& ctx, const CMPWRK& g) {
     std::string nm = symname(g);
     int32_t kind = 0, num = 0;
     FNDOBJ(wa, ctx, nm.data(), kind, num);
     if (kind != OBJNON) {
         setmsgnam(ctx, g.sym.KNAME, g.sym.NBYTES);
-        fail(27);
+        fail(MSG_NAME_IN_USE);
     }
 }
 
@@ -166,9 +166,9 @@ void growlst(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int32_t need, 
     int64_t n = 2 * static_cast<int64_t>(cap);
     if (n < min) n = min;
     while (n < need) n *= 2;
-    if (n > 2147483640) fail(41);
+    if (n > 2147483640) fail(MSG_COMPILE_MEMORY);
     int32_t c = static_cast<int32_t>(n), hh = h;
-    if (setblk(ELINT, c, wa, ctx, hh) != BLKOK) fail(41);
+    if (setblk_whole(ELINT, c, wa, ctx, hh) != BLKOK) fail(MSG_COMPILE_MEMORY);
     h = hh;
     cap = c;
 }
@@ -178,11 +178,11 @@ int32_t newscl(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len) {
     if (static_cast<int64_t>(ctx.SC) + ctx.VC + 1 >= ctx.VARCAP || ctx.HVSTAT <= 0) {
         int32_t n = 1, err = 0;
         GROVAR(wa, ctx, n, err);
-        if (err != 0) fail(41);
+        if (err != 0) fail(MSG_COMPILE_MEMORY);
     }
     int32_t err = 0;
     ADDNAM(wa, ctx, kvname(ctx), name, len, err);
-    if (err != 0) fail(41);
+    if (err != 0) fail(MSG_COMPILE_MEMORY);
     setvstat(wa, ctx, ctx.SC, 0);
     return ctx.SC;
 }
@@ -193,14 +193,14 @@ void gensetc(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     GENSET(wa, ctx, s, err);
     if (err != 0) {
         ctx.MSGINT[1] = s;
-        fail(167);
+        fail(MSG_SET_ALLOCATION);
     }
 }
 
 namespace {
 // complete - the statement-complete check: no operators and no set loops left open.
 void complete(CMPWRK& g) {
-    if (g.itop != 0 || g.isetsp != 0 || g.idxlst) fail(1);
+    if (g.itop != 0 || g.isetsp != 0 || g.idxlst) fail(MSG_SYNTAX);
 }
 
 // resetcall - the working state at the start of a call.
@@ -249,7 +249,7 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
             int32_t se = SRCOK;
             // ... unless the title is the model's last statement: then the text ends here.
             if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, g.modlen, se) && se == SRCOK) return true;
-            if (se != SRCOK) fail(se + 35);
+            if (se != SRCOK) fail(SRCMSG(se));
             return false;
         }
         g.title = false;
@@ -274,12 +274,12 @@ bool action(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 60: {
         int32_t st = 0;
         PUTTTL(wa, ctx, g.sym.TEXT, g.sym.TLEN, st);
-        if (st != 0) fail(41);
+        if (st != 0) fail(MSG_COMPILE_MEMORY);
         return false;
     }
     case 48: case 53: case 77: case 93:
         ctx.MSGINT[1] = state;
-        fail(99989);   // reported as message 99999
+        fail(MSG_NO_ACTION);
     case 54: case 62: case 63: case 64: case 65: case 66: case 67: case 68: case 69: case 70:
     case 71: case 72: case 73: case 74: case 75: case 78: case 79: case 86: case 89: case 90:
     case 91: case 92: case 98:
@@ -302,7 +302,7 @@ void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t
     try {
         for (;;) {
             ctx.CMPSTA = g.mbrmod ? 1 : 11;
-            if (g.itop > OPSCPC - 3) fail(4);
+            if (g.itop > OPSCPC - 3) fail(MSG_OPERATOR_STACK);
             room(wa, ctx, 80);
             if (ctx.TRCLVL >= 5) {
                 trace(ctx, " ITOPSP, ISETSP, INDXSP, NPAREN = " + std::to_string(g.itop) + " " +
@@ -346,9 +346,9 @@ void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t
             }
             if (serr > 0) {
                 ctx.MODPTR = save;
-                fail(serr + 35);
+                fail(SRCMSG(serr));
             }
-            if (g.sym.NDXKOD < 1) fail(1);
+            if (g.sym.NDXKOD < 1) fail(MSG_SYNTAX);
             int32_t k = IBEG[state] + g.sym.NDXKOD;
             g.tok = TOKEN[k];
             state = NEXT[k];

@@ -3,9 +3,13 @@
 #pragma once
 #include <cstdint>
 #include "core/context.h"
+#include "core/msgtab.h"
+
+// COMPMOD's error k is message k + CMPMSG.
+constexpr int32_t CMPMSG = 10;
 
 // state: the state the call ended in (15 after END); sympos: CMPBUF position of the last symbol;
-// err: 0, or k (reported as message k + 10).
+// err: 0, or k (reported as message k + CMPMSG).
 void COMPMOD(int32_t* wa, TVRTYPE& ctx, int32_t& state, int32_t& sympos, int32_t& err);
 
 // Expands the range from set s's member INXNTR(s) to the member named by last (len characters)

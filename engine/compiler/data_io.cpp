@@ -32,7 +32,7 @@ struct Blocks {
     ~Blocks() { for (int32_t x : h) if (x > 0) RLSBLK(ctx, x); }
     int32_t make(int32_t* wa, int32_t type, int32_t count) {
         int32_t x = 0;
-        if (setblk(type, count < 1 ? 1 : count, wa, ctx, x) != BLKOK) fail(41);
+        if (setblk_whole(type, count < 1 ? 1 : count, wa, ctx, x) != BLKOK) fail(MSG_COMPILE_MEMORY);
         h.push_back(x);
         return x;
     }
@@ -49,7 +49,7 @@ void resetargs(TVRTYPE& ctx) {
 void addarg(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t n) {
     int32_t st = 0;
     ADDTXT(wa, ctx, ctx.HARGTX, ctx.NARGTX, ctx.ARGCAP, text, n, st);
-    if (st != 0) fail(41);
+    if (st != 0) fail(MSG_COMPILE_MEMORY);
     growlst(wa, ctx, ctx.HARGEN, ctx.ARGECP, ctx.NTXTLIT + 1, 8);
     iput(wa, ctx, ctx.HARGEN, ++ctx.NTXTLIT, ctx.NARGTX);
 }
@@ -66,10 +66,10 @@ std::string argtext(int32_t* wa, TVRTYPE& ctx, int32_t k) {
 // hostchk - the functions that this host kind offers; @WKX is refused everywhere.
 void hostchk(const TVRTYPE& ctx, int32_t fn) {
     bool db = ctx.HOSTKD == 12 || ctx.HOSTKD == 13;
-    if (fn == TKWKX) fail(db ? 182 : 139);
-    if (fn == TKOLE && ctx.HOSTKD != 13) fail(138);
-    if (fn == TKODBC && !db) fail(140);
-    if (fn == TKPNTR && ctx.HOSTKD != 13) fail(141);
+    if (fn == TKWKX) fail(db ? MSG_WKX_GONE : MSG_NO_WORKSHEET);
+    if (fn == TKOLE && ctx.HOSTKD != 13) fail(MSG_NO_OLE);
+    if (fn == TKODBC && !db) fail(MSG_NO_ODBC);
+    if (fn == TKPNTR && ctx.HOSTKD != 13) fail(MSG_NO_POINTER);
 }
 
 // ---- input functions of a data statement ----
@@ -80,14 +80,14 @@ void inpfun(TVRTYPE& ctx) {
     g.iofn = g.tok;
     hostchk(ctx, g.iofn);
     if (g.iofn == TKODBC || g.iofn == TKTXTF) {
-        if (g.nsetl > 1) fail(150);
-        if (g.mixed) fail(6);
-        if (g.iofn == TKODBC && g.impset != 0) fail(114);
+        if (g.nsetl > 1) fail(MSG_ONE_SET_PER_DATA);
+        if (g.mixed) fail(MSG_PARENT_SET_DIFFERS);
+        if (g.iofn == TKODBC && g.impset != 0) fail(MSG_NULL_SET_INIT);
     }
     if (g.iofn == TKPNTR) {
-        if (g.nsetl > 0 && g.mixed) fail(6);
+        if (g.nsetl > 0 && g.mixed) fail(MSG_PARENT_SET_DIFFERS);
         // the calling program delivers values only: it cannot give a set its members
-        if (g.defset != 0 || g.impset != 0) fail(134);
+        if (g.defset != 0 || g.impset != 0) fail(MSG_POINTER_ARGUMENTS);
     }
     resetargs(ctx);
 }
@@ -95,11 +95,11 @@ void inpfun(TVRTYPE& ctx) {
 // textin - @TEXT: the file's names and numbers enter the statement as if written in the text.
 void textin(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (ctx.NTXTLIT != 1) fail(50);
+    if (ctx.NTXTLIT != 1) fail(MSG_TEXT_NO_FILE);
     std::string file = argtext(wa, ctx, 1);
     if (file.size() > 200) file.resize(200);
     const int32_t ncol = static_cast<int32_t>(g.cols.size());
-    if (ncol < 1) fail(1);
+    if (ncol < 1) fail(MSG_SYNTAX);
     Blocks b(ctx);
     int32_t hk = b.make(wa, ELINT, ncol);
     for (int32_t k = 0; k < ncol; ++k) {
@@ -114,20 +114,20 @@ void textin(int32_t* wa, TVRTYPE& ctx) {
     if (st != 0) {
         setmsgtxt(ctx, file.c_str());
         switch (st) {
-        case 1: fail(45);
-        case 2: fail(46);
-        case 3: fail(47);
-        case 5: fail(49);
-        case 6: fail(41);
+        case 1: fail(MSG_TEXT_OPEN);
+        case 2: fail(MSG_TEXT_READ);
+        case 3: fail(MSG_TEXT_INPUT);
+        case 5: fail(MSG_TEXT_TOO_MANY);
+        case 6: fail(MSG_COMPILE_MEMORY);
         default:
             if (expect == OPENMX) {
                 ctx.MSGINT[1] = ncol;
                 ctx.MSGINT[2] = ntok;
                 ctx.MSGINT[3] = g.defset != 0 ? g.defset : g.impset;
-                fail(146);
+                fail(MSG_DATA_ARGUMENTS);
             }
             ctx.MSGINT[1] = expect;
-            fail(19);
+            fail(MSG_DATA_VALUE_COUNT);
         }
     }
     int32_t iv = 0, in = 0;
@@ -150,7 +150,7 @@ void textin(int32_t* wa, TVRTYPE& ctx) {
 void pointerin(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     const int32_t n = static_cast<int32_t>(g.cols.size());
-    if (n < 1 || g.needed >= OPENMX) fail(134);
+    if (n < 1 || g.needed >= OPENMX) fail(MSG_POINTER_ARGUMENTS);
     Blocks b(ctx);
     int32_t hi = b.make(wa, ELINT, n), hk = b.make(wa, ELINT, n);
     int32_t hv = b.make(wa, ELDBL, static_cast<int32_t>(g.needed));
@@ -161,9 +161,9 @@ void pointerin(int32_t* wa, TVRTYPE& ctx) {
     }
     int32_t st = 0;
     PTRINP(wa, ctx, n, ctx.HARGEN, ctx.HARGTX, ctx.NTXTLIT, hi, hk, hv, st);
-    if (st == 1) fail(134);
-    if (st == 2) fail(41);
-    if (st == 3) fail(6);
+    if (st == 1) fail(MSG_POINTER_ARGUMENTS);
+    if (st == 2) fail(MSG_COMPILE_MEMORY);
+    if (st == 3) fail(MSG_PARENT_SET_DIFFERS);
     ASGVAL(wa, ctx, hv, hi, hk, n, g.isdata ? 1 : 0, g.isdata ? 0 : 1);
     g.nvals = g.needed;
 }
@@ -179,8 +179,8 @@ void inpend(int32_t* wa, TVRTYPE& ctx) {
     case TKODBC: odbcinp(wa, ctx); break;
     default:   // @IMPORT: member columns are refused, and so is the rest
         for (const DATCOL& c : g.cols)
-            if (c.kind == 4 || c.kind == 5) fail(151);
-        fail(139);
+            if (c.kind == 4 || c.kind == 5) fail(MSG_WKX_SETS);
+        fail(MSG_NO_WORKSHEET);
     }
 }
 
@@ -190,7 +190,7 @@ void qrandseed(int32_t* wa, TVRTYPE& ctx) {
     std::string nm = symname(g);
     int32_t kind = 0, num = 0;
     FNDOBJ(wa, ctx, nm.data(), kind, num);
-    if (kind != OBJVAR || vstat(wa, ctx, num) != VSDATA) fail(179);
+    if (kind != OBJVAR || vstat(wa, ctx, num) != VSDATA) fail(MSG_BAD_SEED);
     double v = varval(wa, ctx, num);
     v = std::max(-static_cast<double>(OPENMX), std::min(static_cast<double>(OPENMX), v));
     g.qseed = static_cast<int32_t>(std::trunc(v));
@@ -199,12 +199,12 @@ void qrandseed(int32_t* wa, TVRTYPE& ctx) {
 // qrandend - ")" of @QRAND: the one attribute of a dense set gets a stratified sample.
 void qrandend(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (g.nsetl > 0) fail(176);
-    if (g.cols.size() != 1) fail(177);
+    if (g.nsetl > 0) fail(MSG_QRAND_SET);
+    if (g.cols.size() != 1) fail(MSG_QRAND_ONE_ATTRIBUTE);
     const DATCOL& c = g.cols[0];
-    if (c.ikind != 4 || g.impset != 0) fail(178);
+    if (c.ikind != 4 || g.impset != 0) fail(MSG_QRAND_DENSE);
     int32_t s = IDOWNR(wa, ctx, c.item);
-    if (KSMBLK(wa, ctx, s) != -1) fail(178);
+    if (KSMBLK(wa, ctx, s) != -1) fail(MSG_QRAND_DENSE);
     int32_t d = setdim(wa, ctx, s);
     int32_t n = d == 0 ? NNTRYS(wa, ctx, s) : NNTRYS(wa, ctx, NDXSTB(wa, ctx, LXSTUB(wa, ctx, s)));
     if (n > 0) {
@@ -216,7 +216,7 @@ void qrandend(int32_t* wa, TVRTYPE& ctx) {
             u.resize(static_cast<size_t>(n));
             x.resize(static_cast<size_t>(n) * dims + 1);
         } catch (const std::bad_alloc&) {
-            fail(41);
+            fail(MSG_COMPILE_MEMORY);
         }
         QRANDF(n, dims, x.data(), g.qseed, k.data(), u.data());
         PUTATV(wa, ctx, c.item, 0, x.data(), g.isdata ? 1 : 0);
@@ -229,7 +229,7 @@ void qrandend(int32_t* wa, TVRTYPE& ctx) {
 // outfun - "function(" of an output statement.
 void outfun(TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (!g.isdata) fail(1);
+    if (!g.isdata) fail(MSG_SYNTAX);
     g.iofn = g.tok;
     hostchk(ctx, g.iofn);
     resetargs(ctx);
@@ -261,13 +261,13 @@ void outname(int32_t* wa, TVRTYPE& ctx) {
     case OBJVAR: source = 0; break;
     case OBJROW: source = 2; break;
     case OBJSET:
-        if (g.omod != 0) fail(158);
-        if (g.iofn == TKPNTR || g.iofn == TKWKX) fail(155);
+        if (g.omod != 0) fail(MSG_TEXT_MODIFIERS);
+        if (g.iofn == TKPNTR || g.iofn == TKWKX) fail(MSG_SET_EXPORT);
         own = num;
         break;
     default:
         setmsgnam(ctx, g.sym.KNAME, g.sym.NBYTES);
-        fail(25);
+        fail(MSG_OUTPUT_NAME);
     }
     if (own > 0) gensetc(wa, ctx, own);
     if (kind == OBJSET) empty = NNTRYS(wa, ctx, num) < 1 ? 4 : 5;
@@ -279,7 +279,7 @@ void outtext(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t start = ctx.NTXTLT + 1, st = 0;
     ADDTXT(wa, ctx, ctx.HTXTLT, ctx.NTXTLT, ctx.TXTCAP, g.sym.TEXT, g.sym.TLEN, st);
-    if (st != 0) fail(41);
+    if (st != 0) fail(MSG_COMPILE_MEMORY);
     additem(start, 13, 0, 0);
 }
 
@@ -295,7 +295,7 @@ bool outidx(int32_t* wa, TVRTYPE& ctx) {
     int32_t h = ctx.HOUTLS, cap = ctx.OUTLCP;
     if (h <= 0 || ctx.NOUTRC + 1 > cap) {
         cap += 16;
-        if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) return false;
+        if (setblk_whole(ELINT, cap, wa, ctx, h) != BLKOK) return false;
         ctx.HOUTLS = h;
         ctx.OUTLCP = cap;
     }
@@ -306,14 +306,14 @@ bool outidx(int32_t* wa, TVRTYPE& ctx) {
 // outrec - ";" or "@STATUS();": the record and its index entry.
 void outrec(int32_t* wa, TVRTYPE& ctx, bool status) {
     CMPWRK& g = cmpwrk();
-    if (g.omod != 0) fail(2);
+    if (g.omod != 0) fail(MSG_UNMATCHED_PAREN);
     const int32_t kind = g.iofn == TKTXTF ? 1 : g.iofn == TKOLE ? 2 : g.iofn == TKODBC ? 3 : 5;
     const int32_t n = status ? -1 : static_cast<int32_t>(g.oitem.size());
     const int32_t start = ctx.LOUTRC;
     try {
-        if (kind == 1 && ctx.NTXTLIT > 2) fail(21);
-        if (kind == 1 && ctx.NTXTLIT == 2 && argtext(wa, ctx, 2).size() != 1) fail(21);
-        if (kind == 5 && ctx.NTXTLIT != 1) fail(134);
+        if (kind == 1 && ctx.NTXTLIT > 2) fail(MSG_TEXT_ARGUMENTS);
+        if (kind == 1 && ctx.NTXTLIT == 2 && argtext(wa, ctx, 2).size() != 1) fail(MSG_TEXT_ARGUMENTS);
+        if (kind == 5 && ctx.NTXTLIT != 1) fail(MSG_POINTER_ARGUMENTS);
         outword(wa, ctx, kind);
         outword(wa, ctx, n);
         for (int32_t x : g.oitem) outword(wa, ctx, x);
@@ -333,7 +333,7 @@ void outrec(int32_t* wa, TVRTYPE& ctx, bool status) {
     }
     if (!outidx(wa, ctx)) {
         ctx.LOUTRC = start;
-        fail(41);
+        fail(MSG_COMPILE_MEMORY);
     }
     g.outsec = true;
 }
@@ -345,7 +345,8 @@ void outword(int32_t* wa, TVRTYPE& ctx, int32_t w) {
     if (ctx.HOUTRC <= 0 || ctx.LOUTRC + 1 > ctx.OUTRCP) {
         int64_t cap = static_cast<int64_t>(ctx.OUTRCP) + 2 * static_cast<int64_t>(cmpwrk().oitem.size()) + 256;
         int32_t h = ctx.HOUTRC;
-        if (cap > OPENMX || setblk(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK) fail(41);
+        if (cap > OPENMX || setblk_whole(ELINT, static_cast<int32_t>(cap), wa, ctx, h) != BLKOK)
+            fail(MSG_COMPILE_MEMORY);
         ctx.HOUTRC = h;
         ctx.OUTRCP = static_cast<int32_t>(cap);
     }
@@ -391,23 +392,23 @@ void actext(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 64: addarg(wa, ctx, g.sym.TEXT, g.sym.TLEN); return;
     case 65: return;
     case 66:
-        if (g.iofn == TKPNTR && ctx.NTXTLIT != 1) fail(134);
+        if (g.iofn == TKPNTR && ctx.NTXTLIT != 1) fail(MSG_POINTER_ARGUMENTS);
         return;
     case 68: g.omod = 0; return;
     case 69: outname(wa, ctx); return;
     case 70: g.omod = 0; return;
     case 71:
-        if (g.omod != 0) fail(1);
+        if (g.omod != 0) fail(MSG_SYNTAX);
         g.omod = g.tok == TKDUAL ? 1 : g.tok == TKRNGU ? 2 : 3;
         return;
     case 78:
-        if (g.omod == 0) fail(2);
+        if (g.omod == 0) fail(MSG_UNMATCHED_PAREN);
         g.omod = 0;
         return;
     case 86: outtext(wa, ctx); return;
     case 67: outrec(wa, ctx, false); return;
     case 79: outrec(wa, ctx, true); return;
-    default: fail(1);
+    default: fail(MSG_SYNTAX);
     }
 }
 
@@ -418,5 +419,5 @@ void endout(int32_t* wa, TVRTYPE& ctx) {
     if (!g.outsec) return;
     g.outsec = false;
     outword(wa, ctx, 0);
-    if (!outidx(wa, ctx)) fail(41);
+    if (!outidx(wa, ctx)) fail(MSG_COMPILE_MEMORY);
 }

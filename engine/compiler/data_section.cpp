@@ -46,9 +46,9 @@ void fixval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i, double v) {
 }
 
 // askval - element i on the "?" list of the section, valued INFVAL until asked. A starting
-// value is never asked for an element that DATA fixed (it would keep INFVAL): error 1.
+// value is never asked for an element that DATA fixed (it would keep INFVAL): MSG_SYNTAX.
 void askval(int32_t* wa, TVRTYPE& ctx, bool data, int32_t i) {
-    if (!data && vstat(wa, ctx, i) >= VSFIXD) fail(1);
+    if (!data && vstat(wa, ctx, i) >= VSFIXD) fail(MSG_SYNTAX);
     rtlist(wa, ctx, data, i);
     if (data) {
         setvstat(wa, ctx, i, VSRUNT);
@@ -70,10 +70,10 @@ void leftname(int32_t* wa, TVRTYPE& ctx) {
     std::string nm = symname(g);
     int32_t kind = 0, num = 0;
     FNDOBJ(wa, ctx, nm.data(), kind, num);
-    if (kind == OBJROW) fail(18);
+    if (kind == OBJROW) fail(MSG_ROW_NAME_USE);
     if (kind == OBJSET) {
-        if (!g.isdata) fail(143);
-        if (NNTRYS(wa, ctx, num) > 0) fail(144);
+        if (!g.isdata) fail(MSG_SET_IN_INIT);
+        if (NNTRYS(wa, ctx, num) > 0) fail(MSG_SET_REDEFINED);
         if (g.defset != 0) g.mixed = true;
         ++g.nsetl;
         g.defset = num;
@@ -161,12 +161,12 @@ DATCOL& column(int32_t* wa, TVRTYPE& ctx) {
 // valchk - room for one more value in a statement that is not mixed.
 void valchk(TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (g.cols.empty()) fail(1);
+    if (g.cols.empty()) fail(MSG_SYNTAX);
     if (g.nvals >= g.needed) {
         ctx.MSGINT[1] = static_cast<int32_t>(g.needed);
-        fail(19);
+        fail(MSG_DATA_VALUE_COUNT);
     }
-    if (g.mixed) fail(6);
+    if (g.mixed) fail(MSG_PARENT_SET_DIFFERS);
 }
 
 // mbrname - a member name given to a member column.
@@ -175,7 +175,7 @@ void mbrname(int32_t* wa, TVRTYPE& ctx, DATCOL& c, const char* name, int32_t len
     if (c.kind == 4) {
         int32_t err = 0;
         ADDNAM(wa, ctx, kpname(ctx), name, len, err);
-        if (err != 0) fail(41);
+        if (err != 0) fail(MSG_COMPILE_MEMORY);
         if (INXNTR(wa, ctx, c.next) == 0) iput(wa, ctx, ctx.HINXNT, c.next, ctx.NKPNAM);
         return;
     }
@@ -192,7 +192,8 @@ void datval(int32_t* wa, TVRTYPE& ctx, double v) {
     valchk(ctx);
     DATCOL& c = column(wa, ctx);
     if (mbrcol(c)) {
-        if (!(v >= 1.0 && v <= 2147483640.0 && v == static_cast<double>(static_cast<int64_t>(v)))) fail(148);
+        if (!(v >= 1.0 && v <= 2147483640.0 && v == static_cast<double>(static_cast<int64_t>(v))))
+            fail(MSG_MEMBER_EXPECTED);
         char t[16];
         int32_t len = 0;
         INT2TX(static_cast<int32_t>(v), t, len);
@@ -217,7 +218,7 @@ void datnam(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t len) {
     CMPWRK& g = cmpwrk();
     valchk(ctx);
     DATCOL& c = column(wa, ctx);
-    if (!mbrcol(c)) fail(1);
+    if (!mbrcol(c)) fail(MSG_SYNTAX);
     mbrname(wa, ctx, c, name, len);
     ++g.nvals;
     g.lastsy = 3;
@@ -282,14 +283,14 @@ void namval(int32_t* wa, TVRTYPE& ctx) {
 // question - "?": the element is asked for at run time.
 void question(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (g.cols.empty()) fail(1);
-    if (g.mixed) fail(6);
+    if (g.cols.empty()) fail(MSG_SYNTAX);
+    if (g.mixed) fail(MSG_PARENT_SET_DIFFERS);
     ++ctx.NEXTRF;
     DATCOL& c = column(wa, ctx);
-    if (mbrcol(c)) fail(159);
+    if (mbrcol(c)) fail(MSG_RUNTIME_MEMBERS);
     if (g.nvals >= g.needed) {
         ctx.MSGINT[1] = static_cast<int32_t>(g.needed);
-        fail(19);
+        fail(MSG_DATA_VALUE_COUNT);
     }
     if (defining(g)) {
         c.vals.push_back(ctx.INFVAL);
@@ -306,9 +307,9 @@ void question(int32_t* wa, TVRTYPE& ctx) {
 // omitted - an omitted value: the element keeps what it has.
 void omitted(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (g.cols.empty()) fail(1);
+    if (g.cols.empty()) fail(MSG_SYNTAX);
     DATCOL& c = column(wa, ctx);
-    if (mbrcol(c)) fail(159);
+    if (mbrcol(c)) fail(MSG_RUNTIME_MEMBERS);
     if (defining(g)) {
         c.vals.push_back(UNSETV_VALUE);
         c.stats.push_back(-1);
@@ -327,14 +328,14 @@ void defend(int32_t* wa, TVRTYPE& ctx) {
         ctx.MSGINT[1] = static_cast<int32_t>(ncol);
         ctx.MSGINT[2] = static_cast<int32_t>(g.nvals);
         ctx.MSGINT[3] = s;
-        fail(146);
+        fail(MSG_DATA_ARGUMENTS);
     }
     int32_t r = static_cast<int32_t>(g.nvals / ncol);
-    if (g.defset == 0 && r < 1) fail(1);
+    if (g.defset == 0 && r < 1) fail(MSG_SYNTAX);
     iput(wa, ctx, ctx.HNNTRY, s, r);
     if (setdim(wa, ctx, s) > 0 && r > 0 && KSMBLK(wa, ctx, s) == -1) iput(wa, ctx, ctx.HKSMBL, s, 0);
     int32_t na = setnat(wa, ctx, s);
-    if (na * r > 0 && !takeatt(wa, ctx, s, na * r)) fail(41);
+    if (na * r > 0 && !takeatt(wa, ctx, s, na * r)) fail(MSG_COMPILE_MEMORY);
     int32_t base = INANTR(wa, ctx, s);
     for (auto& c : g.cols) {
         if (mbrcol(c) || c.ikind != 4) continue;
@@ -364,7 +365,7 @@ void defend(int32_t* wa, TVRTYPE& ctx) {
             while (n < len && t[n] != ' ') ++n;
             int32_t err = 0;
             ADDNAM(wa, ctx, kpname(ctx), t, n, err);
-            if (err != 0) fail(41);
+            if (err != 0) fail(MSG_COMPILE_MEMORY);
         }
         iput(wa, ctx, ctx.HINXNT, s, first);
         iput(wa, ctx, ctx.HNNTRY, s, r);
@@ -377,7 +378,7 @@ void oneval(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     if (g.nvals != static_cast<int64_t>(g.cols.size())) {
         ctx.MSGINT[1] = static_cast<int32_t>(g.needed);
-        fail(19);
+        fail(MSG_DATA_VALUE_COUNT);
     }
     if (g.owner > 0) gensetc(wa, ctx, g.owner);
     for (auto& c : g.cols) {
@@ -431,7 +432,7 @@ void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
     switch (state) {
     case 25:
-        if (g.itop != 0) fail(1);
+        if (g.itop != 0) fail(MSG_SYNTAX);
         g.isdata = g.tok == TKDATA;
         g.outsec = false;
         rstdat(g);
@@ -451,15 +452,15 @@ void actdat(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         return;
     case 34: semi(wa, ctx); return;
     case 96: {
-        if (g.nvals != 1 || g.cols.size() != 1 || g.cols[0].kind != 4) fail(1);
+        if (g.nvals != 1 || g.cols.size() != 1 || g.cols[0].kind != 4) fail(MSG_SYNTAX);
         g.range = true;
         return;
     }
     case 97: {
         int32_t res = 0;
         ADDRNG(wa, ctx, g.cols[0].next, g.sym.KNAME, g.sym.NBYTES, res);
-        if (res == 1) fail(180);
-        if (res == 2) fail(41);
+        if (res == 1) fail(MSG_IMPLICIT_SET);
+        if (res == 2) fail(MSG_COMPILE_MEMORY);
         return;
     }
     case 94: case 95:

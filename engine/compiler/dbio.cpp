@@ -73,7 +73,7 @@ DBARGS normargs(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& defco
                 const char* who = "ODBCARGS") {
     std::vector<std::string> t = argtexts(wa, ctx);
     const size_t c = defcols.size();
-    if (!(t.size() < 3 || t.size() == c + 2)) fail(35);
+    if (!(t.size() < 3 || t.size() == c + 2)) fail(MSG_ODBC_ARGUMENTS);
     DBARGS a;
     a.dsn = t.empty() ? title(wa, ctx) : t[0];
     a.table = t.size() >= 2 && !t[1].empty() ? t[1] : deftab;
@@ -84,20 +84,20 @@ DBARGS normargs(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& defco
     return a;
 }
 
-// linkfail - the link's message in MSGNAM and error 28.
+// linkfail - the link's message in MSGNAM and MSG_ODBC_ERROR.
 [[noreturn]] void linkfail(TVRTYPE& ctx, const char* msg) {
     std::string m(msg, DBMSGW);
     while (!m.empty() && m.back() == ' ') m.pop_back();
     setmsgnam(ctx, m.data(), static_cast<int32_t>(m.size()));
-    fail(28);
+    fail(MSG_ODBC_ERROR);
 }
 
 // connect - OPNDSN with error handling for the compiler.
 void connect(int32_t* wa, TVRTYPE& ctx, const std::string& dsn) {
     int32_t st = 0;
     OPNDSN(wa, ctx, dsn.c_str(), static_cast<int32_t>(dsn.size()), st);
-    if (st == 1) fail(41);
-    if (st == 2) fail(28);   // the link's message is in MSGNAM
+    if (st == 1) fail(MSG_COMPILE_MEMORY);
+    if (st == 2) fail(MSG_ODBC_ERROR);   // the link's message is in MSGNAM
 }
 
 // getnames - every name of the listed columns, record after record, upper-cased and trimmed.
@@ -167,7 +167,7 @@ void outtxt(int32_t* wa, TVRTYPE& ctx, const std::string& s) {
 void odbcinp(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     const size_t nc = g.cols.size();
-    if (nc < 1) fail(1);
+    if (nc < 1) fail(MSG_SYNTAX);
     std::vector<std::string> defs;
     int32_t tabset = 0;
     for (const DATCOL& c : g.cols) {
@@ -201,7 +201,7 @@ void odbcinp(int32_t* wa, TVRTYPE& ctx) {
         vals = getvalues(ctx, a.table, list(vcol));
     }
     size_t recs = mcol.empty() ? vals.size() / vcol.size() : names.size() / mcol.size();
-    if (!vcol.empty() && !mcol.empty() && vals.size() / vcol.size() != recs) fail(41);
+    if (!vcol.empty() && !mcol.empty() && vals.size() / vcol.size() != recs) fail(MSG_COMPILE_MEMORY);
     size_t in = 0, iv = 0;
     for (size_t r = 0; r < recs; ++r)
         for (size_t k = 0; k < nc; ++k) {
@@ -209,7 +209,7 @@ void odbcinp(int32_t* wa, TVRTYPE& ctx) {
                 const std::string& s = names[in++];
                 if (!okname(s)) {
                     setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
-                    fail(26);
+                    fail(MSG_BAD_MEMBER_NAME);
                 }
                 datnam(wa, ctx, s.data(), static_cast<int32_t>(s.size()));
             } else {
@@ -225,25 +225,25 @@ void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::str
     const int32_t d = setdim(wa, ctx, s);
     if (d == 0) {
         for (const std::string& nm : names) {
-            if (nm.empty()) fail(22);
+            if (nm.empty()) fail(MSG_BLANK_MEMBER);
             if (!okname(nm)) {
                 setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
-                fail(26);
+                fail(MSG_BAD_MEMBER_NAME);
             }
             int32_t err = 0;
             ADDNAM(wa, ctx, kpname(ctx), nm.data(), static_cast<int32_t>(nm.size()), err);
-            if (err != 0) fail(41);
+            if (err != 0) fail(MSG_COMPILE_MEMORY);
             if (INXNTR(wa, ctx, s) == 0) iput(wa, ctx, ctx.HINXNT, s, ctx.NKPNAM);
             iput(wa, ctx, ctx.HNNTRY, s, NNTRYS(wa, ctx, s) + 1);
         }
         return;
     }
-    if (names.size() % static_cast<size_t>(d) != 0) fail(30);
+    if (names.size() % static_cast<size_t>(d) != 0) fail(MSG_DERIVED_INDEX_COUNT);
     int32_t err = 0;
     GENCHD(wa, ctx, s, err);
     if (err != 0) {
         ctx.MSGINT[1] = s;
-        fail(167);
+        fail(MSG_SET_ALLOCATION);
     }
     iput(wa, ctx, ctx.HINXNT, s, ctx.NNDRVL + 1);
     for (size_t k = 0; k < names.size(); ++k) {
@@ -258,7 +258,7 @@ void setmembers(int32_t* wa, TVRTYPE& ctx, int32_t s, const std::vector<std::str
 void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t&) {
     CMPWRK& g = cmpwrk();
     const int32_t s = g.curset, d = setdim(wa, ctx, s), dd = d < 1 ? 1 : d;
-    if (!(ctx.NTXTLIT < 3 || ctx.NTXTLIT == dd + 2)) fail(35);
+    if (!(ctx.NTXTLIT < 3 || ctx.NTXTLIT == dd + 2)) fail(MSG_ODBC_ARGUMENTS);
     std::vector<std::string> defs;
     for (int32_t k = 1; k <= dd; ++k) defs.push_back(component(wa, ctx, s, k));
     DBARGS a = normargs(wa, ctx, defs, tblname(wa, ctx, ksname(ctx), s));
@@ -272,7 +272,7 @@ void odbcset(int32_t* wa, TVRTYPE& ctx, int32_t&) {
 void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
     CMPWRK& g = cmpwrk();
     if (status) {
-        if (ctx.NTXTLIT != 3) fail(35);
+        if (ctx.NTXTLIT != 3) fail(MSG_ODBC_ARGUMENTS);
         std::vector<std::string> t = argtexts(wa, ctx);
         for (const std::string& s : t) outtxt(wa, ctx, s);
         outword(wa, ctx, 0);
@@ -301,17 +301,17 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
             defs.push_back(tblname(wa, ctx, kvname(ctx), num));
             lens.push_back(1);
         } else {
-            fail(35);   // a quoted text has no column
+            fail(MSG_ODBC_ARGUMENTS);   // a quoted text has no column
         }
     }
     std::vector<std::string> t = argtexts(wa, ctx);
-    if (t.empty() && title(wa, ctx).empty()) fail(35);
+    if (t.empty() && title(wa, ctx).empty()) fail(MSG_ODBC_ARGUMENTS);
     DBARGS a = normargs(wa, ctx, defs, deftab, "ODBCARG3");
     int32_t len = -1;
     for (size_t k = 0; k < defs.size(); ++k) {
         bool given = t.size() > k + 2 && !t[k + 2].empty();
         if (given || lens[k] < 0) continue;
-        if (len >= 0 && len != lens[k]) fail(133);
+        if (len >= 0 && len != lens[k]) fail(MSG_OUTPUT_LENGTHS);
         len = lens[k];
     }
     outtxt(wa, ctx, a.dsn);
@@ -322,7 +322,7 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
 
 // OPNDSN - connects the database link to the named data source, or keeps the connection when it
 // is the one connected. Status 0; 1 the name could not be kept; 2 the link failed, its
-// message in MSGNAM (the text that message 38 shows).
+// message in MSGNAM (the text that MSG_ODBC_ERROR shows).
 void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status) {
     status = 0;
     int32_t same = 0;
@@ -348,7 +348,7 @@ void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& sta
         return;
     }
     int32_t h = ctx.HODSN;
-    if (setblk(ELCHR, n < 1 ? 1 : n, wa, ctx, h) != BLKOK) {
+    if (setblk_whole(ELCHR, n < 1 ? 1 : n, wa, ctx, h) != BLKOK) {
         status = 1;
         return;
     }

@@ -38,10 +38,10 @@ int32_t prec(int32_t t) {
 // isop - an operator stack entry that is an operator, not part of a call marker.
 bool isop(int32_t e) { return e >= 3 && e <= 17; }
 
-// push - one entry on the operator stack (error 4 when full).
+// push - one entry on the operator stack (MSG_OPERATOR_STACK when full).
 void push(int32_t v) {
     CMPWRK& g = cmpwrk();
-    if (g.itop >= OPSCPC + 3) fail(4);
+    if (g.itop >= OPSCPC + 3) fail(MSG_OPERATOR_STACK);
     g.ops[++g.itop] = v;
 }
 
@@ -62,15 +62,15 @@ int32_t dimof(int32_t* wa, TVRTYPE& ctx, int32_t s) {
 void relchk(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     popops(wa, ctx);
-    if (g.itop > 0 && g.ops[g.itop] != TKFOR) fail(2);
+    if (g.itop > 0 && g.ops[g.itop] != TKFOR) fail(MSG_UNMATCHED_PAREN);
     int32_t want = g.isetsp > 0 ? g.lv[g.isetsp].paren : 0;
-    if (g.nparen != want) fail(2);
+    if (g.nparen != want) fail(MSG_UNMATCHED_PAREN);
 }
 
 // addslot - appends an index name with the slot of an enclosing index of the same name.
 void addslot(TVRTYPE& ctx, const char* name, int32_t partner) {
     CMPWRK& g = cmpwrk();
-    if (ctx.NKXNAM + 1 > KXNCAP) fail(7);
+    if (ctx.NKXNAM + 1 > KXNCAP) fail(MSG_INDEX_STACK);
     ++ctx.NKXNAM;
     std::memset(ctx.KXNAME[ctx.NKXNAM - 1], ' ', NAMWID);
     std::memcpy(ctx.KXNAME[ctx.NKXNAM - 1], name, NAMWID);
@@ -110,17 +110,17 @@ void operand(int32_t* wa, TVRTYPE& ctx) {
             g.attpnd = true;
             return;
         }
-        if (g.isetsp < 1 || g.lv[g.isetsp].set != s) fail(11);
+        if (g.isetsp < 1 || g.lv[g.isetsp].set != s) fail(MSG_ATTRIBUTE_NAME_USE);
         int32_t n = dimof(wa, ctx, s);
-        if (ctx.NKXNAM < n) fail(11);
+        if (ctx.NKXNAM < n) fail(MSG_ATTRIBUTE_NAME_USE);
         emit(wa, ctx, BEGCND);
         for (int32_t k = ctx.NKXNAM - n + 1; k <= ctx.NKXNAM; ++k) emit1(wa, ctx, PUSHX, k);
         emit(wa, ctx, ENDCND);
         emit2(wa, ctx, PUSHS, num - LASTUB(wa, ctx, s) + 1, s);
         return;
     }
-    case OBJSET: fail(10);
-    default: fail(18);
+    case OBJSET: fail(MSG_SET_NAME_USE);
+    default: fail(MSG_ROW_NAME_USE);
     }
 }
 
@@ -156,8 +156,8 @@ void forstart(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     for (int32_t k = g.itop; k >= 1;) {
         int32_t e = g.ops[k];
-        if (isop(e)) fail(40);
-        if (e != TKFOR) fail(40);
+        if (isop(e)) fail(MSG_FOR_USE);
+        if (e != TKFOR) fail(MSG_FOR_USE);
         k -= 2;
     }
     if (g.lastw == BEGROW && g.lastat == ctx.NUMINS) putcod(wa, ctx, ctx.NUMINS, BEGFOR);
@@ -175,8 +175,8 @@ void loopset(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
     int32_t s = fndnam(wa, ctx, ksname(ctx), nm.data(), g.sym.NBYTES);
-    if (ctx.NSETS < 1 || s < 1) fail(14);
-    if (g.isetsp + 1 > SETSCP) fail(8);
+    if (ctx.NSETS < 1 || s < 1) fail(MSG_BAD_SET_NAME);
+    if (g.isetsp + 1 > SETSCP) fail(MSG_SET_STACK);
     SETLVL& l = g.lv[++g.isetsp];
     l.set = s;
     l.paren = g.nparen;
@@ -188,7 +188,7 @@ void loopset(int32_t* wa, TVRTYPE& ctx) {
     ++g.awaitc;
     int32_t d = dimof(wa, ctx, s);
     if (peekch(wa, ctx) == '(') {
-        if (g.isetsp + 1 > SETSCP) fail(8);
+        if (g.isetsp + 1 > SETSCP) fail(MSG_SET_STACK);
         g.idxlst = true;
         g.idxexp = d;
     } else {
@@ -220,7 +220,7 @@ void loopcolon(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
             state = 41;
             return;
         }
-        fail(1);
+        fail(MSG_SYNTAX);
     }
     SETLVL& l = g.lv[g.isetsp];
     bool cond = l.ngoto < 0;
@@ -252,9 +252,9 @@ void loopcolon(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
 // loopclose - ")" of a set loop: the accumulator step, GOTO, POPSET and the exit operand.
 void loopclose(int32_t* wa, TVRTYPE& ctx, int32_t tok) {
     CMPWRK& g = cmpwrk();
-    if (g.isetsp < 1) fail(1);
+    if (g.isetsp < 1) fail(MSG_SYNTAX);
     SETLVL& l = g.lv[g.isetsp];
-    if (l.ngoto < 0) fail(34);
+    if (l.ngoto < 0) fail(MSG_UNTERMINATED_CONDITION);
     if (tok == TKSUM) emit(wa, ctx, ADD);
     else if (tok == TKMAX) emit(wa, ctx, MAX);
     else if (tok == TKMIN) emit(wa, ctx, MIN);
@@ -274,11 +274,11 @@ void loopclose(int32_t* wa, TVRTYPE& ctx, int32_t tok) {
 // closecall - ")" (state 18).
 void closecall(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (--g.nparen < 0) fail(2);
-    if (!popops(wa, ctx)) fail(2);
+    if (--g.nparen < 0) fail(MSG_UNMATCHED_PAREN);
+    if (!popops(wa, ctx)) fail(MSG_UNMATCHED_PAREN);
     int32_t t = g.ops[g.itop];
     int32_t cnt = g.ops[g.itop - 1];
-    if (cnt > 1) fail(13);
+    if (cnt > 1) fail(MSG_ARGUMENT_COUNT);
     g.itop -= 2;
     if (t < 0) {
         int32_t a = -t, s = IDOWNR(wa, ctx, a);
@@ -302,7 +302,7 @@ void closecall(int32_t* wa, TVRTYPE& ctx) {
     case TKGIN: case TKBND: case TKBIN: case TKFREE: case TKWARN: {
         const int32_t code[] = {GIN, BND, BIN, FREE, STOP};
         emit(wa, ctx, code[t - TKGIN]);
-        if (g.rowknd != RKNONE) fail(12);
+        if (g.rowknd != RKNONE) fail(MSG_TOO_MANY_RELATIONS);
         g.rowknd = RKVT;
         return;
     }
@@ -315,18 +315,18 @@ void closecall(int32_t* wa, TVRTYPE& ctx) {
 // comma - "," between arguments: pending operators, one argument fewer left.
 void comma(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (!popops(wa, ctx)) fail(1);
-    if (--g.ops[g.itop - 1] == 0) fail(13);
+    if (!popops(wa, ctx)) fail(MSG_SYNTAX);
+    if (--g.ops[g.itop - 1] == 0) fail(MSG_ARGUMENT_COUNT);
 }
 
 // sizeof_ - "@SIZE(" set ")": the member count as a constant; the parser goes on in state 18.
 void sizeof_(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
-    if (readsym(wa, ctx, {TKNAME}) < 1) fail(1);
+    if (readsym(wa, ctx, {TKNAME}) < 1) fail(MSG_SYNTAX);
     std::string nm = symname(g);
     int32_t s = ctx.NSETS > 0 ? fndnam(wa, ctx, ksname(ctx), nm.data(), g.sym.NBYTES) : 0;
-    if (s < 1) fail(14);
-    if (readsym(wa, ctx, {TKRPAR}) < 1) fail(1);
+    if (s < 1) fail(MSG_BAD_SET_NAME);
+    if (readsym(wa, ctx, {TKRPAR}) < 1) fail(MSG_SYNTAX);
     if (KSGENF(wa, ctx, s) != 1) gensetc(wa, ctx, s);
     emitn(wa, ctx, NNTRYS(wa, ctx, s));
     state = 18;
@@ -335,10 +335,10 @@ void sizeof_(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
 // inset - "@IN(" set: the set and the call marker; BEGCND opens the member indices.
 void inset(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (readsym(wa, ctx, {TKNAME}) < 1) fail(42);
+    if (readsym(wa, ctx, {TKNAME}) < 1) fail(MSG_IN_FN_USE);
     std::string nm = symname(g);
     int32_t s = ctx.NSETS > 0 ? fndnam(wa, ctx, ksname(ctx), nm.data(), g.sym.NBYTES) : 0;
-    if (s < 1) fail(42);
+    if (s < 1) fail(MSG_IN_FN_USE);
     push(s);
     push(dimof(wa, ctx, s) + 1);
     push(TKIN);
@@ -361,23 +361,23 @@ void indexfn(int32_t* wa, TVRTYPE& ctx, int32_t state) {
     if (g.ixn2 > 0) {
         int32_t kind = 0, s = 0;
         FNDOBJ(wa, ctx, g.ixnam1, kind, s);
-        if (kind != OBJSET || setdim(wa, ctx, s) != 0) fail(9);
-        if (NNTRYS(wa, ctx, s) < 1) fail(147);
+        if (kind != OBJSET || setdim(wa, ctx, s) != 0) fail(MSG_INDEX_FN_USE);
+        if (NNTRYS(wa, ctx, s) < 1) fail(MSG_INDEX_UNDEFINED_SET);
         FNDMBR(wa, ctx, g.ixnam2, s, ord);
     } else {
         FNDMBR(wa, ctx, g.ixnam1, 0, ord);
     }
-    if (ord < 1) fail(9);
+    if (ord < 1) fail(MSG_INDEX_FN_USE);
     emitn(wa, ctx, ord);
 }
 
 // ampers - "&k" in a membership condition: component k of the candidate member.
 void ampers(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
-    if (!g.setsec || !g.incond) fail(1);
-    if (readsym(wa, ctx, {TKINT}) < 1) fail(1);
+    if (!g.setsec || !g.incond) fail(MSG_SYNTAX);
+    if (readsym(wa, ctx, {TKINT}) < 1) fail(MSG_SYNTAX);
     int32_t k = g.sym.IVAL;
-    if (k < 1 || k > setdim(wa, ctx, g.curset)) fail(1);
+    if (k < 1 || k > setdim(wa, ctx, g.curset)) fail(MSG_SYNTAX);
     emit1(wa, ctx, PSHATX, k);
 }
 
@@ -395,8 +395,8 @@ void finrow(int32_t* wa, TVRTYPE& ctx, bool atsemi) {
     CMPWRK& g = cmpwrk();
     if (atsemi) relchk(wa, ctx);
     if (!(atsemi && g.lastw == ENDFOR)) {
-        if (g.rowknd == RKNONE) fail(5);
-        if (g.awaitc > 0) fail(1);
+        if (g.rowknd == RKNONE) fail(MSG_NO_RELATION);
+        if (g.awaitc > 0) fail(MSG_SYNTAX);
         if (g.rowknd == RKEQ || g.rowknd == RKLT || g.rowknd == RKGT) emit(wa, ctx, SUB);
         emit1(wa, ctx, ENDROW, g.rowknd);
     }
@@ -417,14 +417,14 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 3: g.attpnd = false; operand(wa, ctx); return;
     case 4: binop(wa, ctx); return;
     case 5:
-        if (g.setsec && g.incond) fail(1);   // a membership condition holds no row
-        if (g.rowknd != RKNONE) fail(12);
+        if (g.setsec && g.incond) fail(MSG_SYNTAX);   // a membership condition holds no row
+        if (g.rowknd != RKNONE) fail(MSG_TOO_MANY_RELATIONS);
         g.rowknd = g.tok == TKMAXE ? RKMX : RKMN;
         return;
     case 6:
-        if (g.setsec && g.incond) fail(1);
+        if (g.setsec && g.incond) fail(MSG_SYNTAX);
         relchk(wa, ctx);
-        if (g.rowknd != RKNONE) fail(12);
+        if (g.rowknd != RKNONE) fail(MSG_TOO_MANY_RELATIONS);
         g.rowknd = (g.tok == TKLE || g.tok == TKLT) ? RKLT : g.tok == TKEQL ? RKEQ : RKGT;
         return;
     case 7: case 61:
@@ -444,10 +444,10 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 10: ++g.nparen; return;
     case 11: idxname(ctx); return;
     case 12:
-        if (--g.idxexp < 1) fail(16);
+        if (--g.idxexp < 1) fail(MSG_INDEX_COUNT);
         return;
     case 13:
-        if (g.idxexp != 1) fail(16);
+        if (g.idxexp != 1) fail(MSG_INDEX_COUNT);
         --g.nparen;
         g.idxlst = false;
         return;
@@ -457,7 +457,7 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         return;
     case 14: loopcolon(wa, ctx, state); if (state == 41) actset(wa, ctx, state); return;
     case 16:
-        if (!g.attpnd) fail(1);
+        if (!g.attpnd) fail(MSG_SYNTAX);
         g.attpnd = false;
         emit(wa, ctx, BEGCND);
         ++g.nparen;
@@ -465,13 +465,13 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 17: comma(wa, ctx); return;
     case 18: closecall(wa, ctx); return;
     case 21:
-        if (!(g.lastw == BEGROW && g.lastat == ctx.NUMINS)) fail(18);
+        if (!(g.lastw == BEGROW && g.lastat == ctx.NUMINS)) fail(MSG_ROW_NAME_USE);
         return;
     case 22: {
         newname(wa, ctx, g);
         int32_t err = 0;
         ADDNAM(wa, ctx, krname(ctx), g.sym.KNAME, g.sym.NBYTES, err);
-        if (err != 0) fail(41);
+        if (err != 0) fail(MSG_COMPILE_MEMORY);
         emit1(wa, ctx, ROWNAM, ctx.NKRNAM);
         return;
     }
@@ -482,6 +482,6 @@ void actexp(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 80: case 81: case 82: case 83: case 84: indexfn(wa, ctx, state); return;
     default:
         ctx.MSGINT[1] = state;
-        fail(99989);
+        fail(MSG_NO_ACTION);
     }
 }

@@ -69,7 +69,7 @@ int32_t FNDFIL(TVRTYPE& ctx, const char* name, int32_t len) {
 }
 
 // CLSFTB - close every file of the used list once (its stream becomes 0) and free its blocks;
-// a close that fails (what was written could not be kept) reports message 195.
+// a close that fails (what was written could not be kept) reports MSG_WRITE_FAILED.
 void CLSFTB(TVRTYPE& ctx) {
     ctx.FTCUR = 0;
     for (int32_t s = ctx.FTUSED, n = 0; s > 0 && n < NFILSL; s = ctx.FTNEXT[s], ++n) {

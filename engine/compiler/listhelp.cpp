@@ -30,7 +30,7 @@ void CPYSTR(int32_t* wa, TVRTYPE& ctx, int32_t hpool, int32_t& pos, int32_t& hta
         if (count >= cap || htarget <= 0) {
             int32_t n = cap + 256, h = htarget;
             if (n <= count) n = count + 256;
-            int32_t st = setblk(ELINT, n, wa, ctx, h);
+            int32_t st = setblk_whole(ELINT, n, wa, ctx, h);
             if (st != BLKOK) {
                 --count;
                 status = st;
@@ -49,7 +49,7 @@ void TRNSPS(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t r, int32_t k, int32_t
     status = 0;
     if (r <= 1 || k <= 1) return;
     int32_t n = 0;
-    if (setblk(ELDBL, r * k, wa, ctx, n) != BLKOK) {
+    if (setblk_whole(ELDBL, r * k, wa, ctx, n) != BLKOK) {
         status = 1;
         return;
     }

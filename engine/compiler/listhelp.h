@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "core/context.h"
 
-// Warns (message 146) when members of primitive sets bear the names of model objects.
+// Warns (MSG_NAMES_IN_BOTH) when members of primitive sets bear the names of model objects.
 void CHKNAM(int32_t* wa, TVRTYPE& ctx);
 // Copies the text after pos of a text-literal pool, its NUL included, into an integer list, one
 // character code a word; pos ends on the NUL. status 0 or the memory manager's code.

@@ -70,7 +70,7 @@ void SETMEM(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t hnam, int32_t f, int32
             }
             if (ctx.NNDRVL + 1 > ctx.NDRCAP || ctx.HNDRVL <= 0) {
                 int32_t cap = 2 * ctx.NDRCAP + 64, h = ctx.HNDRVL;
-                if (setblk(ELINT, cap, wa, ctx, h) != BLKOK) { status = 1; return; }
+                if (setblk_whole(ELINT, cap, wa, ctx, h) != BLKOK) { status = 1; return; }
                 ctx.HNDRVL = h;
                 ctx.NDRCAP = cap;
             }
@@ -202,7 +202,7 @@ bool growto(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t& cap, i
     int32_t n = 2 * cap < 64 ? 64 : 2 * cap;
     while (n < need) n *= 2;
     int32_t hh = h;
-    if (setblk(type, n * units, wa, ctx, hh) != BLKOK) return false;
+    if (setblk_whole(type, n * units, wa, ctx, hh) != BLKOK) return false;
     h = hh;
     cap = n;
     return true;

@@ -53,7 +53,7 @@ bool buildindex(int32_t* wa, TVRTYPE& c, int32_t s) {
         return false;
     });
     int32_t h = 0;
-    if (setblk(ELINT, n, wa, c, h) != BLKOK) return false;
+    if (setblk_whole(ELINT, n, wa, c, h) != BLKOK) return false;
     for (int32_t i = 0; i < n; ++i) iput(wa, c, h, i + 1, ord[i]);
     putset(wa, c, c.HKSMBL, s, h);
     return true;
@@ -62,6 +62,8 @@ bool buildindex(int32_t* wa, TVRTYPE& c, int32_t s) {
 // Generates the members of one set whose parents are generated. 0 done, 1 error,
 // 2 the condition needs set *need first, 3 a primitive set without members, 4 interrupted
 // (the CHKINT flag in GENHLT).
+// Long: one enumeration of the parents' tuples whose fast paths (ranged, @IN candidates,
+// dense) share its counters and its roll-back on failure.
 int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
     if (NNTRYS(wa, c, s) <= 0) {
         WINDOZ();

@@ -30,11 +30,11 @@ void declare(int32_t* wa, TVRTYPE& ctx) {
     if (ctx.NSETS + 1 >= ctx.SETCAP - 1 || ctx.HLXSTU <= 0) {
         int32_t err = 0;
         GROSET(wa, ctx, err);
-        if (err != 0) fail(41);
+        if (err != 0) fail(MSG_COMPILE_MEMORY);
     }
     int32_t err = 0;
     ADDNAM(wa, ctx, ksname(ctx), g.sym.KNAME, g.sym.NBYTES, err);
-    if (err != 0) fail(41);
+    if (err != 0) fail(MSG_COMPILE_MEMORY);
     int32_t s = ctx.NSETS;
     put(wa, ctx, ctx.HKSMBL, s, -1);
     put(wa, ctx, ctx.HKSGEN, s, 0);
@@ -64,8 +64,8 @@ void parent(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     std::string nm = symname(g);
     int32_t p = fndnam(wa, ctx, ksname(ctx), nm.data(), g.sym.NBYTES);
-    if (p < 1) fail(14);
-    if (++g.npar > MXPARN) fail(31);
+    if (p < 1) fail(MSG_BAD_SET_NAME);
+    if (++g.npar > MXPARN) fail(MSG_ATTRIBUTE_INDEX_SPACE);
     int32_t s = g.curset;
     growlst(wa, ctx, ctx.HKCHLD, ctx.KCHCAP, ctx.NKCHLD + 1, 64);
     put(wa, ctx, ctx.HKCHLD, ++ctx.NKCHLD, p);
@@ -90,13 +90,13 @@ void attribute(int32_t* wa, TVRTYPE& ctx) {
     newname(wa, ctx, g);
     int32_t err = 0;
     ADDNAM(wa, ctx, kaname(ctx), g.sym.KNAME, g.sym.NBYTES, err);
-    if (err != 0) fail(41);
+    if (err != 0) fail(MSG_COMPILE_MEMORY);
     int32_t cap = 0, h = ctx.HIDOWN;
     if (h > 0) cap = static_cast<int32_t>(static_cast<int64_t>(ctx.BLKLEN[h]));
     if (h <= 0 || cap < ctx.NATTR) {
         int32_t n = ctx.KACAP > ctx.NATTR ? ctx.KACAP : ctx.NATTR;
         if (n < 16) n = 16;
-        if (setblk(ELINT, n, wa, ctx, h) != BLKOK) fail(41);
+        if (setblk_whole(ELINT, n, wa, ctx, h) != BLKOK) fail(MSG_COMPILE_MEMORY);
         ctx.HIDOWN = h;
     }
     put(wa, ctx, ctx.HIDOWN, ctx.NATTR, g.curset);
@@ -108,7 +108,7 @@ void primmbr(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     int32_t err = 0;
     ADDNAM(wa, ctx, kpname(ctx), g.sym.KNAME, g.sym.NBYTES, err);
-    if (err != 0) fail(41);
+    if (err != 0) fail(MSG_COMPILE_MEMORY);
     int32_t s = g.curset;
     if (INXNTR(wa, ctx, s) == 0) put(wa, ctx, ctx.HINXNT, s, ctx.NKPNAM);
     put(wa, ctx, ctx.HNNTRY, s, NNTRYS(wa, ctx, s) + 1);
@@ -124,7 +124,7 @@ void derstart(int32_t* wa, TVRTYPE& ctx) {
     GENCHD(wa, ctx, s, err);
     if (err != 0) {
         ctx.MSGINT[1] = s;
-        fail(167);
+        fail(MSG_SET_ALLOCATION);
     }
     put(wa, ctx, ctx.HINXNT, s, ctx.NNDRVL + 1);
     g.mbrmod = true;
@@ -147,7 +147,7 @@ void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const ch
     }
     if (r < 1) {
         setmsgnam(ctx, name, len);
-        fail(29);
+        fail(MSG_MEMBER_NOT_DERIVED);
     }
     growlst(wa, ctx, ctx.HNDRVL, ctx.NDRCAP, ctx.NNDRVL + 1 + d, 64 + d);
     iput(wa, ctx, ctx.HNDRVL, ++ctx.NNDRVL, r - lo + 1);
@@ -158,7 +158,7 @@ void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const ch
     }
     if (k == d && CHDUND(wa, ctx, s) && !INSET(wa, ctx, s, tupst)) {
         setmsgnam(ctx, name, len);
-        fail(149);
+        fail(MSG_MEMBER_NOT_IN_PARENT);
     }
 }
 
@@ -209,7 +209,7 @@ void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
     switch (state) {
     case 35:
-        if (g.itop != 0) fail(1);
+        if (g.itop != 0) fail(MSG_SYNTAX);
         g.setsec = true;
         return;
     case 36: declare(wa, ctx); return;
@@ -230,7 +230,7 @@ void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         int32_t s = g.curset;
         g.mbrmod = false;
         if (!g.derlst) return;
-        if (g.comp != 0) fail(30);
+        if (g.comp != 0) fail(MSG_DERIVED_INDEX_COUNT);
         int32_t d = g.derdim < 1 ? 1 : g.derdim;
         put(wa, ctx, ctx.HNNTRY, s, (ctx.NNDRVL - INXNTR(wa, ctx, s) + 1) / d);
         put(wa, ctx, ctx.HKSMBL, s, 0);
@@ -240,15 +240,15 @@ void actset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     case 56: g.incond = true; return;
     case 55:   // ENDSETS may follow a declaration without its ";"
         if (g.declop) {
-            if (g.incond || g.derlst) fail(1);
+            if (g.incond || g.derlst) fail(MSG_SYNTAX);
             enddecl(wa, ctx);
         }
         return;
     case 88: {
         int32_t res = 0;
         ADDRNG(wa, ctx, g.curset, g.sym.KNAME, g.sym.NBYTES, res);
-        if (res == 1) fail(180);
-        if (res == 2) fail(41);
+        if (res == 1) fail(MSG_IMPLICIT_SET);
+        if (res == 2) fail(MSG_COMPILE_MEMORY);
         return;
     }
     default: return;   // states without an action
@@ -283,7 +283,7 @@ void ADDRNG(int32_t* wa, TVRTYPE& ctx, int32_t s, const char* last, int32_t len,
     int32_t need = RNGSIZ(fst, lst);
     if (need < 0) return;
     int32_t h = 0;
-    if (setblk(ELCHR, need + 1, wa, ctx, h) != BLKOK) { result = 2; return; }
+    if (setblk_whole(ELCHR, need + 1, wa, ctx, h) != BLKOK) { result = 2; return; }
     char* buf = reinterpret_cast<char*>(blkbase(wa, ctx, h));
     int32_t n = RNGEXP(fst, lst, buf);
     std::vector<std::string> names;

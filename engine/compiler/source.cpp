@@ -69,7 +69,7 @@ int32_t readline(int32_t* wa, TVRTYPE& ctx, int32_t s) {
     int32_t n = static_cast<int32_t>(line.size());
     int32_t h = ctx.FTSAVH[s];
     if (h <= 0 || ctx.BLKLEN[h] * 4 < n) {
-        if (setblk(ELCHR, n, wa, ctx, h) != BLKOK) return -2;
+        if (setblk_whole(ELCHR, n, wa, ctx, h) != BLKOK) return -2;
         ctx.FTSAVH[s] = h;
     }
     std::memcpy(blkbase(wa, ctx, h), line.data(), n);

@@ -3,9 +3,13 @@
 #pragma once
 #include <cstdint>
 #include "core/context.h"
+#include "core/msgtab.h"
 
-// Errors of the source reader (the compiler reports error e as message 45 + e).
+// Errors of the source reader.
 enum : int32_t { SRCOK = 0, SRCNAM = 1, SRCFUL = 2, SRCOPN = 3, SRCRED = 4 };
+
+// SRCMSG - the message that reports source error e (SRCNAM .. SRCRED).
+inline MsgNo SRCMSG(int32_t e) { return static_cast<MsgNo>(int32_t{MSG_BAD_FILE_NAME} + e - SRCNAM); }
 
 int32_t PACK2(char lo, char hi);
 void UNPAK2(int32_t n, char& lo, char& hi);

@@ -28,30 +28,30 @@ bool XLACTW(std::string& name) {
     return true;
 }
 
-// workbook - text 1, or the active workbook when no text is given (error 20 without one).
+// workbook - text 1, or the active workbook when no text is given (MSG_SHEET_LINK_FAILED without one).
 std::vector<std::string> withbook(int32_t* wa, TVRTYPE& ctx) {
     std::vector<std::string> t = argtexts(wa, ctx);
     if (t.empty()) {
         std::string b;
-        if (!XLACTW(b)) fail(20);
-        if (b.empty()) fail(23);
+        if (!XLACTW(b)) fail(MSG_SHEET_LINK_FAILED);
+        if (b.empty()) fail(MSG_OLE_ARGUMENTS);
         t.push_back(b);
     }
     return t;
 }
 
-// openbook - starts the link and opens the workbook (errors 20 and 38).
+// openbook - starts the link and opens the workbook (MSG_SHEET_LINK_FAILED and MSG_FILE_OPEN).
 void openbook(TVRTYPE& ctx, SSLINK& l, const std::string& book) {
-    if (!XLXINIT(&l.h)) fail(20);
+    if (!XLXINIT(&l.h)) fail(MSG_SHEET_LINK_FAILED);
     if (!XLXOPENFILE(&l.h, book.c_str())) {
         setmsgtxt(ctx, book.c_str());
-        fail(38);
+        fail(MSG_FILE_OPEN);
     }
 }
 
 // readnames - a range's cells as names, row by row, upper-cased and trimmed. In a set
 // declaration (decl) an empty name is left to the member entry. The cells are read wider than
-// a name, so that one too long for a name is refused (error 26), not cut.
+// a name, so that one too long for a name is refused (MSG_BAD_MEMBER_NAME), not cut.
 std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& range, bool decl) {
     constexpr int32_t CELLW = 256;
     setmsgnam(ctx, range.data(), static_cast<int32_t>(range.size()));
@@ -60,13 +60,13 @@ std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& r
     for (int pass = 0;; ++pass) {
         XLXGETSETMEMBERS(&l.h, range.c_str(), buf.data(), &cap, &w, &got, &st);
         if (st != 2) break;
-        if (decl && pass > 0) fail(20);
+        if (decl && pass > 0) fail(MSG_SHEET_LINK_FAILED);
         cap = got;
         buf.assign(static_cast<size_t>(cap) * CELLW, ' ');
     }
-    if (st == 1) fail(3);
-    if (st == 6) fail(17);
-    if (st != 0) fail(20);
+    if (st == 1) fail(MSG_RANGE_NOT_FOUND);
+    if (st == 6) fail(MSG_RANGE_DISCONTINUOUS);
+    if (st != 0) fail(MSG_SHEET_LINK_FAILED);
     std::vector<std::string> out;
     for (int32_t k = 0; k < got; ++k) {
         std::string s(buf.data() + static_cast<size_t>(k) * CELLW, CELLW);
@@ -74,13 +74,13 @@ std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& r
         for (char& c : s) c = UPCASE(c);
         if (s.size() > static_cast<size_t>(NAMWID)) {
             setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
-            fail(26);
+            fail(MSG_BAD_MEMBER_NAME);
         }
         if (!decl) {
-            if (s.empty()) fail(26);
+            if (s.empty()) fail(MSG_BAD_MEMBER_NAME);
             if (!okname(s)) {
                 setmsgnam(ctx, s.data(), static_cast<int32_t>(s.size()));
-                fail(154);
+                fail(MSG_BAD_NAME);
             }
         }
         out.push_back(s);
@@ -88,7 +88,7 @@ std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& r
     return out;
 }
 
-// readvalues - a range's numbers, row by row (errors 43 and 44).
+// readvalues - a range's numbers, row by row (MSG_RANGE_NAME and MSG_SHEET_READ).
 std::vector<double> readvalues(TVRTYPE& ctx, SSLINK& l, const std::string& range) {
     setmsgnam(ctx, range.data(), static_cast<int32_t>(range.size()));
     std::vector<double> buf(100);
@@ -96,9 +96,9 @@ std::vector<double> readvalues(TVRTYPE& ctx, SSLINK& l, const std::string& range
     for (;;) {
         if (!XLXRANGEREAD(&l.h, range.c_str(), buf.data(), &cap, &got, &found, &more)) {
             ctx.MSGINT[1] = 3;
-            fail(44);
+            fail(MSG_SHEET_READ);
         }
-        if (found < 1) fail(43);
+        if (found < 1) fail(MSG_RANGE_NAME);
         if (!(more > 0 && got >= cap)) break;
         cap = std::max(2 * cap, 1024);
         buf.resize(static_cast<size_t>(cap));
@@ -133,7 +133,7 @@ struct SSITEM {
 void oleinp(int32_t* wa, TVRTYPE& ctx) {
     CMPWRK& g = cmpwrk();
     const size_t nc = g.cols.size();
-    if (nc < 1) fail(1);
+    if (nc < 1) fail(MSG_SYNTAX);
     std::vector<SSITEM> items;
     for (size_t k = 0; k < nc; ++k) {
         const DATCOL& c = g.cols[k];
@@ -155,7 +155,7 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
     }
     std::vector<std::string> t = withbook(wa, ctx);
     const size_t m = items.size();
-    if (!(t.size() == 1 || t.size() == 2 || t.size() == m + 1)) fail(23);
+    if (!(t.size() == 1 || t.size() == 2 || t.size() == m + 1)) fail(MSG_OLE_ARGUMENTS);
     std::vector<std::string> norm{t[0]};
     if (t.size() == 2) norm.push_back(t[1]);
     else
@@ -170,7 +170,7 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
         // one range for all columns: its rows are the records
         bool anyn = false, anyv = false;
         for (const SSITEM& it : items) (it.names ? anyn : anyv) = true;
-        if (anyn && anyv) fail(152);
+        if (anyn && anyv) fail(MSG_MIXED_TYPES);
         std::vector<std::string> nm;
         std::vector<double> v;
         size_t n = 0;
@@ -180,7 +180,7 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
             ctx.MSGINT[1] = static_cast<int32_t>(nc);
             ctx.MSGINT[2] = static_cast<int32_t>(n);
             ctx.MSGINT[3] = g.defset != 0 ? g.defset : g.owner > 0 ? g.owner : 0;
-            fail(146);
+            fail(MSG_DATA_ARGUMENTS);
         }
         recs = n / nc;
         for (size_t r = 0; r < recs; ++r)
@@ -197,8 +197,8 @@ void oleinp(int32_t* wa, TVRTYPE& ctx) {
         else n = (vals[i] = readvalues(ctx, l, range)).size();
         std::string who = items[i].def;
         setmsgnam(ctx, who.data(), static_cast<int32_t>(who.size()));
-        if (n % per != 0) fail(153);
-        if (i > 0 && n / per != recs) fail(153);
+        if (n % per != 0) fail(MSG_OBJECT_VALUE_COUNT);
+        if (i > 0 && n / per != recs) fail(MSG_OBJECT_VALUE_COUNT);
         recs = n / per;
     }
     XLXEXIT(&l.h);
@@ -220,7 +220,7 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     CMPWRK& g = cmpwrk();
     const int32_t s = g.curset, d = setdim(wa, ctx, s), dd = d < 1 ? 1 : d;
     const int32_t given = ctx.NTXTLIT;
-    if (!(given <= 2 || given == dd + 1)) fail(23);
+    if (!(given <= 2 || given == dd + 1)) fail(MSG_OLE_ARGUMENTS);
     std::vector<std::string> t = withbook(wa, ctx);
     setmsgtxt(ctx, t[0].c_str());
     const std::string own = tblname(wa, ctx, ksname(ctx), s);
@@ -238,7 +238,7 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
         std::vector<std::vector<std::string>> per;
         for (int32_t k = 1; k <= dd; ++k) {
             per.push_back(readnames(ctx, l, norm[static_cast<size_t>(k)], true));
-            if (per.back().size() != per.front().size()) fail(24);
+            if (per.back().size() != per.front().size()) fail(MSG_RANGE_LENGTHS);
         }
         for (size_t j = 0; j < per.front().size(); ++j)
             for (const auto& p : per) names.push_back(p[j]);
@@ -247,8 +247,8 @@ void oleset(int32_t* wa, TVRTYPE& ctx, int32_t& state) {
     bool range = false;
     int32_t n = d == 0 && names.size() == 1 ? onetoN(names[0], range) : 0;
     if (range) {
-        if (n < 1) fail(1);
-        if (n > 10000000) fail(41);
+        if (n < 1) fail(MSG_SYNTAX);
+        if (n > 10000000) fail(MSG_COMPILE_MEMORY);
         std::vector<std::string> v;
         for (int32_t k = 1; k <= n; ++k) v.push_back(std::to_string(k));
         setmembers(wa, ctx, s, v);
@@ -268,14 +268,14 @@ void oleout(int32_t* wa, TVRTYPE& ctx, bool status) {
         std::string b;
         if (t.empty() && XLACTW(b) && !b.empty()) t.push_back(b);
         if (t.size() == 1) t.push_back("TAVRO_STATUS");
-        if (t.size() != 2) fail(23);
+        if (t.size() != 2) fail(MSG_OLE_ARGUMENTS);
         outtxt(wa, ctx, t[0]);
         outtxt(wa, ctx, t[1]);
         return;
     }
     t = withbook(wa, ctx);
     const size_t m = g.oitem.size();
-    if (!(t.size() == 1 || t.size() == 2 || t.size() == m + 1)) fail(23);
+    if (!(t.size() == 1 || t.size() == 2 || t.size() == m + 1)) fail(MSG_OLE_ARGUMENTS);
     auto length = [&](size_t j) {
         int32_t k = g.okind[j], num = g.oitem[j];
         if (k <= 3) return 1;
@@ -289,12 +289,12 @@ void oleout(int32_t* wa, TVRTYPE& ctx, bool status) {
         if (m > 1) {
             bool sets = false, others = false;
             for (size_t j = 0; j < m; ++j) (g.okind[j] == 12 ? sets : others) = true;
-            if (sets && others) fail(152);
+            if (sets && others) fail(MSG_MIXED_TYPES);
             int32_t len = 0;
             for (size_t j = 0; j < m; ++j) {
                 int32_t n = length(j);
                 if (n == 0) continue;
-                if (len != 0 && n != len) fail(133);
+                if (len != 0 && n != len) fail(MSG_OUTPUT_LENGTHS);
                 len = n;
             }
         }

@@ -11,7 +11,7 @@ void PUTTTL(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t n, int32_t& sta
     status = 0;
     if (n < 0) n = 0;
     int32_t h = ctx.HTITLE;
-    int32_t st = setblk(ELCHR, n < 1 ? 1 : n, wa, ctx, h);
+    int32_t st = setblk_whole(ELCHR, n < 1 ? 1 : n, wa, ctx, h);
     if (st != BLKOK) {
         status = st;
         return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "compiler/compmod.h"
 #include "compiler/filtab.h"
 #include "model/names.h"
 #include "compiler/source.h"
@@ -167,6 +168,8 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
 
 // generate - one generation from the status reset to the load; ldfail is set when the load
 // failed.
+// Long: the phases (compile, sets, trim, analysis, scalar model, load) share the progress bar
+// and its one failure exit; each phase is named by its trace line.
 Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     CLRSOLVETIME();
     int32_t yes = LTRUE;
@@ -217,7 +220,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (nerr > 0) {
             if (bar) { TSBREMV(); bar = false; }
             ctx.MSGINT[0] = sympos;
-            errmsh(wa, ctx, nerr + 10);
+            errmsh(wa, ctx, nerr + CMPMSG);
             int32_t e2 = 0;
             CLRMOD(wa, ctx, e2);
             return Step::Fail;
@@ -238,7 +241,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (SRCEND(wa, ctx, ctx.HTXCHR, ctx.MODPTR, chars, se)) break;
         if (se != 0) {
             ctx.MSGINT[0] = ctx.BUFFPTR;
-            return fail(se + 45);
+            return fail(SRCMSG(se));
         }
     }
     trace(ctx, "COMPILATION COMPLETE...");
@@ -355,12 +358,13 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         LDSCLR(wa, ctx, lerr);
         if (lerr == 5) {   // the solver was interrupted while it took the model
             ldfail = true;
-            return fail(ctx.GENHLT == 2 ? 135 : 95);
+            return fail(ctx.GENHLT == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
         }
         if (lerr != 0) {
             ldfail = true;
-            static const int32_t lmsg[5] = {0, 0, 191, 175, 86};
-            return fail(lerr >= 1 && lerr <= 4 ? lmsg[lerr] : 0);
+            static constexpr MsgNo lmsg[5] = {MSG_OUT_OF_MEMORY, MSG_OUT_OF_MEMORY, MSG_SOLVER_API,
+                                              MSG_SOLVER_MEMORY, MSG_ROW_ARITHMETIC};
+            return fail(lerr >= 1 && lerr <= 4 ? lmsg[lerr] : MSG_OUT_OF_MEMORY);
         }
     }
     FREINS(wa, ctx);

@@ -31,6 +31,8 @@ void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status
 }  // namespace
 
 // ROWVAL - numeric evaluation of a stretch of code; stops at ENDROW, at the end, or at an error.
+// Long: the evaluator's inner loop, one switch over the code words; split, it would pass its
+// stacks and depths through every call.
 void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int32_t& end,
             int32_t& status, double& acc, RowTape* tape) {
     status = 0;

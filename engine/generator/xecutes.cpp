@@ -377,6 +377,7 @@ int32_t XState::storerow(int32_t kind) {
 }
 
 // structural - executes a structural word (0 .. -12); returns a status above 0 to stop.
+// Long: one switch over the structural words, a few lines each.
 int32_t XState::structural(int32_t w) {
     int32_t& ip = ctx.IP;
     switch (w) {

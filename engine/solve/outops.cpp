@@ -649,6 +649,8 @@ static std::string rectext(const OUTOP& op, size_t& p) {
 
 // ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
 // table's columns through the database link, then the export summary report.
+// Long: one export is one transaction, written whole or not at all, from the link's opening
+// to its commit.
 void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     Run run{wa, ctx};
     size_t p = 0;
@@ -846,6 +848,8 @@ struct XLEND {
 
 // EXPORTX - writes the values of model objects and the members of sets into named ranges of a
 // workbook, and prints the export summary report. Every problem is a message.
+// Long: one workbook session, opened, written and saved or left as it was, with its summary
+// report; the host interface fixes its long argument list.
 void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* outbook, int32_t&, int32_t& n,
              const char* names, int32_t&, int32_t& nranges, const char* rnames, int32_t&, const int32_t* nends,
              const int32_t* rends, const int32_t* kinds) {

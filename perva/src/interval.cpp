@@ -593,6 +593,8 @@ double IntervalModel::termScale(int row, const Ival* box) {
   return s;
 }
 
+// Long: the steps (summands, groups by column, bisection of each group) share the row's
+// forward-pass ranges; each step is named by its comment.
 double IntervalModel::separableLower(int row, const Ival* box, double sign) {
   using namespace tavops;
   if (!code_[row]) return -INF;

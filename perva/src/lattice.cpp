@@ -117,6 +117,8 @@ void reduceBasis(std::vector<Row>& basis, Row& x0) {
 }
 
 // lattice - the computation of wholeLattice in whole numbers (throws Overflow).
+// Long: one derivation in whole numbers (rows, elimination, triangular form, solution) whose
+// steps share the matrix and its unimodular companion; each step is named by its comment.
 LatticeKind lattice(const pvModelRec& m, const CoinForm& f, Lattice& lat) {
   // the equality rows with an integer column open on a side, scaled to whole numbers
   std::vector<std::vector<std::pair<int, double>>> entries(m.m);

@@ -483,6 +483,8 @@ extern "C" {
 
 // PVloadNLPCode - loads the model given as postfix code per row (lhs - rhs, compared with 0
 // by the row type) and analyses it into linear, quadratic and nonlinear parts.
+// Long: the library's entry point checks its arguments and fills the model record in one
+// place, so that a refused call leaves the model as it was.
 int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, const int* objsense,
                   const char* contype, const char* vartype, const int* code, int lsize,
                   const int* varndx, const double* numval, const double* varval,

@@ -722,6 +722,8 @@ void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
 extern "C" {
 
 // PVoptimize - solves a linear model (method 0 automatic, 1 primal, 2 dual, 3 barrier).
+// Long: the order of the attempts (without large values, scaled, polished, rescaled) and
+// the checks between them is the point, and reads best in one place.
 int PVoptimize(pvModel model, int method, int* status) {
   if (!validModel(model) || method < 0 || method > 3) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;

@@ -897,6 +897,8 @@ Outcome overLattice(pvModelRec& m, const Lattice& lat) {
 
 // integerSolve - the relaxation and the search of a linear integer model; with lattice the model
 // may be taken over the lattice of its equality rows.
+// Long: the relaxation's verdict, the checked ray and the search are one chain of decisions,
+// each explained where it is taken.
 Outcome integerSolve(pvModelRec& m, bool lattice) {
   Outcome o;
   Search& r = o.r;

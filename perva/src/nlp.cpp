@@ -1332,6 +1332,8 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
   return code;
 }
 
+// Long: the starts and the judgement of their end points share the best point so far and
+// its check; each step is named by its comment.
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "genfix.h"
 #include "generator/dumps.h"
+#include "core/msgtab.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
 #include "generator/rowval.h"
@@ -423,8 +424,9 @@ TEST_F(Golden, InterruptsReachALongMemberRange) {
 TEST_F(Golden, InterruptsReachLongLoops) {
     struct Case { const char* lines[3]; int32_t msg; };
     const Case cases[] = {
-        {{" D(A, A) | &1 #EQ# &2 #OR# &1 #EQ# 0: Y;", "MIN = @SUM(D(I, J): Y(I, J));", ""}, 90},
-        {{"", "MIN = @SUM(A(I): Z(I));", "@FOR(A(I): @FOR(A(J) | I #EQ# 0: Z(I) <= J));"}, 73},
+        {{" D(A, A) | &1 #EQ# &2 #OR# &1 #EQ# 0: Y;", "MIN = @SUM(D(I, J): Y(I, J));", ""}, MSG_GEN_INTERRUPT},
+        {{"", "MIN = @SUM(A(I): Z(I));", "@FOR(A(I): @FOR(A(J) | I #EQ# 0: Z(I) <= J));"},
+         MSG_ANALYSIS_INTERRUPT},
     };
     for (const Case& k : cases) {
         testhost::reset();
