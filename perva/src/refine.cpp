@@ -15,7 +15,8 @@ namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
 
-// Most pivots, and most work of the factors (the sum of k^3 over the pivots), of one refinement.
+// Most pivots, and most work (per pivot k^3 for the factors of k basic columns and a few passes
+// over the matrix), of one refinement.
 constexpr int MOST_PIVOTS = 50;
 constexpr double MOST_WORK = 4e8;
 
@@ -95,7 +96,7 @@ int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned cha
     DenseBasis b;
     if (!b.build(m, status.data(), REFINE_SIZE) || !basicSolution(m, t, b, status.data(), x, y))
       return -1;
-    work += std::pow((double)b.k, 3);
+    work += std::pow((double)b.k, 3) + 4.0 * m.colbeg[m.n];
     Entering e = price(m, t, status.data(), x, y);
     if (e.var < 0) return 0;
     if (pivot == MOST_PIVOTS || work > MOST_WORK) return -1;
