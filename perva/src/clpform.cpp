@@ -364,6 +364,32 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) 
   return settle(m, t, x, x0, p) && rowsHold(m, t, p);
 }
 
+// feltRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
+// dualTerms) of some column.
+std::vector<char> feltRows(const pvModelRec& m, const double* y, const std::vector<double>& terms) {
+  std::vector<char> felt(m.m, 0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (std::fabs(y[m.rowind[k]] * m.val[k]) > DUAL_NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  return felt;
+}
+
+// dropUnfelt - the multipliers of y that are rounding in every column set to zero; false when
+// there are none.
+bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  std::vector<long double> d;
+  std::vector<double> terms;
+  dualTerms(m, t, y.data(), d, terms);
+  std::vector<char> felt = feltRows(m, y.data(), terms);
+  bool dropped = false;
+  for (int i = 0; i < m.m; ++i)
+    if (y[i] != 0 && !felt[i]) {
+      y[i] = 0;
+      dropped = true;
+    }
+  return dropped;
+}
+
 // provesOptimum - true when the row duals y of t's minimisation prove x optimal. With the
 // reduced costs d = c - A'y, a column whose reduced cost is more than rounding of its terms
 // goes to the bound it points at, and the point must then hold the rows; a row whose multiplier
@@ -379,10 +405,7 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   std::vector<long double> d;
   std::vector<double> terms, own;
   dualTerms(m, t, y, d, terms, &own);
-  std::vector<char> felt(m.m, 0);  // the multiplier is more than rounding in some column
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (std::fabs(y[m.rowind[k]] * m.val[k]) > DUAL_NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  std::vector<char> felt = feltRows(m, y, terms);
   const std::vector<double> x0 = x;
   for (int j = 0; j < m.n; ++j) {
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];

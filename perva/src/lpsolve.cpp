@@ -554,7 +554,14 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
     std::vector<unsigned char> carried = basis;
     mapped(s.getColSolution(), sf.col, x);
     int rc = refineBasis(m, t, carried, x, y, ray);
-    if (rc == 0) proven = provesOptimum(m, t, x, y.data());
+    if (rc == 0) {
+      std::vector<double> x0 = x;
+      proven = provesOptimum(m, t, x, y.data());
+      if (!proven && dropUnfelt(m, t, y)) {
+        x = x0;
+        proven = provesOptimum(m, t, x, y.data());
+      }
+    }
     if (rc == 2) proven = provesRay(m, t, ray) && (holdsModel(m, t, x) || feasiblePoint(m, t, stop, x));
     if (proven) {
       cs = rc;
