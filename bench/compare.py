@@ -20,6 +20,9 @@ sparse60 facility50 gap400 p0033 p0201 p0548 lseu convex10000):
                 three-index variable, each plant's opening a fraction in [0, 1]
   gapN          generalised assignment MIP, N binaries (10 agents, N/10 jobs)
   numbrix       the numbrix puzzle (9 x 9, 24 numbers given) as a binary model
+  hugeK         2^K samples, their mean and each sample's difference from it: one row
+                `MEAN + E(I) = Z(I)` per sample and the differences summing to zero (GLPK's
+                example of that name, in each program's own form)
   computedN     N x N transportation with its data set by rows that fix them, against the
                 same model with the data in DATA (ours against ours, GO, alternating)
   p0033, p0201, p0548, lseu, ...  the coinor sample MIPs (/usr/share/coin/Data/Sample): ours
@@ -236,6 +239,22 @@ def numbrix():
     return ours, "\n".join(mp) + "\n", nz
 
 
+def huge(k):
+    """2^k samples z_i: the mean m and the differences e_i, m + e_i = z_i for each sample and
+    the e_i summing to zero; both free. Every row but the last holds the mean's dense column."""
+    n = 2 ** k
+    random.seed(k)
+    z = [random.randint(0, 999999) for _ in range(n)]
+    ours = ["MODEL:", "SETS:", " S /1..%d/: Z, E;" % n, "ENDSETS", "MIN = MEAN;",
+            "@FOR(S(I): MEAN + E(I) = Z(I));", "@SUM(S(I): E(I)) = 0;", "@FREE(MEAN);",
+            "@FOR(S(I): @FREE(E(I)));", "DATA:"] + rows("Z", z) + ["ENDDATA", "END"]
+    mp = ["param n;", "set S := 1..n;", "param z{S};", "var mean;", "var e{S};", "minimize obj: mean;",
+          "s.t. dev{i in S}: mean + e[i] = z[i];", "s.t. total: sum{i in S} e[i] = 0;", "solve;",
+          "data;", "param n := %d;" % n, "param z := " + " ".join("%d %d" % (i + 1, v) for i, v in enumerate(z)) + ";",
+          "end;"]
+    return ours, "\n".join(mp) + "\n", 3 * n
+
+
 def startup():
     """A two-variable LP: what each program takes to start, read, solve and end."""
     ours = ["MODEL:", "MIN = 2 * X + 3 * Y;", "X + Y >= 4;", "X + 3 * Y >= 6;", "END"]
@@ -396,10 +415,10 @@ def main():
         mod = os.path.join(work, case + ".mod")
         mps = os.path.join(work, case + ".mps")
         if kind in ("startup", "transport", "transportold", "banded", "bandedold", "sparse", "facility", "gap",
-                    "numbrix"):
+                    "numbrix", "huge"):
             built = (startup() if kind == "startup" else transport(kind, n) if kind.startswith(("transport", "banded"))
                      else sparse(n) if kind == "sparse" else facility(n) if kind == "facility"
-                     else numbrix() if kind == "numbrix" else gap(n))
+                     else numbrix() if kind == "numbrix" else huge(n) if kind == "huge" else gap(n))
             ours, mp, nz = built[:3]
             with open(mod, "w") as f:
                 f.write(mp)
@@ -427,8 +446,13 @@ def main():
                 t["glp"].append(s)
                 g = re.findall(r"(?:obj|mip)\s*=\s*(\S+)", out)
                 obj["glp"] = float(g[-1]) if g else None
-            s, k, out = timed(["cbc", mps, "-solve"])
-            t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
+            if kind == "huge" and n > 16:
+                t["cbc"].append(float("nan"))   # its presolve is quadratic in the samples
+                mem["cbc"].append(float("nan"))
+                obj["cbc"] = None
+            else:
+                s, k, out = timed(["cbc", mps, "-solve"])
+                t["cbc"].append(s); mem["cbc"].append(k); obj["cbc"] = optimum(out, OBJ)
         med = {k: statistics.median(v) for k, v in t.items()}
         med["check"] = max(med["check"], 0.001)   # the timer's resolution: a check of a small model
         print("%-14s %8.3f %8.3f %6.2f %8.3f %8.3f %8.3f %6.2f %6.2f %7.0f %7.0f  %s/%s/%s" % (

@@ -14,6 +14,7 @@
 #include "clpform.h"
 #include "lpsolve.h"
 #include "refine.h"
+#include "substitute.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
@@ -777,7 +778,10 @@ int PVoptimize(pvModel model, int method, int* status) {
         s.setColSolution(x0.data());
       }
       if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-      cs = runClp(m, s, method, presolve, &stop, false, t.objScale);
+      // (a stop asked for during the substituted solve ends the simplex at its first event; the
+      // presolve would run to its end first)
+      int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, t.objScale) : -1;
+      cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, t.objScale);
       lpForm(m, f, scale);
       iterations += s.numberIterations();
       if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {

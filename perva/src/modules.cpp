@@ -5,9 +5,9 @@
 #include <dlfcn.h>
 
 #include <stdexcept>
-#include <string>
 
 #include "lpsolve.h"
+#include "modload.h"
 #include "modules.h"
 #include "nlp.h"
 
@@ -17,15 +17,7 @@ namespace {
 // cannot be loaded or was built for another form of the model record.
 template <class Table>
 const Table* moduleTable(const char* file, const char* entry) {
-  std::string path = file;
-  Dl_info self;
-  if (dladdr(reinterpret_cast<void*>(&moduleTable<Table>), &self) && self.dli_fname) {
-    std::string lib = self.dli_fname;
-    size_t slash = lib.rfind('/');
-    if (slash != std::string::npos) path = lib.substr(0, slash + 1) + path;
-  }
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) h = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  void* h = openBeside(file, reinterpret_cast<void*>(&moduleTable<Table>));
   if (!h) return nullptr;
   auto get = reinterpret_cast<const Table* (*)()>(dlsym(h, entry));
   const Table* t = get ? get() : nullptr;

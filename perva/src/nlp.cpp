@@ -720,29 +720,39 @@ bool optimumAt(pvModelRec& m, NlpRows& rows, LocalResult& r) {
 
 // pointScales - scales taken from the point of a solve: each column in units of its value
 // where that is off its bounds, else of its size as before; each row in units of its terms'
-// size there; the objective in units of its terms' size there. Sizes between the far ones
-// count too: they are measured, not guessed.
+// size there (a column held at a bound by its value there: a size the model's data do not give
+// would loosen a row of small terms by as much); the objective in units of its terms' size
+// there. Sizes between the far ones count too: they are measured, not guessed.
 Scales pointScales(const pvModelRec& m, NlpRows& rows, const LocalResult& r) {
   Scales s;
   s.col.assign(m.n, 1.0);
   s.row.assign(m.m, 1.0);
   s.size = r.size;
   const std::vector<double>& x = r.x;
-  std::vector<double> size(m.n);
+  std::vector<double> size(m.n), measure(m.n);
+  std::vector<char> held(m.n);
   for (int j = 0; j < m.n; ++j) {
     double tol = 1e-6 * std::max(std::fabs(x[j]), r.size[j]);
     bool onBound = std::fabs(x[j] - m.lb[j]) <= tol || std::fabs(m.ub[j] - x[j]) <= tol;
+    held[j] = onBound;
     size[j] = !onBound && x[j] != 0 ? std::fabs(x[j]) : r.size[j];
     s.col[j] = twoPower(size[j]);
+    measure[j] = onBound ? std::fabs(x[j]) : size[j] > 0 ? s.col[j] : 0.0;
   }
   const int nnzJ = rows.nnzJac();
   std::vector<int> ir(nnzJ), jc(nnzJ);
   std::vector<double> jac(nnzJ), g(m.n), terms(m.m, 0.0);
   rows.jacPattern(ir.data(), jc.data());
-  if (rows.jacobian(x.data(), jac.data()) == 0)
-    for (int k = 0; k < nnzJ; ++k)
-      if (size[jc[k]] > 0) terms[ir[k]] += std::fabs(jac[k]) * s.col[jc[k]];
+  if (rows.jacobian(x.data(), jac.data()) != 0) std::fill(jac.begin(), jac.end(), 0.0);
+  for (int k = 0; k < nnzJ; ++k) terms[ir[k]] += std::fabs(jac[k]) * measure[jc[k]];
   for (int i = 0; i < m.m; ++i) s.row[i] = twoPower(std::max(std::fabs(m.rhs[i]), terms[i]));
+  // a column held at a bound is measured by no more than its rows allow: the solver's widening
+  // of the bound, in its units, moves the row's activity by that much
+  for (int k = 0; k < nnzJ; ++k) {
+    int j = jc[k];
+    if (held[j] && jac[k] != 0 && std::isfinite(jac[k]))
+      s.col[j] = std::min(s.col[j], twoPower(s.row[ir[k]] / std::fabs(jac[k])));
+  }
   double weight = 0;
   if (rows.objGradient(x.data(), g.data()) == 0)
     for (int j = 0; j < m.n; ++j) weight += std::fabs(g[j]) * s.col[j];
@@ -772,13 +782,20 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
   return s;
 }
 
-// certify - where the optimum that r ended at failed its check (kktHolds), solves again from
-// that point in other ways: in the units of that point (pointScales), then as the solver takes
-// the model without scales of this library (its own scaling by the slopes at the start). The
+// certify - where the optimum that r ended at failed its check (kktHolds), the point moved
+// onto the rows and bounds that hold it (polishPoint, exact for a quadratic model), else
+// solves again from that point in other ways: in the units of that point (pointScales), then
+// as the solver takes the model without scales of this library (its own scaling by the slopes
+// at the start). The
 // first answer that passes the check stands; else either point where it passes with
 // multipliers of its own (optimumAt). r.certified tells whether one did.
 void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
              int location, int ownCap) {
+  if (r.havePoint && polishPoint(m, rows, r)) {
+    rows.value(m.m, r.x.data(), &r.f);
+    r.certified = true;
+    return;
+  }
   for (int way = 0; way < 2 && !r.certified; ++way) {
     Scales sc;
     if (way == 0) {
@@ -944,7 +961,7 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
     top = grade(m, rows, best);
     return;
   }
-  if (!feasibleEnd) {
+  if (!feasibleEnd || top.outcome == UNBOUNDED) {
     LocalResult again;
     runLocal(m, rows, p, again, deadline, location);
     again.certified = mayBeOptimum(again) && kktHolds(m, rows, again);
@@ -1004,9 +1021,10 @@ bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const d
 }
 
 // sizedInfeasible - true when the simplex, on the form f with every column measured by its
-// largest finite bound and every row by its largest term, finds no point, by both methods,
-// and its points miss the rows on their own scale. The simplex's absolute tolerances let a
-// column of values far below 1 past its bounds.
+// largest finite bound (without one, the largest value a row asks of it) and every row by its
+// largest term, finds no point, by both methods, and its points miss the rows on their own
+// scale. The simplex's absolute tolerances let a column of values far below 1 past its bounds
+// and rows.
 bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
   const int n = m.n, M = m.m;
   std::vector<double> col(n, 1.0), row(M, 0.0), val(m.val.size()), cl(n), cu(n), rl(M), ru(M);
@@ -1014,6 +1032,11 @@ bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<c
     double big = 0;
     for (double b : {f.collb[j], f.colub[j]})
       if (std::fabs(b) < COIN_DBL_MAX) big = std::max(big, std::fabs(b));
+    // without a bound to give it a size, the largest its rows ask of it
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && big == 0; ++k)
+      for (double b : {f.rowlb[m.rowind[k]], f.rowub[m.rowind[k]]})
+        if (m.val[k] != 0 && std::fabs(b) < COIN_DBL_MAX && used[m.rowind[k]])
+          big = std::max(big, std::fabs(b / m.val[k]));
     if (big > 0) col[j] = big;
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       row[m.rowind[k]] = std::max(row[m.rowind[k]], std::fabs(m.val[k] * col[j]));
@@ -1370,8 +1393,9 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   }
   std::mt19937_64 rng(20180219);
   // every start is judged by the point it ended at; the best start makes the result. An
-  // optimum stands once it passes its check: the best start's with a second solve where the
-  // first check fails, else the best of those that passed
+  // optimum stands once it passes its check (with the solver's multipliers, or with its own
+  // where the solver leaves a barrier's remainder on rows that do not hold): the best start's
+  // with a second solve where the first check fails, else the best of those that passed
   LocalResult best, sure;
   Graded top, topSure;
   std::vector<double> bestStart;
@@ -1381,7 +1405,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
     runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
-    r.certified = mayBeOptimum(r) && kktHolds(m, rows, r);
+    r.certified = mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r));
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;

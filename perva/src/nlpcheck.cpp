@@ -10,32 +10,77 @@
 
 namespace {
 
-// onBounds - moves the columns of r's point that end within 1e-6 of their sizes of a bound onto
-// it, and marks the rows that then hold at equality within 1e-6 of their terms' size; false
-// where a row cannot be evaluated.
-bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow) {
+// pushedBound - the finite bound of column j (at x) onto which its slope left over (red, in the
+// minimised sense), a good part of the sizes of the terms it sums (balance), pushes it from
+// within twice the step its curvature (curve) allows: -1 the lower, 1 the upper, 0 none. A
+// column so held ends a little inside where the solver's units make that distance small,
+// however large it is against the column's own values; one that a row holds leaves over only
+// the solver's error.
+int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
+                double balance) {
+  if (!(curve > 0) || !(std::fabs(red) > 1e-2 * balance)) return 0;
+  if (red > 0 && m.lb[j] > -PV_INFINITY && (x - m.lb[j]) * curve <= 2 * red) return -1;
+  if (red < 0 && m.ub[j] < PV_INFINITY && (m.ub[j] - x) * curve <= -2 * red) return 1;
+  return 0;
+}
+
+// onBounds - moves the columns of r's point that end within 1e-6 of their sizes (the larger of
+// their values and, where bySize holds, the sizes the data give them) of a bound onto it, or
+// that their slope pushes onto one (pushedBound, with r's multipliers), and marks the rows
+// that then hold at equality within 1e-6 of their terms' size (or, by the sizes, 1e-9 of
+// their terms where the columns reach); false where a row cannot be evaluated.
+bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow,
+              bool bySize = true) {
   const int n = m.n, M = m.m;
   std::vector<double>& x = r.x;
+  const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
+  std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
+  std::vector<double> jac(nnzJ), terms(M, 0.0), g(n), hv(nnzH), lam = r.lam, curve(n, 0.0);
+  lam.resize(M, 0.0);
+  rows.jacPattern(ir.data(), jc.data());
+  rows.hessPattern(hr.data(), hc.data());
+  bool slopes = !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
+                !rows.hessian(x.data(), m.sense, lam.data(), hv.data());
+  std::vector<double> balance(n, 0.0);
+  if (slopes) {
+    for (int j = 0; j < n; ++j) {
+      g[j] *= m.sense;
+      balance[j] = std::fabs(g[j]);
+    }
+    for (int k = 0; k < nnzJ; ++k) {
+      g[jc[k]] += jac[k] * lam[ir[k]];
+      balance[jc[k]] += std::fabs(jac[k] * lam[ir[k]]);
+    }
+    for (int k = 0; k < nnzH; ++k) {
+      if (hr[k] == hc[k]) curve[hr[k]] = hv[k];
+      balance[hr[k]] += std::fabs(hv[k] * x[hc[k]]);
+      if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * x[hr[k]]);
+    }
+  }
   for (int j = 0; j < n; ++j) {
-    double size = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+    double size = std::max(std::fabs(x[j]), bySize && j < (int)r.size.size() ? r.size[j] : 0.0);
     double tol = 1e-6 * (size > 0 ? size : 1.0);
-    bool low = m.lb[j] > -PV_INFINITY && x[j] - m.lb[j] <= tol;
-    bool up = m.ub[j] < PV_INFINITY && m.ub[j] - x[j] <= tol;
+    int pushed = slopes ? pushedBound(m, j, x[j], g[j], curve[j], balance[j]) : 0;
+    bool low = m.lb[j] > -PV_INFINITY && (x[j] - m.lb[j] <= tol || pushed < 0);
+    bool up = m.ub[j] < PV_INFINITY && (m.ub[j] - x[j] <= tol || pushed > 0);
     if (low && !up) x[j] = m.lb[j];
     if (up && !low) x[j] = m.ub[j];
   }
-  const int nnzJ = rows.nnzJac();
-  std::vector<int> ir(nnzJ), jc(nnzJ);
-  std::vector<double> jac(nnzJ), terms(M, 0.0);
-  rows.jacPattern(ir.data(), jc.data());
   if (rows.jacobian(x.data(), jac.data())) return false;
-  for (int k = 0; k < nnzJ; ++k) terms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  // a row's terms at the point, and where its columns reach by the sizes the data give them
+  // (a row that holds at 0 where the columns end near 0 is met within 1e-9 of those)
+  std::vector<double> sized(M, 0.0);
+  for (int k = 0; k < nnzJ; ++k) {
+    int j = jc[k];
+    terms[ir[k]] += std::fabs(jac[k] * x[j]);
+    if (bySize && j < (int)r.size.size()) sized[ir[k]] += std::fabs(jac[k]) * r.size[j];
+  }
   atRow.assign(M, 0);
   for (int i = 0; i < M; ++i) {
     double v;
     if (rows.value(i, x.data(), &v)) return false;
     double size = std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
-    atRow[i] = std::fabs(v - m.rhs[i]) <= 1e-6 * size;
+    atRow[i] = std::fabs(v - m.rhs[i]) <= std::max(1e-6 * size, 1e-9 * sized[i]);
   }
   return true;
 }
@@ -327,15 +372,17 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> zl(n, 0.0), zu(n, 0.0);
   for (int j = 0; j < n && reach > 0; ++j) {
     // a slope left over that is negligible against the column's balance, or worth nothing
-    // over the column's reach (where the column curves, over the step its curvature allows;
-    // where it does not, only a slope small against its balance); else a bound's multiplier.
+    // over the column's reach (where the column curves, over the step its curvature allows,
+    // unless that step carries it onto a bound: pushedBound; where it does not curve, only a
+    // slope small against its balance); else a bound's multiplier.
     // (The objective's size alone would pass the slope of a straight column beside a large
     // offset square, where nothing stops the column.)
     double left = std::fabs(red[j]);
     double worth = curve[j] > 0 ? std::min(left * s[j], 0.5 * left * left / curve[j])
                                 : left * s[j];
     if (left <= optTol * balance[j] ||
-        ((curve[j] > 0 || left <= 1e-4 * balance[j]) && worth <= optTol * reach))
+        ((curve[j] > 0 || left <= 1e-4 * balance[j]) && worth <= optTol * reach &&
+         !pushedBound(m, j, x[j], red[j], curve[j], balance[j])))
       continue;
     if (red[j] > 0 && m.lb[j] > -PV_INFINITY) {
       gap += red[j] * (x[j] - m.lb[j]);
@@ -482,18 +529,24 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
         rb[i + 1] = (int)ci.size();
       }
       // a column that a second derivative alone holds at 0 takes no part, nor its slope in
-      // the measure of the others' (a large one would hide theirs)
-      std::vector<char> held(n, 0);
-      for (int i = M; i < rowsLp; ++i)
+      // the measure of the others' (a large one would hide theirs); the slopes of the columns
+      // without second derivatives are the measure where they have any, since those of a
+      // block of them (the square of a sum) are held at 0 together
+      std::vector<char> held(n, 0), curved(n, 0);
+      for (int i = M; i < rowsLp; ++i) {
         if (rb[i + 1] - rb[i] == 1) held[ci[rb[i]]] = 1;
+        for (int k = rb[i]; k < rb[i + 1]; ++k) curved[ci[k]] = 1;
+      }
       std::vector<double> cl(n), cu(n), obj(n);
-      double big = 0;
+      double big = 0, straight = 0;
       for (int j = 0; j < n; ++j) {
         cl[j] = m.lb[j] > -PV_INFINITY || held[j] ? 0.0 : -1.0;
         cu[j] = m.ub[j] < PV_INFINITY || held[j] ? 0.0 : 1.0;
         obj[j] = held[j] ? 0.0 : m.sense * g[j] * col[j];
         big = std::max(big, std::fabs(obj[j]));
+        if (!curved[j]) straight = std::max(straight, std::fabs(obj[j]));
       }
+      if (straight > 0) big = straight;
       if (big > 0) {
         for (double& v : obj) v /= big;
         CoinPackedMatrix a(false, n, rowsLp, (CoinBigIndex)ci.size(), cv.data(), ci.data(),
@@ -567,18 +620,28 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     }
     return true;
   };
+  // the point on its bounds and rows, stepped or not, into t where it passes
+  auto onto = [&](NlpPoint& t, bool bySize) {
+    std::vector<char> atRow;
+    if (!onBounds(m, rows, t, atRow, bySize)) return false;
+    for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
+      if (!atRow[i]) t.lam[i] = 0;
+    NlpPoint step = t;
+    if (newtonStep(m, rows, step, atRow) && kktHolds(m, rows, step) && noWorse(step)) {
+      t = std::move(step);
+      return true;
+    }
+    return kktHolds(m, rows, t) && noWorse(t);
+  };
+  // the columns measured by the sizes the data give them, else by their values alone (a size
+  // the objective suggests may dwarf the distance at which a row holds a column off its bound)
   NlpPoint t = r;
-  std::vector<char> atRow;
-  if (!onBounds(m, rows, t, atRow)) return false;
-  for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
-    if (!atRow[i]) t.lam[i] = 0;
-  NlpPoint step = t;
-  bool stepped = newtonStep(m, rows, step, atRow) && kktHolds(m, rows, step) && noWorse(step);
-  if (stepped) {
-    t = std::move(step);
-  } else if (!kktHolds(m, rows, t) || !noWorse(t)) {
+  if (!onto(t, true)) {
     t = r;
-    if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+    if (!onto(t, false)) {
+      t = r;
+      if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+    }
   }
   r = std::move(t);
   return true;

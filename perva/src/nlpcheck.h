@@ -52,11 +52,13 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
                  const std::vector<double>& row, std::vector<double>& x);
 
-// polishPoint - the checked optimum r with the columns that end within 1e-6 of their sizes of a
-// bound moved onto it and without multipliers on the rows that do not hold at equality, and
-// then with one Newton step on the rows and bounds that hold (newtonStep), where that passes
-// the check; else without the step where that passes, else with the multipliers computed
-// afresh (multipliersAt) where that passes; in each case only where no row ends further
-// outside its bounds than before (true where r changed). The interior-point method ends a
-// little inside its bounds and leaves small multipliers on rows and bounds that do not hold.
+// polishPoint - the optimum r with the columns that end within 1e-6 of their sizes of a bound,
+// or that their slope pushes onto one, moved onto it and without multipliers on the rows that
+// do not hold at equality, and then with one Newton step on the rows and bounds that hold
+// (newtonStep), where that passes the check; else without the step where that passes; else
+// the same with the columns measured by their values alone; else with the multipliers
+// computed afresh (multipliersAt) where that passes; in each case only where no row ends
+// further outside its bounds than before (true where r passed and changed). The interior-point
+// method ends a little inside its bounds and leaves small multipliers on rows and bounds that
+// do not hold.
 bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r);

@@ -194,6 +194,79 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Unbounded", unbounded(), 0, PVSTATUS_UNBOUNDED}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The mean of the samples 1..150: x0 + x_i = i for each sample (x0 the mean, x_i the sample's
+// difference from it, every column free) and the differences' sum on the side total of 0, with
+// the rows of extra on the mean. Each difference is substituted out before the simplex; the
+// same model solved without presolve must give the same outcome, point and prices.
+struct MeanCase {
+  const char* name;
+  int sense;
+  char total;
+  std::vector<std::pair<char, std::string>> extra;
+  int status;
+  double objective;
+};
+
+constexpr int SAMPLES_N = 150;
+
+Prog samples(const MeanCase& c) {
+  Prog p;
+  p.objective("x0", c.sense);
+  std::string sum = "x1";
+  for (int i = 1; i <= SAMPLES_N; ++i) {
+    p.row('E', "x0 x" + std::to_string(i) + " + " + std::to_string(i) + " -");
+    if (i > 1) sum += " x" + std::to_string(i) + " +";
+  }
+  p.row(c.total, sum);
+  for (const auto& [type, text] : c.extra) p.row(type, text);
+  return p;
+}
+
+class Substituted : public ::testing::TestWithParam<MeanCase> {};
+
+TEST_P(Substituted, AgreesWithTheSolveWithoutPresolve) {
+  const MeanCase& c = GetParam();
+  const int n = SAMPLES_N + 1, m = SAMPLES_N + 1 + (int)c.extra.size();
+  std::vector<double> x[2], y[2], d[2];
+  int st[2], iters[2];
+  for (int way = 0; way < 2; ++way) {
+    Solver s;
+    PVsetModelIntParameter(s.model, PVPAR_PRESOLVE, way == 0 ? 2 : 0);
+    ASSERT_EQ(samples(c).load(s.model, n, "", std::vector<double>(n, -PV_INFINITY),
+                              std::vector<double>(n, PV_INFINITY)), 0);
+    ASSERT_EQ(PVoptimize(s.model, 0, &st[way]), 0);
+    EXPECT_EQ(st[way], c.status) << (way == 0 ? "substituted" : "without presolve");
+    PVgetInfo(s.model, PVINF_SIM_ITER, &iters[way]);
+    if (st[way] != PVSTATUS_GLOBAL_OPTIMUM) continue;
+    double obj;
+    PVgetInfo(s.model, PVINF_OBJ, &obj);
+    EXPECT_NEAR(obj, c.objective, 1e-9);
+    x[way].resize(n);
+    d[way].resize(n);
+    y[way].resize(m);
+    PVgetPrimalSolution(s.model, x[way].data());
+    PVgetReducedCosts(s.model, d[way].data());
+    ASSERT_EQ(PVgetDualSolution(s.model, y[way].data()), 0);
+  }
+  if (c.status != PVSTATUS_GLOBAL_OPTIMUM) return;
+  // the substituted model is the mean alone: no iteration for each sample
+  EXPECT_LT(iters[0], 10);
+  for (int j = 0; j < n; ++j) {
+    EXPECT_NEAR(x[0][j], x[1][j], 1e-9) << "column " << j;
+    EXPECT_NEAR(d[0][j], d[1][j], 1e-12) << "column " << j;
+  }
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(y[0][i], y[1][i], 1e-12) << "row " << i;
+}
+
+// (the mean of 1..150 is 75.5; glpsol agrees on each outcome)
+INSTANTIATE_TEST_SUITE_P(
+    Mean, Substituted,
+    ::testing::Values(MeanCase{"Optimum", 1, 'E', {}, PVSTATUS_GLOBAL_OPTIMUM, 75.5},
+                      MeanCase{"HeldByARow", -1, 'L', {{'L', "x0 90 -"}}, PVSTATUS_GLOBAL_OPTIMUM, 90},
+                      MeanCase{"Infeasible", 1, 'E', {{'G', "x0 80 -"}}, PVSTATUS_INFEASIBLE, 0},
+                      MeanCase{"Unbounded", -1, 'L', {}, PVSTATUS_UNBOUNDED, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // max 5a + 4b + 3c + 7d  st  2a + 3b + c + 4d <= 7; a + b + 2c + 2d <= 5; a, b, c <= 3
 // general integers, d binary                     (glpsol and cbc: 18 at a=3, b=0, c=1, d=0)
 Prog smallMip() {
@@ -536,6 +609,32 @@ TEST(Limits, IterationLimitGivesItsCode) {
   int st;
   EXPECT_EQ(PVoptimize(s.model, 1, &st), PVERR_ITERATION_LIMIT);
   EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED);
+}
+
+TEST(Limits, IterationLimitInTheSubstitutedModel) {
+  // a dense LP beside the mean of 150 samples (x60 the mean, x61.. the differences, free): the
+  // differences are substituted out, and the limit stops the smaller model
+  Solver s;
+  Prog p = bigLp(60, 60);
+  std::string sum = "x61";
+  for (int i = 1; i <= 150; ++i) {
+    p.row('E', "x60 x" + std::to_string(60 + i) + " + " + std::to_string(i) + " -");
+    if (i > 1) sum += " x" + std::to_string(60 + i) + " +";
+  }
+  p.row('E', sum);
+  std::vector<double> lo(211, 0.0), up(211, PV_INFINITY);
+  std::fill(lo.begin() + 60, lo.end(), -PV_INFINITY);
+  ASSERT_EQ(p.load(s.model, 211, "", lo, up), 0);
+  PVsetModelIntParameter(s.model, PVPAR_LP_ITERLIM, 3);
+  int st, it;
+  EXPECT_EQ(PVoptimize(s.model, 0, &st), PVERR_ITERATION_LIMIT);
+  EXPECT_TRUE(st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED) << st;
+  PVgetInfo(s.model, PVINF_SIM_ITER, &it);
+  EXPECT_LE(it, 3);
+  // the substituted rows hold at the point kept
+  std::vector<double> x(211);
+  ASSERT_EQ(PVgetPrimalSolution(s.model, x.data()), 0);
+  for (int i = 1; i <= 150; ++i) EXPECT_NEAR(x[60] + x[60 + i], i, 1e-9) << "sample " << i;
 }
 
 TEST(Limits, NodeLimitStopsTheSearch) {
