@@ -364,8 +364,6 @@ void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& ac
     }
 }
 
-// Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
-constexpr double NOISE = 1e-11;
 // Part of the largest cost below which a column's terms are all rounding.
 constexpr double FLOOR = 1e-2;
 
@@ -376,7 +374,7 @@ constexpr double FLOOR = 1e-2;
 // largest cost (columns whose terms are all rounding: no cost, multipliers left of rows that
 // hold none); own takes the terms without that floor.
 void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
-               std::vector<double>& terms, std::vector<double>* own = nullptr) {
+               std::vector<double>& terms, std::vector<double>* own) {
   d.assign(t.obj.begin(), t.obj.end());
   terms.resize(m.n);
   if (own) own->resize(m.n);
@@ -399,7 +397,7 @@ void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::
   std::vector<double> terms;
   dualTerms(m, t, y, dl, terms);
   d.resize(m.n);
-  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= NOISE * terms[j] ? 0.0 : (double)dl[j];
+  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= DUAL_NOISE * terms[j] ? 0.0 : (double)dl[j];
 }
 
 // A row's share of small moves: x_j moved by at most CERT_PRIMAL of max(1, |x_j|) (onto a
@@ -454,6 +452,32 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) 
   return settle(m, t, x, x0, p) && rowsHold(m, t, p);
 }
 
+// feltRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
+// dualTerms) of some column.
+std::vector<char> feltRows(const pvModelRec& m, const double* y, const std::vector<double>& terms) {
+  std::vector<char> felt(m.m, 0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (std::fabs(y[m.rowind[k]] * m.val[k]) > DUAL_NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  return felt;
+}
+
+// dropUnfelt - the multipliers of y that are rounding in every column set to zero; false when
+// there are none.
+bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  std::vector<long double> d;
+  std::vector<double> terms;
+  dualTerms(m, t, y.data(), d, terms);
+  std::vector<char> felt = feltRows(m, y.data(), terms);
+  bool dropped = false;
+  for (int i = 0; i < m.m; ++i)
+    if (y[i] != 0 && !felt[i]) {
+      y[i] = 0;
+      dropped = true;
+    }
+  return dropped;
+}
+
 // provesOptimum - true when the row duals y of t's minimisation prove x optimal. With the
 // reduced costs d = c - A'y, a column whose reduced cost is more than rounding of its terms
 // goes to the bound it points at, and the point must then hold the rows; a row whose multiplier
@@ -469,17 +493,14 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   std::vector<long double> d;
   std::vector<double> terms, own;
   dualTerms(m, t, y, d, terms, &own);
-  std::vector<char> felt(m.m, 0);  // the multiplier is more than rounding in some column
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (std::fabs(y[m.rowind[k]] * m.val[k]) > NOISE * terms[j]) felt[m.rowind[k]] = 1;
+  std::vector<char> felt = feltRows(m, y, terms);
   const std::vector<double> x0 = x;
   for (int j = 0; j < m.n; ++j) {
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
     // towards an open side even a cost that is small beside the objective's largest adds up
     // without limit: only rounding of the column's own terms is none
-    if (open(bound) && d[j] != 0 && std::fabs(d[j]) > NOISE * own[j]) return false;
-    if (std::fabs(d[j]) <= NOISE * terms[j]) continue;
+    if (open(bound) && d[j] != 0 && std::fabs(d[j]) > DUAL_NOISE * own[j]) return false;
+    if (std::fabs(d[j]) <= DUAL_NOISE * terms[j]) continue;
     x[j] = bound;
   }
   PointRows p;
@@ -507,9 +528,10 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   return cost <= CERT_GAP * objTerms + CERT_ROUND * boundTerms;
 }
 
-// provesRay - true when d (cleared of components below rounding of its largest) is a
-// direction along which every row and bound of t keeps holding, each row within CERT_PRIMAL of
-// its terms, and the objective falls by more than CERT_PRIMAL of its terms.
+// provesRay - true when d (cleared of components below rounding of its largest that point at a
+// bound) is a direction along which every row and bound of t keeps holding, each row within
+// CERT_PRIMAL of its terms, and the objective falls by more than CERT_PRIMAL of its terms. A
+// small component that points where its column is free stays: its coefficients may be large.
 bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d) {
   double big = 0;
   for (double v : d) {
@@ -519,8 +541,9 @@ bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d) {
   if (big == 0) return false;
   for (int j = 0; j < m.n; ++j) {
     d[j] /= big;
-    if (std::fabs(d[j]) < 1e-14) d[j] = 0;
-    if ((d[j] < 0 && !open(t.collb[j])) || (d[j] > 0 && !open(t.colub[j]))) return false;
+    bool bounded = (d[j] < 0 && !open(t.collb[j])) || (d[j] > 0 && !open(t.colub[j]));
+    if (bounded && std::fabs(d[j]) < 1e-14) d[j] = 0;
+    else if (bounded) return false;
   }
   std::vector<long double> act;
   std::vector<double> size;
@@ -558,7 +581,7 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
       z += (long double)y[m.rowind[k]] * m.val[k];
       terms += std::fabs(y[m.rowind[k]] * m.val[k]);
     }
-    if (std::fabs(z) <= NOISE * terms) continue;
+    if (std::fabs(z) <= DUAL_NOISE * terms) continue;
     double bound = z > 0 ? t.colub[j] : t.collb[j];
     if (open(bound)) return false;
     high += z * bound;
@@ -670,9 +693,6 @@ double rowSide(const CoinForm& t, int i) {
   return open(t.rowlb[i]) ? t.rowub[i] : t.rowlb[i];
 }
 
-// Most basic columns whose values and duals are worked out again in long double.
-constexpr int REFINE_SIZE = 400;
-
 // basicSolution - the point and row duals of t's minimisation that the basis status (Clp's
 // statuses of the columns, then of the rows) gives, worked out in long double: nonbasic columns
 // on their bounds (a free or superbasic one at its value in x), nonbasic rows on their sides, the
@@ -682,7 +702,12 @@ constexpr int REFINE_SIZE = 400;
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y) {
   DenseBasis b;
-  if (!b.build(m, status, REFINE_SIZE)) return false;
+  return b.build(m, status, REFINE_SIZE) && basicSolution(m, t, b, status, x, y);
+}
+
+// basicSolution - as above, with the basis b of status factored already.
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const DenseBasis& b,
+                   const unsigned char* status, std::vector<double>& x, std::vector<double>& y) {
   auto st = [&](int k) { return status[k] & 7; };
   std::vector<char> basic(m.n, 0);
   for (int j : b.cols) basic[j] = 1;
@@ -743,7 +768,7 @@ bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
     int j = -1;
     for (int k = 0; k < m.n && j < 0; ++k) {
       double bound = d[k] > 0 ? t.collb[k] : t.colub[k];
-      if (!done[k] && std::fabs(d[k]) > NOISE * terms[k] && x[k] != bound) j = k;
+      if (!done[k] && std::fabs(d[k]) > DUAL_NOISE * terms[k] && x[k] != bound) j = k;
     }
     if (j < 0) return moved;
     if (pass == PUSHES - 1) return false;

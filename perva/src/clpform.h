@@ -103,6 +103,10 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
 // whose reduced costs ask for a bound are moved onto it in x.
 bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
                    const double* y);
+// dropUnfelt - the multipliers of y that are rounding in every column they touch set to zero
+// (a dual solve leaves such where the true ones are zero, and a column without bound can still
+// feel them); false when there are none.
+bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y);
 // provesRay - true when d (normalised and cleared of rounding here) is a direction of t along
 // which every row and bound holds and the objective falls.
 bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);
@@ -128,6 +132,15 @@ struct DenseBasis {
   void solveLu(std::vector<long double>& v) const;
   void solveLuT(std::vector<long double>& v) const;
 };
+// Most basic columns whose values and duals are worked out again in long double.
+constexpr int REFINE_SIZE = 400;
+// Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
+constexpr double DUAL_NOISE = 1e-11;
+// dualTerms - the reduced costs c - A'y of t's minimisation (in long double) and per column the
+// size their rounding is measured against (at least a part of the largest cost); own takes the
+// sizes without that floor.
+void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
+               std::vector<double>& terms, std::vector<double>* own = nullptr);
 // rowSide - the side of t that holds row i's activity when the row is nonbasic.
 double rowSide(const CoinForm& t, int i);
 // basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
@@ -135,6 +148,8 @@ double rowSide(const CoinForm& t, int i);
 // false when the basis is too large for it or singular.
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y);
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const DenseBasis& b,
+                   const unsigned char* status, std::vector<double>& x, std::vector<double>& y);
 // pushColumns - each column whose reduced cost at the duals y points away from where it stands
 // moved alone that way until its bound or the first of its rows holds it, such a row's dual
 // taking the column's reduced cost; false when none was moved or one has nothing to hold it.

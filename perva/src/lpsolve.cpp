@@ -13,6 +13,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "refine.h"
 #include "substitute.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
@@ -548,6 +549,26 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
       break;
     default:
       break;
+  }
+  if (!proven && (cs == 0 || cs == 2)) {
+    // the simplex's basis carried on in long double on the model as it stands: its scaled
+    // tolerances can hide a reduced cost, or a row, that the model itself still feels
+    std::vector<unsigned char> carried = basis;
+    mapped(s.getColSolution(), sf.col, x);
+    int rc = refineBasis(m, t, carried, x, y, ray);
+    if (rc == 0) {
+      std::vector<double> x0 = x;
+      proven = provesOptimum(m, t, x, y.data());
+      if (!proven && dropUnfelt(m, t, y)) {
+        x = x0;
+        proven = provesOptimum(m, t, x, y.data());
+      }
+    }
+    if (rc == 2) proven = provesRay(m, t, ray) && (holdsModel(m, t, x) || feasiblePoint(m, t, stop, x));
+    if (proven) {
+      cs = rc;
+      basis = carried;
+    }
   }
   if (!proven) return -1;
   keepOutcome(m, t, cs, x, y, basis, p);
