@@ -25,9 +25,7 @@ bool pushdrv(int32_t* wa, TVRTYPE& c, int32_t v, int32_t d) {
         int64_t want = 2 * static_cast<int64_t>(c.NDRCAP) + d + 64;
         int32_t h = c.HNDRVL;
         int32_t n = static_cast<int32_t>(want);
-        int32_t type = ELINT, err = 0;
-        SETBLK(type, n, wa, c, h, err);
-        if (err != BLKOK) return false;
+        if (setblk_whole(ELINT, n, wa, c, h) != BLKOK) return false;
         c.HNDRVL = h;
         c.NDRCAP = n;
     }

@@ -12,9 +12,8 @@ void ADDTXT(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& used, int32_t& 
         int64_t want = 2 * (static_cast<int64_t>(used) + n) + 2;
         if (want < 256) want = 256;
         if (want > 2147483640) { status = 2; return; }
-        int32_t h = handle, count = static_cast<int32_t>(want), type = ELCHR, err = 0;
-        SETBLK(type, count, wa, ctx, h, err);
-        if (err != BLKOK) { status = 2; return; }
+        int32_t h = handle, count = static_cast<int32_t>(want);
+        if (setblk_whole(ELCHR, count, wa, ctx, h) != BLKOK) { status = 2; return; }
         handle = h;
         cap = count;
     }

@@ -43,7 +43,7 @@ void trim(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
 void trimcap(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t count, int32_t& cap, int32_t units) {
     if (h <= 0 || count < 1 || count >= cap) return;
     int32_t hh = h;
-    if (setblk(type, count * units, wa, ctx, hh) != BLKOK) return;
+    if (setblk_whole(type, count * units, wa, ctx, hh) != BLKOK) return;
     h = hh;
     cap = count;
 }
@@ -51,7 +51,7 @@ void trimcap(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t count,
 // sized - a block of exactly n elements (created when missing); false on failure.
 bool sized(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     int32_t hh = h;
-    if (setblk(type, n < 1 ? 1 : n, wa, ctx, hh) != BLKOK) return false;
+    if (setblk_whole(type, n < 1 ? 1 : n, wa, ctx, hh) != BLKOK) return false;
     h = hh;
     return true;
 }

@@ -67,7 +67,7 @@ struct Analyser {
     // block - a block of n integers (at least 1) in h; false (with code 1 and the stage) on failure.
     bool block(int32_t& h, int32_t n, int32_t stage) {
         int32_t hh = h;
-        if (setblk(ELINT, std::max(n, 1), wa, ctx, hh) != BLKOK) {
+        if (setblk_whole(ELINT, std::max(n, 1), wa, ctx, hh) != BLKOK) {
             code = SAMEM;
             ctx.MSGINT[0] = stage;
             return false;

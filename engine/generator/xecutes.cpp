@@ -236,7 +236,7 @@ bool growint(int32_t* wa, TVRTYPE& ctx, int32_t& h, int32_t& cap, int64_t need, 
     int64_t n = std::max({need, 2 * static_cast<int64_t>(cap), floor});
     if (n > 2147483640) return false;
     int32_t hh = h;
-    if (setblk(ELINT, static_cast<int32_t>(n), wa, ctx, hh) != BLKOK) return false;
+    if (setblk_whole(ELINT, static_cast<int32_t>(n), wa, ctx, hh) != BLKOK) return false;
     h = hh;
     cap = static_cast<int32_t>(n);
     return true;

@@ -45,7 +45,7 @@ void ADDNAM(int32_t* wa, TVRTYPE& ctx, NAMREF t, const char* name, int32_t len, 
     if (t.count >= t.cap) {
         int32_t ncap = t.cap * 2 < 64 ? 64 : t.cap * 2;
         int32_t h = t.hname;
-        if (setblk(ELNAM, ncap * 4, wa, ctx, h) != BLKOK) { err = 1; return; }
+        if (setblk_whole(ELNAM, ncap * 4, wa, ctx, h) != BLKOK) { err = 1; return; }
         t.hname = h;
         t.cap = ncap;
     }
@@ -75,7 +75,7 @@ void REHASH(int32_t* wa, TVRTYPE& ctx, int32_t& hhash, int32_t& hsize, int32_t h
     hhash = 0;
     hsize = 0;
     int32_t h = 0;
-    if (setblk(ELINT, nsize, wa, ctx, h) != BLKOK) { err = 1; return; }
+    if (setblk_whole(ELINT, nsize, wa, ctx, h) != BLKOK) { err = 1; return; }
     hhash = h;
     hsize = nsize;
     unsigned char* hb = blkbase(wa, ctx, h);

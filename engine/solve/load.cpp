@@ -65,7 +65,7 @@ bool genmat(int32_t* wa, TVRTYPE& ctx, int32_t entries, int32_t rows, int32_t va
                           {GMNLVR, ELINT, vars}, {GMOBJC, ELDBL, vars}};
     for (const Spec& s : specs) {
         int32_t h = ctx.GMHAND[s.slot];
-        if (setblk(s.type, s.count < 1 ? 1 : s.count, wa, ctx, h) != BLKOK) return false;
+        if (setblk_whole(s.type, s.count < 1 ? 1 : s.count, wa, ctx, h) != BLKOK) return false;
         ctx.GMHAND[s.slot] = h;
     }
     return true;
