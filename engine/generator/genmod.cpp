@@ -36,7 +36,7 @@ void trace(TVRTYPE& ctx, const std::string& text, std::initializer_list<int64_t>
 void trim(int32_t* wa, TVRTYPE& ctx, int32_t type, int32_t& h, int32_t n) {
     if (h <= 0 || n < 1) return;
     int32_t hh = h;
-    if (setblk(type, n, wa, ctx, hh) == BLKOK) h = hh;
+    if (setblk_whole(type, n, wa, ctx, hh) == BLKOK) h = hh;
 }
 
 // trimcap - shrinks a table of count entries (units words-or-names each) and its capacity.

@@ -397,7 +397,7 @@ void Analyser::finish() {
              &hfirst, &hlast, &hedge, &hord, &hvis, &hstk, &hlow, &hopar});
     if (ctx.HROWTP > 0) {
         int32_t h = ctx.HROWTP;
-        if (setblk(ELINT, ctx.NROWTP + 1, wa, ctx, h) == BLKOK) {
+        if (setblk_whole(ELINT, ctx.NROWTP + 1, wa, ctx, h) == BLKOK) {
             ctx.HROWTP = h;
             ctx.ROWTPC = ctx.NROWTP + 1;
         }
