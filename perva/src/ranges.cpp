@@ -94,6 +94,13 @@ struct Limits {
   }
 };
 
+// rowSign - the sign a nonbasic row of t keeps its dual at (as Limits::keep's sign): at its
+// lower side at least 0, at its upper at most 0, an equality's any.
+int rowSign(const CoinForm& t, int i) {
+  if (t.rowlb[i] == t.rowub[i]) return 0;
+  return t.rowlb[i] > -COIN_DBL_MAX ? 1 : -1;
+}
+
 // Below this part of the largest (or of the terms that make it), an entry of the basis's
 // inverse or a change is rounding of a zero.
 constexpr long double ROUNDING = 1e-16L;
@@ -146,11 +153,6 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
     if (st(j) == ClpSimplex::atLowerBound) return 1;
     return t.collb[j] > -COIN_DBL_MAX ? 1 : t.colub[j] < COIN_DBL_MAX ? -1 : 2;
   };
-  // the sign a nonbasic row's dual keeps: at its lower side at least 0, at its upper at most 0
-  auto rowSign = [&](int i) {
-    if (t.rowlb[i] == t.rowub[i]) return 0;
-    return t.rowlb[i] > -COIN_DBL_MAX ? 1 : -1;
-  };
   const double unit = 1 / t.objScale;
   auto amount = [&](long double v) { return v >= UNLIMITED ? PV_INFINITY : (double)v; };
   r.objinc.assign(m.n, PV_INFINITY);
@@ -165,7 +167,7 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
       dy[colpos[j]] = 1;
       b.solveT(dy);
       rounded(dy, rowmax, b.rows);
-      for (int q = 0; q < b.k; ++q) l.keep(y[b.rows[q]], dy[q], rowSign(b.rows[q]));
+      for (int q = 0; q < b.k; ++q) l.keep(y[b.rows[q]], dy[q], rowSign(t, b.rows[q]));
       for (int k = 0; k < m.n; ++k) {
         if (colpos[k] >= 0) continue;
         long double dd = 0, size = 0;
@@ -341,21 +343,17 @@ bool exactRanges(const pvModelRec& m, const unsigned char* status, Ranging& r) {
     for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
       if (rowpos[m.rowind[e]] >= 0) d[j] -= y[rowpos[m.rowind[e]]] * m.val[e];
   }
-  // the signs a nonbasic column's reduced cost and a nonbasic row's dual keep
+  // the sign a nonbasic column's reduced cost keeps
   auto colSign = [&](int j) {
     if (t.collb[j] == t.colub[j]) return 0;
     if (st(j) == ClpSimplex::atUpperBound && t.colub[j] < COIN_DBL_MAX) return -1;
     if (st(j) == ClpSimplex::atLowerBound && t.collb[j] > -COIN_DBL_MAX) return 1;
     return 2;
   };
-  auto rowSign = [&](int i) {
-    if (t.rowlb[i] == t.rowub[i]) return 0;
-    return t.rowlb[i] > -COIN_DBL_MAX ? 1 : -1;
-  };
   for (int j = 0; j < m.n; ++j)
     if (colpos[j] < 0 && !holds(d[j], colSign(j))) return false;
   for (int q = 0; q < k; ++q)
-    if (!holds(y[q], rowSign(rows[q]))) return false;
+    if (!holds(y[q], rowSign(t, rows[q]))) return false;
   r.objinc.assign(m.n, PV_INFINITY);
   r.objdec.assign(m.n, PV_INFINITY);
   for (int j = 0; j < m.n; ++j) {
@@ -365,7 +363,7 @@ bool exactRanges(const pvModelRec& m, const unsigned char* status, Ranging& r) {
     } else {
       // row p of the inverse: the change of the nonbasic rows' duals per unit of c_j
       const int p = colpos[j];
-      for (int q = 0; q < k; ++q) l.keep(y[q], inv(p, q), rowSign(rows[q]));
+      for (int q = 0; q < k; ++q) l.keep(y[q], inv(p, q), rowSign(t, rows[q]));
       for (int v = 0; v < m.n; ++v) {
         if (colpos[v] >= 0) continue;
         Q dd = 0;
