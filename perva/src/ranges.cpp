@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <coin/CoinPackedMatrix.hpp>
+#include <gmpxx.h>
 
 #include "clpform.h"
 #include "nlp.h"
@@ -93,6 +94,13 @@ struct Limits {
   }
 };
 
+// rowSign - the sign a nonbasic row of t keeps its dual at (as Limits::keep's sign): at its
+// lower side at least 0, at its upper at most 0, an equality's any.
+int rowSign(const CoinForm& t, int i) {
+  if (t.rowlb[i] == t.rowub[i]) return 0;
+  return t.rowlb[i] > -COIN_DBL_MAX ? 1 : -1;
+}
+
 // Below this part of the largest (or of the terms that make it), an entry of the basis's
 // inverse or a change is rounding of a zero.
 constexpr long double ROUNDING = 1e-16L;
@@ -145,11 +153,6 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
     if (st(j) == ClpSimplex::atLowerBound) return 1;
     return t.collb[j] > -COIN_DBL_MAX ? 1 : t.colub[j] < COIN_DBL_MAX ? -1 : 2;
   };
-  // the sign a nonbasic row's dual keeps: at its lower side at least 0, at its upper at most 0
-  auto rowSign = [&](int i) {
-    if (t.rowlb[i] == t.rowub[i]) return 0;
-    return t.rowlb[i] > -COIN_DBL_MAX ? 1 : -1;
-  };
   const double unit = 1 / t.objScale;
   auto amount = [&](long double v) { return v >= UNLIMITED ? PV_INFINITY : (double)v; };
   r.objinc.assign(m.n, PV_INFINITY);
@@ -164,7 +167,7 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
       dy[colpos[j]] = 1;
       b.solveT(dy);
       rounded(dy, rowmax, b.rows);
-      for (int q = 0; q < b.k; ++q) l.keep(y[b.rows[q]], dy[q], rowSign(b.rows[q]));
+      for (int q = 0; q < b.k; ++q) l.keep(y[b.rows[q]], dy[q], rowSign(t, b.rows[q]));
       for (int k = 0; k < m.n; ++k) {
         if (colpos[k] >= 0) continue;
         long double dd = 0, size = 0;
@@ -212,6 +215,193 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
   return true;
 }
 
+// Most basic columns, and most columns and rows, of a basis ranged in rational arithmetic.
+constexpr int EXACT_BASIC = 60, EXACT_SIZE = 400;
+
+// ExactLimits - Limits in rationals: how far a parameter may rise and fall while every quantity
+// v + delta * dv keeps the sign its basis asks for.
+struct ExactLimits {
+  bool upOpen = true, downOpen = true;
+  mpq_class up, down;
+  void keep(const mpq_class& v, const mpq_class& dv, int sign) {
+    if (sgn(dv) == 0 || sign == 0) return;
+    if (sign == 2) {
+      upOpen = downOpen = false;
+      up = down = 0;
+      return;
+    }
+    mpq_class room = sign * v;
+    if (sgn(room) < 0) room = 0;
+    room /= abs(dv);
+    bool rises = sign * sgn(dv) < 0;  // v moves towards the wrong side as delta grows
+    bool& open = rises ? upOpen : downOpen;
+    mpq_class& lim = rises ? up : down;
+    if (open || room < lim) lim = room;
+    open = false;
+  }
+  void stay(const mpq_class& x, const mpq_class& dx, double lo, double hi) {
+    if (sgn(dx) == 0) return;
+    if (hi < COIN_DBL_MAX) keep(mpq_class(hi) - x, -dx, 1);
+    if (lo > -COIN_DBL_MAX) keep(x - mpq_class(lo), dx, 1);
+  }
+  double upper() const { return upOpen ? PV_INFINITY : up.get_d(); }
+  double lower() const { return downOpen ? PV_INFINITY : down.get_d(); }
+};
+
+// within - a rational value within the bounds lo and hi (an open side is no bound).
+bool within(const mpq_class& v, double lo, double hi) {
+  return (lo <= -COIN_DBL_MAX || v >= mpq_class(lo)) && (hi >= COIN_DBL_MAX || v <= mpq_class(hi));
+}
+
+// holds - a reduced cost or dual v of the sign a basis asks for (as Limits::keep's sign).
+bool holds(const mpq_class& v, int sign) {
+  return sign == 0 || (sign == 2 ? sgn(v) == 0 : sign * sgn(v) >= 0);
+}
+
+// exactInverse - the inverse of the basis (the nonbasic rows, placed by rowpos, by the basic
+// columns cols) by Gauss-Jordan in rationals: entry (c, q) in a[c][k + q]; false when singular.
+bool exactInverse(const pvModelRec& m, const std::vector<int>& cols, const std::vector<int>& rowpos,
+                  std::vector<std::vector<mpq_class>>& a) {
+  const int k = (int)cols.size();
+  a.assign(k, std::vector<mpq_class>(2 * k, 0));
+  for (int c = 0; c < k; ++c)
+    for (int e = m.colbeg[cols[c]]; e < m.colbeg[cols[c] + 1]; ++e)
+      if (rowpos[m.rowind[e]] >= 0) a[rowpos[m.rowind[e]]][c] = m.val[e];
+  for (int q = 0; q < k; ++q) a[q][k + q] = 1;
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    while (p < k && sgn(a[p][c]) == 0) ++p;
+    if (p == k) return false;
+    std::swap(a[p], a[c]);
+    mpq_class piv = a[c][c];
+    for (mpq_class& v : a[c]) v /= piv;
+    for (int q = 0; q < k; ++q) {
+      if (q == c || sgn(a[q][c]) == 0) continue;
+      mpq_class f = a[q][c];
+      for (int w = c; w < 2 * k; ++w)
+        if (sgn(a[c][w]) != 0) a[q][w] -= f * a[c][w];
+    }
+  }
+  return true;
+}
+
+// exactRanges - the ranges of the basis status of m in rational arithmetic on the numbers of
+// the model as it stands, as an exact computation of the same basis gives them: false when the
+// model is too large for it, or the basis is singular, or its point breaks a bound or side or its
+// duals a sign (the basis is then not the optimum's, or is optimal only to a tolerance).
+bool exactRanges(const pvModelRec& m, const unsigned char* status, Ranging& r) {
+  using Q = mpq_class;
+  if (m.n + m.m > EXACT_SIZE) return false;
+  CoinForm t;
+  coinForm(m, t);
+  auto st = [&](int k) { return status[k] & 7; };
+  std::vector<int> cols, rows, colpos(m.n, -1), rowpos(m.m, -1);
+  for (int j = 0; j < m.n; ++j)
+    if (st(j) == ClpSimplex::basic) colpos[j] = (int)cols.size(), cols.push_back(j);
+  for (int i = 0; i < m.m; ++i)
+    if (st(m.n + i) != ClpSimplex::basic) rowpos[i] = (int)rows.size(), rows.push_back(i);
+  const int k = (int)cols.size();
+  if (k != (int)rows.size() || k > EXACT_BASIC) return false;
+  std::vector<std::vector<mpq_class>> a;
+  if (!exactInverse(m, cols, rowpos, a)) return false;
+  auto inv = [&](int c, int q) -> const Q& { return a[c][k + q]; };
+  // the point: nonbasic columns on their bounds (a free one at its value), nonbasic rows on
+  // their sides, the basic columns from B x_B = side - N x_N
+  std::vector<Q> x(m.n), rhs(k), act(m.m, 0);
+  for (int j = 0; j < m.n; ++j) {
+    if (colpos[j] >= 0) continue;
+    double v = m.x[j];
+    if (st(j) == ClpSimplex::atUpperBound && t.colub[j] < COIN_DBL_MAX) v = t.colub[j];
+    else if (st(j) == ClpSimplex::atLowerBound && t.collb[j] > -COIN_DBL_MAX) v = t.collb[j];
+    else if (t.collb[j] == t.colub[j]) v = t.collb[j];
+    x[j] = v;
+  }
+  for (int q = 0; q < k; ++q) rhs[q] = rowSide(t, rows[q]);
+  for (int j = 0; j < m.n; ++j)
+    if (colpos[j] < 0 && sgn(x[j]) != 0)
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+        if (rowpos[m.rowind[e]] >= 0) rhs[rowpos[m.rowind[e]]] -= Q(m.val[e]) * x[j];
+  for (int c = 0; c < k; ++c) {
+    x[cols[c]] = 0;
+    for (int q = 0; q < k; ++q)
+      if (sgn(inv(c, q)) != 0) x[cols[c]] += inv(c, q) * rhs[q];
+  }
+  for (int j = 0; j < m.n; ++j)
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) act[m.rowind[e]] += Q(m.val[e]) * x[j];
+  for (int c = 0; c < k; ++c)
+    if (!within(x[cols[c]], t.collb[cols[c]], t.colub[cols[c]])) return false;
+  for (int i = 0; i < m.m; ++i)
+    if (rowpos[i] < 0 && !within(act[i], t.rowlb[i], t.rowub[i])) return false;
+  // the duals of the minimisation's costs: y_R = B^-T c_B, and the reduced costs
+  std::vector<Q> cost(m.n), y(k, 0), d(m.n);
+  for (int j = 0; j < m.n; ++j) cost[j] = m.sense * m.obj[j];
+  for (int q = 0; q < k; ++q)
+    for (int c = 0; c < k; ++c)
+      if (sgn(inv(c, q)) != 0) y[q] += cost[cols[c]] * inv(c, q);
+  for (int j = 0; j < m.n; ++j) {
+    d[j] = cost[j];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+      if (rowpos[m.rowind[e]] >= 0) d[j] -= y[rowpos[m.rowind[e]]] * m.val[e];
+  }
+  // the sign a nonbasic column's reduced cost keeps
+  auto colSign = [&](int j) {
+    if (t.collb[j] == t.colub[j]) return 0;
+    if (st(j) == ClpSimplex::atUpperBound && t.colub[j] < COIN_DBL_MAX) return -1;
+    if (st(j) == ClpSimplex::atLowerBound && t.collb[j] > -COIN_DBL_MAX) return 1;
+    return 2;
+  };
+  for (int j = 0; j < m.n; ++j)
+    if (colpos[j] < 0 && !holds(d[j], colSign(j))) return false;
+  for (int q = 0; q < k; ++q)
+    if (!holds(y[q], rowSign(t, rows[q]))) return false;
+  r.objinc.assign(m.n, PV_INFINITY);
+  r.objdec.assign(m.n, PV_INFINITY);
+  for (int j = 0; j < m.n; ++j) {
+    ExactLimits l;
+    if (colpos[j] < 0) {
+      l.keep(d[j], 1, colSign(j));
+    } else {
+      // row p of the inverse: the change of the nonbasic rows' duals per unit of c_j
+      const int p = colpos[j];
+      for (int q = 0; q < k; ++q) l.keep(y[q], inv(p, q), rowSign(t, rows[q]));
+      for (int v = 0; v < m.n; ++v) {
+        if (colpos[v] >= 0) continue;
+        Q dd = 0;
+        for (int e = m.colbeg[v]; e < m.colbeg[v + 1]; ++e)
+          if (rowpos[m.rowind[e]] >= 0 && sgn(inv(p, rowpos[m.rowind[e]])) != 0)
+            dd -= inv(p, rowpos[m.rowind[e]]) * m.val[e];
+        l.keep(d[v], dd, colSign(v));
+      }
+    }
+    // the minimisation's cost ranges; a maximisation's coefficient is its negative
+    r.objinc[j] = m.sense > 0 ? l.upper() : l.lower();
+    r.objdec[j] = m.sense > 0 ? l.lower() : l.upper();
+  }
+  r.rowinc.assign(m.m, PV_INFINITY);
+  r.rowdec.assign(m.m, PV_INFINITY);
+  for (int i = 0; i < m.m; ++i) {
+    ExactLimits l;
+    if (rowpos[i] < 0) {
+      l.stay(act[i], -1, t.rowlb[i], t.rowub[i]);  // the side moves, the activity stays
+    } else {
+      // column q of the inverse: the change of the basic columns per unit of the side
+      const int q = rowpos[i];
+      std::vector<Q> dact(m.m, 0);
+      for (int c = 0; c < k; ++c) {
+        const Q& dx = inv(c, q);
+        if (sgn(dx) == 0) continue;
+        l.stay(x[cols[c]], dx, t.collb[cols[c]], t.colub[cols[c]]);
+        for (int e = m.colbeg[cols[c]]; e < m.colbeg[cols[c] + 1]; ++e) dact[m.rowind[e]] += dx * m.val[e];
+      }
+      for (int w = 0; w < m.m; ++w)
+        if (rowpos[w] < 0) l.stay(act[w], dact[w], t.rowlb[w], t.rowub[w]);
+    }
+    r.rowinc[i] = l.upper();
+    r.rowdec[i] = l.lower();
+  }
+  return true;
+}
+
 // optimalLp - solves the linear model again from its optimal basis; objScale: that of the
 // objective the simplex has.
 int optimalLp(pvModelRec& m, ClpSimplex& s, double& objScale) {
@@ -233,6 +423,66 @@ int optimalLp(pvModelRec& m, ClpSimplex& s, double& objScale) {
   return s.status() == 0 ? 0 : PVERR_SOLVER_FAILED;
 }
 
+// Within this part of its size, a value stands on its bound or side.
+constexpr long double ON_SIDE = 1e-9L;
+
+// pointBasis - the basis that the optimum's point itself shows: a column strictly within its
+// bounds (or free) and a row off its sides basic, the others on the bound or side they stand
+// on; false when the count of basic columns is not that of the rows held.
+bool pointBasis(const pvModelRec& m, std::vector<unsigned char>& status) {
+  CoinForm t;
+  coinForm(m, t);
+  std::vector<long double> act(m.m, 0.0L), size(m.m, 0.0L);
+  for (int j = 0; j < m.n; ++j)
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      act[m.rowind[e]] += (long double)m.val[e] * m.x[j];
+      size[m.rowind[e]] = std::max(size[m.rowind[e]], std::fabs((long double)m.val[e] * m.x[j]));
+    }
+  // the status of a value v standing at lo or hi, measured against size
+  auto at = [](long double v, double lo, double hi, long double size) {
+    auto on = [&](double b) {
+      return std::fabs(b) < COIN_DBL_MAX &&
+             std::fabs(v - b) <= ON_SIDE * std::max({size, (long double)std::fabs(b), 1.0L});
+    };
+    if (on(lo)) return (int)ClpSimplex::atLowerBound;
+    if (on(hi)) return (int)ClpSimplex::atUpperBound;
+    return (int)ClpSimplex::basic;
+  };
+  status.assign(m.n + m.m, 0);
+  int basic = 0, held = 0;
+  for (int j = 0; j < m.n; ++j) {
+    int s = t.collb[j] == t.colub[j] ? (int)ClpSimplex::isFixed
+                                     : at(m.x[j], t.collb[j], t.colub[j], std::fabs(m.x[j]));
+    basic += s == ClpSimplex::basic;
+    status[j] = (unsigned char)s;
+  }
+  for (int i = 0; i < m.m; ++i) {
+    int s = at(act[i], t.rowlb[i], t.rowub[i], size[i]);
+    held += s != ClpSimplex::basic;
+    status[m.n + i] = (unsigned char)s;
+  }
+  return basic == held;
+}
+
+// linearRanges - the cost and side ranges of a linear optimum: in rationals from its basis, or
+// from the basis the simplex reaches again from it on the model unscaled when the stored one
+// does not hold the optimum exactly (a presolve's may not); in long double when the model is too
+// large for rationals or neither basis holds exactly. False when none of these can be had.
+bool linearRanges(pvModelRec& m, Ranging& r) {
+  if (exactRanges(m, m.basis.data(), r)) return true;
+  if (m.n + m.m <= EXACT_SIZE) {
+    std::vector<unsigned char> held;
+    if (pointBasis(m, held) && exactRanges(m, held.data(), r)) return true;
+    ClpSimplex s;
+    double objScale;
+    if (optimalLp(m, s, objScale) == 0) {
+      std::vector<unsigned char> again(s.statusArray(), s.statusArray() + m.n + m.m);
+      if (exactRanges(m, again.data(), r)) return true;
+    }
+  }
+  return denseRanges(m, r);
+}
+
 // copyOut - a range array to the caller's, when asked for.
 void copyOut(const std::vector<double>& v, double* out) {
   if (out) std::copy(v.begin(), v.end(), out);
@@ -248,7 +498,7 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
     if (m.nonlinear || !m.quad.empty()) return PVERR_NOT_LINEAR;
     if (m.basis.size() != (size_t)(m.n + m.m) || m.status != PVSTATUS_GLOBAL_OPTIMUM)
       return PVERR_NO_SOLUTION;
-    if (!denseRanges(m, r)) {
+    if (!linearRanges(m, r)) {
       ClpSimplex s;
       double objScale;
       if (int err = optimalLp(m, s, objScale)) return err;
@@ -336,7 +586,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
     rangeLp(m, s, scale, objScale, r);
     // a linear model's cost and side ranges are those its own calls give
     Ranging d;
-    if (!m.nonlinear && m.quad.empty() && denseRanges(m, d)) {
+    if (!m.nonlinear && m.quad.empty() && linearRanges(m, d)) {
       r.objdec = d.objdec;
       r.objinc = d.objinc;
       r.rowdec = d.rowdec;
