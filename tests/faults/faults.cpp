@@ -50,9 +50,12 @@ long nth(const char* text) {
     return at ? std::atol(at + 1) : 1;
 }
 
-// settings - the fault chosen by the environment (getenv does not allocate).
+// settings - the fault chosen by the environment (getenv does not allocate); none while the
+// C library has no environment yet (a sanitizer's runtime allocates before that).
 const Fault& settings() {
+    static const Fault none;
     int state = 0;
+    if (!environ) return none;
     if (parsed.compare_exchange_strong(state, 1)) {
         if (const char* a = std::getenv("TAVRO_FAULT_ALLOC")) {
             char* end = nullptr;
@@ -75,7 +78,6 @@ const Fault& settings() {
         fault.trace = t && *t == '1';
         parsed = 2;
     }
-    static const Fault none;
     return parsed == 2 ? fault : none;
 }
 
@@ -95,10 +97,12 @@ bool fromEngine() {
     void* self = base(reinterpret_cast<void*>(&fromEngine));
     void* frames[12];
     int n = backtrace(frames, 12);
+    bool mine = false;   // past a sanitizer's backtrace into this library's frames
     for (int i = 0; i < n; ++i) {
         const char* symbol = nullptr;
         void* at = base(frames[i], &symbol);
-        if (at == self) continue;
+        if (at == self) mine = true;
+        if (at == self || !mine) continue;
         if (at && at == engineBase) return true;
         if (!symbol || std::strncmp(symbol, "_Zn", 3) != 0) return false;
     }
