@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 
 #include "../ops/tavops.h"
+#include "convex.h"
 
 namespace {
 
@@ -104,6 +106,9 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
 // Coefficients below this share of their row's largest are beyond the simplex, which drops
 // them on loading.
 constexpr double kTiny = 1e-9;
+
+// Rounds of tangents of convex rows per relaxation.
+constexpr int kTangentRounds = 3;
 
 double fromCoin(double v) { return v <= -COIN_DBL_MAX ? -INF : v >= COIN_DBL_MAX ? INF : v; }
 double toCoinInf(double v) { return v == -INF ? -COIN_DBL_MAX : v == INF ? COIN_DBL_MAX : v; }
@@ -336,7 +341,7 @@ BoxRelaxation::Lin BoxRelaxation::bilinear(const Lin& x, const Lin& y, Ival xr, 
     addRow(form(-yl, x, -xu, y, 1.0, w), -INF, -xu * yl + tol);
     addRow(form(-yu, x, -xl, y, 1.0, w), -INF, -xl * yu + tol);
   }
-  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps), -1});
+  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps), -1, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -356,7 +361,7 @@ BoxRelaxation::Lin BoxRelaxation::quotient(const Lin& x, const Lin& y, Ival yr, 
     addRow(form(1.0, x, -wu, y, -yl, w), -INF, -wu * yl + tol);
     addRow(form(1.0, x, -wl, y, -yu, w), -INF, -wl * yu + tol);
   }
-  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps), -1});
+  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps), -1, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -423,7 +428,7 @@ BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, I
       }
     }
   }
-  terms_.push_back({kind, e, w, x, Lin(), std::move(deps), fid});
+  terms_.push_back({kind, e, w, x, Lin(), std::move(deps), fid, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -434,7 +439,7 @@ bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
   pvModelRec& m = im_.model();
   const int M = m.m;
   out = Lin();
-  node_ = {-1, -1};
+  node_ = {row, -1};
   if (!im_.coded(row)) {
     if (row == M) out.c = m.objconst;
     for (auto& [j, a] : im_.linear(row)) out.t.push_back({j, a});
@@ -546,6 +551,8 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
     return s;
   };
   for (Term& t : terms_) {
+    t.absErr = t.relErr = 0;
+    if (t.row >= 0 && t.row < (int)met_.size() && met_[t.row]) continue;
     double w = lp[t.w], x = at(t.x), f;
     t.at = x;
     if (t.kind == PRODUCT) f = x * at(t.y);
@@ -615,10 +622,57 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
   return BOUND;
 }
 
+int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
+                            const std::vector<double>& x, bool add) {
+  const int n = im_.model().n, M = im_.model().m;
+  std::vector<double> at(n), c;
+  for (int j = 0; j < n; ++j) at[j] = std::min(std::max(x[j], box[j].lo), box[j].hi);
+  std::vector<Ival> g;
+  Ival v;
+  int added = 0;
+  met_.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    const int k = curv_[i];
+    if (k != CONVEX && k != CONCAVE) continue;
+    // a convex row lies above its tangent, so only its upper side is cut; a concave one's lower
+    const Ival r = im_.rowTarget(i, delta, box.data());
+    const double side = k == CONVEX ? r.hi : r.lo;
+    if (!std::isfinite(side) || !im_.linearise(i, box.data(), c, v, g, at.data())) continue;
+    const double tol = 1e-7 * (1 + std::fabs(side));
+    if (k == CONVEX ? !(v.lo > side + tol) : !(v.hi < side - tol)) {
+      // its terms' errors say nothing when the other side is open
+      met_[i] = !std::isfinite(k == CONVEX ? r.lo : r.hi);
+      continue;
+    }
+    ++added;
+    if (!add) continue;
+    // the derivative at the point is an enclosure: its midpoint is taken, and its radius
+    // times the farthest step from the point in the box moved into the row's bound
+    Lin e;
+    Ival rest = Ival(side) - (k == CONVEX ? Ival(v.lo) : Ival(v.hi));
+    bool ok = true;
+    for (int j = 0; j < n && ok; ++j) {
+      if (!(box[j].width() > 0) || (g[j].lo == 0 && g[j].hi == 0)) continue;
+      const double gm = 0.5 * g[j].lo + 0.5 * g[j].hi;
+      const double rad = std::max(gm - g[j].lo, g[j].hi - gm);
+      const double reach = std::max(box[j].hi - c[j], c[j] - box[j].lo);
+      ok = sane(gm) && sane(rad) && sane(reach);
+      e.t.push_back({j, gm});
+      Ival slack = Ival(rad) * Ival(reach);
+      rest = rest + Ival(gm) * Ival(c[j]) + (k == CONVEX ? slack : -slack);
+    }
+    if (!ok || e.t.empty() || !std::isfinite(rest.lo) || !std::isfinite(rest.hi)) continue;
+    const double give = widening(r, im_.rowTarget(i, 0));
+    if (k == CONVEX) addRow(e, -INF, rest.hi, give);
+    else addRow(e, rest.lo, INF, give);
+  }
+  return added;
+}
+
 BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
                                             double* bound, std::vector<double>& x,
                                             const std::vector<Ival>& limits) {
-  const int n = im_.model().n;
+  const int n = im_.model().n, M = im_.model().m;
   std::vector<double> obj;
   double objConst = 0;
   Outcome built = build(box, limits, delta, obj, &objConst);
@@ -627,33 +681,63 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
   // would otherwise take a vertex short of the optimum
   const double scale = CheckedLp::scaleObjective(obj);
-  ClpSimplex s;
-  lp_.load(s, obj.data());
+  auto s = std::make_unique<ClpSimplex>();
+  lp_.load(*s, obj.data());
   // boxes of the same model mostly give relaxations of the same shape: the last optimal
   // basis is the start
-  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
+  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s->copyinStatus(basis_.data());
   double b;
   std::vector<Ival> rc;
   // the bound of the points that meet the model's rows exactly: the widening lets the
   // relaxation gain up to its multipliers times the search's feasibility tolerance, more than
   // the optimality tolerance where the objective is small
-  CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc, true);
+  CheckedLp::Outcome o = lp_.minimise(*s, obj.data(), &b, &rc, true);
   if (o == CheckedLp::EMPTY) return EMPTY;
   if (o != CheckedLp::BOUND) return NONE;
+  unsigned char* st = s->statusCopy();
+  basis_.assign(st, st + cols + rows);
+  basisCols_ = cols;
+  delete[] st;
+  // rows convex on the box cut at the relaxation's point and the program solved again, a
+  // few rounds: the envelopes of their terms one by one are looser than the row's own tangent
+  curv_.assign(M, CURVED);
+  if (level_ >= 2)
+    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data());
+  std::vector<double> px(n);
+  for (int round = 0; round < kTangentRounds; ++round) {
+    const double* p = s->primalColumnSolution();
+    for (int j = 0; j < n; ++j) px[j] = p[j];
+    const int had = lp_.rows();
+    if (tangents(box, delta, px, true) == 0) break;
+    // from the basis the last round ended in, the new rows basic
+    std::vector<unsigned char> start(cols + lp_.rows(), 1);
+    st = s->statusCopy();
+    std::copy(st, st + cols + had, start.begin());
+    delete[] st;
+    auto t = std::make_unique<ClpSimplex>();
+    lp_.load(*t, obj.data());
+    t->copyinStatus(start.data());
+    double tb;
+    std::vector<Ival> trc;
+    CheckedLp::Outcome to = lp_.minimise(*t, obj.data(), &tb, &trc, true);
+    if (to == CheckedLp::EMPTY) return EMPTY;
+    if (to != CheckedLp::BOUND || tb < b) break;
+    b = tb;
+    rc.swap(trc);
+    s.swap(t);
+  }
   double v = (Ival(objConst) + Ival(b / scale)).lo;
   if (!std::isfinite(v)) return NONE;
   *bound = v;
-  const double* p = s.primalColumnSolution();
+  const double* p = s->primalColumnSolution();
+  for (int j = 0; j < n; ++j) px[j] = p[j];
+  tangents(box, delta, px, false);
   std::vector<double> lp(cols);
   for (int j = 0; j < cols; ++j) lp[j] = p[j] * scale_[j];
   x.assign(lp.begin(), lp.begin() + n);
   // the reduced costs' least magnitudes where their signs are certain
   rc_.resize(n);
   for (int j = 0; j < n; ++j) rc_[j] = (rc[j].lo > 0 ? rc[j].lo : rc[j].hi < 0 ? rc[j].hi : 0.0) / scale;
-  unsigned char* st = s.statusCopy();
-  basis_.assign(st, st + cols + rows);
-  basisCols_ = cols;
-  delete[] st;
   measure(lp);
   return BOUND;
 }

@@ -116,6 +116,7 @@ class BoxRelaxation {
     Lin x, y;
     std::vector<int> deps;  // the model's columns the operands hold
     int form;               // the form x is, or -1
+    int row = -1;           // the row it belongs to (the objective: the rows' count)
     double absErr = 0, relErr = 0, at = 0;  // at the last relaxation's point
   };
   IntervalModel& im_;
@@ -142,6 +143,12 @@ class BoxRelaxation {
   Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);
   Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);
+  // tangents - cuts of the rows convex (or concave) on box at the relaxation's point x of the
+  // model's columns, where x breaks them (with add); how many x breaks. Marks in met_ the
+  // rows that x meets through their cuts.
+  int tangents(const std::vector<Ival>& box, double delta, const std::vector<double>& x, bool add);
+  std::vector<int> curv_;  // per row, its curvature on the box being relaxed
+  std::vector<char> met_;  // per row, its cuts hold the relaxation's point to it
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
   // *objConst; EMPTY when a column's range is empty or a form's limits miss its range, NONE
   // when a row cannot be followed.
