@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinPackedMatrix.hpp>
@@ -196,6 +195,17 @@ void CheckedLp::load(ClpSimplex& s, const double* obj) const {
   mat.setDimensions(rows(), columns());
   s.setLogLevel(0);
   s.loadProblem(mat, collb_.data(), colub_.data(), obj, rlo_.data(), rhi_.data());
+}
+
+void CheckedLp::append(ClpSimplex& s, int first) const {
+  size_t e = el_.size();
+  while (e > 0 && ri_[e - 1] >= first) --e;
+  for (int r = first; r < rows(); ++r) {
+    std::vector<int> cols;
+    std::vector<double> els;
+    for (; e < el_.size() && ri_[e] == r; ++e) cols.push_back(ci_[e]), els.push_back(el_[e]);
+    s.addRow((int)cols.size(), cols.data(), els.data(), rlo_[r], rhi_[r]);
+  }
 }
 
 double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* rc,
@@ -669,68 +679,80 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
   return added;
 }
 
+void BoxRelaxation::curvatures(const std::vector<Ival>& box) {
+  const int M = im_.model().m;
+  curv_.assign(M, CURVED);
+  if (level_ >= 2)
+    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data());
+}
+
+void BoxRelaxation::cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta,
+                              bool primal) {
+  const int n = im_.model().n;
+  for (int round = 0; round < kTangentRounds && s.status() == 0; ++round) {
+    const double* p = s.primalColumnSolution();
+    const std::vector<double> px(p, p + n);
+    const int had = lp_.rows();
+    if (tangents(box, delta, px, true) == 0) break;
+    lp_.append(s, had);
+    if (primal) s.primal(1);
+    else s.dual();
+  }
+}
+
 BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
                                             double* bound, std::vector<double>& x,
                                             const std::vector<Ival>& limits) {
-  const int n = im_.model().n, M = im_.model().m;
+  const int n = im_.model().n;
   std::vector<double> obj;
   double objConst = 0;
   Outcome built = build(box, limits, delta, obj, &objConst);
   if (built != BOUND) return built;
+  curvatures(box);
   const int cols = lp_.columns(), rows = lp_.rows();
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
   // would otherwise take a vertex short of the optimum
   const double scale = CheckedLp::scaleObjective(obj);
-  auto s = std::make_unique<ClpSimplex>();
-  lp_.load(*s, obj.data());
+  ClpSimplex s;
+  lp_.load(s, obj.data());
   // boxes of the same model mostly give relaxations of the same shape: the last optimal
   // basis is the start
-  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s->copyinStatus(basis_.data());
+  if ((int)basis_.size() == cols + rows && basisCols_ == cols) s.copyinStatus(basis_.data());
   double b;
   std::vector<Ival> rc;
   // the bound of the points that meet the model's rows exactly: the widening lets the
   // relaxation gain up to its multipliers times the search's feasibility tolerance, more than
   // the optimality tolerance where the objective is small
-  CheckedLp::Outcome o = lp_.minimise(*s, obj.data(), &b, &rc, true);
+  CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc, true);
   if (o == CheckedLp::EMPTY) return EMPTY;
   if (o != CheckedLp::BOUND) return NONE;
-  unsigned char* st = s->statusCopy();
+  unsigned char* st = s.statusCopy();
   basis_.assign(st, st + cols + rows);
   basisCols_ = cols;
   delete[] st;
-  // rows convex on the box cut at the relaxation's point and the program solved again, a
-  // few rounds: the envelopes of their terms one by one are looser than the row's own tangent
-  curv_.assign(M, CURVED);
-  if (level_ >= 2)
-    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data());
-  std::vector<double> px(n);
-  for (int round = 0; round < kTangentRounds; ++round) {
-    const double* p = s->primalColumnSolution();
-    for (int j = 0; j < n; ++j) px[j] = p[j];
-    const int had = lp_.rows();
-    if (tangents(box, delta, px, true) == 0) break;
-    // from the basis the last round ended in, the new rows basic
-    std::vector<unsigned char> start(cols + lp_.rows(), 1);
-    st = s->statusCopy();
-    std::copy(st, st + cols + had, start.begin());
-    delete[] st;
-    auto t = std::make_unique<ClpSimplex>();
-    lp_.load(*t, obj.data());
-    t->copyinStatus(start.data());
+  // rows convex on the box cut at the relaxation's point and the program solved again: the
+  // envelopes of their terms one by one are looser than the row's own tangents. A failed or
+  // weaker solve leaves the first one's bound and point, which the cuts do not change.
+  const double* p0 = s.primalColumnSolution();
+  std::vector<double> first(p0, p0 + cols);
+  cutRounds(s, box, delta, false);
+  bool cut = false;
+  if (lp_.rows() > rows) {
     double tb;
     std::vector<Ival> trc;
-    CheckedLp::Outcome to = lp_.minimise(*t, obj.data(), &tb, &trc, true);
+    CheckedLp::Outcome to = lp_.minimise(s, obj.data(), &tb, &trc, true);
     if (to == CheckedLp::EMPTY) return EMPTY;
-    if (to != CheckedLp::BOUND || tb < b) break;
-    b = tb;
-    rc.swap(trc);
-    s.swap(t);
+    if (to == CheckedLp::BOUND && tb >= b) {
+      b = tb;
+      rc.swap(trc);
+      cut = true;
+    }
   }
   double v = (Ival(objConst) + Ival(b / scale)).lo;
   if (!std::isfinite(v)) return NONE;
   *bound = v;
-  const double* p = s->primalColumnSolution();
-  for (int j = 0; j < n; ++j) px[j] = p[j];
+  const double* p = cut ? s.primalColumnSolution() : first.data();
+  std::vector<double> px(p, p + n);
   tangents(box, delta, px, false);
   std::vector<double> lp(cols);
   for (int j = 0; j < cols; ++j) lp[j] = p[j] * scale_[j];
@@ -764,11 +786,15 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
   lp_.load(s, zero.data());
   s.primal();
   if (s.status() != 0) return true;  // nothing to learn from it
+  // the box the program's columns keep, on which its cuts hold
+  curvatures(box);
+  const std::vector<Ival> held = box;
   for (int j = 0; j < n; ++j) {
     if (!which[j] || !(box[j].width() > 0)) continue;
     for (int dir : {1, -1}) {
       s.setObjectiveCoefficient(j, dir);
       s.primal(1);
+      cutRounds(s, held, delta, true);
       s.setObjectiveCoefficient(j, 0);
       if (s.status() != 0) continue;
       // the least of dir x_j that the multipliers prove

@@ -35,6 +35,8 @@ class CheckedLp {
   double upper(int j) const { return colub_[j]; }
   // load - the program with objective obj (minimised) into s.
   void load(ClpSimplex& s, const double* obj) const;
+  // append - the rows from the first onwards, added since the program was loaded, into s.
+  void append(ClpSimplex& s, int first) const;
   // minimise - the program loaded into s solved by the dual simplex (from the basis s holds):
   // BOUND with a lower bound of obj'x in *bound that the multipliers prove and, when asked,
   // per column the interval of its reduced cost (obj - A'y); EMPTY when the simplex's ray or
@@ -147,6 +149,12 @@ class BoxRelaxation {
   // model's columns, where x breaks them (with add); how many x breaks. Marks in met_ the
   // rows that x meets through their cuts.
   int tangents(const std::vector<Ival>& box, double delta, const std::vector<double>& x, bool add);
+  // curvatures - each row's curvature on box (none below level 2).
+  void curvatures(const std::vector<Ival>& box);
+  // cutRounds - tangents at the point of the program solved in s, which is solved again from
+  // its basis (by the primal simplex, or the dual), until its point meets the convex rows, a
+  // solve fails or the rounds run out.
+  void cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta, bool primal);
   std::vector<int> curv_;  // per row, its curvature on the box being relaxed
   std::vector<char> met_;  // per row, its cuts hold the relaxation's point to it
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and

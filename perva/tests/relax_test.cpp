@@ -326,6 +326,24 @@ TEST(RelaxationTangents, CutTheDiscCloseToItsLeastValue) {
   EXPECT_GT(bound, -1.45);
 }
 
+// Narrowing the box holds to the disc as well: x0 + x1 >= 1.2 within the unit disc leaves x0
+// within [0.2257, 0.9743], the squares' tangents alone [0.2, 1].
+TEST(RelaxationTangents, NarrowTheBoxToTheDisc) {
+  Prog p;
+  Solver s;
+  p.objective("x0").row('L', "x0 2 ^ x1 2 ^ + 1 -").row('G', "x0 x1 + 1.2 -");
+  ASSERT_EQ(p.load(s.model, 2, "", {-2, -2}, {2, 2}), 0);
+  IntervalModel im(*s.model);
+  BoxRelaxation rel(im, 3);
+  std::vector<Ival> box = {Ival(-2, 2), Ival(-2, 2)};
+  ASSERT_TRUE(rel.tighten(box, 0, Ival::kInf, {1, 1}));
+  const double least = (1.2 - std::sqrt(2 - 1.44)) / 2, most = (1.2 + std::sqrt(2 - 1.44)) / 2;
+  EXPECT_LE(box[0].lo, least);
+  EXPECT_GT(box[0].lo, 0.21);
+  EXPECT_GE(box[0].hi, most);
+  EXPECT_LT(box[0].hi, 0.99);
+}
+
 // With a convex row, a concave row of type G and a convex equality, the bound of each random
 // box lies below the objective at every sampled point of the box that meets the rows.
 TEST(RelaxationTangents, BoundStaysBelowAtPointsMeetingTheRows) {
