@@ -29,6 +29,7 @@ CTextView* activeView() { return theApp->activeTextView(); }
 class TestCommands : public FrontendCase {
     Q_OBJECT
     QStringList boxes_;   // texts of the message boxes shown
+    void fresh() override { boxes_.clear(); }
 
     // answerBoxes - message boxes are recorded and answered Yes; other dialogs go to then.
     void answerBoxes(std::function<int(QDialog&)> then = nullptr) {
