@@ -151,6 +151,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         errors_.clear();
+        shots_ = 0;
         answer_ = nullptr;
         splash_ = false;
         caseName_ = QString::fromLatin1(QTest::currentTestFunction());
