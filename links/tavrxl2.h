@@ -41,3 +41,7 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
 // XLXEXIT - releases the link object; nothing when there is none.
 void XLXEXIT(intptr_t* link);
 }
+
+// The longest a writer waits for another writer of the same workbook, in milliseconds (5 s; the
+// tests shorten it).
+extern int xlsx_lockwait;

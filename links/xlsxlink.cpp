@@ -553,13 +553,10 @@ struct TURN {
     ~TURN() { repl_unlock(fd); }
 };
 
-// The longest a writer waits for another writer of the same workbook.
-constexpr int LOCKWAIT = 5000;
-
 // turn - a write begins: the workbook's lock, then the workbook read afresh under it, so that
 // what another writer put there meanwhile stays; false when either fails.
 bool turn(XLINK& l, TURN& t) {
-    t.fd = repl_lock(repl_target(l.book->path), LOCKWAIT);
+    t.fd = repl_lock(repl_target(l.book->path), xlsx_lockwait);
     if (t.fd < 0) return false;
     std::unique_ptr<BOOK> b = load(l.book->path);
     if (!b) return false;
@@ -568,6 +565,8 @@ bool turn(XLINK& l, TURN& t) {
 }
 
 }  // namespace
+
+int xlsx_lockwait = 5000;
 
 extern "C" {
 

@@ -14,12 +14,18 @@ for m in "$@"; do
     nonlinear) libs="$libs libipopt libbonmin" ;;
   esac
 done
-fail=0
-for f in "$bin"/*; do
-  [ -f "$f" ] && head -c 4 "$f" | grep -q ELF || continue
-  path=$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
-  if [ -n "$path" ] && [ "$path" != '$ORIGIN' ]; then echo "$(basename "$f"): run path '$path'"; fail=1; fi
-done
+# one readelf over every file (it passes over those that are not ELF): a process per file costs
+# seconds on a busy machine
+files=()
+for f in "$bin"/*; do [ -f "$f" ] && files+=("$f"); done
+readelf -d "${files[@]}" /dev/null 2>/dev/null | awk '
+  /^File: / { name = substr($0, 7); sub(/.*\//, "", name) }
+  /\((RUNPATH|RPATH)\)/ {
+    path = $0; sub(/^[^[]*\[/, "", path); sub(/\][^]]*$/, "", path)
+    if (path != "$ORIGIN") { printf "%s: run path '"'"'%s'"'"'\n", name, path; bad = 1 }
+  }
+  END { exit bad }'
+fail=$?
 mapped=$(ldd "$bin/tavro" | awk '{print $1}')
 for lib in $libs; do
   if echo "$mapped" | grep -q "^$lib\."; then echo "tavro maps $lib at start-up"; fail=1; fi

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -134,14 +135,23 @@ protected:
         return t;
     }
     void snap(QWidget* w, const QString& what) { shot(w, caseName_ + QLatin1Char('-') + what); }
+    // fresh - a case class clears here what it records, before each case
+    virtual void fresh() {}
 
 private slots:
     void init() {
         dir_ = new QTemporaryDir;
         oldCwd_ = QDir::currentPath();
         QDir::setCurrent(dir_->path());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
+        // a file dialog opens where the last one was left, an earlier case's folder: start here
+        QFileDialog(nullptr, QString(), dir_->path()).setDirectory(dir_->path());
+        // QSettings takes its folder from the environment once per process: set it for each case
+        const QString config = dir_->filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         errors_.clear();
+        shots_ = 0;
         answer_ = nullptr;
         splash_ = false;
         caseName_ = QString::fromLatin1(QTest::currentTestFunction());
@@ -153,6 +163,7 @@ private slots:
             }
             return answer_ ? answer_(d) : int(QDialog::Rejected);
         });
+        fresh();
     }
     void cleanup() {
         SetModalHook(nullptr);

@@ -29,6 +29,7 @@ CTextView* activeView() { return theApp->activeTextView(); }
 class TestCommands : public FrontendCase {
     Q_OBJECT
     QStringList boxes_;   // texts of the message boxes shown
+    void fresh() override { boxes_.clear(); }
 
     // answerBoxes - message boxes are recorded and answered Yes; other dialogs go to then.
     void answerBoxes(std::function<int(QDialog&)> then = nullptr) {
@@ -219,11 +220,19 @@ private slots:
         qint64 took = 0;
         run(*app, {[&] {
             CTextView* v = activeView();
-            QTimer::singleShot(1500, [&, v] {
+            // asks once the solver has been at work a little while, not after a fixed wait
+            QTimer poll;
+            QElapsedTimer since;
+            QObject::connect(&poll, &QTimer::timeout, [&, v] {
+                if (!StatusWindow()->solving()) return;
+                if (!since.isValid()) since.start();
+                if (since.elapsed() < 300) return;
+                poll.stop();
                 solvingAtQuestion = StatusWindow()->solving();
                 buttonPressed = app->action(ID_SOLVE)->isChecked();
                 key(v, Qt::Key_S);
             });
+            poll.start(20);
             clock.start();
             key(v, Qt::Key_S);
             took = clock.elapsed();
@@ -256,12 +265,12 @@ private slots:
         qint64 stopped = -1;
         run(*app, {[&] {
             QTimer tick;   // turns only while the generation lets the windows live
-            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-            tick.start(50);
-            QTimer::singleShot(1500, [&] {
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                if (++ticks != 10) return;   // it has turned for half a second: interrupt
                 StatusWindow()->interruptButton()->click();
                 clock.start();
             });
+            tick.start(50);
             key(activeView(), Qt::Key_S);
             stopped = clock.isValid() ? clock.elapsed() : -1;
         }});

@@ -27,6 +27,10 @@ class TestOptions : public FrontendCase {
     Q_OBJECT
     QStringList boxes_;                       // message boxes, in order
     std::vector<int> boxAnswers_;             // answers to the question boxes, in order
+    void fresh() override {
+        boxes_.clear();
+        boxAnswers_.clear();
+    }
 
     // openOptions - Ctrl+I (or the action) opens the sheet; body works in it while it is up.
     void openOptions(CTAVROApp& app, const std::function<void(COptionsPropertySheet&)>& body, bool byKey = false) {

@@ -433,8 +433,8 @@ TEST(SpreadsheetLink, TwoWritersTakeTurns) {
 }
 
 // A writer waits while another holds the workbook, and writes once it is let go; one that is
-// never let go fails as a link failure after a few seconds, the workbook untouched. Reading
-// never waits.
+// never let go fails as a link failure once its wait is over (shortened here), the workbook
+// untouched. Reading never waits.
 TEST(SpreadsheetLink, WriterWaitsForTheOtherWriter) {
     Dir d;
     const std::string path = d.path + "/book.xlsx";
@@ -458,9 +458,14 @@ TEST(SpreadsheetLink, WriterWaitsForTheOtherWriter) {
     const int forever = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(forever, LOCK_EX), 0);
     const std::string before = bytes(path);
+    struct Wait {
+        int was = xlsx_lockwait;
+        Wait() { xlsx_lockwait = 500; }
+        ~Wait() { xlsx_lockwait = was; }
+    } shortWait;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(export1(path, "Sheet1!E1", {5}), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(rangetext(path, "Sheet1!E1"), "4\n");
     ::close(forever);
     EXPECT_EQ(bytes(path), before);
