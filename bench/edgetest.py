@@ -506,10 +506,12 @@ def moved(m, name, objective, delta):
     return m2
 
 
-def limits_confirmed(m, basis, work, differs):
-    """limits_confirmed - true when exact re-solves (glpsol --exact) confirm the exact limits
+def limits_confirmed(m, basis, differs):
+    """limits_confirmed - true when re-solves of the basis in fractions confirm the exact limits
     where glpsol's report differs: the basis stays optimal just inside each finite limit and
-    changes just beyond it; an infinite one keeps it out at glpsol's limit and ten times it."""
+    is no longer optimal just beyond it; an infinite one keeps it out at glpsol's limit and ten
+    times it. (glpsol --exact is no judge here: it has kept a basis as optimal that leaves a row
+    short by 4e-14 of its size.)"""
     name, objective, ex, gl = differs
     for sign, e, g in ((1, ex[0], gl[0]), (-1, ex[1], gl[1])):
         if math.isinf(e):
@@ -517,7 +519,7 @@ def limits_confirmed(m, basis, work, differs):
         else:
             tries = [(sign * e * (1 - 1e-6), True), (sign * e * (1 + 1e-6), False)]
         for delta, same in tries:
-            if (glpk_basis(moved(m, name, objective, delta), work) == basis) != same:
+            if (exact_optimum(moved(m, name, objective, delta), basis) is not None) != same:
                 return False
     return True
 
@@ -756,7 +758,7 @@ def check(tavro, family, seed, index, work):
         other = glpk_differs(m, exact, glpk_ranges(ref[3]))
         if not other:
             return ("agree", "")
-        if limits_confirmed(m, basis, work, other):
+        if limits_confirmed(m, basis, other):
             return ("agree, glpsol's report differs, re-solves confirm", "")
         return ("reference failed", "%s exact %g %g, glpsol %g %g" % ((other[0],) + other[2] + other[3]))
     ref = glpk(m, work, ["--exact"])
