@@ -701,8 +701,34 @@ def basis_mismatch(m, basis, obj, cols, rows, text):
         exact = exact_ranges(m, basis)
         if exact is None:
             return "degenerate in decimals"
-        return range_verdict(m, text, exact)
+        why = range_verdict(m, text, exact)
+        if why:
+            return why
+        for got, want in zip(printed_ranges(text), exact):
+            for name, shown in got.items():
+                for label, amount, e in zip(("increase", "decrease"), shown, want.get(name, ())):
+                    if amount == "INFINITY" or math.isinf(e):
+                        continue            # range_verdict has matched infinities
+                    why = off("%s's %s" % (name, label), amount, e, abs(e))
+                    if why:
+                        return why
     return None
+
+
+def printed_ranges(text):
+    """printed_ranges - our RANGE report's amounts as texts: per name (increase, decrease) of the
+    coefficients and of the right-hand sides."""
+    objr, rhsr, part = {}, {}, None
+    for line in text.splitlines():
+        s = line.strip()
+        w = s.split()
+        if s.startswith("Objective Coefficient Ranges"):
+            part = objr
+        elif s.startswith("Righthand Side Ranges"):
+            part = rhsr
+        elif part is not None and len(w) == 4 and w[0] not in ("Variable", "Row", "Current", "RHS"):
+            part[w[0]] = (w[2], w[3])
+    return objr, rhsr
 
 
 # ---- the trial -------------------------------------------------------------------------------
