@@ -600,7 +600,7 @@ def report(text):
 def derived_bases(m, cols, rows, limit=64):
     """derived_bases - the bases that a printed report may come from: a column or row with a
     reduced cost or dual price off zero is nonbasic, one at a bound with none may be; the
-    bases with as many basic members as rows, the likeliest first, at most limit of them."""
+    bases with as many basic members as rows, at most limit of them."""
     import itertools
     n, k = len(m.vars), len(m.rows)
     must, may, status = [], [], {}
