@@ -383,12 +383,15 @@ def verified_optimum(m, work, elastic_columns=None, decimal=False):
     """verified_optimum - the optimum of a feasible bounded model at glpsol's final basis, or
     else at the basis of the simplex in fractions, checked exactly (check); None when neither
     passes. decimal: of the model's numbers as its text writes them."""
-    ex = Exact(m, decimal)
-    opt = ex.check(glpsol_basis(m, work))
-    if opt is None:
-        st = ex.simplex(elastic_columns or {})
-        opt = None if st is None else ex.check(st)
-    return opt
+    def compute():
+        ex = Exact(m, decimal)
+        opt = ex.check(glpsol_basis(m, work))
+        if opt is None:
+            st = ex.simplex(elastic_columns or {})
+            opt = None if st is None else ex.check(st)
+        return opt
+    return difftest.kept("verified_optimum", repr((difftest.model_key(m), sorted((elastic_columns or {}).items()),
+                                                   decimal)), compute)
 
 
 def elastic(m):

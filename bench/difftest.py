@@ -377,6 +377,83 @@ def reference_run(cmd, inputs=(), outputs=(), cwd=None, timeout=None):
     return out
 
 
+def _code_hash():
+    """_code_hash - a hash of the texts of this folder's scripts that the run has loaded and of
+    the reference solvers' binaries: a computation kept by kept() under older ones is done
+    afresh."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    h = hashlib.sha256()
+    for path in sorted({os.path.abspath(f) for f in
+                        (getattr(mod, "__file__", None) for mod in list(sys.modules.values())) if f}):
+        if os.path.dirname(path) == here and path.endswith(".py"):
+            with open(path, "rb") as fh:
+                h.update(path.encode() + b"\0" + fh.read() + b"\0")
+    for tool in ("glpsol", "cbc"):                 # and the reference solvers they call
+        binary = shutil.which(tool)
+        st = os.stat(binary) if binary else None
+        h.update(repr((tool, binary, st and (st.st_size, st.st_mtime_ns))).encode())
+    return h.hexdigest()
+
+
+def _to_json(v):
+    if isinstance(v, Fraction):
+        return {"q": [v.numerator, v.denominator]}
+    if isinstance(v, tuple):
+        return {"t": [_to_json(x) for x in v]}
+    if isinstance(v, list):
+        return [_to_json(x) for x in v]
+    if isinstance(v, dict):
+        return {"d": [[_to_json(k), _to_json(x)] for k, x in v.items()]}
+    if v is None or isinstance(v, (bool, int, float, str)):
+        return v
+    raise TypeError("kept: cannot keep a %s" % type(v).__name__)
+
+
+def _from_json(v):
+    if isinstance(v, list):
+        return [_from_json(x) for x in v]
+    if isinstance(v, dict):
+        if "q" in v:
+            return Fraction(*v["q"])
+        if "t" in v:
+            return tuple(_from_json(x) for x in v["t"])
+        return {_from_json(k): _from_json(x) for k, x in v["d"]}
+    return v
+
+
+_KEPT = {"code": None}
+
+
+def model_key(m):
+    """model_key - a text of all that a model holds, a key of what is computed from it alone."""
+    return repr(sorted(vars(m).items()))
+
+
+def kept(what, text, compute):
+    """kept - compute(), a pure function of the text (a model's) that what names; with
+    TAVRO_REFCACHE set, kept there under a key of both and of the scripts' own texts (so that a
+    change to the reference's code computes it afresh), and taken from there by a later run."""
+    cache = os.environ.get("TAVRO_REFCACHE")
+    if not cache:
+        return compute()
+    if _KEPT["code"] is None:
+        _KEPT["code"] = _code_hash()
+    key = hashlib.sha256(("%s\0%s\0" % (_KEPT["code"], what)).encode() + text.encode()).hexdigest()
+    path = os.path.join(cache, "kept-" + key + ".json")
+    try:
+        with open(path) as fh:
+            return _from_json(json.load(fh))
+    except (OSError, ValueError, KeyError, TypeError):
+        pass
+    value = compute()
+    os.makedirs(cache, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=cache, suffix=".tmp")
+    with os.fdopen(fd, "w") as fh:
+        json.dump(_to_json(value), fh)
+    os.replace(tmp, path)
+    return value
+
+
 def glpsol(m, work, extra, zero_objective=False):
     """glpsol - solves the MathProg text; returns (kind, primal, dual, objective) of its -w line."""
     mod, sol = os.path.join(work, "ref.mod"), os.path.join(work, "ref.sol")
@@ -922,7 +999,7 @@ def compare(m, ours, ref, work=None):
 FAMILIES = {
     # name: (generator, reference)
     "mixed": (generate, None),
-    "farqp": (generate_far, lambda m, work: reference_far(m)),
+    "farqp": (generate_far, lambda m, work: kept("reference_far", model_key(m), lambda: reference_far(m))),
     "freeint": (generate_freeint, None),
 }
 
@@ -934,7 +1011,8 @@ def trial(args):
     models = [make(seed, i, size) for i in indices]
     work = tempfile.mkdtemp(prefix="tavro-diff-")
     try:
-        refs = [decide(m, work) if decide else reference_qp(m) if m.kind == "qp"
+        refs = [decide(m, work) if decide else
+                kept("reference_qp", model_key(m), lambda: reference_qp(m)) if m.kind == "qp"
                 else reference_linear(m, work) for m in models]
         answers = run_tavro(tavro, models, work)
         verdicts = [compare(m, o, r, work) for m, o, r in zip(models, answers, refs)]

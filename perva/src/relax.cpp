@@ -8,6 +8,7 @@
 #include <coin/CoinPackedMatrix.hpp>
 
 #include "../ops/tavops.h"
+#include "convex.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
 // them on loading.
 constexpr double kTiny = 1e-9;
 
+// Rounds of tangents of convex rows per relaxation.
+constexpr int kTangentRounds = 3;
+
 double fromCoin(double v) { return v <= -COIN_DBL_MAX ? -INF : v >= COIN_DBL_MAX ? INF : v; }
 double toCoinInf(double v) { return v == -INF ? -COIN_DBL_MAX : v == INF ? COIN_DBL_MAX : v; }
 
@@ -191,6 +195,17 @@ void CheckedLp::load(ClpSimplex& s, const double* obj) const {
   mat.setDimensions(rows(), columns());
   s.setLogLevel(0);
   s.loadProblem(mat, collb_.data(), colub_.data(), obj, rlo_.data(), rhi_.data());
+}
+
+void CheckedLp::append(ClpSimplex& s, int first) const {
+  size_t e = el_.size();
+  while (e > 0 && ri_[e - 1] >= first) --e;
+  for (int r = first; r < rows(); ++r) {
+    std::vector<int> cols;
+    std::vector<double> els;
+    for (; e < el_.size() && ri_[e] == r; ++e) cols.push_back(ci_[e]), els.push_back(el_[e]);
+    s.addRow((int)cols.size(), cols.data(), els.data(), rlo_[r], rhi_[r]);
+  }
 }
 
 double CheckedLp::bound(const double* obj, const double* y, std::vector<Ival>* rc,
@@ -336,7 +351,7 @@ BoxRelaxation::Lin BoxRelaxation::bilinear(const Lin& x, const Lin& y, Ival xr, 
     addRow(form(-yl, x, -xu, y, 1.0, w), -INF, -xu * yl + tol);
     addRow(form(-yu, x, -xl, y, 1.0, w), -INF, -xl * yu + tol);
   }
-  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps), -1});
+  terms_.push_back({PRODUCT, 0, w, x, y, std::move(deps), -1, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -356,7 +371,7 @@ BoxRelaxation::Lin BoxRelaxation::quotient(const Lin& x, const Lin& y, Ival yr, 
     addRow(form(1.0, x, -wu, y, -yl, w), -INF, -wu * yl + tol);
     addRow(form(1.0, x, -wl, y, -yu, w), -INF, -wl * yu + tol);
   }
-  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps), -1});
+  terms_.push_back({QUOTIENT, 0, w, x, y, std::move(deps), -1, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -423,7 +438,7 @@ BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, I
       }
     }
   }
-  terms_.push_back({kind, e, w, x, Lin(), std::move(deps), fid});
+  terms_.push_back({kind, e, w, x, Lin(), std::move(deps), fid, node_.first});
   Lin o;
   o.t.push_back({w, 1.0});
   return o;
@@ -434,7 +449,7 @@ bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
   pvModelRec& m = im_.model();
   const int M = m.m;
   out = Lin();
-  node_ = {-1, -1};
+  node_ = {row, -1};
   if (!im_.coded(row)) {
     if (row == M) out.c = m.objconst;
     for (auto& [j, a] : im_.linear(row)) out.t.push_back({j, a});
@@ -546,6 +561,8 @@ void BoxRelaxation::measure(const std::vector<double>& lp) {
     return s;
   };
   for (Term& t : terms_) {
+    t.absErr = t.relErr = 0;
+    if (t.row >= 0 && t.row < (int)met_.size() && met_[t.row]) continue;
     double w = lp[t.w], x = at(t.x), f;
     t.at = x;
     if (t.kind == PRODUCT) f = x * at(t.y);
@@ -615,6 +632,74 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
   return BOUND;
 }
 
+int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
+                            const std::vector<double>& x, bool add) {
+  const int n = im_.model().n, M = im_.model().m;
+  std::vector<double> at(n), c;
+  for (int j = 0; j < n; ++j) at[j] = std::min(std::max(x[j], box[j].lo), box[j].hi);
+  std::vector<Ival> g;
+  Ival v;
+  int added = 0;
+  met_.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    const int k = curv_[i];
+    if (k != CONVEX && k != CONCAVE) continue;
+    // a convex row lies above its tangent, so only its upper side is cut; a concave one's lower
+    const Ival r = im_.rowTarget(i, delta, box.data());
+    const double side = k == CONVEX ? r.hi : r.lo;
+    if (!std::isfinite(side) || !im_.linearise(i, box.data(), c, v, g, at.data())) continue;
+    const double tol = 1e-7 * (1 + std::fabs(side));
+    if (k == CONVEX ? !(v.lo > side + tol) : !(v.hi < side - tol)) {
+      // its terms' errors say nothing when the other side is open
+      met_[i] = !std::isfinite(k == CONVEX ? r.lo : r.hi);
+      continue;
+    }
+    ++added;
+    if (!add) continue;
+    // the derivative at the point is an enclosure: its midpoint is taken, and its radius
+    // times the farthest step from the point in the box moved into the row's bound
+    Lin e;
+    Ival rest = Ival(side) - (k == CONVEX ? Ival(v.lo) : Ival(v.hi));
+    bool ok = true;
+    for (int j = 0; j < n && ok; ++j) {
+      if (!(box[j].width() > 0) || (g[j].lo == 0 && g[j].hi == 0)) continue;
+      const double gm = 0.5 * g[j].lo + 0.5 * g[j].hi;
+      const double rad = std::max(gm - g[j].lo, g[j].hi - gm);
+      const double reach = std::max(box[j].hi - c[j], c[j] - box[j].lo);
+      ok = sane(gm) && sane(rad) && sane(reach);
+      e.t.push_back({j, gm});
+      Ival slack = Ival(rad) * Ival(reach);
+      rest = rest + Ival(gm) * Ival(c[j]) + (k == CONVEX ? slack : -slack);
+    }
+    if (!ok || e.t.empty() || !std::isfinite(rest.lo) || !std::isfinite(rest.hi)) continue;
+    const double give = widening(r, im_.rowTarget(i, 0));
+    if (k == CONVEX) addRow(e, -INF, rest.hi, give);
+    else addRow(e, rest.lo, INF, give);
+  }
+  return added;
+}
+
+void BoxRelaxation::curvatures(const std::vector<Ival>& box) {
+  const int M = im_.model().m;
+  curv_.assign(M, CURVED);
+  if (level_ >= 2)
+    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data());
+}
+
+void BoxRelaxation::cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta,
+                              bool primal) {
+  const int n = im_.model().n;
+  for (int round = 0; round < kTangentRounds && s.status() == 0; ++round) {
+    const double* p = s.primalColumnSolution();
+    const std::vector<double> px(p, p + n);
+    const int had = lp_.rows();
+    if (tangents(box, delta, px, true) == 0) break;
+    lp_.append(s, had);
+    if (primal) s.primal(1);
+    else s.dual();
+  }
+}
+
 BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double delta,
                                             double* bound, std::vector<double>& x,
                                             const std::vector<Ival>& limits) {
@@ -623,6 +708,7 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   double objConst = 0;
   Outcome built = build(box, limits, delta, obj, &objConst);
   if (built != BOUND) return built;
+  curvatures(box);
   const int cols = lp_.columns(), rows = lp_.rows();
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
   // would otherwise take a vertex short of the optimum
@@ -640,20 +726,40 @@ BoxRelaxation::Outcome BoxRelaxation::solve(const std::vector<Ival>& box, double
   CheckedLp::Outcome o = lp_.minimise(s, obj.data(), &b, &rc, true);
   if (o == CheckedLp::EMPTY) return EMPTY;
   if (o != CheckedLp::BOUND) return NONE;
+  unsigned char* st = s.statusCopy();
+  basis_.assign(st, st + cols + rows);
+  basisCols_ = cols;
+  delete[] st;
+  // rows convex on the box cut at the relaxation's point and the program solved again: the
+  // envelopes of their terms one by one are looser than the row's own tangents. A failed or
+  // weaker solve leaves the first one's bound and point, which the cuts do not change.
+  const double* p0 = s.primalColumnSolution();
+  std::vector<double> first(p0, p0 + cols);
+  cutRounds(s, box, delta, false);
+  bool cut = false;
+  if (lp_.rows() > rows) {
+    double tb;
+    std::vector<Ival> trc;
+    CheckedLp::Outcome to = lp_.minimise(s, obj.data(), &tb, &trc, true);
+    if (to == CheckedLp::EMPTY) return EMPTY;
+    if (to == CheckedLp::BOUND && tb >= b) {
+      b = tb;
+      rc.swap(trc);
+      cut = true;
+    }
+  }
   double v = (Ival(objConst) + Ival(b / scale)).lo;
   if (!std::isfinite(v)) return NONE;
   *bound = v;
-  const double* p = s.primalColumnSolution();
+  const double* p = cut ? s.primalColumnSolution() : first.data();
+  std::vector<double> px(p, p + n);
+  tangents(box, delta, px, false);
   std::vector<double> lp(cols);
   for (int j = 0; j < cols; ++j) lp[j] = p[j] * scale_[j];
   x.assign(lp.begin(), lp.begin() + n);
   // the reduced costs' least magnitudes where their signs are certain
   rc_.resize(n);
   for (int j = 0; j < n; ++j) rc_[j] = (rc[j].lo > 0 ? rc[j].lo : rc[j].hi < 0 ? rc[j].hi : 0.0) / scale;
-  unsigned char* st = s.statusCopy();
-  basis_.assign(st, st + cols + rows);
-  basisCols_ = cols;
-  delete[] st;
   measure(lp);
   return BOUND;
 }
@@ -680,11 +786,15 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
   lp_.load(s, zero.data());
   s.primal();
   if (s.status() != 0) return true;  // nothing to learn from it
+  // the box the program's columns keep, on which its cuts hold
+  curvatures(box);
+  const std::vector<Ival> held = box;
   for (int j = 0; j < n; ++j) {
     if (!which[j] || !(box[j].width() > 0)) continue;
     for (int dir : {1, -1}) {
       s.setObjectiveCoefficient(j, dir);
       s.primal(1);
+      cutRounds(s, held, delta, true);
       s.setObjectiveCoefficient(j, 0);
       if (s.status() != 0) continue;
       // the least of dir x_j that the multipliers prove

@@ -35,6 +35,8 @@ class CheckedLp {
   double upper(int j) const { return colub_[j]; }
   // load - the program with objective obj (minimised) into s.
   void load(ClpSimplex& s, const double* obj) const;
+  // append - the rows from the first onwards, added since the program was loaded, into s.
+  void append(ClpSimplex& s, int first) const;
   // minimise - the program loaded into s solved by the dual simplex (from the basis s holds):
   // BOUND with a lower bound of obj'x in *bound that the multipliers prove and, when asked,
   // per column the interval of its reduced cost (obj - A'y); EMPTY when the simplex's ray or
@@ -116,6 +118,7 @@ class BoxRelaxation {
     Lin x, y;
     std::vector<int> deps;  // the model's columns the operands hold
     int form;               // the form x is, or -1
+    int row = -1;           // the row it belongs to (the objective: the rows' count)
     double absErr = 0, relErr = 0, at = 0;  // at the last relaxation's point
   };
   IntervalModel& im_;
@@ -142,6 +145,18 @@ class BoxRelaxation {
   Lin quotient(const Lin& x, const Lin& y, Ival yr, Ival r, std::vector<int> deps);
   Lin univariate(int kind, double e, const Lin& x, Ival xr, Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);
+  // tangents - cuts of the rows convex (or concave) on box at the relaxation's point x of the
+  // model's columns, where x breaks them (with add); how many x breaks. Marks in met_ the
+  // rows that x meets through their cuts.
+  int tangents(const std::vector<Ival>& box, double delta, const std::vector<double>& x, bool add);
+  // curvatures - each row's curvature on box (none below level 2).
+  void curvatures(const std::vector<Ival>& box);
+  // cutRounds - tangents at the point of the program solved in s, which is solved again from
+  // its basis (by the primal simplex, or the dual), until its point meets the convex rows, a
+  // solve fails or the rounds run out.
+  void cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta, bool primal);
+  std::vector<int> curv_;  // per row, its curvature on the box being relaxed
+  std::vector<char> met_;  // per row, its cuts hold the relaxation's point to it
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
   // *objConst; EMPTY when a column's range is empty or a form's limits miss its range, NONE
   // when a row cannot be followed.

@@ -306,3 +306,91 @@ TEST(RelaxationForms, BoundStaysBelowWithinTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows convex (or concave) on the box are cut at the relaxation's point: min x0 + x1 within
+// the unit disc is -sqrt(2), and the squares' tangents at fixed points alone let the bound
+// sink to -1.5.
+TEST(RelaxationTangents, CutTheDiscCloseToItsLeastValue) {
+  Prog p;
+  Solver s;
+  p.objective("x0 x1 +").row('L', "x0 2 ^ x1 2 ^ + 1 -");
+  ASSERT_EQ(p.load(s.model, 2, "", {-2, -2}, {2, 2}), 0);
+  IntervalModel im(*s.model);
+  BoxRelaxation rel(im, 3);
+  double bound;
+  std::vector<double> x;
+  ASSERT_EQ(rel.solve({Ival(-2, 2), Ival(-2, 2)}, 0, &bound, x), BoxRelaxation::BOUND);
+  EXPECT_LE(bound, -std::sqrt(2.0));
+  EXPECT_GT(bound, -1.45);
+}
+
+// Narrowing the box holds to the disc as well: x0 + x1 >= 1.2 within the unit disc leaves x0
+// within [0.2257, 0.9743], the squares' tangents alone [0.2, 1].
+TEST(RelaxationTangents, NarrowTheBoxToTheDisc) {
+  Prog p;
+  Solver s;
+  p.objective("x0").row('L', "x0 2 ^ x1 2 ^ + 1 -").row('G', "x0 x1 + 1.2 -");
+  ASSERT_EQ(p.load(s.model, 2, "", {-2, -2}, {2, 2}), 0);
+  IntervalModel im(*s.model);
+  BoxRelaxation rel(im, 3);
+  std::vector<Ival> box = {Ival(-2, 2), Ival(-2, 2)};
+  ASSERT_TRUE(rel.tighten(box, 0, Ival::kInf, {1, 1}));
+  const double least = (1.2 - std::sqrt(2 - 1.44)) / 2, most = (1.2 + std::sqrt(2 - 1.44)) / 2;
+  EXPECT_LE(box[0].lo, least);
+  EXPECT_GT(box[0].lo, 0.21);
+  EXPECT_GE(box[0].hi, most);
+  EXPECT_LT(box[0].hi, 0.99);
+}
+
+// With a convex row, a concave row of type G and a convex equality, the bound of each random
+// box lies below the objective at every sampled point of the box that meets the rows.
+TEST(RelaxationTangents, BoundStaysBelowAtPointsMeetingTheRows) {
+  Prog p;
+  Solver s;
+  p.objective("x0 x1 * x2 x0 * -")
+      .row('L', "x0 x1 - 2 ^ x2 2 ^ + 1 -")
+      .row('G', "x0 2 + LN x2 3 + 0.5 ^ + 1.2 -")
+      .row('E', "x1 2 ^ x2 + 0.3 -");
+  const std::vector<double> lo = {-1.5, -1.5, -2}, hi = {1.5, 1.5, 1};
+  ASSERT_EQ(p.load(s.model, 3, "", lo, hi), 0);
+  IntervalModel im(*s.model);
+  auto meets = [](const std::vector<double>& y) {
+    return (y[0] - y[1]) * (y[0] - y[1]) + y[2] * y[2] <= 1 &&
+           std::log(y[0] + 2) + std::sqrt(y[2] + 3) >= 1.2;
+  };
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(0, 1);
+  int bounded = 0, checked = 0;
+  for (int level = 2; level <= 3; ++level) {
+    BoxRelaxation rel(im, level);
+    for (int trial = 0; trial < 60; ++trial) {
+      std::vector<Ival> box(3);
+      for (int j = 0; j < 3; ++j) {
+        double a = lo[j] + (hi[j] - lo[j]) * u(rng), b = lo[j] + (hi[j] - lo[j]) * u(rng);
+        box[j] = Ival(std::min(a, b), std::max(a, b));
+      }
+      double bound;
+      std::vector<double> x;
+      BoxRelaxation::Outcome o = rel.solve(box, 0, &bound, x);
+      for (int k = 0; k < 400; ++k) {
+        std::vector<double> y(3);
+        for (int j = 0; j < 2; ++j) y[j] = box[j].lo + (box[j].hi - box[j].lo) * u(rng);
+        y[2] = 0.3 - y[1] * y[1];
+        if (y[2] < box[2].lo || y[2] > box[2].hi || !meets(y)) continue;
+        ++checked;
+        ASSERT_NE(o, BoxRelaxation::EMPTY) << "trial " << trial;
+        if (o != BoxRelaxation::BOUND) continue;
+        double v;
+        ASSERT_TRUE(value(p, 3, y, &v));
+        EXPECT_LE(bound, v + 1e-9 * (1 + std::fabs(v))) << "trial " << trial;
+      }
+      bounded += o == BoxRelaxation::BOUND;
+    }
+  }
+  EXPECT_GT(bounded, 40);
+  EXPECT_GT(checked, 200);
+}
+
+}  // namespace

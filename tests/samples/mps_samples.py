@@ -4,7 +4,7 @@ console host's RMPS, solves it and compares the outcome with the table's: an opt
 "Global optimal" within a relative 1e-6 (the terse report prints seven digits), or the
 infeasible or unbounded report.
 
-    mps_samples.py TAVRO [--shard K/N]      --shard: the K-th of N equal parts of the table only
+    mps_samples.py TAVRO [--shard K/N]      --shard: every N-th row of the table from the K-th only
 """
 import os
 import re
@@ -37,7 +37,7 @@ def main():
     rows = [line.split() for line in open(table) if line.strip() and not line.startswith("#")]
     if len(sys.argv) == 4 and sys.argv[2] == "--shard":
         k, n = (int(v) for v in sys.argv[3].split("/"))
-        rows = rows[k * len(rows) // n:(k + 1) * len(rows) // n]
+        rows = rows[k::n]         # every N-th: the few long solves fall into different parts
     failed = 0
     with tempfile.TemporaryDirectory() as work:
         for path, want in rows:
