@@ -17,7 +17,10 @@ run of its own (one seen only after other models is reported as such). The refer
     (zero objective) decide it: a feasible integer model with rational data whose relaxation is
     unbounded is unbounded itself. cbc settles the problems glpsol leaves open in its time; a
     verdict of cbc's that a point of ours refutes (checked on the rows, and for an optimum by
-    glpsol in rational arithmetic with the integer columns fixed) is counted apart.
+    glpsol in rational arithmetic with the integer columns fixed) is counted apart. Where
+    neither settles an integer model, its equality rows may: with the continuous columns
+    eliminated in fractions, an equation on the integer columns that no whole numbers solve (an
+    even sum equal to an odd number) makes it infeasible.
   - convex quadratic models (strictly convex objective, linear rows): exact enumeration in
     rational arithmetic. The optimum is the least objective over the feasible points among the
     minimisers of the objective on each linearly independent set of rows and bounds held at
@@ -40,7 +43,7 @@ integrality and rows, and give the printed objective; a point printed for an unb
 keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
 diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, concurrent.futures, hashlib, itertools, json, os, random, re, shutil, subprocess, sys, tempfile, time
+import argparse, concurrent.futures, hashlib, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
 from fractions import Fraction
 
 INF = None   # an absent bound
@@ -485,8 +488,8 @@ def lp_status(r):
     return ("reference failed", None)
 
 
-def reference_linear(m, work):
-    """reference_linear - status and optimum of a linear or mixed-integer model."""
+def solvers_verdict(m, work):
+    """solvers_verdict - status and optimum of a linear or mixed-integer model by glpsol and cbc."""
     if m.kind == "lp":
         return lp_status(glpsol(m, work, []))
     r = glpsol(m, work, [])
@@ -513,6 +516,58 @@ def reference_linear(m, work):
         feas = {"o": "f", "n": "boxed"}.get(cbc(boxed(m), work, True)[0], "u")
     return {"o": ("unbounded", None), "f": ("unbounded", None), "n": ("infeasible", None, by),
             "boxed": ("boxed infeasible", None)}.get(feas, ("reference failed", None))
+
+
+def reference_linear(m, work):
+    """reference_linear - status and optimum of a linear or mixed-integer model: the solvers'
+    verdict, and where neither settles an integer model, its equality rows: no integer point on
+    them (a parity the solvers' relaxations cannot see) is infeasibility."""
+    ref = solvers_verdict(m, work)
+    if ref[0] == "reference failed" and m.kind == "mip" and lattice_infeasible(m):
+        return ("infeasible", None, "lattice")
+    return ref
+
+
+def lattice_infeasible(m):
+    """lattice_infeasible - true when the equality rows have no solution with the integer columns
+    whole, bounds and inequalities aside: the continuous columns eliminated in fractions, the
+    rows left on the integer columns brought to column echelon form by unimodular column
+    operations (which keep the lattice of solutions), and a pivot that does not divide its
+    residual, or a residual with no pivot, shows it."""
+    ints = [i for i, v in enumerate(m.vars) if v[0] in "IB"]
+    conts = [i for i, v in enumerate(m.vars) if v[0] not in "IB"]
+    rows = [[Fraction(coef.get(i, 0)) for i in conts + ints] + [Fraction(rhs)]
+            for coef, sense, rhs in m.rows if sense == "="]
+    for c in range(len(conts)):                    # each continuous column leaves with its row
+        pivot = next((r for r in rows if r[c] != 0), None)
+        if pivot is None:
+            continue
+        rows.remove(pivot)
+        rows = [[v - r[c] / pivot[c] * w for v, w in zip(r, pivot)] for r in rows]
+    a = []
+    for r in rows:
+        r = r[len(conts):]
+        scale = 1
+        for v in r:
+            scale = scale * v.denominator // math.gcd(scale, v.denominator)
+        a.append([int(v * scale) for v in r])
+    n, p, y = len(ints), 0, []
+    for r in range(len(a)):
+        for c in range(p + 1, n):                  # gcd steps leave row r's entry in column p
+            while a[r][c] != 0:
+                q = a[r][p] // a[r][c]
+                for row in a:
+                    row[p], row[c] = row[c], row[p] - q * row[c]
+        residual = a[r][n] - sum(a[r][c] * y[c] for c in range(p))
+        if p == n or a[r][p] == 0:
+            if residual != 0:
+                return True
+            continue
+        if residual % a[r][p] != 0:
+            return True
+        y.append(residual // a[r][p])
+        p += 1
+    return False
 
 
 BOX = 1000   # the half-width of the box of a model that neither glpsol nor cbc settles

@@ -25,6 +25,12 @@ and rows to 1e-5 of their size). A status that differs only because the model li
 edge (the exact status changes when every side is loosened or tightened by 1e-9 of its row's
 size) is counted as such, not as a disagreement. A refusal (a message where the reference has an
 outcome) is counted as excused when cbc, given the same model, answers wrongly or not at all.
+glpsol --exact solves the model of the doubles nearest the decimal texts, not the model as
+written (1.08E-4 is no double): where our optimum differs from its answer, the model is solved
+again in fractions of the decimals themselves, on glpsol's basis or on one our report gives (a
+nonzero reduced cost or dual price marks a nonbasic member); when that basis is primal and dual
+feasible and gives every printed value, reduced cost, slack, dual price, the objective and the
+ranges to their printed digits, the answer is counted as "agree in decimals".
 The exit code is 1 on any disagreement, unexcused refusal or reference failure.
 """
 import argparse, math, os, random, re, subprocess, sys, tempfile, time
@@ -500,10 +506,12 @@ def moved(m, name, objective, delta):
     return m2
 
 
-def limits_confirmed(m, basis, work, differs):
-    """limits_confirmed - true when exact re-solves (glpsol --exact) confirm the exact limits
+def limits_confirmed(m, basis, differs):
+    """limits_confirmed - true when re-solves of the basis in fractions confirm the exact limits
     where glpsol's report differs: the basis stays optimal just inside each finite limit and
-    changes just beyond it; an infinite one keeps it out at glpsol's limit and ten times it."""
+    is no longer optimal just beyond it; an infinite one keeps it out at glpsol's limit and ten
+    times it. (glpsol --exact is no judge here: it has kept a basis as optimal that leaves a row
+    short by 4e-14 of its size.)"""
     name, objective, ex, gl = differs
     for sign, e, g in ((1, ex[0], gl[0]), (-1, ex[1], gl[1])):
         if math.isinf(e):
@@ -511,7 +519,7 @@ def limits_confirmed(m, basis, work, differs):
         else:
             tries = [(sign * e * (1 - 1e-6), True), (sign * e * (1 + 1e-6), False)]
         for delta, same in tries:
-            if (glpk_basis(moved(m, name, objective, delta), work) == basis) != same:
+            if (exact_optimum(moved(m, name, objective, delta), basis) is not None) != same:
                 return False
     return True
 
@@ -540,6 +548,187 @@ def range_verdict(m, ours_text, exact):
             if not (close(got[name][0], inc) and close(got[name][1], dec)):
                 return "%s: ours %g %g, exact %g %g" % (name, got[name][0], got[name][1], inc, dec)
     return None
+
+
+# ---- the model as written -------------------------------------------------------------------
+
+def decimal(m):
+    """decimal - a copy of the model whose numbers are the exact values of its decimal texts
+    (fractions), not the doubles nearest them: the model the user wrote."""
+    from fractions import Fraction as F
+    import copy
+    d = copy.deepcopy(m)
+    for i, v in enumerate(d.vars):
+        v[1] = INF if m.lotext[i] is None else F(m.lotext[i])
+        v[2] = INF if m.hitext[i] is None else F(m.hitext[i])
+    for k, row in enumerate(d.rows):
+        row[0] = {i: F(t) for i, t in m.coeftext[k].items()}
+        row[2] = F(m.rhstext[k])
+    d.obj = {i: F(t) for i, t in m.objtext.items()}
+    return d
+
+
+def printed(text):
+    """printed - a number as the report prints it: (its value, half a unit of its last digit)."""
+    mant, _, exp = text.upper().partition("E")
+    places = len(mant.split(".")[1]) if "." in mant else 0
+    return float(text), 0.5 * 10.0 ** ((int(exp) if exp else 0) - places)
+
+
+def report(text):
+    """report - the printed numbers of a solution report, as texts: the objective, and per
+    column (value, reduced cost), per row (slack or surplus, dual price); the objective's row is
+    left out."""
+    obj, cols, rows, part = None, {}, {}, None
+    for line in text.splitlines():
+        s = line.strip()
+        w = s.split()
+        if s.startswith("Objective value:"):
+            obj = w[2]
+        elif s.startswith("Variable") and "Reduced Cost" in s:
+            part = cols
+        elif s.startswith("Row") and "Dual Price" in s:
+            part = rows
+        elif part is not None and len(w) == 3:
+            if not (part is rows and w[0] == "1"):
+                part[w[0]] = (w[1], w[2])
+        elif not s or part is not None:
+            part = None
+    return obj, cols, rows
+
+
+def derived_bases(m, cols, rows, limit=64):
+    """derived_bases - the bases that a printed report may come from: a column or row with a
+    reduced cost or dual price off zero is nonbasic, one at a bound with none may be; the
+    bases with as many basic members as rows, at most limit of them."""
+    import itertools
+    n, k = len(m.vars), len(m.rows)
+    must, may, status = [], [], {}
+    for j, (_, lo, hi) in enumerate(m.vars):
+        if difftest.name(j) not in cols:
+            return []
+        value, rc = (printed(t) for t in cols[difftest.name(j)])
+        near = lambda b: b is not INF and abs(value[0] - float(b)) <= value[1] + 1e-9 * abs(float(b))
+        if lo is not INF and hi is not INF and lo == hi:
+            status[j] = "s"
+        elif near(lo) and (not near(hi) or rc[0] * (1 if m.sense == "MIN" else -1) >= 0):
+            status[j] = "l"
+        elif near(hi):
+            status[j] = "u"
+        elif rc[0] != 0:
+            return []                   # a cost off zero at no bound: no basis gives it
+        else:
+            continue
+        (must if rc[0] != 0 or status[j] == "s" else may).append(j)
+    for i, (_, sense, _) in enumerate(m.rows):
+        name = "R%d" % (i + 1)
+        if name not in rows:
+            return []
+        slack, dual = (printed(t) for t in rows[name])
+        status[n + i] = {"<=": "u", ">=": "l", "=": "s"}[sense]
+        if dual[0] != 0:
+            must.append(n + i)
+        elif abs(slack[0]) <= slack[1]:
+            may.append(n + i)
+    if len(must) > n:
+        return []
+    out = []
+    for extra in itertools.combinations(may, n - len(must)):
+        nb = set(must) | set(extra)
+        out.append(([status[n + i] if n + i in nb else "b" for i in range(k)],
+                    [status[j] if j in nb else "b" for j in range(n)]))
+        if len(out) == limit:
+            break
+    return out
+
+
+def decimal_verdict(m, text, bases):
+    """decimal_verdict - None when one of the bases is optimal in the model as written (its
+    exact solution primal and dual feasible) and gives every number of our report to the
+    printed digits (beyond them, 1e-9 of the terms a number is made of, which no double
+    computation can beat): the value, reduced cost, slack and dual price, the objective and,
+    when the report has them, the ranges; else why not."""
+    dm = decimal(m)
+    obj, cols, rows = report(text)
+    if obj is None:
+        return "no objective printed"
+    why = "no basis"
+    for basis in list(bases) + derived_bases(m, cols, rows):
+        why = basis_mismatch(dm, basis, obj, cols, rows, text)
+        if why is None:
+            return None
+    return why
+
+
+def basis_mismatch(m, basis, obj, cols, rows, text):
+    """basis_mismatch - why a basis of the model as written does not give our report, or None
+    when it does."""
+    b = exact_basis(m, basis)
+    if b is None:
+        return "singular basis"
+    n, z, y, d, lo, up, st, sign = (b[key] for key in ("n", "z", "y", "d", "lo", "up", "st", "sign"))
+    for v in range(len(z)):
+        if (lo[v] is not None and z[v] < lo[v]) or (up[v] is not None and z[v] > up[v]):
+            return "basis infeasible"
+        if st[v] == "l" and d[v] < 0 or st[v] == "u" and d[v] > 0 or st[v] == "f" and d[v] != 0:
+            return "basis not dual feasible"
+
+    def off(label, shown, exact, size):
+        value, half = printed(shown)
+        if abs(value - float(exact)) > half * (1 + 1e-9) + 1e-9 * float(size):
+            return "%s printed %s, exact %.10g" % (label, shown, float(exact))
+        return None
+
+    x = z[:n]
+    objective = sum(a * x[j] for j, a in m.obj.items())
+    checks = [("objective", obj, objective, max([abs(a * x[j]) for j, a in m.obj.items()] + [0]))]
+    for j in range(n):
+        value, rc = cols[difftest.name(j)]
+        size = abs(b["cost"][j]) + sum(abs(y[i] * b["cols_of"][j][i]) for i in range(b["k"]))
+        checks += [(difftest.name(j), value, x[j], abs(x[j])),
+                   (difftest.name(j) + " reduced cost", rc, d[j], size)]
+    for i, (coef, sense, rhs) in enumerate(m.rows):
+        slack, dual = rows["R%d" % (i + 1)]
+        terms = max([abs(a * x[j]) for j, a in coef.items()] + [abs(rhs)])
+        surplus = z[n + i] - rhs if sense == ">=" else rhs - z[n + i]
+        checks += [("R%d slack" % (i + 1), slack, surplus, terms),
+                   ("R%d dual price" % (i + 1), dual, -y[i], abs(y[i]))]
+    for check in checks:
+        why = off(*check)
+        if why:
+            return why
+    if "Ranges in which the basis is unchanged" in text:
+        exact = exact_ranges(m, basis)
+        if exact is None:
+            return "degenerate in decimals"
+        why = range_verdict(m, text, exact)
+        if why:
+            return why
+        for got, want in zip(printed_ranges(text), exact):
+            for name, shown in got.items():
+                for label, amount, e in zip(("increase", "decrease"), shown, want.get(name, ())):
+                    if amount == "INFINITY" or math.isinf(e):
+                        continue            # range_verdict has matched infinities
+                    why = off("%s's %s" % (name, label), amount, e, abs(e))
+                    if why:
+                        return why
+    return None
+
+
+def printed_ranges(text):
+    """printed_ranges - our RANGE report's amounts as texts: per name (increase, decrease) of the
+    coefficients and of the right-hand sides."""
+    objr, rhsr, part = {}, {}, None
+    for line in text.splitlines():
+        s = line.strip()
+        w = s.split()
+        if s.startswith("Objective Coefficient Ranges"):
+            part = objr
+        elif s.startswith("Righthand Side Ranges"):
+            part = rhsr
+        elif part is not None and len(w) == 4 and w[0] not in ("Variable", "Row", "Current", "RHS"):
+            part[w[0]] = (w[2], w[3])
+    return objr, rhsr
 
 
 # ---- the trial -------------------------------------------------------------------------------
@@ -591,11 +780,11 @@ def check(tavro, family, seed, index, work):
             return refusal(m, text, res["status"], ref, work) or ("disagree", "status %s" % res["status"])
         why = range_verdict(m, text, exact)
         if why:
-            return ("disagree", why)
+            return in_decimals(m, text, [basis], why)
         other = glpk_differs(m, exact, glpk_ranges(ref[3]))
         if not other:
             return ("agree", "")
-        if limits_confirmed(m, basis, work, other):
+        if limits_confirmed(m, basis, other):
             return ("agree, glpsol's report differs, re-solves confirm", "")
         return ("reference failed", "%s exact %g %g, glpsol %g %g" % ((other[0],) + other[2] + other[3]))
     ref = glpk(m, work, ["--exact"])
@@ -612,7 +801,8 @@ def check(tavro, family, seed, index, work):
     if st != ref[0]:
         if knife_edge(m, work, ref):
             return ("knife", "ours %s, exact %s" % (st, ref[0]))
-        return ("disagree", "ours %s %s, exact %s %s" % (st, res["objective"], ref[0], ref[1]))
+        why = "ours %s %s, exact %s %s" % (st, res["objective"], ref[0], ref[1])
+        return in_decimals(m, text, [], why) if st == "optimal" else ("disagree", why)
     if st == "optimal":
         if res["objective"] is None:
             return ("disagree", "no objective")
@@ -622,12 +812,23 @@ def check(tavro, family, seed, index, work):
             basis = glpk_basis(m, work)
             exact = exact_optimum(m, basis) if basis else None
             if exact is None or not same_answer(m, ("optimal", res["objective"]), ("optimal", exact, ref[2])):
-                return ("disagree", "objective %s, exact %r" % (res["objective"], ref[1]))
+                return in_decimals(m, text, [basis] if basis else [],
+                                   "objective %s, exact %r" % (res["objective"], ref[1]))
             return ("agree, glpsol's value differs from its basis's", "%r against %r" % (ref[1], exact))
         why = difftest.check_point(m, res)
         if why:
-            return ("disagree", "point: " + why)
+            return in_decimals(m, text, [], "point: " + why)
     return ("agree", "")
+
+
+def in_decimals(m, text, bases, why):
+    """in_decimals - the verdict on an optimum of ours that differs from glpsol's exact one (why):
+    glpsol solves the model of the doubles nearest the decimals, ours may be the optimum of the
+    decimals themselves; agree only when an exact check in them confirms our whole report."""
+    decimals = decimal_verdict(m, text, bases)
+    if decimals is None:
+        return ("agree in decimals", why)
+    return ("disagree", "%s (in decimals: %s)" % (why, decimals))
 
 
 def trial(args):
@@ -679,7 +880,7 @@ def run(tavro, family, a):
     for batch in difftest.run_all(trial, tasks, a.jobs):
         for idx, kind, why in batch:
             counts[kind] = counts.get(kind, 0) + 1
-            if not kind.startswith(("agree", "skipped")):
+            if kind == "agree in decimals" or not kind.startswith(("agree", "skipped")):
                 shown.append("model %d: %s: %s" % (idx, kind, why))
     for s in shown:
         print(s)
