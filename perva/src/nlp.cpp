@@ -828,8 +828,8 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
 // solves again from that point in other ways: in the units of that point (pointScales), then
 // as the solver takes the model without scales of this library (its own scaling by the slopes
 // at the start). The
-// first answer that passes the check stands; else either point where it passes with
-// multipliers of its own (optimumAt). r.certified tells whether one did.
+// first answer that passes the check, as it ends or polished, stands; else either point
+// where it passes with multipliers of its own (optimumAt). r.certified tells whether one did.
 void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
              int location, int ownCap) {
   if (r.havePoint && polishPoint(m, rows, r)) {
@@ -850,6 +850,10 @@ void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point dea
     again.iter += r.iter;
     again.size = r.size;
     if (mayBeOptimum(again) && kktHolds(m, rows, again)) {
+      again.certified = true;
+      r = std::move(again);
+    } else if (mayBeOptimum(again) && polishPoint(m, rows, again)) {
+      rows.value(m.m, again.x.data(), &again.f);
       again.certified = true;
       r = std::move(again);
     } else if (optimumAt(m, rows, again) || optimumAt(m, rows, r)) {
