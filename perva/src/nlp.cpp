@@ -42,8 +42,10 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
   std::vector<int> count(M), col(M);
   std::vector<double> a(M), rest(M);
   std::vector<char> single(M), clash(n);
-  for (bool more = true; more;) {
-    more = false;
+  // a chain of rows fixing one column after another is followed for a few links only: each
+  // pass reads the whole model, and the solver takes what is left as rows
+  for (int pass = 0, more = 1; more && pass < 8; ++pass) {
+    more = 0;
     std::fill(count.begin(), count.end(), 0);
     std::fill(rest.begin(), rest.end(), 0.0);
     for (int j = 0; j < n; ++j)
@@ -88,7 +90,7 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
       }
       if (gap <= tol) {
         lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
-        more = more || xl[j] != xu[j];
+        more |= xl[j] != xu[j];
       }
       xl[j] = lo[j];
       xu[j] = up[j];
