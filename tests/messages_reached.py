@@ -66,20 +66,9 @@ NO_WRITER = {
 UNREACHABLE.update({n: "no routine writes it: " + why for n, why in NO_WRITER.items()})
 
 # Messages a test could reach but none does yet, with what it would take: the backlog of cases
-# to write. A new message must be reached or named here or above.
-OUT_OF_SPACE = ("a heap allocation failure (not of the work array, which MXMEMB limits): no seam "
-                "makes one fail")
-SOLVER_FAULT = ("a solver library failure (a code it returns only on an internal fault); no seam "
-                "makes the library fail")
-UNTESTED = {
-    136: "an @TEXT() output after a row family that cannot be gathered: " + OUT_OF_SPACE,
-    142: "a row family that cannot be gathered: " + OUT_OF_SPACE,
-    175: OUT_OF_SPACE,
-    77: "an undefined operation in a constant part of a row that the structural analysis does "
-        "not evaluate (it evaluates those it meets, as message 86)",
-    172: SOLVER_FAULT, 180: SOLVER_FAULT, 181: SOLVER_FAULT,
-    193: "a solve that ends with no solution and no other verdict: " + SOLVER_FAULT,
-}
+# to write. A new message must be reached or named here or above. (Failures of a heap
+# allocation or of the solver library are reached through tests/faults: the e2e/fault_* cases.)
+UNTESTED = {}
 
 C_STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
 

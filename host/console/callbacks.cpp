@@ -1,10 +1,11 @@
 // The console host's call-backs: command lines from standard input, output to standard output.
 // Dialogs become prompts on the terminal; status call-backs are quiet. At a terminal, lines are
-// read with line editing and a history (libedit); password answers are read without echo and
-// kept out of the history.
+// read with line editing and a history (libedit, loaded the first time a terminal line is read,
+// so a run from a file or a pipe does not pay for mapping it); password answers are read without
+// echo and kept out of the history.
+#include <dlfcn.h>
 #include <termios.h>
 #include <unistd.h>
-#include <editline/readline.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,26 @@ void key_by_key() {
     tcsetattr(0, TCSANOW, &t);
 }
 
+// The line editor's two calls, found in libedit at the first line read at a terminal. Without
+// the library a terminal line is read as a plain line after the prompt.
+struct Editor {
+    char* (*readline)(const char*) = nullptr;
+    int (*add_history)(const char*) = nullptr;
+};
+const Editor& editor() {
+    static const Editor e = [] {
+        Editor r;
+        void* h = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!h) h = dlopen("libedit.so", RTLD_NOW | RTLD_LOCAL);
+        if (!h) return r;
+        r.readline = reinterpret_cast<char* (*)(const char*)>(dlsym(h, "readline"));
+        r.add_history = reinterpret_cast<int (*)(const char*)>(dlsym(h, "add_history"));
+        if (!r.readline || !r.add_history) r = Editor{};
+        return r;
+    }();
+    return e;
+}
+
 // read_line - the next line of input after the prompt (shown only at a terminal; without one
 // the typed line is echoed after a prompt that was written, so the output reads as a session
 // transcript). False at the end of the input.
@@ -99,11 +120,17 @@ bool read_line(std::string& l, std::string prompt = lastline) {
     }
     if (password_prompt(prompt)) return read_secret(prompt, l);
     if (in.ended) return false;
+    const Editor& ed = editor();
+    if (!ed.readline) {
+        std::fputs(prompt.c_str(), stdout);
+        std::fflush(stdout);
+        return read_raw(l);
+    }
     char* r = nullptr;
     for (;;) {
         interrupted = 0;
         key_by_key();
-        r = readline(prompt.c_str());
+        r = ed.readline(prompt.c_str());
         std::fputs(r ? "" : "\n", stdout);
         if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
     }
@@ -113,7 +140,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
     }
     l = r;
     std::free(r);
-    if (l.find_first_not_of(" \t") != std::string::npos && !secret_command(l)) add_history(l.c_str());
+    if (l.find_first_not_of(" \t") != std::string::npos && !secret_command(l)) ed.add_history(l.c_str());
     if (l.size() > KEEP) l.resize(KEEP);
     return true;
 }
