@@ -1148,9 +1148,11 @@ bool linearInfeasible(const pvModelRec& m) {
     ClpSimplex again;
     loadClp(again, m, f);
     again.primal();
-    if (again.status() != 0 && again.status() != 1) return false;
-    if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
-    if (again.status() == 1) return true;
+    // a primal simplex that stops on its own errors gives no opinion: the sized form decides
+    if (again.status() == 0 || again.status() == 1) {
+      if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
+      if (again.status() == 1) return true;
+    }
   }
   return sizedInfeasible(m, f, used);
 }
