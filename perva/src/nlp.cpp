@@ -107,9 +107,8 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
         if (int i = m.rowind[k]; m.val[k] != 0 && single[i] && b.col[i] >= 0 && b.col[i] != j)
           b.fixed.push_back({i, j, m.val[k]});
   }
-  std::stable_sort(b.fixed.begin(), b.fixed.end(), [&](const BoundRows::Fixed& p, const BoundRows::Fixed& q) {
-    return p.row < q.row;
-  });
+  std::stable_sort(b.fixed.begin(), b.fixed.end(),
+                   [](const BoundRows::Fixed& p, const BoundRows::Fixed& q) { return p.row < q.row; });
 }
 
 // columnBounds - the column bounds the interior-point solvers take: a binary column within

@@ -232,7 +232,8 @@ bool solveDense(std::vector<double>& a, std::vector<double>& b, int n) {
     for (int pass = 0; pass < 2; ++pass)
       for (int i = 0; i < n; ++i) {
         double big = 0;
-        for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(pass ? a[j * n + i] : a[i * n + j]));
+        for (int j = 0; j < n; ++j)
+          big = std::max(big, std::fabs(pass ? a[j * n + i] : a[i * n + j]));
         if (!(big > 0) || !std::isfinite(big)) continue;
         int e = std::ilogb(big);
         if (e > -2 && e < 2) continue;
@@ -674,7 +675,8 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
       return false;
     std::vector<double> bal(m.n), share(m.m, 0.0);
     for (int j = 0; j < m.n; ++j) bal[j] = std::fabs(sl.g[j]);
-    for (size_t k = 0; k < sl.jac.size(); ++k) bal[sl.jc[k]] += std::fabs(sl.jac[k] * t.lam[sl.ir[k]]);
+    for (size_t k = 0; k < sl.jac.size(); ++k)
+      bal[sl.jc[k]] += std::fabs(sl.jac[k] * t.lam[sl.ir[k]]);
     for (size_t k = 0; k < sl.jac.size(); ++k)
       if (double b = bal[sl.jc[k]]; b > 0)
         share[sl.ir[k]] = std::max(share[sl.ir[k]], std::fabs(sl.jac[k] * t.lam[sl.ir[k]]) / b);
@@ -683,8 +685,7 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
       atRow[i] = m.contype[i] == 'E' || (sign && share[i] >= 1e-6);
       if (!atRow[i]) t.lam[i] = 0;
     }
-    if (!newtonStep(m, rows, t, atRow) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
-    return true;
+    return newtonStep(m, rows, t, atRow) && kktHolds(m, rows, t) && noWorse(t);
   };
   // the columns measured by the sizes the data give them, else by their values alone (a size
   // the objective suggests may dwarf the distance at which a row holds a column off its bound)

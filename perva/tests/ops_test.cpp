@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         // at a solver's point a power beyond INFVAL is its value while the double holds it
         ApplyCase{tavops::POWER, {-3e20, 2}, tavops::Ok, 9e40, tavops::Rule::Point},
         ApplyCase{tavops::POWER, {-2e15, 3}, tavops::Ok, -8e45, tavops::Rule::Point},
-        ApplyCase{tavops::POWER, {10, 400}, tavops::Domain, -400 * std::log(10.0), tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {10, 400}, tavops::Domain, -400 * std::log(10.0),
+                  tavops::Rule::Point},
         ApplyCase{tavops::POWER, {-1e20, 2.5}, tavops::Domain, 1e20 + 1, tavops::Rule::Point},
         ApplyCase{tavops::POWER, {0, -1}, tavops::Domain, -0.109375, tavops::Rule::Point},
         ApplyCase{tavops::POWER, {0.5, 400}, tavops::Ok, 0, tavops::Rule::Point},
