@@ -1034,6 +1034,46 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
   top.f = 0;
 }
 
+// leaveSaddles - where best's optimum is none (descentStep finds a lower point along a
+// direction in which the objective curves down), solves again from that lower point: a checked
+// optimum below best's stands, and is checked in turn; else a checked ray from the lower point
+// makes the model unbounded; else best's point stays, as a feasible one and no optimum.
+void leaveSaddles(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
+                  Clock::time_point deadline, int location, bool& stopped, bool& timed) {
+  std::vector<double> y;
+  for (int round = 0; round < 5 && descentStep(m, rows, best, y); ++round) {
+    LocalResult again;
+    runLocal(m, rows, y, again, deadline, location);
+    again.size = best.size;
+    again.certified =
+        mayBeOptimum(again) && (kktHolds(m, rows, again) || optimumAt(m, rows, again));
+    stopped = again.stop;
+    timed = again.timeHit || again.ret == Ipopt::CPUTIME_EXCEEDED;
+    if (!again.certified && mayBeOptimum(again) && !stopped && !timed)
+      certify(m, rows, again, deadline, location, kOwnIterCap);
+    if (again.certified && m.sense * again.f < m.sense * best.f) {
+      if (m.n < kLargeNlp && polishPoint(m, rows, again)) rows.value(m.m, again.x.data(), &again.f);
+      best = std::move(again);
+      top = grade(m, rows, best);
+      continue;
+    }
+    std::vector<double> xl(m.n), xu(m.n), d;
+    BoundRows taken;
+    columnBounds(m, xl.data(), xu.data(), taken);
+    Scales sc = problemScales(m, rows, y, xl.data(), xu.data(), true);
+    bool ray = !stopped && !timed &&
+               ((again.havePoint && rayFrom(m, rows, y, sc.col, y, again.x, d)) ||
+                rayFrom(m, rows, y, sc.col, best.x, y, d));
+    if (ray) best.x = y;
+    best.lam.clear();
+    best.zl.clear();
+    best.zu.clear();
+    best.certified = false;
+    top.outcome = ray ? UNBOUNDED : FEASIBLE;
+    return;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -1494,6 +1534,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     pointOutcome(m, rows, best, top, sure, bestStart, deadline, location);
   if (top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, rows, best))
     rows.value(m.m, best.x.data(), &best.f);
+  if (top.outcome == OPTIMUM && !convex && !stopped && !timed)
+    leaveSaddles(m, rows, best, top, deadline, location, stopped, timed);
   if (global) {
     m.gopBranches = made;
     m.gopIter = m.nlpIter;

@@ -703,3 +703,253 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   r = std::move(t);
   return true;
 }
+
+
+namespace {
+
+// lowestEigen - the least eigenvalue of the symmetric a (n by n, row-major, overwritten) and
+// its unit eigenvector in v, by cyclic Jacobi rotations.
+double lowestEigen(std::vector<double>& a, int n, std::vector<double>& v) {
+  std::vector<double> q(static_cast<size_t>(n) * n, 0.0);
+  auto at = [n](std::vector<double>& s, int i, int j) -> double& {
+    return s[static_cast<size_t>(i) * n + j];
+  };
+  for (int i = 0; i < n; ++i) at(q, i, i) = 1;
+  // rotates columns p and k of s by (c, s)
+  auto turn = [&](std::vector<double>& s, int p, int k, double c, double sn) {
+    for (int i = 0; i < n; ++i) {
+      double ip = at(s, i, p), ik = at(s, i, k);
+      at(s, i, p) = c * ip - sn * ik;
+      at(s, i, k) = sn * ip + c * ik;
+    }
+  };
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    double off = 0, diag = 0;
+    for (int i = 0; i < n; ++i) {
+      diag += at(a, i, i) * at(a, i, i);
+      for (int j = i + 1; j < n; ++j) off += at(a, i, j) * at(a, i, j);
+    }
+    if (off == 0 || off <= 1e-30 * diag) break;
+    for (int p = 0; p < n; ++p)
+      for (int k = p + 1; k < n; ++k) {
+        double apk = at(a, p, k);
+        if (apk == 0) continue;
+        double theta = (at(a, k, k) - at(a, p, p)) / (2 * apk);
+        double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        double c = 1 / std::sqrt(t * t + 1), sn = t * c;
+        turn(a, p, k, c, sn);
+        for (int i = 0; i < n; ++i) {  // and rows p and k
+          double pi = at(a, p, i), ki = at(a, k, i);
+          at(a, p, i) = c * pi - sn * ki;
+          at(a, k, i) = sn * pi + c * ki;
+        }
+        turn(q, p, k, c, sn);
+      }
+  }
+  int low = 0;
+  for (int i = 1; i < n; ++i)
+    if (at(a, i, i) < at(a, low, low)) low = i;
+  v.resize(n);
+  for (int i = 0; i < n; ++i) v[i] = at(q, i, low);
+  return at(a, low, low);
+}
+
+// Columns free to move past which the second-order check is not made (its work grows as the
+// cube of their number).
+constexpr int kCurveColumns = 300;
+
+// A sparse entry: a column and its value.
+using Entry = std::pair<int, double>;
+
+// What holds at a point of the second-order check, in the columns' units s (their values or
+// sizes): the bound each column is held at (-1 lower, 1 upper, 2 both, 0 none), the rows held
+// at equality (1, or 2 where an inequality's multiplier is about 0: held weakly), the columns
+// held weakly, the held rows' slopes, and the Hessian of the Lagrangian (its entries (a, b),
+// a >= b) with its largest entry.
+struct Held {
+  std::vector<double> s;
+  std::vector<int> col, row;
+  std::vector<char> weakCol;
+  std::vector<std::vector<Entry>> slope;
+  std::vector<std::pair<int, int>> hpos;
+  std::vector<double> h;
+  double hsize = 0;
+};
+
+// heldAt - what holds at r's point; false where a row cannot be evaluated there.
+bool heldAt(pvModelRec& m, NlpRows& rows, const NlpPoint& r, Held& k, std::vector<double>& g) {
+  const int n = m.n, M = m.m;
+  const std::vector<double>& x = r.x;
+  std::vector<double> lam = r.lam, zl = r.zl, zu = r.zu;
+  lam.resize(M, 0.0);
+  zl.resize(n, 0.0);
+  zu.resize(n, 0.0);
+  Slopes sl;
+  if (!sl.at(m, rows, x.data())) return false;
+  if (rows.hessian(x.data(), m.sense, lam.data(), sl.hv.data())) return false;
+  g = sl.g;
+  k.s.resize(n);
+  double slope = 0;
+  for (int j = 0; j < n; ++j) {
+    double known = j < (int)r.size.size() ? r.size[j] : 0.0;
+    k.s[j] = std::max(std::fabs(x[j]), known > 0 ? known : 1.0);
+    slope = std::max(slope, std::fabs(g[j]) * k.s[j]);
+  }
+  for (size_t e = 0; e < sl.hv.size(); ++e) {
+    k.hpos.emplace_back(sl.hr[e], sl.hc[e]);
+    k.h.push_back(sl.hv[e] * k.s[sl.hr[e]] * k.s[sl.hc[e]]);
+    k.hsize = std::max(k.hsize, std::fabs(k.h.back()));
+  }
+  // a multiplier counts where it is more than 1e-7 of the objective's slopes or second
+  // derivatives in these units (at a stationary point the slopes are all 0)
+  const double held = 1e-7 * std::max(slope, k.hsize);
+  k.col.assign(n, 0);
+  k.weakCol.assign(n, 0);
+  for (int j = 0; j < n; ++j) {
+    double tol = 1e-7 * k.s[j];
+    bool lo = m.lb[j] > -PV_INFINITY && x[j] - m.lb[j] <= tol;
+    bool up = m.ub[j] < PV_INFINITY && m.ub[j] - x[j] <= tol;
+    k.col[j] = lo && up ? 2 : lo ? -1 : up ? 1 : 0;
+    k.weakCol[j] = (lo && !up && zl[j] * k.s[j] <= held) || (up && !lo && zu[j] * k.s[j] <= held);
+  }
+  k.slope.assign(M, {});
+  std::vector<double> terms(M, 0.0);
+  for (size_t e = 0; e < sl.jac.size(); ++e) terms[sl.ir[e]] += std::fabs(sl.jac[e]) * k.s[sl.jc[e]];
+  k.row.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (rows.value(i, x.data(), &v)) return false;
+    double size = std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
+    if (!(std::fabs(v - m.rhs[i]) <= 1e-7 * size)) continue;
+    k.row[i] = m.contype[i] != 'E' && std::fabs(lam[i]) * terms[i] <= held ? 2 : 1;
+  }
+  for (size_t e = 0; e < sl.jac.size(); ++e)
+    if (k.row[sl.ir[e]]) k.slope[sl.ir[e]].emplace_back(sl.jc[e], sl.jac[e] * k.s[sl.jc[e]]);
+  return std::isfinite(k.hsize);
+}
+
+// curveDown - a direction w over the columns free (in the columns' units) that keeps every
+// row held (those held weakly too where weakHeld) and along which the Hessian falls beyond
+// 1e-6 of its largest entry; false where there is none.
+bool curveDown(const Held& k, const std::vector<int>& free, bool weakHeld,
+               std::vector<double>& w) {
+  const int nf = (int)free.size();
+  std::vector<int> pos(k.s.size(), -1);  // each column's place among the free
+  for (int c = 0; c < nf; ++c) pos[free[c]] = c;
+  // an orthonormal basis of the held rows' slopes over the free columns (Gram-Schmidt)
+  std::vector<std::vector<double>> basis;
+  for (size_t i = 0; i < k.row.size() && (int)basis.size() < nf; ++i) {
+    if (k.row[i] == 0 || (k.row[i] == 2 && !weakHeld)) continue;
+    std::vector<double> b(nf, 0.0);
+    double norm0 = 0, norm = 0;
+    for (auto [j, a] : k.slope[i])
+      if (pos[j] >= 0) b[pos[j]] += a;
+    for (int c = 0; c < nf; ++c) norm0 += b[c] * b[c];
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& e : basis) {
+        double dot = 0;
+        for (int c = 0; c < nf; ++c) dot += e[c] * b[c];
+        for (int c = 0; c < nf; ++c) b[c] -= dot * e[c];
+      }
+    for (int c = 0; c < nf; ++c) norm += b[c] * b[c];
+    if (norm == 0 || !(norm > 1e-20 * norm0)) continue;
+    norm = std::sqrt(norm);
+    for (double& e : b) e /= norm;
+    basis.push_back(std::move(b));
+  }
+  if ((int)basis.size() >= nf) return false;
+  // P H P, P the projection onto the directions that keep the held rows: its negative
+  // eigenvalues are those of the Hessian on those directions
+  auto idx = [nf](int a, int b) { return static_cast<size_t>(a) * nf + b; };
+  std::vector<double> p(static_cast<size_t>(nf) * nf, 0.0), ph(p.size(), 0.0), php(p.size(), 0.0);
+  std::vector<double> h(p.size(), 0.0);
+  for (size_t e = 0; e < k.h.size(); ++e) {
+    int a = pos[k.hpos[e].first], b = pos[k.hpos[e].second];
+    if (a < 0 || b < 0) continue;
+    h[idx(a, b)] += k.h[e];
+    if (a != b) h[idx(b, a)] += k.h[e];
+  }
+  for (int a = 0; a < nf; ++a) p[idx(a, a)] = 1;
+  for (const auto& e : basis)
+    for (int a = 0; a < nf; ++a)
+      for (int b = 0; b < nf; ++b) p[idx(a, b)] -= e[a] * e[b];
+  for (int a = 0; a < nf; ++a)
+    for (int c = 0; c < nf; ++c)
+      for (int b = 0; b < nf; ++b)
+        ph[idx(a, b)] += p[idx(a, c)] * h[idx(c, b)];
+  for (int a = 0; a < nf; ++a)
+    for (int c = 0; c < nf; ++c)
+      for (int b = 0; b < nf; ++b) php[idx(a, b)] += ph[idx(a, c)] * p[idx(c, b)];
+  return lowestEigen(php, nf, w) < -1e-6 * k.hsize;
+}
+
+// keeps - true when the direction d (in the columns' units) leaves every weakly held bound and
+// row on its side.
+bool keeps(const pvModelRec& m, const Held& k, const std::vector<double>& d) {
+  for (size_t j = 0; j < d.size(); ++j)
+    if ((k.col[j] == -1 && d[j] < -1e-9) || (k.col[j] == 1 && d[j] > 1e-9)) return false;
+  for (size_t i = 0; i < k.row.size(); ++i) {
+    if (k.row[i] != 2) continue;
+    double t = 0;
+    for (auto [j, a] : k.slope[i]) t += a * d[j];
+    if ((m.contype[i] == 'L' && t > 1e-9) || (m.contype[i] == 'G' && t < -1e-9)) return false;
+  }
+  return true;
+}
+
+// lowerAlong - a point x + t d (d in the columns' units s), within the bounds, with the
+// objective below f0 and no more violation than v0, at t of a tenth to a thousandth.
+bool lowerAlong(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
+                const std::vector<double>& d, const std::vector<double>& s, double f0,
+                double v0, std::vector<double>& y) {
+  const int n = m.n;
+  const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+  for (double t : {1e-1, 1e-2, 1e-3}) {
+    std::vector<double> z(n);
+    for (int j = 0; j < n; ++j) z[j] = std::min(std::max(x[j] + t * d[j] * s[j], m.lb[j]), m.ub[j]);
+    double f, vz = pointViolation(m, rows, z);
+    if (vz < 0 || rows.value(m.m, z.data(), &f) || !std::isfinite(f)) continue;
+    if (m.sense * (f - f0) < -1e-9 * std::max(1.0, std::fabs(f0)) &&
+        vz <= v0 + feasTol * std::max(1, m.m)) {
+      y = std::move(z);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool descentStep(pvModelRec& m, NlpRows& rows, const NlpPoint& r, std::vector<double>& y) {
+  const int n = m.n;
+  Held k;
+  std::vector<double> g;
+  double f0, v0;
+  if (rows.nnzHess() == 0 || (int)r.x.size() != n || !heldAt(m, rows, r, k, g) ||
+      !(k.hsize > 0) || rows.value(m.m, r.x.data(), &f0) ||
+      (v0 = pointViolation(m, rows, r.x)) < 0)
+    return false;
+  // first with the weakly held rows and bounds left free on their side, then held
+  for (bool weakHeld : {false, true}) {
+    std::vector<int> free;
+    for (int j = 0; j < n; ++j)
+      if (k.col[j] == 0 || (!weakHeld && k.weakCol[j])) free.push_back(j);
+    std::vector<double> w;
+    if (free.empty() || (int)free.size() > kCurveColumns || !curveDown(k, free, weakHeld, w))
+      continue;
+    std::vector<double> d(n, 0.0);
+    double gd = 0;
+    for (size_t c = 0; c < free.size(); ++c) {
+      d[free[c]] = w[c];
+      gd += m.sense * g[free[c]] * k.s[free[c]] * w[c];
+    }
+    // the sign that does not climb first
+    if (gd > 0)
+      for (double& e : d) e = -e;
+    for (int turn = 0; turn < 2; ++turn) {
+      if (keeps(m, k, d) && lowerAlong(m, rows, r.x, d, k.s, f0, v0, y)) return true;
+      for (double& e : d) e = -e;
+    }
+  }
+  return false;
+}

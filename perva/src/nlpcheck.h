@@ -63,3 +63,12 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
 // method ends a little inside its bounds and leaves small multipliers on rows and bounds that
 // do not hold.
 bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r);
+
+// descentStep - a point y near the optimum r (its multipliers checked) at which the objective
+// is lower: r's point moved along a direction that keeps every row and bound holding there
+// with a multiplier (and the others that hold on their side), in which the second derivatives
+// of the Lagrangian fall beyond 1e-6 of their size in the columns' units, and where the fall is
+// confirmed by the objective's value with no row or bound further outside than at r. False
+// where the point passes this check of a local optimum, or where it cannot be made (a row
+// undefined, or more than 300 columns free to move).
+bool descentStep(pvModelRec& m, NlpRows& rows, const NlpPoint& r, std::vector<double>& y);
