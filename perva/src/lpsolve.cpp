@@ -728,6 +728,78 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
   return 0;
 }
 
+// elasticCertificate - infeasibility proven from the least violation of t's rows, whatever the
+// simplex said: each finite side gets an elastic column costing one per the row's size, the
+// model is solved so in its value form without its own objective, and the row duals of that
+// solve's basis (as the simplex has them, worked out again in long double, then carried on
+// there while the basis is not optimal on the model as it stands) are tried as a Farkas
+// certificate on t. The simplex's own infeasibility ray can point the wrong way on a model
+// whose rows span many magnitudes. Proven: 1 into p, else -1.
+int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  pvModelRec e;  // the model's matrix with the elastic columns after its own
+  e.n = m.n;
+  e.m = m.m;
+  e.colbeg = m.colbeg;
+  e.rowind = m.rowind;
+  e.val = m.val;
+  CoinForm et = t;
+  std::fill(et.obj.begin(), et.obj.end(), 0.0);
+  std::vector<double> size(m.m, 0.0);
+  for (int i = 0; i < m.m; ++i)
+    for (double b : {t.rowlb[i], t.rowub[i]})
+      if (!open(b)) size[i] = std::max(size[i], std::fabs(b));
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (size[m.rowind[k]] == 0) size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k]));
+  for (int i = 0; i < m.m; ++i)
+    for (int dir : {1, -1}) {
+      if (open(dir > 0 ? t.rowlb[i] : t.rowub[i])) continue;
+      e.rowind.push_back(i);
+      e.val.push_back(dir);
+      e.colbeg.push_back((int)e.rowind.size());
+      ++e.n;
+      et.collb.push_back(0.0);
+      et.colub.push_back(COIN_DBL_MAX);
+      et.obj.push_back(size[i] > 0 ? 1 / pow2(std::min(std::max(size[i], 1e-30), 1e30)) : 1.0);
+    }
+  SolveForm sf;
+  valueForm(e, et, {}, true, sf);
+  ClpSimplex s;
+  loadForm(s, e, sf);
+  s.scaling(0);
+  s.setPrimalTolerance(VALUE_FORM_TOL);
+  LpHandler h(&m, stop, 1);
+  if (stop) s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0 && !*stop) s.primal();
+  if (*stop || s.status() != 0) return -1;
+  std::vector<double> x, y, ray;
+  mapped(s.getColSolution(), sf.col, x);
+  mapped(s.dualRowSolution(), sf.row, y);
+  std::vector<unsigned char> basis(s.statusArray(), s.statusArray() + e.n + e.m);
+  // multipliers that point at an open side are the simplex's dual tolerance: cleared, and the
+  // rest checked on their own
+  auto proves = [&](std::vector<double>& v) {
+    if (provesInfeasible(m, t, v.data())) return true;
+    for (int i = 0; i < m.m; ++i)
+      if (v[i] != 0 && open(v[i] > 0 ? t.rowlb[i] : t.rowub[i])) v[i] = 0;
+    return provesInfeasible(m, t, v.data());
+  };
+  bool proven = proves(y);
+  if (!proven) {
+    std::vector<double> bx = x, by;
+    proven = basicSolution(e, et, basis.data(), bx, by) && proves(by);
+    if (proven) y = by;
+  }
+  if (!proven && refineBasis(e, et, basis, x, y, ray) == 0) proven = proves(y);
+  if (!proven) return -1;
+  x.resize(m.n);
+  basis.erase(basis.begin() + m.n, basis.begin() + e.n);
+  keepOutcome(m, t, 1, x, y, basis, p);
+  return 1;
+}
+
 // keepProven - the proven outcome p as the model's point, slacks, duals and reduced costs in
 // the model's sense and units.
 void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
@@ -844,6 +916,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         pc = onFace(m, t, y, false, xhat, p, &stop);
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
+      if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
       f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
