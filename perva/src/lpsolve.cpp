@@ -728,6 +728,59 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
   return 0;
 }
 
+// Most columns whose multipliers' sum mendFarkas sets right.
+constexpr int MENDS = 50;
+
+// mendFarkas - the row multipliers y of a near Farkas certificate of t set right where the
+// simplex's dual tolerance left them wrong: a multiplier that points at an open side cleared,
+// and a column whose sum y'A points at an open bound brought to zero through the row of fewest
+// entries that may take the change; false when nothing changed. A row and a parallel twin on
+// the other side (a column fixed by two inequalities) can each be held in a basis, and only one
+// has the sign a certificate needs. The result is still to be checked.
+bool mendFarkas(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  auto allowed = [&](int i, double v) { return v == 0 || !open(v > 0 ? t.rowlb[i] : t.rowub[i]); };
+  bool changed = false;
+  for (int i = 0; i < m.m; ++i)
+    if (!allowed(i, y[i])) {
+      y[i] = 0;
+      changed = true;
+    }
+  std::vector<int> len(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k) ++len[m.rowind[k]];
+  for (int mend = 0; mend < MENDS; ++mend) {
+    int col = -1;
+    long double z = 0;
+    for (int j = 0; j < m.n && col < 0; ++j) {
+      long double sum = 0;
+      double terms = 0;
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+        sum += (long double)y[m.rowind[k]] * m.val[k];
+        terms += std::fabs(y[m.rowind[k]] * m.val[k]);
+      }
+      if (std::fabs(sum) > DUAL_NOISE * terms && open(sum > 0 ? t.colub[j] : t.collb[j])) {
+        col = j;
+        z = sum;
+      }
+    }
+    if (col < 0) break;
+    int best = -1;
+    double value = 0;
+    for (int k = m.colbeg[col]; k < m.colbeg[col + 1]; ++k) {
+      int i = m.rowind[k];
+      double v = (double)(y[i] - z / m.val[k]);
+      if (m.val[k] != 0 && allowed(i, v) && (best < 0 || len[i] < len[best])) {
+        best = i;
+        value = v;
+      }
+    }
+    if (best < 0) break;
+    y[best] = value;
+    changed = true;
+  }
+  return changed;
+}
+
 // elasticCertificate - infeasibility proven from the least violation of t's rows, whatever the
 // simplex said: each finite side gets an elastic column costing one per the row's size, the
 // model is solved so in its value form without its own objective, and the row duals of that
@@ -778,13 +831,8 @@ int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) 
   mapped(s.getColSolution(), sf.col, x);
   mapped(s.dualRowSolution(), sf.row, y);
   std::vector<unsigned char> basis(s.statusArray(), s.statusArray() + e.n + e.m);
-  // multipliers that point at an open side are the simplex's dual tolerance: cleared, and the
-  // rest checked on their own
   auto proves = [&](std::vector<double>& v) {
-    if (provesInfeasible(m, t, v.data())) return true;
-    for (int i = 0; i < m.m; ++i)
-      if (v[i] != 0 && open(v[i] > 0 ? t.rowlb[i] : t.rowub[i])) v[i] = 0;
-    return provesInfeasible(m, t, v.data());
+    return provesInfeasible(m, t, v.data()) || (mendFarkas(m, t, v) && provesInfeasible(m, t, v.data()));
   };
   bool proven = proves(y);
   if (!proven) {
