@@ -433,6 +433,20 @@ bool farkasChecks(pvModelRec& m, const CoinForm& t, ClpSimplex& s, const SolveFo
   return provesInfeasible(m, t, y.data());
 }
 
+// valueFormSolve - the value form sf of e (m itself, or a model on m's matrix) into s, solved by
+// the dual simplex and, when that ends without an optimum, by the primal; Clp's status. m takes
+// the progress; without stop the solve reports none.
+int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpSimplex& s, bool* stop) {
+  loadForm(s, e, sf);
+  s.scaling(0);
+  s.setPrimalTolerance(VALUE_FORM_TOL);
+  LpHandler h(&m, stop, 1);
+  if (stop) s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0 && !(stop && *stop)) s.primal();
+  return s.status();
+}
+
 // feasiblePoint - a point of t that holds its rows, found without objective in the value form of
 // the model's bounds and sides (and again in that of the point found, when it does not hold),
 // into x, and its basis into basis when asked for; false when none is found.
@@ -444,14 +458,7 @@ bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<dou
     valueForm(m, t, xhat, true, sf);
     std::fill(sf.f.obj.begin(), sf.f.obj.end(), 0.0);
     ClpSimplex s;
-    loadForm(s, m, sf);
-    s.scaling(0);
-    s.setPrimalTolerance(VALUE_FORM_TOL);
-    LpHandler h(&m, stop, 1);
-    if (stop) s.passInEventHandler(&h);
-    s.dual();
-    if (s.status() != 0) s.primal();
-    if ((stop && *stop) || s.status() != 0) return false;
+    if (valueFormSolve(m, m, sf, s, stop) != 0 || (stop && *stop)) return false;
     mapped(s.getColSolution(), sf.col, x);
     xhat = x;
     if (basis) basis->assign(s.statusArray(), s.statusArray() + m.n + m.m);
@@ -819,14 +826,7 @@ int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) 
   SolveForm sf;
   valueForm(e, et, {}, true, sf);
   ClpSimplex s;
-  loadForm(s, e, sf);
-  s.scaling(0);
-  s.setPrimalTolerance(VALUE_FORM_TOL);
-  LpHandler h(&m, stop, 1);
-  if (stop) s.passInEventHandler(&h);
-  s.dual();
-  if (s.status() != 0 && !*stop) s.primal();
-  if (*stop || s.status() != 0) return -1;
+  if (valueFormSolve(m, e, sf, s, stop) != 0 || *stop) return -1;
   std::vector<double> x, y, ray;
   mapped(s.getColSolution(), sf.col, x);
   mapped(s.dualRowSolution(), sf.row, y);
