@@ -166,7 +166,7 @@ EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_
         return EvalDomain;
       }
     } else {
-      Status st = apply(op, s.args.data(), k, Rule::Evaluator, &r);
+      Status st = apply(op, s.args.data(), k, Rule::Point, &r);
       if (st == Unavailable) return EvalUnavailable;
       if (st != Ok) {
         *value = r;

@@ -60,7 +60,7 @@ Status domain(Rule rule, double measure, double first, double* result) {
 Status power(double a, double b, Rule rule, double* result) {
   float af = static_cast<float>(a), bf = static_cast<float>(b);
   if (std::fabs(af) <= 1e-30f) {
-    if (b <= 1e-30 && rule == Rule::Evaluator)
+    if (b <= 1e-30 && rule != Rule::Executor)
       return domain(rule, (std::fabs(a) - 0.125) * (std::fabs(b) - 0.125), a, result);
     *result = a;
     return rule == Rule::Executor ? NotFolded : Ok;
@@ -86,10 +86,10 @@ Status power(double a, double b, Rule rule, double* result) {
     double t = E / std::log(INFVAL);
     if ((1 + Bp / 4) * t <= 1 || std::log(Bp) * t <= 1)
       value = powValue(base, b);
-    else if (std::fabs(af) > 1)
-      return domain(rule, -E * std::log(static_cast<double>(std::fabs(af))), a, result);
-    else
+    else if (std::fabs(af) <= 1)
       value = 0;
+    else if (rule != Rule::Point || !std::isfinite(value = powValue(base, b)))
+      return domain(rule, -E * std::log(static_cast<double>(std::fabs(af))), a, result);
   }
   *result = negate ? -value : value;
   return Ok;

@@ -20,7 +20,9 @@ constexpr int32_t OP_LAST = 1069;
 // Domain rule: what an operation does outside its function's domain.
 enum class Rule {
   Executor,   // leave the operation unfolded: the first operand stands (status NotFolded)
-  Evaluator   // arithmetic error with a measure of the violation (status Domain)
+  Evaluator,  // arithmetic error with a measure of the violation (status Domain)
+  Point       // as Evaluator, but a power beyond INFVAL whose double value is finite is that
+              // value: the solvers' evaluation at their iterates, where a large base is data
 };
 
 enum Status : int32_t {
@@ -95,8 +97,8 @@ enum EvalStatus : int32_t {
 };
 
 // evalCode - the value of one row's postfix code at x and, when grad is not null, its first
-// derivatives by reverse accumulation, added into grad[0..n-1]. The row-evaluator rule decides
-// domain errors. Derivatives of USER values are central differences; the others are exact.
+// derivatives by reverse accumulation, added into grad[0..n-1]. The Point rule decides domain
+// errors. Derivatives of USER values are central differences; the others are exact.
 EvalStatus evalCode(const int32_t* code, int32_t len, const double* nums, int32_t nnums,
                     const double* x, int32_t n, const UserFunc* user, EvalScratch& s,
                     double* value, double* grad);

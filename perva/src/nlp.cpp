@@ -26,58 +26,89 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // takeBoundRows - tightens the column bounds xl, xu by the linear rows with one continuous
-// column (a * x against b bounds x by b / a): a row holds a bound only where it is tighter
-// than the column's own and the rows before it. Bounds that meet (within rounding) fix the
-// column; a column whose rows leave no room keeps its own bounds and its rows stay rows, for
-// the solver to find them infeasible.
+// column besides columns fixed by their bounds (a * x + fixed terms against b bounds x by
+// (b - fixed terms) / a): a row holds a bound only where it is tighter than the column's own
+// and the rows before it. Bounds that meet (within rounding) fix the column, which may make
+// more rows bounds in a further pass. A column whose rows leave no room keeps the bounds it
+// had before that pass and those rows stay rows, for the solver to find them infeasible.
 void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
   const int n = m.n, M = m.m;
-  std::vector<int> count(M, 0), col(M, -1);
-  std::vector<double> a(M, 0.0);
-  for (int j = 0; j < n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0) {
-        int i = m.rowind[k];
-        ++count[i];
-        col[i] = j;
-        a[i] = m.val[k];
-      }
   b.low.assign(n, -1);
   b.up.assign(n, -1);
   b.coef.assign(M, 0.0);
-  std::vector<double> lo(xl, xl + n), up(xu, xu + n);
-  std::vector<char> single(M, 0);
-  for (int i = 0; i < M; ++i) {
-    int j = col[i];
-    if (count[i] != 1 || m.nlconflag[i] || m.vartype[j] != 'C') continue;
-    single[i] = 1;
-    double v = m.rhs[i] / a[i];
-    bool lower = m.contype[i] == 'E' || (m.contype[i] == 'G') == (a[i] > 0);
-    bool upper = m.contype[i] == 'E' || (m.contype[i] == 'L') == (a[i] > 0);
-    if (lower && v > lo[j]) {
-      lo[j] = v;
-      b.low[j] = i;
+  b.col.assign(M, -1);
+  b.order.clear();
+  b.fixed.clear();
+  std::vector<int> count(M), col(M);
+  std::vector<double> a(M), rest(M);
+  std::vector<char> single(M), clash(n);
+  // a chain of rows fixing one column after another is followed for a few links only: each
+  // pass reads the whole model, and the solver takes what is left as rows
+  for (int pass = 0, more = 1; more && pass < 8; ++pass) {
+    more = 0;
+    std::fill(count.begin(), count.end(), 0);
+    std::fill(rest.begin(), rest.end(), 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        if (int i = m.rowind[k]; m.val[k] != 0 && b.col[i] < 0) {
+          if (xl[j] == xu[j]) {
+            rest[i] += m.val[k] * xl[j];
+            continue;
+          }
+          ++count[i];
+          col[i] = j;
+          a[i] = m.val[k];
+        }
+    std::vector<double> lo(xl, xl + n), up(xu, xu + n);
+    std::vector<int> low0 = b.low, up0 = b.up;
+    std::fill(single.begin(), single.end(), 0);
+    for (int i = 0; i < M; ++i) {
+      int j = col[i];
+      if (b.col[i] >= 0 || count[i] != 1 || m.nlconflag[i] || m.vartype[j] != 'C') continue;
+      single[i] = 1;
+      double v = (m.rhs[i] - rest[i]) / a[i];
+      bool lower = m.contype[i] == 'E' || (m.contype[i] == 'G') == (a[i] > 0);
+      bool upper = m.contype[i] == 'E' || (m.contype[i] == 'L') == (a[i] > 0);
+      if (lower && v > lo[j]) {
+        lo[j] = v;
+        b.low[j] = i;
+      }
+      if (upper && v < up[j]) {
+        up[j] = v;
+        b.up[j] = i;
+      }
     }
-    if (upper && v < up[j]) {
-      up[j] = v;
-      b.up[j] = i;
+    std::fill(clash.begin(), clash.end(), 0);
+    for (int j = 0; j < n; ++j) {
+      if (b.low[j] == low0[j] && b.up[j] == up0[j]) continue;
+      double gap = up[j] - lo[j], tol = 1e-9 * std::max({1.0, std::fabs(lo[j]), std::fabs(up[j])});
+      if (gap < -tol) {
+        clash[j] = 1;
+        b.low[j] = low0[j];
+        b.up[j] = up0[j];
+        continue;
+      }
+      if (gap <= tol) {
+        lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
+        more |= xl[j] != xu[j];
+      }
+      xl[j] = lo[j];
+      xu[j] = up[j];
     }
+    for (int i = 0; i < M; ++i)
+      if (single[i] && !clash[col[i]]) {
+        b.coef[i] = a[i];
+        b.col[i] = col[i];
+        b.order.push_back(i);
+      }
+    // the fixed columns' entries of the rows just taken, for the multipliers' fold
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        if (int i = m.rowind[k]; m.val[k] != 0 && single[i] && b.col[i] >= 0 && b.col[i] != j)
+          b.fixed.push_back({i, j, m.val[k]});
   }
-  std::vector<char> clash(n, 0);
-  for (int j = 0; j < n; ++j) {
-    if (b.low[j] < 0 && b.up[j] < 0) continue;
-    double gap = up[j] - lo[j], tol = 1e-9 * std::max({1.0, std::fabs(lo[j]), std::fabs(up[j])});
-    if (gap < -tol) {
-      clash[j] = 1;
-      b.low[j] = b.up[j] = -1;
-      continue;
-    }
-    if (gap <= tol) lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
-    xl[j] = lo[j];
-    xu[j] = up[j];
-  }
-  for (int i = 0; i < M; ++i)
-    if (single[i] && !clash[col[i]]) b.coef[i] = a[i];
+  std::stable_sort(b.fixed.begin(), b.fixed.end(),
+                   [](const BoundRows::Fixed& p, const BoundRows::Fixed& q) { return p.row < q.row; });
 }
 
 // columnBounds - the column bounds the interior-point solvers take: a binary column within
@@ -97,17 +128,28 @@ void columnBounds(const pvModelRec& m, double* xl, double* xu, BoundRows& taken)
 // foldBoundRows - moves the bound multipliers (zl, zu) that belong to rows taken as bounds to
 // those rows' multipliers in lam, in the interior-point solver's signs: the row's multiplier
 // times its coefficient stands in the stationarity of the solve where the column's bound
-// multiplier stood (-zl for a lower bound, +zu for an upper one).
+// multiplier stood (-zl for a lower bound, +zu for an upper one). The row's multiplier then
+// also stands in the stationarity of the fixed columns in it, whose bound multipliers give it
+// up; rows go last taken first, since a column fixed by a row is fixed before rows use it.
 void foldBoundRows(const BoundRows& taken, std::vector<double>& zl, std::vector<double>& zu,
                    std::vector<double>& lam) {
-  for (size_t j = 0; j < taken.low.size(); ++j) {
-    if (int i = taken.low[j]; i >= 0) {
+  if (zl.empty() || lam.empty()) return;
+  for (auto r = taken.order.rbegin(); r != taken.order.rend(); ++r) {
+    int i = *r, j = taken.col[i];
+    if (taken.low[j] == i) {
       lam[i] -= zl[j] / taken.coef[i];
       zl[j] = 0;
     }
-    if (int i = taken.up[j]; i >= 0) {
+    if (taken.up[j] == i) {
       lam[i] += zu[j] / taken.coef[i];
       zu[j] = 0;
+    }
+    auto f = std::lower_bound(taken.fixed.begin(), taken.fixed.end(), i,
+                              [](const BoundRows::Fixed& p, int row) { return p.row < row; });
+    for (; f != taken.fixed.end() && f->row == i; ++f) {
+      double net = zl[f->col] - zu[f->col] + lam[i] * f->a;
+      zl[f->col] = std::max(net, 0.0);
+      zu[f->col] = std::max(-net, 0.0);
     }
   }
 }
@@ -787,8 +829,8 @@ double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
 // solves again from that point in other ways: in the units of that point (pointScales), then
 // as the solver takes the model without scales of this library (its own scaling by the slopes
 // at the start). The
-// first answer that passes the check stands; else either point where it passes with
-// multipliers of its own (optimumAt). r.certified tells whether one did.
+// first answer that passes the check, as it ends or polished, stands; else either point
+// where it passes with multipliers of its own (optimumAt). r.certified tells whether one did.
 void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
              int location, int ownCap) {
   if (r.havePoint && polishPoint(m, rows, r)) {
@@ -809,6 +851,10 @@ void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point dea
     again.iter += r.iter;
     again.size = r.size;
     if (mayBeOptimum(again) && kktHolds(m, rows, again)) {
+      again.certified = true;
+      r = std::move(again);
+    } else if (mayBeOptimum(again) && polishPoint(m, rows, again)) {
+      rows.value(m.m, again.x.data(), &again.f);
       again.certified = true;
       r = std::move(again);
     } else if (optimumAt(m, rows, again) || optimumAt(m, rows, r)) {
@@ -1101,9 +1147,11 @@ bool linearInfeasible(const pvModelRec& m) {
     ClpSimplex again;
     loadClp(again, m, f);
     again.primal();
-    if (again.status() != 0 && again.status() != 1) return false;
-    if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
-    if (again.status() == 1) return true;
+    // a primal simplex that stops on its own errors gives no opinion: the sized form decides
+    if (again.status() == 0 || again.status() == 1) {
+      if (meetsLinearRows(m, used, again.primalColumnSolution(), f.scale)) return false;
+      if (again.status() == 1) return true;
+    }
   }
   return sizedInfeasible(m, f, used);
 }

@@ -54,12 +54,19 @@ std::mutex& nlpMutex();
 // not convex; the solvers then return PVERR_NOT_CONVEX.
 bool refuseNonconvex(pvModelRec& m, int* status);
 
-// The linear rows with one continuous column in them, which the interior-point solves take
-// as bounds on that column instead of as rows: where each column's bounds came from, for the
-// multipliers to be handed back to the rows.
+// The linear rows with one continuous column in them besides fixed ones, which the
+// interior-point solves take as bounds on that column instead of as rows: where each column's
+// bounds came from, for the multipliers to be handed back to the rows.
 struct BoundRows {
   std::vector<int> low, up;   // per column: the row whose bound is its lower (upper) one, or -1
   std::vector<double> coef;   // per row: its coefficient where it is taken as a bound, else 0
+  std::vector<int> col;       // per row: the column it bounds where taken, else -1
+  std::vector<int> order;     // the rows taken, in the order taken
+  struct Fixed {
+    int row, col;
+    double a;
+  };
+  std::vector<Fixed> fixed;   // the fixed columns' entries in those rows, in the same order
 };
 
 // nlpBounds - column bounds (a binary column within [0, 1], tightened by the rows taken as

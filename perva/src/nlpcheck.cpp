@@ -218,9 +218,40 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 // dense.
 constexpr int kNewtonSize = 300;
 
+bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n);
+
 // solveDense - solves the n x n system a x = b (row-major, destroyed) by elimination with
 // partial pivoting into b; false where a pivot falls below 1e-12 of its column's largest entry.
+// The rows and columns are first brought to largest entries near 1 by powers of two (a few
+// rounds of alternate row and column scaling): a curvature of 4E14 beside row slopes near 1
+// would otherwise leave pivots that look like zeros.
 bool solveDense(std::vector<double>& a, std::vector<double>& b, int n) {
+  std::vector<double> rs(n, 1.0), cs(n, 1.0);
+  for (int round = 0; round < 8; ++round) {
+    bool moved = false;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < n; ++i) {
+        double big = 0;
+        for (int j = 0; j < n; ++j)
+          big = std::max(big, std::fabs(pass ? a[j * n + i] : a[i * n + j]));
+        if (!(big > 0) || !std::isfinite(big)) continue;
+        int e = std::ilogb(big);
+        if (e > -2 && e < 2) continue;
+        double f = std::ldexp(1.0, -(e + (e > 0 ? 1 : 0)) / 2);
+        for (int j = 0; j < n; ++j) (pass ? a[j * n + i] : a[i * n + j]) *= f;
+        (pass ? cs : rs)[i] *= f;
+        moved = true;
+      }
+    if (!moved) break;
+  }
+  for (int i = 0; i < n; ++i) b[i] *= rs[i];
+  if (!solveScaled(a, b, n)) return false;
+  for (int j = 0; j < n; ++j) b[j] *= cs[j];
+  return true;
+}
+
+// solveScaled - the elimination of solveDense on the scaled system.
+bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n) {
   std::vector<double> colMax(n, 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) colMax[j] = std::max(colMax[j], std::fabs(a[i * n + j]));
@@ -633,6 +664,29 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     }
     return kktHolds(m, rows, t) && noWorse(t);
   };
+  // the point stepped onto the rows that its multipliers hold, whatever its distance from
+  // them: a solve in units that blur a row may end off a row that holds or on one that does
+  // not. A row holds where its multiplier, of the right sign, carries a part of the balance of
+  // one of its columns.
+  auto byMultipliers = [&](NlpPoint& t) {
+    std::vector<char> atRow;
+    Slopes sl;
+    if ((int)t.lam.size() < m.m || !onBounds(m, rows, t, atRow) || !sl.at(m, rows, t.x.data()))
+      return false;
+    std::vector<double> bal(m.n), share(m.m, 0.0);
+    for (int j = 0; j < m.n; ++j) bal[j] = std::fabs(sl.g[j]);
+    for (size_t k = 0; k < sl.jac.size(); ++k)
+      bal[sl.jc[k]] += std::fabs(sl.jac[k] * t.lam[sl.ir[k]]);
+    for (size_t k = 0; k < sl.jac.size(); ++k)
+      if (double b = bal[sl.jc[k]]; b > 0)
+        share[sl.ir[k]] = std::max(share[sl.ir[k]], std::fabs(sl.jac[k] * t.lam[sl.ir[k]]) / b);
+    for (int i = 0; i < m.m; ++i) {
+      bool sign = m.contype[i] == 'E' || (m.contype[i] == 'L') == (t.lam[i] > 0);
+      atRow[i] = m.contype[i] == 'E' || (sign && share[i] >= 1e-6);
+      if (!atRow[i]) t.lam[i] = 0;
+    }
+    return newtonStep(m, rows, t, atRow) && kktHolds(m, rows, t) && noWorse(t);
+  };
   // the columns measured by the sizes the data give them, else by their values alone (a size
   // the objective suggests may dwarf the distance at which a row holds a column off its bound)
   NlpPoint t = r;
@@ -640,7 +694,10 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     t = r;
     if (!onto(t, false)) {
       t = r;
-      if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+      if (!byMultipliers(t)) {
+        t = r;
+        if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+      }
     }
   }
   r = std::move(t);

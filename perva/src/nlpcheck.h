@@ -56,7 +56,8 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
 // or that their slope pushes onto one, moved onto it and without multipliers on the rows that
 // do not hold at equality, and then with one Newton step on the rows and bounds that hold
 // (newtonStep), where that passes the check; else without the step where that passes; else
-// the same with the columns measured by their values alone; else with the multipliers
+// the same with the columns measured by their values alone; else stepped onto the rows that
+// its multipliers hold, whatever its distance from them; else with the multipliers
 // computed afresh (multipliersAt) where that passes; in each case only where no row ends
 // further outside its bounds than before (true where r passed and changed). The interior-point
 // method ends a little inside its bounds and leaves small multipliers on rows and bounds that

@@ -14,14 +14,15 @@ struct ApplyCase {
   std::vector<double> args;
   tavops::Status status;
   double result;  // value, or the measure of a domain error
+  tavops::Rule rule = tavops::Rule::Evaluator;
 };
 
 class Apply : public ::testing::TestWithParam<ApplyCase> {};
 
-TEST_P(Apply, EvaluatorRule) {
+TEST_P(Apply, UnderRule) {
   const ApplyCase& c = GetParam();
   double r = 0;
-  EXPECT_EQ(tavops::apply(c.op, c.args.data(), (int32_t)c.args.size(), tavops::Rule::Evaluator, &r),
+  EXPECT_EQ(tavops::apply(c.op, c.args.data(), (int32_t)c.args.size(), c.rule, &r),
             c.status);
   EXPECT_DOUBLE_EQ(r, c.result);
 }
@@ -35,6 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{tavops::POWER, {-2, 3}, tavops::Ok, -8},
         ApplyCase{tavops::POWER, {0, 0}, tavops::Domain, 0.015625},
         ApplyCase{tavops::POWER, {10, 400}, tavops::Domain, -400 * std::log(10.0)},
+        ApplyCase{tavops::POWER, {-3e20, 2}, tavops::Domain, -2 * std::log((double)3e20f)},
+        // at a solver's point a power beyond INFVAL is its value while the double holds it
+        ApplyCase{tavops::POWER, {-3e20, 2}, tavops::Ok, 9e40, tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {-2e15, 3}, tavops::Ok, -8e45, tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {10, 400}, tavops::Domain, -400 * std::log(10.0),
+                  tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {-1e20, 2.5}, tavops::Domain, 1e20 + 1, tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {0, -1}, tavops::Domain, -0.109375, tavops::Rule::Point},
+        ApplyCase{tavops::POWER, {0.5, 400}, tavops::Ok, 0, tavops::Rule::Point},
         ApplyCase{tavops::EXP, {100}, tavops::Ok, 1e30},
         ApplyCase{tavops::EXP, {-100}, tavops::Ok, 1e-30},
         ApplyCase{tavops::FLOOR, {-2.7}, tavops::Ok, -2},
