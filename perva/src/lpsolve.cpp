@@ -433,6 +433,20 @@ bool farkasChecks(pvModelRec& m, const CoinForm& t, ClpSimplex& s, const SolveFo
   return provesInfeasible(m, t, y.data());
 }
 
+// valueFormSolve - the value form sf of e (m itself, or a model on m's matrix) into s, solved by
+// the dual simplex and, when that ends without an optimum, by the primal; Clp's status. m takes
+// the progress; without stop the solve reports none.
+int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpSimplex& s, bool* stop) {
+  loadForm(s, e, sf);
+  s.scaling(0);
+  s.setPrimalTolerance(VALUE_FORM_TOL);
+  LpHandler h(&m, stop, 1);
+  if (stop) s.passInEventHandler(&h);
+  s.dual();
+  if (s.status() != 0 && !(stop && *stop)) s.primal();
+  return s.status();
+}
+
 // feasiblePoint - a point of t that holds its rows, found without objective in the value form of
 // the model's bounds and sides (and again in that of the point found, when it does not hold),
 // into x, and its basis into basis when asked for; false when none is found.
@@ -444,14 +458,7 @@ bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<dou
     valueForm(m, t, xhat, true, sf);
     std::fill(sf.f.obj.begin(), sf.f.obj.end(), 0.0);
     ClpSimplex s;
-    loadForm(s, m, sf);
-    s.scaling(0);
-    s.setPrimalTolerance(VALUE_FORM_TOL);
-    LpHandler h(&m, stop, 1);
-    if (stop) s.passInEventHandler(&h);
-    s.dual();
-    if (s.status() != 0) s.primal();
-    if ((stop && *stop) || s.status() != 0) return false;
+    if (valueFormSolve(m, m, sf, s, stop) != 0 || (stop && *stop)) return false;
     mapped(s.getColSolution(), sf.col, x);
     xhat = x;
     if (basis) basis->assign(s.statusArray(), s.statusArray() + m.n + m.m);
@@ -728,6 +735,119 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
   return 0;
 }
 
+// Most columns whose multipliers' sum mendFarkas sets right.
+constexpr int MENDS = 50;
+
+// mendFarkas - the row multipliers y of a near Farkas certificate of t set right where the
+// simplex's dual tolerance left them wrong: a multiplier that points at an open side cleared,
+// and a column whose sum y'A points at an open bound brought to zero through the row of fewest
+// entries that may take the change; false when nothing changed. A row and a parallel twin on
+// the other side (a column fixed by two inequalities) can each be held in a basis, and only one
+// has the sign a certificate needs. The result is still to be checked.
+bool mendFarkas(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  auto allowed = [&](int i, double v) { return v == 0 || !open(v > 0 ? t.rowlb[i] : t.rowub[i]); };
+  bool changed = false;
+  for (int i = 0; i < m.m; ++i)
+    if (!allowed(i, y[i])) {
+      y[i] = 0;
+      changed = true;
+    }
+  std::vector<int> len(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k) ++len[m.rowind[k]];
+  for (int mend = 0; mend < MENDS; ++mend) {
+    int col = -1;
+    long double z = 0;
+    for (int j = 0; j < m.n && col < 0; ++j) {
+      long double sum = 0;
+      double terms = 0;
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+        sum += (long double)y[m.rowind[k]] * m.val[k];
+        terms += std::fabs(y[m.rowind[k]] * m.val[k]);
+      }
+      if (std::fabs(sum) > DUAL_NOISE * terms && open(sum > 0 ? t.colub[j] : t.collb[j])) {
+        col = j;
+        z = sum;
+      }
+    }
+    if (col < 0) break;
+    int best = -1;
+    double value = 0;
+    for (int k = m.colbeg[col]; k < m.colbeg[col + 1]; ++k) {
+      int i = m.rowind[k];
+      double v = (double)(y[i] - z / m.val[k]);
+      if (m.val[k] != 0 && allowed(i, v) && (best < 0 || len[i] < len[best])) {
+        best = i;
+        value = v;
+      }
+    }
+    if (best < 0) break;
+    y[best] = value;
+    changed = true;
+  }
+  return changed;
+}
+
+// elasticCertificate - infeasibility proven from the least violation of t's rows, whatever the
+// simplex said: each finite side gets an elastic column costing one per the row's size, the
+// model is solved so in its value form without its own objective, and the row duals of that
+// solve's basis (as the simplex has them, worked out again in long double, then carried on
+// there while the basis is not optimal on the model as it stands) are tried as a Farkas
+// certificate on t. The simplex's own infeasibility ray can point the wrong way on a model
+// whose rows span many magnitudes. Proven: 1 into p, else -1.
+int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) {
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
+  pvModelRec e;  // the model's matrix with the elastic columns after its own
+  e.n = m.n;
+  e.m = m.m;
+  e.colbeg = m.colbeg;
+  e.rowind = m.rowind;
+  e.val = m.val;
+  CoinForm et = t;
+  std::fill(et.obj.begin(), et.obj.end(), 0.0);
+  std::vector<double> size(m.m, 0.0);
+  for (int i = 0; i < m.m; ++i)
+    for (double b : {t.rowlb[i], t.rowub[i]})
+      if (!open(b)) size[i] = std::max(size[i], std::fabs(b));
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (size[m.rowind[k]] == 0) size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k]));
+  for (int i = 0; i < m.m; ++i)
+    for (int dir : {1, -1}) {
+      if (open(dir > 0 ? t.rowlb[i] : t.rowub[i])) continue;
+      e.rowind.push_back(i);
+      e.val.push_back(dir);
+      e.colbeg.push_back((int)e.rowind.size());
+      ++e.n;
+      et.collb.push_back(0.0);
+      et.colub.push_back(COIN_DBL_MAX);
+      et.obj.push_back(size[i] > 0 ? 1 / pow2(std::min(std::max(size[i], 1e-30), 1e30)) : 1.0);
+    }
+  SolveForm sf;
+  valueForm(e, et, {}, true, sf);
+  ClpSimplex s;
+  if (valueFormSolve(m, e, sf, s, stop) != 0 || *stop) return -1;
+  std::vector<double> x, y, ray;
+  mapped(s.getColSolution(), sf.col, x);
+  mapped(s.dualRowSolution(), sf.row, y);
+  std::vector<unsigned char> basis(s.statusArray(), s.statusArray() + e.n + e.m);
+  auto proves = [&](std::vector<double>& v) {
+    return provesInfeasible(m, t, v.data()) || (mendFarkas(m, t, v) && provesInfeasible(m, t, v.data()));
+  };
+  bool proven = proves(y);
+  if (!proven) {
+    std::vector<double> bx = x, by;
+    proven = basicSolution(e, et, basis.data(), bx, by) && proves(by);
+    if (proven) y = by;
+  }
+  if (!proven && refineBasis(e, et, basis, x, y, ray) == 0) proven = proves(y);
+  if (!proven) return -1;
+  x.resize(m.n);
+  basis.erase(basis.begin() + m.n, basis.begin() + e.n);
+  keepOutcome(m, t, 1, x, y, basis, p);
+  return 1;
+}
+
 // keepProven - the proven outcome p as the model's point, slacks, duals and reduced costs in
 // the model's sense and units.
 void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
@@ -844,6 +964,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         pc = onFace(m, t, y, false, xhat, p, &stop);
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
+      if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
       f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
