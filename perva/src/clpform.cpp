@@ -367,19 +367,26 @@ void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& ac
 // Part of the largest cost below which a column's terms are all rounding.
 constexpr double FLOOR = 1e-2;
 
+double costFloor(const CoinForm& t) {
+  double cmax = 0;
+  for (double c : t.obj) cmax = std::max(cmax, std::fabs(c));
+  return FLOOR * cmax;
+}
+
 }  // namespace
 
 // dualTerms - the reduced costs d = c - A'y of t's minimisation (in long double) and per column
-// the size its rounding is measured against: |c_j| and every |y_i a_ij|, at least FLOOR of the
-// largest cost (columns whose terms are all rounding: no cost, multipliers left of rows that
-// hold none); own takes the terms without that floor.
+// the size its rounding is measured against: |c_j| and every |y_i a_ij|, on a column bounded
+// both ways at least FLOOR of the largest cost (columns whose terms are all rounding: no cost,
+// multipliers left of rows that hold none). Towards an open side even a reduced cost small
+// beside the largest cost adds up without limit: there only the column's own terms count.
+// own takes the terms without the floor.
 void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
                std::vector<double>& terms, std::vector<double>* own) {
   d.assign(t.obj.begin(), t.obj.end());
   terms.resize(m.n);
   if (own) own->resize(m.n);
-  double cmax = 0;
-  for (double c : t.obj) cmax = std::max(cmax, std::fabs(c));
+  const double floor = costFloor(t);
   for (int j = 0; j < m.n; ++j) {
     terms[j] = std::fabs(t.obj[j]);
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
@@ -387,7 +394,7 @@ void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vec
       terms[j] += std::fabs(y[m.rowind[k]] * m.val[k]);
     }
     if (own) (*own)[j] = terms[j];
-    terms[j] = std::max(terms[j], FLOOR * cmax);
+    if (!open(t.collb[j]) && !open(t.colub[j])) terms[j] = std::max(terms[j], floor);
   }
 }
 
@@ -462,12 +469,15 @@ std::vector<char> feltRows(const pvModelRec& m, const double* y, const std::vect
   return felt;
 }
 
-// dropUnfelt - the multipliers of y that are rounding in every column set to zero; false when
-// there are none.
+// dropUnfelt - the multipliers of y that are rounding in every column, measured against the
+// floor on free columns too, set to zero; false when there are none. The proof of the duals
+// left decides whether they were.
 bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
   std::vector<long double> d;
   std::vector<double> terms;
   dualTerms(m, t, y.data(), d, terms);
+  const double floor = costFloor(t);
+  for (double& v : terms) v = std::max(v, floor);
   std::vector<char> felt = feltRows(m, y.data(), terms);
   bool dropped = false;
   for (int i = 0; i < m.m; ++i)
