@@ -470,8 +470,8 @@ std::vector<char> feltRows(const pvModelRec& m, const double* y, const std::vect
 }
 
 // dropUnfelt - the multipliers of y that are rounding in every column, measured against the
-// floor on free columns too, set to zero; false when there are none. The proof of the duals
-// left decides whether they were.
+// floor on columns with an open side too, set to zero; false when there are none. The proof
+// of the duals left decides whether they were.
 bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
   std::vector<long double> d;
   std::vector<double> terms;
