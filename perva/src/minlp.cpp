@@ -175,6 +175,9 @@ int searchMinlp(pvModelRec& m, int* status) {
   bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
   if (cutoff)
     opts->SetNumericValue("bonmin.cutoff", scale * m.sense * douParam(m, PVPAR_MIP_CUTOFF, 0.0));
+  // no options files: a stray bonmin.opt or ipopt.opt in the working folder must not change a
+  // solve
+  setup.readOptionsString("");
   setup.initialize(problem);
   Bonmin::Bab bb;
   m.inMip = true;

@@ -700,7 +700,8 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     app->Options()->SetIntegerValue("mumps_pivot_order", 5);
     app->Options()->SetIntegerValue("mumps_mem_percent", 100);
   }
-  if (app->Initialize() != Ipopt::Solve_Succeeded) {
+  // no options file: a stray ipopt.opt in the working folder must not change a solve
+  if (app->Initialize(std::string()) != Ipopt::Solve_Succeeded) {
     r.ret = Ipopt::INTERNAL_ERROR;
     return;
   }
