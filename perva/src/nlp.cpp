@@ -1042,7 +1042,8 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
 void leaveSaddles(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
                   Clock::time_point deadline, int location, bool& stopped, bool& timed) {
   std::vector<double> y;
-  for (int round = 0; round < 5 && descentStep(m, rows, best, y); ++round) {
+  // a user's stop or the time limit ends the rounds: a solve that stopped is not run again
+  for (int round = 0; round < 5 && !stopped && !timed && descentStep(m, rows, best, y); ++round) {
     LocalResult again;
     runLocal(m, rows, y, again, deadline, location);
     again.size = best.size;
