@@ -284,11 +284,10 @@ def glpk_ranges(report):
     return out
 
 
-def parse_ranges(text):
+def parse_ranges(text, val=lambda s: math.inf if s == "INFINITY" else float(s)):
     """parse_ranges - our RANGE report: per name (increase, decrease) of the coefficients and of
-    the right-hand sides."""
+    the right-hand sides, each amount read by val (str: the amounts as printed)."""
     objr, rhsr, part = {}, {}, None
-    val = lambda s: math.inf if s == "INFINITY" else float(s)
     for line in text.splitlines():
         s = line.strip()
         if s.startswith("Objective Coefficient Ranges"):
@@ -382,19 +381,25 @@ def exact_basis(m, basis):
                 basic=basic, nonbasic=nonbasic, binv=binv, sign=sign)
 
 
+def basis_fault(b):
+    """basis_fault - why an exactly solved basis (exact_basis) is no optimum: "basis infeasible",
+    "basis not dual feasible", or None."""
+    z, d, lo, up, st = b["z"], b["d"], b["lo"], b["up"], b["st"]
+    for v in range(len(z)):
+        if (lo[v] is not None and z[v] < lo[v]) or (up[v] is not None and z[v] > up[v]):
+            return "basis infeasible"
+        if st[v] == "l" and d[v] < 0 or st[v] == "u" and d[v] > 0 or st[v] == "f" and d[v] != 0:
+            return "basis not dual feasible"
+    return None
+
+
 def exact_optimum(m, basis):
     """exact_optimum - the objective of a basis in rational arithmetic when its solution is
     exactly feasible and its reduced costs have the signs of an optimum, else None."""
     b = exact_basis(m, basis)
-    if b is None:
+    if b is None or basis_fault(b):
         return None
-    z, d, lo, up, st = b["z"], b["d"], b["lo"], b["up"], b["st"]
-    for v in range(len(z)):
-        if (lo[v] is not None and z[v] < lo[v]) or (up[v] is not None and z[v] > up[v]):
-            return None
-        if st[v] == "l" and d[v] < 0 or st[v] == "u" and d[v] > 0 or st[v] == "f" and d[v] != 0:
-            return None
-    return float(sum(b["cost"][v] * z[v] for v in range(b["n"])) * b["sign"])
+    return float(sum(b["cost"][v] * b["z"][v] for v in range(b["n"])) * b["sign"])
 
 
 def exact_ranges(m, basis):
@@ -666,12 +671,10 @@ def basis_mismatch(m, basis, obj, cols, rows, text):
     b = exact_basis(m, basis)
     if b is None:
         return "singular basis"
-    n, z, y, d, lo, up, st, sign = (b[key] for key in ("n", "z", "y", "d", "lo", "up", "st", "sign"))
-    for v in range(len(z)):
-        if (lo[v] is not None and z[v] < lo[v]) or (up[v] is not None and z[v] > up[v]):
-            return "basis infeasible"
-        if st[v] == "l" and d[v] < 0 or st[v] == "u" and d[v] > 0 or st[v] == "f" and d[v] != 0:
-            return "basis not dual feasible"
+    why = basis_fault(b)
+    if why:
+        return why
+    n, z, y, d = b["n"], b["z"], b["y"], b["d"]
 
     def off(label, shown, exact, size):
         value, half = printed(shown)
@@ -704,7 +707,7 @@ def basis_mismatch(m, basis, obj, cols, rows, text):
         why = range_verdict(m, text, exact)
         if why:
             return why
-        for got, want in zip(printed_ranges(text), exact):
+        for got, want in zip(parse_ranges(text, str), exact):
             for name, shown in got.items():
                 for label, amount, e in zip(("increase", "decrease"), shown, want.get(name, ())):
                     if amount == "INFINITY" or math.isinf(e):
@@ -713,22 +716,6 @@ def basis_mismatch(m, basis, obj, cols, rows, text):
                     if why:
                         return why
     return None
-
-
-def printed_ranges(text):
-    """printed_ranges - our RANGE report's amounts as texts: per name (increase, decrease) of the
-    coefficients and of the right-hand sides."""
-    objr, rhsr, part = {}, {}, None
-    for line in text.splitlines():
-        s = line.strip()
-        w = s.split()
-        if s.startswith("Objective Coefficient Ranges"):
-            part = objr
-        elif s.startswith("Righthand Side Ranges"):
-            part = rhsr
-        elif part is not None and len(w) == 4 and w[0] not in ("Variable", "Row", "Current", "RHS"):
-            part[w[0]] = (w[2], w[3])
-    return objr, rhsr
 
 
 # ---- the trial -------------------------------------------------------------------------------

@@ -120,13 +120,6 @@ def corpus(src):
     return "\n".join(texts)
 
 
-def tested(src):
-    """tested - the sources of the unit and front-end tests, where a message's name in a check
-    counts as reaching it."""
-    return "\n".join(p.read_text(errors="replace") for pattern in ("tests/unit/*.cpp", "frontend/tests/*.cpp")
-                     for p in src.glob(pattern))
-
-
 def main():
     src = pathlib.Path(sys.argv[1])
     listing = "--list" in sys.argv[2:]
@@ -134,7 +127,7 @@ def main():
     names = msgnames(src)
     seen = corpus(src)
     checked = {int(n) for n in re.findall(r"\bLASTMSG(?:, | == )(\d+)\b", seen)}
-    checked |= {names[n] for n in re.findall(r"\b(MSG_\w+)\b", tested(src)) if n in names}
+    checked |= {names[n] for n in re.findall(r"\b(MSG_\w+)\b", seen) if n in names}
     faults = []
     for number, literals in sorted(messages.items()):
         sig = signature(literals)

@@ -126,23 +126,23 @@ ModelLoan::ModelLoan(pvModelRec& m, const ClpSimplex& s, double scale, double ob
   bool matrix = a && a->getNumElements() == (CoinBigIndex)m.val.size();
   for (size_t k = 0; matrix && k < m.val.size(); ++k) matrix = std::fabs(m.val[k]) > TINY_ELEMENT;
   const double *lo = s.getColLower(), *up = s.getColUpper(), *c = s.getObjCoefficients();
-  bounds_ = obj_ = true;
+  bool bounds = true, obj = true;
   auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
-  for (int j = 0; j < m.n && (bounds_ || obj_); ++j) {
-    bounds_ = bounds_ && same(bound(lo[j]), m.lb[j]) && same(bound(up[j]), m.ub[j]);
-    obj_ = obj_ && same(cost(c[j]), m.obj[j]);
+  for (int j = 0; j < m.n && (bounds || obj); ++j) {
+    bounds = bounds && same(bound(lo[j]), m.lb[j]) && same(bound(up[j]), m.ub[j]);
+    obj = obj && same(cost(c[j]), m.obj[j]);
   }
   if (matrix) {
     std::vector<int>().swap(m.rowind);
     std::vector<double>().swap(m.val);
     m.matrixLent = true;
   }
-  if (bounds_) {
+  if (bounds) {
     std::vector<double>().swap(m.lb);
     std::vector<double>().swap(m.ub);
     m.boundsLent = true;
   }
-  if (obj_) {
+  if (obj) {
     std::vector<double>().swap(m.obj);
     m.objLent = true;
   }

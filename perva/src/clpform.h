@@ -58,7 +58,6 @@ class ModelLoan {
   pvModelRec& m_;
   const ClpSimplex& s_;
   double scale_, objScale_;
-  bool bounds_ = false, obj_ = false;
 };
 // userObjective - an objective value v of the solvers (minimised, multiplied by scale) in the
 // model's own sense and units.

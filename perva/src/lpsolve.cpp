@@ -434,16 +434,17 @@ bool farkasChecks(pvModelRec& m, const CoinForm& t, ClpSimplex& s, const SolveFo
 }
 
 // valueFormSolve - the value form sf of e (m itself, or a model on m's matrix) into s, solved by
-// the dual simplex and, when that ends without an optimum, by the primal; Clp's status. m takes
-// the progress; without stop the solve reports none.
-int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpSimplex& s, bool* stop) {
+// the dual simplex and, when that ends without an optimum and fallback is asked, by the primal;
+// Clp's status. m takes the progress; without stop the solve reports none.
+int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpSimplex& s, bool* stop,
+                   bool fallback = true) {
   loadForm(s, e, sf);
   s.scaling(0);
   s.setPrimalTolerance(VALUE_FORM_TOL);
   LpHandler h(&m, stop, 1);
-  if (stop) s.passInEventHandler(&h);
+  if (stop) s.passInEventHandler(&h);  // the simplex keeps a copy
   s.dual();
-  if (s.status() != 0 && !(stop && *stop)) s.primal();
+  if (fallback && s.status() != 0 && !(stop && *stop)) s.primal();
   return s.status();
 }
 
@@ -623,12 +624,7 @@ bool rayReach(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, co
 void valueSolve(pvModelRec& m, const CoinForm& form, const std::vector<double>& xhat, bool level,
                 bool* stop, ClpSimplex& s, SolveForm& sf) {
   valueForm(m, form, xhat, level, sf);
-  loadForm(s, m, sf);
-  s.scaling(0);
-  s.setPrimalTolerance(VALUE_FORM_TOL);
-  LpHandler h(&m, stop, 1);
-  s.passInEventHandler(&h);  // the simplex keeps a copy
-  s.dual();
+  valueFormSolve(m, m, sf, s, stop, false);
 }
 
 // rescaled - the model solved again in its value form (valueForm) from the point xhat: the dual
@@ -708,8 +704,8 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
     for (int round = 0;; ++round) {
       SolveForm sf;
       ClpSimplex s;
-      valueSolve(m, face, sizes, true, stop, s, sf);
-      if (s.status() != 0 && !*stop) s.primal();
+      valueForm(m, face, sizes, true, sf);
+      valueFormSolve(m, m, sf, s, stop);
       if (*stop) return -1;
       mapped(s.getColSolution(), sf.col, x);
       if (s.status() == 2 && round < 2)
@@ -811,7 +807,7 @@ int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) 
       if (!open(b)) size[i] = std::max(size[i], std::fabs(b));
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (size[m.rowind[k]] == 0) size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k]));
+      if (size[m.rowind[k]] == 0) size[m.rowind[k]] = std::fabs(m.val[k]);
   for (int i = 0; i < m.m; ++i)
     for (int dir : {1, -1}) {
       if (open(dir > 0 ? t.rowlb[i] : t.rowub[i])) continue;

@@ -170,7 +170,6 @@ constexpr uint32_t MODEL_MAGIC = 0x50564d44u;
 
 inline bool validEnv(pvEnv e) { return e && e->magic == ENV_MAGIC; }
 inline bool validModel(pvModel m) { return m && m->magic == MODEL_MAGIC; }
-// matrixHeld - true when the model's linear matrix is at hand (no solve holds it).
 // matrixHeld - true when the model's matrix, bounds and objective are at hand (no solve holds
 // them).
 inline bool matrixHeld(const pvModelRec& m) { return !m.matrixLent && !m.boundsLent && !m.objLent; }

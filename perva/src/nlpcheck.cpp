@@ -214,8 +214,9 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   return f - first <= 0.5 * prev * c.slope[M];
 }
 
-// Columns and rows from which the Newton step of polish is left out: its system is solved
-// dense.
+// The size past which a dense step is not taken, its work growing as the cube of it: the
+// columns and rows of the polish's Newton system, the columns free to move of the
+// second-order check.
 constexpr int kNewtonSize = 300;
 
 bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n);
@@ -638,16 +639,20 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
 }
 
 bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
-  // no row further outside its bounds than at r's point
+  // no row further outside its bounds than at r's point (its rows' values taken once)
+  std::vector<double> before(m.m);
+  bool known = true;
+  for (int i = 0; i < m.m && known; ++i) known = !rows.value(i, r.x.data(), &before[i]);
   auto noWorse = [&](const NlpPoint& t) {
-    double before, after;
+    double after;
+    if (!known) return false;
     for (int i = 0; i < m.m; ++i) {
-      if (rows.value(i, r.x.data(), &before) || rows.value(i, t.x.data(), &after)) return false;
+      if (rows.value(i, t.x.data(), &after)) return false;
       auto outside = [&](double v) {
         return m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
                                                   : std::fabs(v - m.rhs[i]);
       };
-      if (outside(after) > std::max(outside(before), 0.0)) return false;
+      if (outside(after) > std::max(outside(before[i]), 0.0)) return false;
     }
     return true;
   };
@@ -753,10 +758,6 @@ double lowestEigen(std::vector<double>& a, int n, std::vector<double>& v) {
   for (int i = 0; i < n; ++i) v[i] = at(q, i, low);
   return at(a, low, low);
 }
-
-// Columns free to move past which the second-order check is not made (its work grows as the
-// cube of their number).
-constexpr int kCurveColumns = 300;
 
 // A sparse entry: a column and its value.
 using Entry = std::pair<int, double>;
@@ -935,7 +936,7 @@ bool descentStep(pvModelRec& m, NlpRows& rows, const NlpPoint& r, std::vector<do
     for (int j = 0; j < n; ++j)
       if (k.col[j] == 0 || (!weakHeld && k.weakCol[j])) free.push_back(j);
     std::vector<double> w;
-    if (free.empty() || (int)free.size() > kCurveColumns || !curveDown(k, free, weakHeld, w))
+    if (free.empty() || (int)free.size() > kNewtonSize || !curveDown(k, free, weakHeld, w))
       continue;
     std::vector<double> d(n, 0.0);
     double gd = 0;
