@@ -350,6 +350,32 @@ bool convexModel(IntervalModel& im, const Ival* box, std::vector<int>& curv) {
   return true;
 }
 
+bool quadraticRow(IntervalModel& im, int row, const Ival* box, QuadPoly& out) {
+  pvModelRec& m = im.model();
+  out = QuadPoly();
+  if (im.coded(row)) {
+    IntervalRow& r = im.code(row);
+    r.ranges(box);
+    std::vector<Poly> p = polynomials(r);
+    const Poly& top = p[r.nodes() - 1];
+    if (!top.ok) return false;
+    out.c = top.c;
+    for (auto& [j, a] : top.lin)
+      if (a != 0) out.lin.push_back({j, a});
+    for (auto& [k, v] : top.quad)
+      if (v != 0) out.quad.push_back({k.first, k.second, v});
+    return true;
+  }
+  out.c = row == m.m ? m.objconst : -m.rhs[row];
+  out.lin = im.linear(row);
+  for (int t : im.quadratic(row)) {
+    const QTerm& q = m.quad[t];
+    // the model keeps a square's term as half its second derivative
+    out.quad.push_back({std::min(q.c1, q.c2), std::max(q.c1, q.c2), q.c1 == q.c2 ? 0.5 * q.v : q.v});
+  }
+  return true;
+}
+
 bool quadConvex(const pvModelRec& m) {
   const std::vector<QTerm>& q = m.quad;
   for (size_t b = 0; b < q.size();) {

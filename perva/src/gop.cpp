@@ -5,11 +5,13 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <queue>
 
 #include "clpform.h"
 #include "convex.h"
 #include "interval.h"
+#include "lagrange.h"
 #include "nlp.h"
 #include "nlprows.h"
 #include "relax.h"
@@ -66,6 +68,10 @@ bool splittable(const pvModelRec& m, const Ival& v, int j) {
   if (m.vartype[j] != 'C') return v.hi - v.lo >= 1;
   return v.width() > kMinWidth * std::max(1.0, std::max(std::fabs(v.lo), std::fabs(v.hi)));
 }
+
+// Boxes in a row on which the Lagrangian bound falls short of another before it is tried on
+// every sixteenth box only (until it is the best again or the incumbent's multipliers change).
+constexpr int kLagrMisses = 64;
 
 // Numbers beyond this are kept out of the relaxations.
 constexpr double kBig = 1e12;
@@ -244,6 +250,10 @@ class GlobalSearch {
     if (s.level >= 1) {
       if (passes > 0) im.tighten(root.b, s.delta, passes);
       relaxation.tighten(root.b, s.delta, fbest, curved);
+      // a quadratic model's objective is also bounded by the Lagrangian of its rows at the
+      // incumbent's multipliers
+      lagrangian = std::make_unique<LagrangianBound>(im, root.b);
+      if (!lagrangian->usable()) lagrangian.reset();
     }
     root.bound = -Ival::kInf;
     std::vector<int> curv;
@@ -392,6 +402,7 @@ class GlobalSearch {
     if (m.sense * p.f < fbest && feasible(p.x)) {
       fbest = m.sense * p.f;
       best = p.x;
+      if (!p.lam.empty()) bestLam = p.lam, lamNew = true;
     } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
       fnear = m.sense * p.f;
       near = p;
@@ -455,6 +466,15 @@ class GlobalSearch {
     for (int i = 0; i < M; ++i)
       if (meet(im.range(i, box.b.data()), im.rowTarget(i, s.delta, box.b.data())).empty()) return false;
     box.bound = std::max(box.bound, lower);
+    // the Lagrangian bound; only now and then once it has fallen short of another on many
+    // boxes in a row
+    double lagr = -Ival::kInf;
+    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam), lamNew = false, lagrMisses = 0;
+    if (lagrangian && lagrangian->ready() && (lagrMisses < kLagrMisses || boxes % 16 == 0) &&
+        box.bound < fbest - tolOf(fbest)) {
+      lagr = lagrangian->bound(box.b, &best);
+      box.bound = std::max(box.bound, lagr);
+    }
     if (s.level >= 1 && box.bound < fbest - tolOf(fbest)) {
       double lp = -Ival::kInf;
       BoxRelaxation::Outcome r = relaxation.solve(box.b, s.delta, &lp, lpx, box.forms);
@@ -471,6 +491,7 @@ class GlobalSearch {
         if (f1 == RELAX_BOUND) box.bound = std::max(box.bound, lp);
       }
     }
+    if (std::isfinite(lagr)) lagrMisses = lagr >= box.bound ? 0 : lagrMisses + 1;
     return true;
   }
 
@@ -673,6 +694,11 @@ class GlobalSearch {
   // the incumbent, minimised: sense x objective
   std::vector<double> best;
   double fbest = Ival::kInf;
+  // the Lagrangian bound and the multipliers of the local solve that found the incumbent
+  std::unique_ptr<LagrangianBound> lagrangian;
+  std::vector<double> bestLam;
+  bool lamNew = false;
+  int lagrMisses = 0;  // boxes in a row whose best bound was not the Lagrangian's
   // a local solve's point that meets the rows only within the absolute tolerance: the answer
   // when no incumbent turns up, never a proven one
   LocalPoint near;
