@@ -402,7 +402,7 @@ class GlobalSearch {
     if (m.sense * p.f < fbest && feasible(p.x)) {
       fbest = m.sense * p.f;
       best = p.x;
-      if (!p.lam.empty()) bestLam = p.lam, lamNew = true;
+      bestLam = p.lam, lamNew = true;
     } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
       fnear = m.sense * p.f;
       near = p;

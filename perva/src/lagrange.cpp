@@ -27,10 +27,13 @@ constexpr double kSweepWork = 2e5;
 bool choleskyPasses(const std::vector<double>& a, int k, double t) {
   const double u = std::numeric_limits<double>::epsilon() / 2;
   const double g = (k + 1) * u / (1 - (k + 1) * u);
-  double trace = 0;
-  for (int i = 0; i < k; ++i) trace += std::fabs(a[i * k + i] + t);
-  // twice the margin the rounding errors of the factorisation need, and room for underflow
-  const double margin = 2 * g / (1 - 2 * g) * trace + 1e-290 * k;
+  double trace = 0, most = 0;
+  for (int i = 0; i < k; ++i) {
+    trace += std::fabs(a[i * k + i] + t);
+    most = std::max(most, std::fabs(a[i * k + i] + t));
+  }
+  // twice the margin the rounding errors of the factorisation need, with room for underflow
+  const double margin = 2 * g / (1 - 2 * g) * trace + 1e-300 * k * (2 * k + 2 + most);
   std::vector<double> l(a);
   for (int i = 0; i < k; ++i) l[i * k + i] += t - margin;
   for (int j = 0; j < k; ++j) {
@@ -60,9 +63,13 @@ LagrangianBound::LagrangianBound(IntervalModel& im, const std::vector<Ival>& box
   rowC_.assign(M + 1, 0.0);
   rowLin_.assign(M + 1, {});
   rowQuad_.assign(M + 1, {});
-  for (int r = 0; r <= M; ++r) {
+  // the objective first: without it the rows are not worth reading
+  for (int r = M; r >= 0; --r) {
     QuadPoly p;
-    if (!quadraticRow(im, r, box.data(), p)) continue;
+    if (!quadraticRow(im, r, box.data(), p)) {
+      if (r == M) return;
+      continue;
+    }
     const double sign = r == M ? m.sense : 1.0;
     quadratic_[r] = 1;
     rowC_[r] = sign * p.c;
