@@ -3,6 +3,7 @@
 
     bench/globalset.py build/bin/tavro [--timlim S] [--jobs J] [--only NAME ...] [--set P=V ...]
     bench/globalset.py --confirm x
+    bench/globalset.py build/bin/tavro --random N [--jobs J]
 
 Each problem is written in the modelling language, solved by the console host with GLOBAL 1 and
 the time limit TIMLIM (default 60 s), and its outcome compared with the optimum in the table (--set passes more parameters, e.g. GLBBRN=2):
@@ -12,6 +13,10 @@ the time limit TIMLIM (default 60 s), and its outcome compared with the optimum 
            with a finite optimum (or an optimum claimed for an unbounded one).
 The summary line gives the problems proven, the wrong claims, and the totals of the iterations
 and seconds of the proven problems (the iterations the host reports).
+
+--random N solves N small random quadratic programs instead (see random_qcqp), each checked
+against a refined grid of its feasible points, and counts the claims that agree, the wrong
+ones, and those left unproven.
 
 The optima in the table were confirmed without the global solver, and --confirm does it again
 (pure Python, a few minutes): fine grids refined around their best point for problems of one to
@@ -307,7 +312,8 @@ def optimum(p):
 # ---- the confirming computations --------------------------------------------------------------
 
 def grid_min(f, box, steps=None, rounds=6):
-    """Least value of f over a box by a grid refined around its best point."""
+    """Least value of f over a box by a grid refined around its best point (None when f has
+    no value on the first grid)."""
     dim = len(box)
     steps = steps or {1: 20000, 2: 400, 3: 60}[dim]
     best = None
@@ -323,6 +329,8 @@ def grid_min(f, box, steps=None, rounds=6):
             for t in axes[k]:
                 walk(k + 1, x + [t])
         walk(0, [])
+        if best is None:
+            return None
         box = [(max(lo, c - 4 * (hi - lo) / steps), min(hi, c + 4 * (hi - lo) / steps))
                for (lo, hi), c in zip(box, best[1])]
         steps = min(steps, 40)
@@ -507,6 +515,81 @@ def judge(p, outcome, value):
     return "proven" if abs(value - opt) <= 2e-6 * max(1.0, abs(opt)) else "WRONG"
 
 
+# ---- random quadratic programs ------------------------------------------------------------------
+
+def random_qcqp(seed):
+    """A small random quadratic program on [-2, 2]^n (n = 2 or 3): an indefinite objective,
+    minimised or maximised, one or two quadratic rows <= or >= (each met at a random point),
+    and for some n = 3 an equality tying X2 to a quadratic of X0 and X1. Returns the model and
+    its least value (of the minimised form) over a refined grid of feasible points, None when
+    the grid holds none."""
+    r = random.Random(seed)
+    n = 2 + seed % 2
+    num = lambda: round(r.uniform(-2, 2), 2)
+    def quad(cols):
+        t = []
+        for i in cols:
+            t.append((num(), (i,)))
+            t += [(num(), (i, j)) for j in cols if j >= i and r.random() < 0.7]
+        return t
+    ev = lambda t, x: sum(c * (x[k[0]] if len(k) == 1 else x[k[0]] * x[k[1]]) for c, k in t)
+    text = lambda t: " + ".join("%g*%s" % (c, "*".join("X%d" % i for i in k)) for c, k in t).replace("+ -", "- ")
+    sense = 1 if seed % 4 < 2 else -1
+    obj = quad(range(n))
+    rows = []
+    for _ in range(1 + r.randrange(2)):
+        t, at, kind = quad(range(n)), [r.uniform(-2, 2) for _ in range(n)], r.choice("LG")
+        rows.append((t, kind, round(ev(t, at) + (0.3 if kind == "L" else -0.3), 2)))
+    tie = quad(range(2)) if n == 3 and seed % 8 >= 4 else None
+    model = "%s = %s;\n" % ("MIN" if sense > 0 else "MAX", text([(sense * c, k) for c, k in obj]))
+    if tie:
+        model += "X2 - (%s) = 0;\n" % text(tie)
+    model += "".join("%s %s %g;\n" % (text(t), "<=" if kind == "L" else ">=", b) for t, kind, b in rows)
+    model += " ".join("@BND(-2, X%d, 2);" % i for i in range(n))
+
+    def f(*x):
+        if tie:
+            x = (x[0], x[1], ev(tie, x))
+            if not -2 <= x[2] <= 2:
+                return None
+        ok = all(ev(t, x) <= b if kind == "L" else ev(t, x) >= b for t, kind, b in rows)
+        return ev(obj, x) if ok else None
+    return model, grid_min(f, [(-2.0, 2.0)] * (2 if tie else n), rounds=5)
+
+
+def random_judge(least, sense, outcome, value):
+    """A claim against the grid, whose least value is that of feasible points: an optimum
+    claimed above it (beyond the tolerance) or infeasibility claimed where it has points is
+    wrong; the grid's own error lets a claim lie below it."""
+    if outcome == "infeasible":
+        return "WRONG" if least is not None else "agrees"
+    if outcome != "global":
+        return "unproven"
+    if least is None:
+        return "unchecked"
+    return "WRONG" if sense * value > least + 1e-5 * max(1.0, abs(least)) else "agrees"
+
+
+def run_random(tavro, count, timlim, sets, jobs):
+    with concurrent.futures.ProcessPoolExecutor(jobs) as ex:
+        models = list(ex.map(random_qcqp, range(count)))
+    with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
+        results = list(ex.map(lambda sm: run(tavro, ("qcqp%d" % sm[0], sm[1][0]), timlim, sets),
+                              enumerate(models)))
+    tally = {}
+    iters = 0
+    for seed, ((model, least), (outcome, value, it, secs)) in enumerate(zip(models, results)):
+        verdict = random_judge(least, 1 if model.startswith("MIN") else -1, outcome, value)
+        tally[verdict] = tally.get(verdict, 0) + 1
+        iters += it if verdict == "agrees" else 0
+        if verdict != "agrees":
+            print("qcqp%-4d %-10s %-14s grid %s  %s" % (seed, outcome, "-" if value is None else "%.7g" % value,
+                                                        least, verdict))
+    print("random: %d models, %s, %d iterations for those that agree"
+          % (count, ", ".join("%d %s" % (v, k) for k, v in sorted(tally.items())), iters))
+    return 1 if tally.get("WRONG") else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tavro")
@@ -515,7 +598,10 @@ def main():
     ap.add_argument("--only", nargs="*")
     ap.add_argument("--confirm", action="store_true")
     ap.add_argument("--set", nargs="*", default=[])
+    ap.add_argument("--random", type=int, default=0)
     a = ap.parse_args()
+    if a.random:
+        return run_random(os.path.abspath(a.tavro), a.random, a.timlim, a.set, a.jobs)
     probs = [p for p in PROBLEMS if not a.only or p[0] in a.only]
     if a.confirm:
         for p in probs:
