@@ -1,6 +1,7 @@
 // gop.cpp - the global search: spatial branch and bound over boxes of the variables, with
 // interval lower bounds (natural and mean-value forms, tightened by the rows), the linear
-// relaxations of the rows solved with Clp, and local interior-point solves for the incumbent.
+// relaxations of the rows solved with Clp, the Lagrangian bound of quadratic models, and local
+// interior-point solves for the incumbent.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
