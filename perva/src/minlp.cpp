@@ -8,6 +8,7 @@
 #include <coin/BonTMINLP.hpp>
 #include <coin/BonTNLPSolver.hpp>
 
+#include "modules.h"
 #include "nlp.h"
 #include "nlprows.h"
 
@@ -130,8 +131,8 @@ class MixedProblem : public Bonmin::TMINLP {
 
 namespace {
 
-// searchMinlp - the branch-and-bound search of a mixed-integer nonlinear model.
-int searchMinlp(pvModelRec& m, int* status) {
+// branchAndBound - the search of a mixed-integer nonlinear model.
+int branchAndBound(pvModelRec& m, int* status) {
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;
   m.convexProven = convex;
@@ -270,7 +271,7 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
 
 }  // namespace
 
-int solveMinlp(pvModelRec& m, int* status) {
+int searchMinlp(pvModelRec& m, int* status) {
   // A relaxation that diverges with the integers fixed at whole numbers shows a point of the
   // model from which the objective improves without end: the model is unbounded, decided
   // before a search whose nodes would each chase the divergence to the solver's limits. (The
@@ -281,5 +282,5 @@ int solveMinlp(pvModelRec& m, int* status) {
     m.mipstatus = PVSTATUS_UNBOUNDED;
     return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
-  return searchMinlp(m, status);
+  return branchAndBound(m, status);
 }

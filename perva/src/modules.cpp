@@ -1,67 +1,28 @@
-// modules.cpp - the nonlinear solvers and the integer search as the rest of the library sees
-// them: each call loads its module on first use (a linear model maps neither Ipopt, Bonmin and
-// their linear algebra nor Cbc and Cgl, and every program that links the library starts sooner)
-// and goes on into it. Without its module a solve fails with 2014.
-#include <dlfcn.h>
-
+// modules.cpp - the nonlinear solvers and the integer searches as the rest of the library sees
+// them: each call loads its module on first use (a linear model maps neither Ipopt and its
+// linear algebra nor Bonmin, Cbc and Cgl; a continuous nonlinear one maps no Bonmin, Cbc or Cgl;
+// and every program that links the library starts sooner) and goes on into it. Without its
+// module a solve fails with 2014.
 #include <stdexcept>
 
 #include "lpsolve.h"
-#include "modload.h"
 #include "modules.h"
 #include "nlp.h"
 
-namespace {
-
-// moduleTable - a module's table of entry points, loaded from beside this library; null when it
-// cannot be loaded or was built for another form of the model record.
-template <class Table>
-const Table* moduleTable(const char* file, const char* entry) {
-  void* h = openBeside(file, reinterpret_cast<void*>(&moduleTable<Table>));
-  if (!h) return nullptr;
-  auto get = reinterpret_cast<const Table* (*)()>(dlsym(h, entry));
-  const Table* t = get ? get() : nullptr;
-  return t && t->recordSize == sizeof(pvModelRec) ? t : nullptr;
-}
-
-const NlModule* nlTable() {
-  static const NlModule* const table = moduleTable<NlModule>(NL_MODULE_FILE, "pvNonlinearModule");
-  return table;
-}
-
-const MipModule* mipTable() {
-  static const MipModule* const table = moduleTable<MipModule>(MIP_MODULE_FILE, "pvMipModule");
-  return table;
-}
-
-// missing - the outcome of a nonlinear solve without the module.
-int missing(pvModelRec& m, int* status) {
-  setStatus(m, PVSTATUS_UNKNOWN);
-  if (status) *status = PVSTATUS_UNKNOWN;
-  return PVERR_SOLVER_FAILED;
-}
-
-}  // namespace
-
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
-  const NlModule* t = nlTable();
-  return t ? t->solveNonlinear(m, global, status) : missing(m, status);
-}
-
-int solveMinlp(pvModelRec& m, int* status) {
-  const NlModule* t = nlTable();
-  return t ? t->solveMinlp(m, status) : missing(m, status);
+  const NlModule* t = nlModule();
+  return t ? t->solveNonlinear(m, global, status) : moduleMissing(m, status);
 }
 
 void fixedNlp(pvModelRec& m) {
-  const NlModule* t = nlTable();
+  const NlModule* t = nlModule();
   if (!t) throw std::runtime_error("nonlinear module");
   t->fixedNlp(m);
 }
 
 int solveGlobal(pvModelRec& m, int* status) {
-  const NlModule* t = nlTable();
-  return t ? t->solveGlobal(m, status) : missing(m, status);
+  const NlModule* t = nlModule();
+  return t ? t->solveGlobal(m, status) : moduleMissing(m, status);
 }
 
 extern "C" {
@@ -74,8 +35,8 @@ int PVsolveMIP(pvModel model, int* status) {
   if (!m.loaded) return PVERR_NO_MODEL;
   try {
     if (isLinear(m)) {
-      const MipModule* t = mipTable();
-      return t ? t->solveMip(m, status) : missing(m, status);
+      const MipModule* t = mipModule();
+      return t ? t->solveMip(m, status) : moduleMissing(m, status);
     }
     clearSolution(m);
     return solveMinlp(m, status);
