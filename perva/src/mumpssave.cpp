@@ -3,13 +3,14 @@
 // factorisation and each back-solve), the size that a saved copy of its instance would take:
 // a walk over the names of all the structure's components, string compare by string compare,
 // which cost a fifth of a small nonlinear solve. The back-solve keeps the two sizes in locals
-// that it never reads; the driver turns them into four of the real statistics (the sizes in
-// megabytes of the saved files and of the structure, per process and in all), which Ipopt
-// never reads (it reads only the error codes, the count of negative pivots and the work space
-// sizes of the integer statistics), nor do we. The module defines the routine itself: the
-// dynamic loader binds the solver library's own calls to it (the module comes before MUMPS in
-// the order it searches), and it reports both sizes as 0 at once. Where MUMPS is mapped before
-// the module (sanitizer builds map it with the library), its own routine stays in use.
+// that it never reads; the driver turns them into four of its floating-point statistics (the
+// sizes in megabytes of the saved files and of the structure, per process and in all), which
+// Ipopt never reads (it reads only the error codes, the count of negative pivots and the work
+// space sizes among the integer statistics), nor do we. The module defines the routine
+// itself: the dynamic loader binds the solver library's own calls to it (the module comes
+// before MUMPS in the order it searches), and it reports both sizes as 0 at once. Where MUMPS
+// is mapped before the module (sanitizer builds map it with the library), its own routine
+// stays in use.
 #include <cstdint>
 
 extern "C" __attribute__((visibility("default"))) void
