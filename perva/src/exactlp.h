@@ -59,8 +59,8 @@ struct ExactOutcome {
 };
 
 // Largest programs solveExactForm takes, and its limits of pivots and seconds.
-constexpr int EXACT_FORM_ROWS = 40, EXACT_FORM_COLS = 80;
-constexpr long EXACT_FORM_PIVOTS = 2000;
+constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
+constexpr long EXACT_FORM_PIVOTS = 1000;
 constexpr double EXACT_FORM_SECONDS = 5;
 
 // solveExactForm - the program solved by the bounded primal simplex in rationals (a first
