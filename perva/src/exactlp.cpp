@@ -162,6 +162,7 @@ struct Simplex {
     }
   }
 
+  // duals - the rows' multipliers of the current basis and costs.
   void duals() {
     for (int r = 0; r < m; ++r) {
       dual[r] = 0;
@@ -170,6 +171,7 @@ struct Simplex {
     }
   }
 
+  // reduced - column k's reduced cost at the current multipliers.
   Q reduced(int k, std::vector<std::pair<int, Q>>& e) const {
     entries(k, e);
     Q d = c[k];
@@ -177,6 +179,7 @@ struct Simplex {
     return d;
   }
 
+  // column - column q in the basis's terms (the basis's inverse times it) into alpha.
   void column(int q, std::vector<std::pair<int, Q>>& e) {
     entries(q, e);
     for (int r = 0; r < m; ++r) {
