@@ -3,6 +3,7 @@
 
 #include <gmpxx.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -126,5 +127,336 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
       if (sgn(c[j]) != 0) total += c[j] * x[j];
     *sign = sgn(total);
   }
+  return true;
+}
+
+namespace {
+
+// The simplex of solveExactForm: columns 0..n-1 the program's own, n..n+m-1 the rows'
+// logicals (-1 in their row: A x - s = 0, s within the row's sides), n+m..n+2m-1 the
+// artificials of the first phase (+-1 in their row).
+struct Simplex {
+  const ExactForm& f;
+  int n, m, total;
+  std::vector<Bound> lo, up;
+  std::vector<Q> c, x;
+  std::vector<int> sigma;  // the artificials' signs
+  std::vector<int> head, where;
+  std::vector<std::vector<Q>> inv;
+  std::vector<Q> dual, alpha;
+  long pivots = 0;
+  std::chrono::steady_clock::time_point deadline;
+
+  explicit Simplex(const ExactForm& form) : f(form), n(form.cols), m(form.rows), total(n + 2 * m) {}
+
+  // entries - column k's entries as (row, value) into e.
+  void entries(int k, std::vector<std::pair<int, Q>>& e) const {
+    e.clear();
+    if (k < n) {
+      for (int p = f.colbeg[k]; p < f.colbeg[k + 1]; ++p)
+        if (f.val[p] != 0) e.emplace_back(f.rowind[p], Q(f.val[p]));
+    } else if (k < n + m) {
+      e.emplace_back(k - n, Q(-1));
+    } else {
+      e.emplace_back(k - n - m, Q(sigma[k - n - m]));
+    }
+  }
+
+  // duals - the rows' multipliers of the current basis and costs.
+  void duals() {
+    for (int r = 0; r < m; ++r) {
+      dual[r] = 0;
+      for (int k = 0; k < m; ++k)
+        if (sgn(inv[k][r]) != 0 && sgn(c[head[k]]) != 0) dual[r] += c[head[k]] * inv[k][r];
+    }
+  }
+
+  // reduced - column k's reduced cost at the current multipliers.
+  Q reduced(int k, std::vector<std::pair<int, Q>>& e) const {
+    entries(k, e);
+    Q d = c[k];
+    for (const auto& t : e) d -= dual[t.first] * t.second;
+    return d;
+  }
+
+  // column - column q in the basis's terms (the basis's inverse times it) into alpha.
+  void column(int q, std::vector<std::pair<int, Q>>& e) {
+    entries(q, e);
+    for (int r = 0; r < m; ++r) {
+      alpha[r] = 0;
+      for (const auto& t : e)
+        if (sgn(inv[r][t.first]) != 0) alpha[r] += inv[r][t.first] * t.second;
+    }
+  }
+
+  // pivot - column q into the basis in place of the one of row leave (alpha holds q's column).
+  void pivot(int q, int leave) {
+    int out = head[leave];
+    Q piv = alpha[leave];
+    for (int k = 0; k < m; ++k) inv[leave][k] /= piv;
+    for (int r = 0; r < m; ++r) {
+      if (r == leave || sgn(alpha[r]) == 0) continue;
+      Q g = alpha[r];
+      for (int k = 0; k < m; ++k)
+        if (sgn(inv[leave][k]) != 0) inv[r][k] -= g * inv[leave][k];
+    }
+    where[out] = -1;
+    where[q] = leave;
+    head[leave] = q;
+  }
+
+  // run - the simplex from the current basis to 0 optimal, 2 unbounded (q, dir the improving
+  // column and its direction), -1 out of pivots or time.
+  int run(int& q, int& dir) {
+    std::vector<std::pair<int, Q>> e;
+    for (;; ++pivots) {
+      if (pivots > EXACT_FORM_PIVOTS || std::chrono::steady_clock::now() > deadline) return -1;
+      duals();
+      q = -1;
+      dir = 0;
+      for (int k = 0; k < total && q < 0; ++k) {
+        if (where[k] >= 0) continue;
+        if (lo[k].finite && up[k].finite && lo[k].v == up[k].v) continue;
+        Q d = reduced(k, e);
+        if (sgn(d) < 0 && !(up[k].finite && x[k] >= up[k].v)) q = k, dir = 1;
+        else if (sgn(d) > 0 && !(lo[k].finite && x[k] <= lo[k].v)) q = k, dir = -1;
+      }
+      if (q < 0) return 0;
+      column(q, e);
+      bool limited = false;
+      Q step;
+      int leave = -1;
+      if (dir > 0 ? up[q].finite : lo[q].finite) {
+        step = dir > 0 ? up[q].v - x[q] : x[q] - lo[q].v;
+        limited = true;
+      }
+      for (int r = 0; r < m; ++r) {
+        int s = sgn(alpha[r]) * dir;
+        if (s == 0) continue;
+        int j = head[r];
+        const Bound& b = s > 0 ? lo[j] : up[j];
+        if (!b.finite) continue;
+        Q t = (x[j] - b.v) * dir / alpha[r];
+        if (!limited || t < step) {
+          step = t;
+          leave = r;
+          limited = true;
+        } else if (t == step && leave >= 0 && j < head[leave]) {
+          leave = r;
+        }
+      }
+      if (!limited) return 2;
+      x[q] += step * dir;
+      for (int r = 0; r < m; ++r)
+        if (sgn(alpha[r]) != 0) x[head[r]] -= step * dir * alpha[r];
+      if (leave < 0) continue;
+      int out = head[leave];
+      x[out] = sgn(alpha[leave]) * dir > 0 ? lo[out].v : up[out].v;
+      pivot(q, leave);
+    }
+  }
+
+  bool start();
+  bool certificate(ExactOutcome& r);
+  // dropArtificials - the artificials, all at zero, out of the basis and fixed there, each
+  // giving way to a column with an entry in its row of the basis's inverse times the matrix
+  // (its row's logical at the least); false when none has one.
+  bool dropArtificials();
+};
+
+Bound side(double b) { return std::isfinite(b) && std::fabs(b) < 1e300 ? Bound{true, Q(b)} : Bound{false, Q(0)}; }
+
+double rounded(const Q& v) { return v.get_d(); }
+
+// start - the columns' bounds and values and the first basis: each column at its bound nearer
+// zero (or at zero), each row's logical basic when the row holds there, else its artificial at
+// the gap; false when a column's bounds or a row's sides cross.
+bool Simplex::start() {
+  lo.resize(total);
+  up.resize(total);
+  c.assign(total, Q(0));
+  x.assign(total, Q(0));
+  sigma.assign(m, 1);
+  for (int j = 0; j < n; ++j) {
+    lo[j] = side(f.collb[j]);
+    up[j] = side(f.colub[j]);
+    if (lo[j].finite && up[j].finite && lo[j].v > up[j].v) return false;
+    // nonbasic at the bound nearer zero, or at zero when it has none
+    if (lo[j].finite && (!up[j].finite || abs(lo[j].v) <= abs(up[j].v))) x[j] = lo[j].v;
+    else if (up[j].finite) x[j] = up[j].v;
+  }
+  std::vector<Q> act(m, Q(0));
+  for (int j = 0; j < n; ++j)
+    if (sgn(x[j]) != 0)
+      for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) act[f.rowind[p]] += Q(f.val[p]) * x[j];
+  head.assign(m, -1);
+  where.assign(total, -1);
+  inv.assign(m, std::vector<Q>(m, Q(0)));
+  dual.assign(m, Q(0));
+  alpha.assign(m, Q(0));
+  for (int i = 0; i < m; ++i) {
+    int sl = n + i, ar = n + m + i;
+    lo[sl] = side(f.rowlb[i]);
+    up[sl] = side(f.rowub[i]);
+    if (lo[sl].finite && up[sl].finite && lo[sl].v > up[sl].v) return false;
+    lo[ar] = Bound{true, Q(0)};
+    up[ar] = Bound{true, Q(0)};
+    bool below = lo[sl].finite && act[i] < lo[sl].v, above = up[sl].finite && act[i] > up[sl].v;
+    if (!below && !above) {
+      head[i] = sl;
+      inv[i][i] = -1;
+      x[sl] = act[i];
+    } else {
+      // the logical at the side broken, the artificial basic at the gap: s_i - A_i x = sigma a_i
+      Q b = below ? lo[sl].v : up[sl].v;
+      x[sl] = b;
+      sigma[i] = below ? 1 : -1;
+      up[ar] = Bound{false, Q(0)};
+      c[ar] = 1;
+      x[ar] = abs(b - act[i]);
+      head[i] = ar;
+      inv[i][i] = sigma[i];
+    }
+    where[head[i]] = i;
+  }
+  return true;
+}
+
+// certificate - after a first phase that ends above zero, its multipliers as the Farkas
+// certificate into r, checked in rationals: y's sides against y A x's largest value within the
+// bounds.
+bool Simplex::certificate(ExactOutcome& r) {
+  r.y.resize(m);
+  std::vector<Q> y = dual;
+  for (int i = 0; i < m; ++i) r.y[i] = rounded(y[i]);
+  Q low = 0, high = 0;
+  for (int i = 0; i < m; ++i) {
+    if (sgn(y[i]) == 0) continue;
+    const Bound& b = sgn(y[i]) > 0 ? lo[n + i] : up[n + i];
+    if (!b.finite) return false;
+    low += y[i] * b.v;
+  }
+  for (int j = 0; j < n; ++j) {
+    Q z = 0;
+    for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) z += y[f.rowind[p]] * Q(f.val[p]);
+    if (sgn(z) == 0) continue;
+    const Bound& b = sgn(z) > 0 ? up[j] : lo[j];
+    if (!b.finite) return false;
+    high += z * b.v;
+  }
+  if (low <= high) return false;
+  r.status = 1;
+  return true;
+}
+
+bool Simplex::dropArtificials() {
+  std::vector<std::pair<int, Q>> e;
+  for (int i = 0; i < m; ++i) {
+    lo[n + m + i] = up[n + m + i] = Bound{true, Q(0)};
+    c[n + m + i] = 0;
+  }
+  for (int r0 = 0; r0 < m; ++r0) {
+    if (head[r0] < n + m) continue;
+    int in = -1;
+    for (int k = 0; k < n + m && in < 0; ++k) {
+      if (where[k] >= 0) continue;
+      column(k, e);
+      if (sgn(alpha[r0]) != 0) in = k;
+    }
+    if (in < 0) return false;
+    x[head[r0]] = 0;
+    pivot(in, r0);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
+  r = ExactOutcome();
+  const int n = f.cols, m = f.rows;
+  if (m > EXACT_FORM_ROWS || n > EXACT_FORM_COLS) return false;
+  auto finite = [](const std::vector<double>& v) {
+    for (double a : v)
+      if (!std::isfinite(a)) return false;
+    return true;
+  };
+  if (!finite(f.cost) || !finite(f.objective) || !std::isfinite(f.constant)) return false;
+  for (int k = 0; k < f.colbeg[n]; ++k)
+    if (!std::isfinite(f.val[k])) return false;
+  Simplex s(f);
+  s.deadline = std::chrono::steady_clock::now() +
+               std::chrono::milliseconds((long)(EXACT_FORM_SECONDS * 1000));
+  if (!s.start()) return false;
+  int q, dir;
+  if (s.run(q, dir) != 0) return false;
+  Q gap = 0;
+  for (int i = 0; i < m; ++i) gap += s.x[n + m + i];
+  if (sgn(gap) > 0) return s.certificate(r);
+  if (!s.dropArtificials()) return false;
+  for (int j = 0; j < n; ++j) s.c[j] = Q(f.cost[j]);
+  int st = s.run(q, dir);
+  if (st < 0) return false;
+  const int total = s.total;
+  std::vector<std::pair<int, Q>> e;
+  // checked in rationals: the rows and the bounds at x, and for an optimum the reduced costs'
+  // signs, for a ray its rows, its bounds and its fall
+  std::vector<Q> ray;
+  if (st == 2) {
+    s.column(q, e);
+    ray.assign(total, Q(0));
+    ray[q] = dir;
+    for (int i = 0; i < m; ++i) ray[s.head[i]] -= s.alpha[i] * dir;
+  }
+  auto holds = [&](const std::vector<Q>& v, bool cone) {
+    for (int k = 0; k < n + m; ++k) {
+      if (s.lo[k].finite && v[k] < (cone ? Q(0) : s.lo[k].v)) return false;
+      if (s.up[k].finite && v[k] > (cone ? Q(0) : s.up[k].v)) return false;
+    }
+    for (int k = n + m; k < total; ++k)
+      if (sgn(v[k]) != 0) return false;
+    std::vector<Q> a(m, Q(0));
+    for (int j = 0; j < n; ++j)
+      if (sgn(v[j]) != 0)
+        for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) a[f.rowind[p]] += Q(f.val[p]) * v[j];
+    for (int i = 0; i < m; ++i)
+      if (a[i] != v[n + i]) return false;
+    return true;
+  };
+  if (!holds(s.x, false)) return false;
+  r.x.resize(n);
+  for (int j = 0; j < n; ++j) r.x[j] = rounded(s.x[j]);
+  r.slack.resize(m);
+  for (int i = 0; i < m; ++i)
+    r.slack[i] = std::isfinite(f.side[i]) ? rounded(Q(f.side[i]) - s.x[n + i]) : f.side[i];
+  Q value = Q(f.constant);
+  for (int j = 0; j < n; ++j)
+    if (f.objective[j] != 0) value += Q(f.objective[j]) * s.x[j];
+  r.value = rounded(value);
+  if (st == 2) {
+    Q fall = 0;
+    for (int j = 0; j < n; ++j) fall += s.c[j] * ray[j];
+    if (!holds(ray, true) || sgn(fall) >= 0) return false;
+    r.ray.resize(n);
+    for (int j = 0; j < n; ++j) r.ray[j] = rounded(ray[j]);
+    r.status = 2;
+    return true;
+  }
+  s.duals();
+  r.y.resize(m);
+  r.d.resize(n);
+  for (int i = 0; i < m; ++i) r.y[i] = rounded(s.dual[i]);
+  for (int k = 0; k < n + m; ++k) {
+    Q d = s.reduced(k, e);
+    int g = sgn(d);
+    bool basic = s.where[k] >= 0;
+    if (basic && g != 0) return false;
+    if (g < 0 && !(s.up[k].finite && s.x[k] == s.up[k].v)) return false;
+    if (g > 0 && !(s.lo[k].finite && s.x[k] == s.lo[k].v)) return false;
+    if (k < n) r.d[k] = rounded(d);
+  }
+  r.basic.resize(n + m);
+  for (int k = 0; k < n + m; ++k) r.basic[k] = s.where[k] >= 0;
+  r.status = 0;
   return true;
 }

@@ -32,3 +32,38 @@ constexpr int EXACT_ROWS = 60, EXACT_COLS = 300;
 // unbounded, or the pivots run out.
 bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y,
                 int* sign = nullptr);
+
+// A linear program in the solvers' form for solveExactForm: min cost x subject to
+// rowlb <= A x <= rowub and collb <= x <= colub (infinite sides as +-HUGE_VAL); A by columns.
+// side and objective are the model's own right-hand sides and objective (with its constant),
+// for the slacks and the objective value reported.
+struct ExactForm {
+  int rows = 0, cols = 0;
+  const int* colbeg = nullptr;
+  const int* rowind = nullptr;
+  const double* val = nullptr;
+  std::vector<double> collb, colub, cost, rowlb, rowub, side, objective;
+  double constant = 0;
+};
+
+// The outcome of solveExactForm, every value worked out in rationals and rounded to a double at
+// the end: status 0 optimal (x, slack, y the row multipliers, d the reduced costs, basic the
+// basis), 1 infeasible (y a Farkas certificate: y_i > 0 holds row i at its lower side, and
+// y A x <= y's sides fails for every x within the bounds), 2 unbounded (x a feasible point, ray
+// an improving direction), -1 none (too large, or the pivots or the time ran out).
+struct ExactOutcome {
+  int status = -1;
+  std::vector<double> x, slack, y, d, ray;
+  std::vector<char> basic;  // per column, then per row: 1 when basic
+  double value = 0;         // the objective at x
+};
+
+// Largest programs solveExactForm takes, and its limits of pivots and seconds.
+constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
+constexpr long EXACT_FORM_PIVOTS = 1000;
+constexpr double EXACT_FORM_SECONDS = 5;
+
+// solveExactForm - the program solved by the bounded primal simplex in rationals (a first
+// phase on artificial columns, then the costs; the least-index rule), its outcome checked again
+// in rationals before it is given: true with r filled when it is settled.
+bool solveExactForm(const ExactForm& f, ExactOutcome& r);

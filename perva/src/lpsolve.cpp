@@ -12,6 +12,7 @@
 #include "model.h"
 #include "nlp.h"
 #include "clpform.h"
+#include "exactanswer.h"
 #include "lpsolve.h"
 #include "refine.h"
 #include "substitute.h"
@@ -940,6 +941,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     // at its own scale (with the costs at those scales, then levelled); when none is proven,
     // the model is refused rather than answered with a guess
     Proven p;
+    ExactOutcome exact;
     int pc = -1;
     if (cs != 3 && cs != 5 && !stop) {
       SolveForm sf;
@@ -961,6 +963,8 @@ int PVoptimize(pvModel model, int method, int* status) {
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
       }
       if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
+      // a small model whose numbers no floating-point solve holds together: solved in rationals
+      if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
       f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
@@ -968,12 +972,13 @@ int PVoptimize(pvModel model, int method, int* status) {
     m.lpScale = scale;
     m.simIter = iterations;
     storeLp(m, s, m.x, m.slack, m.dual, m.rc, f);
-    if (pc >= 0) keepProven(m, t, p);
+    if (pc >= 0 && exact.status < 0) keepProven(m, t, p);
     m.havePoint = true;
     m.haveDual = pc == 0;
     if (m.haveDual) m.basis = p.basis;
     m.objval = objectiveAt(m, m.x.data());
     m.infeas = s.sumPrimalInfeasibilities() / scale;
+    if (exact.status >= 0) keepExact(m, t, exact);
     int code = 0, st;
     if (stop && pc < 0) cs = 5;
     switch (tooFar ? -1 : cs) {

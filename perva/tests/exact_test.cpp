@@ -93,6 +93,77 @@ TEST(ExactLp, Declines) {
   EXPECT_FALSE(solveExact(p, z, y));
 }
 
+// A program for solveExactForm from dense rows.
+struct FormCase {
+  const char* name;
+  std::vector<std::vector<double>> a;  // rows
+  std::vector<double> rowlb, rowub, collb, colub, cost;
+  int status;        // expected: 0 optimal, 1 infeasible, 2 unbounded, -1 declined
+  double objective;  // of an optimum
+};
+
+TEST(ExactForm, SettlesEachOutcome) {
+  const FormCase cases[] = {
+      // min -x - y, x + y <= 4, x - y >= -2 (free columns): -4
+      {"optimum of free columns", {{1, 1}, {1, -1}}, {-inf, -2}, {4, inf}, {-inf, -inf}, {inf, inf}, {-1, -1}, 0, -4},
+      // the start breaks both rows: x + y = 1e23, x - y = 3e22, x, y >= 0, min x: 6.5e22
+      {"optimum far out", {{1, 1}, {1, -1}}, {1e23, 3e22}, {1e23, 3e22}, {0, 0}, {inf, inf}, {1, 0}, 0, 6.5e22},
+      // a row that fixes x at 1e-6 of a coefficient 1e-5 beside one of 1e5: min y, 1e-5 x + 1e5 y = 3,
+      // x in [0, 1]: y = (3 - 1e-5) / 1e5
+      {"optimum of spread coefficients", {{1e-5, 1e5}}, {3}, {3}, {0, -inf}, {1, inf}, {0, 1}, 0, (3 - 1e-5) / 1e5},
+      // x + y >= 3 with x, y <= 1
+      {"infeasible", {{1, 1}}, {3}, {inf}, {0, 0}, {1, 1}, {1, 1}, 1, 0},
+      // x - y = 0, min -x, x, y >= 0
+      {"unbounded", {{1, -1}}, {0}, {0}, {0, 0}, {inf, inf}, {-1, 0}, 2, 0},
+      // crossed sides
+      {"declined", {{1}}, {2}, {1}, {0}, {1}, {0}, -1, 0},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExactForm f;
+    f.rows = (int)c.a.size();
+    f.cols = (int)c.cost.size();
+    std::vector<int> beg{0}, ind;
+    std::vector<double> val;
+    for (int j = 0; j < f.cols; ++j) {
+      for (int i = 0; i < f.rows; ++i)
+        if (c.a[i][j] != 0) ind.push_back(i), val.push_back(c.a[i][j]);
+      beg.push_back((int)ind.size());
+    }
+    f.colbeg = beg.data();
+    f.rowind = ind.data();
+    f.val = val.data();
+    f.collb = c.collb;
+    f.colub = c.colub;
+    f.cost = f.objective = c.cost;
+    f.rowlb = c.rowlb;
+    f.rowub = c.rowub;
+    f.side = c.rowlb;
+    ExactOutcome r;
+    bool settled = solveExactForm(f, r);
+    EXPECT_EQ(settled ? r.status : -1, c.status);
+    if (!settled) continue;
+    if (c.status == 0) {
+      EXPECT_DOUBLE_EQ(r.value, c.objective);
+      for (int i = 0; i < f.rows; ++i) {
+        double act = 0;
+        for (int j = 0; j < f.cols; ++j) act += c.a[i][j] * r.x[j];
+        EXPECT_LE(act, c.rowub[i] * (1 + 1e-15) + 1e-300);
+        EXPECT_GE(act, c.rowlb[i] * (1 - 1e-15) - 1e-300);
+      }
+    }
+    if (c.status == 1) {
+      // y's sides against y A x within the bounds: x + y >= 3 fails by 1
+      ASSERT_EQ(r.y.size(), 1u);
+      EXPECT_GT(r.y[0], 0);
+    }
+    if (c.status == 2) {
+      EXPECT_LT(c.cost[0] * r.ray[0] + c.cost[1] * r.ray[1], 0);
+      EXPECT_EQ(r.ray[0], r.ray[1]);
+    }
+  }
+}
+
 struct ChildCase {
   const char* name;
   std::function<std::vector<int32_t>()> work;

@@ -1,0 +1,63 @@
+// exactanswer.cpp - a linear model's outcome in rationals for the models whose numbers span
+// more magnitudes than any floating-point solve can hold together (a point out at 1e23 fixed by
+// rows with coefficients of 1e-5): the simplex in rationals is exact on the model's doubles,
+// and its outcome is checked again in rationals before it stands.
+#include "exactanswer.h"
+
+#include <coin/ClpSimplex.hpp>
+
+#include <cmath>
+
+int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
+  r = ExactOutcome();
+  if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return -1;
+  auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX ? std::copysign(HUGE_VAL, v) : v; };
+  ExactForm f;
+  f.rows = m.m;
+  f.cols = m.n;
+  f.colbeg = m.colbeg.data();
+  f.rowind = m.rowind.data();
+  f.val = m.val.data();
+  for (int j = 0; j < m.n; ++j) {
+    f.collb.push_back(open(t.collb[j]));
+    f.colub.push_back(open(t.colub[j]));
+  }
+  for (int i = 0; i < m.m; ++i) {
+    f.rowlb.push_back(open(t.rowlb[i]));
+    f.rowub.push_back(open(t.rowub[i]));
+  }
+  f.cost = t.obj;
+  f.side = m.rhs;
+  f.objective = m.obj;
+  f.constant = m.objconst;
+  if (!solveExactForm(f, r)) r.status = -1;
+  return r.status;
+}
+
+void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r) {
+  m.dual.assign(m.m, 0.0);
+  m.rc.assign(m.n, 0.0);
+  m.infeas = 0;
+  if (r.status == 1) {
+    for (int i = 0; i < m.m; ++i) m.dual[i] = m.sense * r.y[i] / t.objScale;
+    return;
+  }
+  m.x = r.x;
+  m.slack = r.slack;
+  m.objval = r.value;
+  if (r.status != 0) return;
+  for (int i = 0; i < m.m; ++i) m.dual[i] = m.sense * r.y[i] / t.objScale;
+  for (int j = 0; j < m.n; ++j) m.rc[j] = m.sense * r.d[j] / t.objScale;
+  // the basis in the simplex's terms: a nonbasic column or row at the bound or side it holds
+  m.basis.assign(m.n + m.m, 0);
+  for (int k = 0; k < m.n + m.m; ++k) {
+    double v = k < m.n ? r.x[k] : m.rhs[k - m.n] - r.slack[k - m.n];
+    double lo = k < m.n ? t.collb[k] : t.rowlb[k - m.n], up = k < m.n ? t.colub[k] : t.rowub[k - m.n];
+    int st = ClpSimplex::isFree;
+    if (r.basic[k]) st = ClpSimplex::basic;
+    else if (lo == up) st = k < m.n ? ClpSimplex::isFixed : ClpSimplex::atLowerBound;
+    else if (v == up && up < COIN_DBL_MAX) st = ClpSimplex::atUpperBound;
+    else if (v == lo && lo > -COIN_DBL_MAX) st = ClpSimplex::atLowerBound;
+    m.basis[k] = (unsigned char)st;
+  }
+}
