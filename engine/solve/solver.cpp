@@ -277,6 +277,9 @@ bool Solve::prepare() {
     return true;
 }
 
+// Free heap below which the pages freed by a solve stay with the process.
+constexpr size_t TRIM_AT = size_t{32} << 20;
+
 // run - the solve itself, the library's verdict and the objective value. The extra solve ends
 // here: its caller reads the outcome.
 bool Solve::run() {
@@ -296,7 +299,10 @@ bool Solve::run() {
     else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
     ENDSTS(ctx);
     PVsetCallback(m, nullptr, nullptr);
-    malloc_trim(0);   // the solver's freed heap goes back before the matrix comes back
+    // the solver's freed heap goes back before the matrix comes back, when there is enough of
+    // it to matter: giving back a few pages costs more (each release and each page later taken
+    // again is a trip into the kernel) than the memory is worth
+    if (mallinfo2().fordblks >= TRIM_AT) malloc_trim(0);
     int32_t gerr = 0;
     RDGMAT(wa, ctx, gerr);
     if (gerr == 1) return nomemory();

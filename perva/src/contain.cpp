@@ -2,6 +2,7 @@
 #include "contain.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ bool writeAll(int fd, const void* data, size_t size) {
   if (null >= 0) dup2(null, 2);
   struct rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
+  // the child lives for one answer: the heap it grows stays until it ends, rather than shrink
+  // and grow again (a kernel call and fresh pages each time) with every solve of the search
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 4 << 20);
   std::vector<int32_t> out;
   try {
     out = work();

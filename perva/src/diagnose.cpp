@@ -165,6 +165,13 @@ const Way SAFE_WAYS[] = {{true, WIDE_FORM, true}, {true, WHOLE, true},    {true,
                          {true, SPREAD, true},    {true, SCALED, false},  {true, SPREAD, false},
                          {true, WHOLE, false}};
 
+// blankSimplex - a simplex as its constructor leaves it, made once: each check's simplex is a
+// copy of it, which costs far less than a new one (whose message tables are built afresh).
+const ClpSimplex& blankSimplex() {
+  static const ClpSimplex blank;
+  return blank;
+}
+
 // solve - the program's optimum by Clp, the way given; false when Clp does not end optimal.
 bool solve(const Lp& p, const Way& w, ClpSimplex& s) {
   const int n = (int)p.lo.size();
@@ -583,7 +590,7 @@ bool Checker::elastic(const std::vector<char>& on, const std::vector<double>& x0
       p.column(0, COIN_DBL_MAX, 1);
     }
   }
-  ClpSimplex s;
+  ClpSimplex s(blankSimplex());
   if (!solve(p, w, s)) return false;
   x.resize(n);
   for (int j = 0; j < n; ++j) x[j] = (double)(x0[j] + (Real)s.primalColumnSolution()[j] * cs[j]);
@@ -927,7 +934,7 @@ bool Checker::coneSolve(const std::vector<char>& moving, const Way* w, std::vect
       p.rlo.push_back(hasLower(i) ? 0 : -COIN_DBL_MAX);
       p.rup.push_back(hasUpper(i) ? 0 : COIN_DBL_MAX);
     }
-    ClpSimplex s;
+    ClpSimplex s(blankSimplex());
     if (!solve(p, *w, s)) return false;
     d.resize(n);
     for (int j = 0; j < n; ++j) d[j] = s.primalColumnSolution()[j] * cs[j];
@@ -1118,6 +1125,7 @@ bool decode(const std::vector<int32_t>& in, Found& f) {
 // ended in the library; 2014 when neither gave an answer.
 Found search(pvModelRec& m, Found (*find)(pvModelRec&, bool)) {
   Found f;
+  blankSimplex();  // made here, so that the child processes share it
   for (bool safe : {false, true}) {
     std::vector<int32_t> answer;
     if (contained([&] { return encode(find(m, safe)); }, answer) && decode(answer, f)) return f;
