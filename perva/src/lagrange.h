@@ -8,6 +8,7 @@
 #pragma once
 #include <vector>
 
+#include "convex.h"
 #include "interval.h"
 
 class LagrangianBound {
@@ -34,9 +35,7 @@ class LagrangianBound {
   bool usable_ = false, ready_ = false;
   int n_ = 0;
   std::vector<char> quadratic_;   // per row (m + 1, the objective last): a polynomial
-  std::vector<double> rowC_;      // their constants
-  std::vector<std::vector<std::pair<int, double>>> rowLin_;
-  std::vector<std::vector<std::pair<std::pair<int, int>, double>>> rowQuad_;
+  std::vector<QuadPoly> rows_;    // those polynomials (the objective minimised)
   // the Lagrangian for the multipliers set: constant, gradient at 0 (per column) and Hessian
   // over the columns it is curved in (cols_), each entry as an enclosure of its exact value
   Ival c0_;
