@@ -451,13 +451,16 @@ bool choleskyPasses(const std::vector<double>& a, int k, double t) {
   const double g = (k + 1) * u / (1 - (k + 1) * u);
   double trace = 0, most = 0;
   for (int i = 0; i < k; ++i) {
-    trace += std::fabs(a[i * k + i] + t);
-    most = std::max(most, std::fabs(a[i * k + i] + t));
+    const double d = up(std::fabs(a[i * k + i] + t));
+    trace = up(trace + d);
+    most = std::max(most, d);
   }
   // twice the margin the rounding errors of the factorisation need, with room for underflow
-  const double margin = 2 * g / (1 - 2 * g) * trace + 1e-300 * k * (2 * k + 2 + most);
+  const double margin = up(2 * g / (1 - 2 * g) * trace + 1e-300 * k * (2 * k + 2 + most));
+  // the diagonal rounded down, its shift first: where t is large and a_ii near -t, t less
+  // the margin would round back to t
   std::vector<double> l(a);
-  for (int i = 0; i < k; ++i) l[i * k + i] += t - margin;
+  for (int i = 0; i < k; ++i) l[i * k + i] = down(down(a[i * k + i] + t) - margin);
   for (int j = 0; j < k; ++j) {
     double d = l[j * k + j];
     for (int p = 0; p < j; ++p) d -= l[j * k + p] * l[j * k + p];

@@ -79,7 +79,8 @@ void LagrangianBound::setMultipliers(const std::vector<double>& lam) {
   // a shift proven for every Hessian within the enclosures: mid_ + t I passes the checked
   // factorisation and the radii's norm is at most sigma - t
   const double e = deficit(hess_, k, 1, &mid_);
-  // the factor is slack only: the factorisation's check covers the rounding of the shift
+  // the factor is slack only: the factorisation's check covers the rounding of the shift and
+  // deficit that of the radii's norm
   sigma_ = k > 0 ? up(e * (1 + 1e-15)) : 0;
   if (!std::isfinite(sigma_)) return;
   ready_ = true;
