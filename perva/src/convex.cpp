@@ -439,7 +439,7 @@ bool formHessian(const std::map<std::pair<int, int>, Ival>& quad, int most, std:
   for (auto& [ij, v] : quad) {
     if (zero(v)) continue;
     int a = at[ij.first], b = at[ij.second];
-    // the second derivative of v x_i^2 is 2v, of v x_i x_j v on either side
+    // v x_i^2 has the second derivative 2v; v x_i x_j has v in both (i, j) and (j, i)
     if (a == b) hess[a * k + a] = hess[a * k + a] + v * Ival(2);
     else hess[a * k + b] = hess[b * k + a] = hess[a * k + b] + v;
   }

@@ -479,7 +479,7 @@ class GlobalSearch {
     // the Lagrangian bound; only now and then once it has fallen short of another on many
     // boxes in a row
     double lagr = -Ival::kInf;
-    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam), lamNew = false, lagrMisses = 0;
+    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam, s.delta), lamNew = false, lagrMisses = 0;
     if (lagrangian && lagrangian->ready() && (lagrMisses < kLagrMisses || boxes % 16 == 0) &&
         box.bound < fbest - tolOf(fbest)) {
       lagr = lagrangian->bound(box.b, &best);

@@ -46,7 +46,7 @@ LagrangianBound::LagrangianBound(IntervalModel& im, const std::vector<Ival>& box
   usable_ = quadratic_[M];
 }
 
-void LagrangianBound::setMultipliers(const std::vector<double>& lam) {
+void LagrangianBound::setMultipliers(const std::vector<double>& lam, double delta) {
   pvModelRec& m = im_.model();
   const int M = m.m;
   ready_ = false;
@@ -63,6 +63,10 @@ void LagrangianBound::setMultipliers(const std::vector<double>& lam) {
   // rows' coefficients enclosures
   c0_ = Ival(0);
   lin_.assign(n_, Ival(0));
+  // a row met within delta rather than exactly may raise the Lagrangian by |mu| delta
+  slack_ = 0;
+  for (int r = 0; r < M; ++r)
+    if (mu[r] != 0 && delta > 0) slack_ = up(slack_ + up(std::fabs(mu[r]) * delta));
   std::map<std::pair<int, int>, Ival> h;
   for (int r = 0; r <= M; ++r) {
     if (mu[r] == 0) continue;
@@ -92,7 +96,7 @@ double LagrangianBound::bound(const std::vector<Ival>& box, const std::vector<do
   // the columns the Lagrangian is linear in: their terms' least values
   std::vector<char> curved(n_, 0);
   for (int j : cols_) curved[j] = 1;
-  Ival total = c0_;
+  Ival total = slack_ > 0 ? c0_ - Ival(slack_) : c0_;
   for (int j = 0; j < n_; ++j)
     if (!curved[j] && !(lin_[j].lo == 0 && lin_[j].hi == 0)) total = total + lin_[j] * box[j];
   if (k == 0) return std::isnan(total.lo) ? -INF : total.lo;
