@@ -12,6 +12,39 @@
 
 namespace {
 
+// Coefficients in interval arithmetic that stays exact where it can: an operation on two
+// numbers whose result its rounding error (found exactly) shows to be exact keeps a number,
+// else the result moves outward on the side of its error alone. Near underflow and for wider
+// operands the outward-rounded operators serve.
+bool points(Ival a, Ival b) { return a.lo == a.hi && b.lo == b.hi; }
+// side - the number r whose exact value lies err beyond it.
+Ival side(double r, double err) { return err == 0 ? Ival(r) : err > 0 ? Ival(r, up(r)) : Ival(down(r), r); }
+bool normal(double r) { return std::isfinite(r) && (r == 0 || std::fabs(r) > 1e-290); }
+
+Ival sumOf(Ival a, Ival b) {
+  if (!points(a, b)) return a + b;
+  const double x = a.lo, y = b.lo, s = x + y;
+  if (!normal(s) || !normal(x) || !normal(y)) return a + b;
+  const double yy = s - x;
+  return side(s, (x - (s - yy)) + (y - yy));
+}
+
+Ival productOf(Ival a, Ival b) {
+  if (!points(a, b)) return a * b;
+  const double p = a.lo * b.lo;
+  if (!normal(p) || (p == 0 && a.lo != 0 && b.lo != 0)) return a * b;
+  return side(p, std::fma(a.lo, b.lo, -p));
+}
+
+Ival quotientOf(Ival a, Ival b) {
+  if (!points(a, b) || b.lo == 0) return a / b;
+  const double q = a.lo / b.lo;
+  if (!normal(q) || (q == 0 && a.lo != 0)) return a / b;
+  // a - q b exactly; the exact quotient lies beyond q on the side of (a - q b) / b
+  const double r = std::fma(-q, b.lo, a.lo);
+  return side(q, b.lo > 0 ? r : -r);
+}
+
 // semidefinite - true when the symmetric matrix (k x k, row-major, destroyed) is positive
 // semidefinite: Cholesky with the largest remaining diagonal as pivot.
 bool semidefinite(std::vector<double>& a, int k) {
@@ -49,10 +82,15 @@ std::map<std::pair<int, int>, Ival> squares(const std::vector<QTerm>& q, const s
   std::map<std::pair<int, int>, Ival> quad;
   for (int t : terms) {
     auto it = quad.emplace(std::make_pair(std::min(q[t].c1, q[t].c2), std::max(q[t].c1, q[t].c2)), Ival(0)).first;
-    it->second = it->second + (q[t].c1 == q[t].c2 ? Ival(0.5) * Ival(q[t].v) : Ival(q[t].v));
+    it->second = sumOf(it->second, q[t].c1 == q[t].c2 ? productOf(Ival(0.5), Ival(q[t].v)) : Ival(q[t].v));
   }
   return quad;
 }
+
+// sumUp, productUp, quotientUp - a + b, a b and a / b for a, b >= 0, rounded up (0 kept 0).
+double sumUp(double a, double b) { return a + b == 0 ? 0.0 : up(a + b); }
+double productUp(double a, double b) { return a * b == 0 ? 0.0 : up(a * b); }
+double quotientUp(double a, double b) { return a / b == 0 ? 0.0 : up(a / b); }
 
 // midpoints - sign times the midpoints of the enclosures a.
 std::vector<double> midpoints(const std::vector<Ival>& a, double sign) {
@@ -138,7 +176,7 @@ struct Poly : QuadPoly {
 template <class K>
 void plus(std::map<K, Ival>& a, const K& key, Ival v) {
   auto it = a.emplace(key, Ival(0)).first;
-  it->second = it->second + v;
+  it->second = sumOf(it->second, v);
 }
 
 // add - a += s b for s = 1 or -1 (b's maps taken over when they are the larger).
@@ -149,14 +187,14 @@ void add(Poly& a, Poly&& b, double s) {
     std::swap(a.c, b.c);
   }
   auto sb = [s](Ival v) { return s < 0 ? -v : v; };
-  a.c = a.c + sb(b.c);
+  a.c = sumOf(a.c, sb(b.c));
   for (auto& [j, v] : b.lin) plus(a.lin, j, sb(v));
   for (auto& [k, v] : b.quad) plus(a.quad, k, sb(v));
 }
 
 // scale - a times s, or divided by s.
 void scale(Poly& a, Ival s, bool divide = false) {
-  auto f = [&](Ival& v) { v = divide ? v / s : v * s; };
+  auto f = [&](Ival& v) { v = divide ? quotientOf(v, s) : productOf(v, s); };
   f(a.c);
   for (auto& p : a.lin) f(p.second);
   for (auto& p : a.quad) f(p.second);
@@ -175,11 +213,11 @@ Poly product(const Poly& a, const Poly& b) {
   }
   if (a.lin.size() * b.lin.size() > 200000) return r;
   r.ok = true;
-  r.c = a.c * b.c;
-  for (auto& [j, v] : a.lin) plus(r.lin, j, v * b.c);
-  for (auto& [j, v] : b.lin) plus(r.lin, j, v * a.c);
+  r.c = productOf(a.c, b.c);
+  for (auto& [j, v] : a.lin) plus(r.lin, j, productOf(v, b.c));
+  for (auto& [j, v] : b.lin) plus(r.lin, j, productOf(v, a.c));
   for (auto& [i, u] : a.lin)
-    for (auto& [j, v] : b.lin) plus(r.quad, std::make_pair(std::min(i, j), std::max(i, j)), u * v);
+    for (auto& [j, v] : b.lin) plus(r.quad, std::make_pair(std::min(i, j), std::max(i, j)), productOf(u, v));
   return r;
 }
 
@@ -210,10 +248,10 @@ int formCurvature(const std::map<std::pair<int, int>, Ival>& quad, const Ival* b
   if (e > 0) {
     double diam = 0;  // the box's squared diagonal over the form's columns
     for (int j : cols) {
-      const double w = up(box[j].hi - box[j].lo);
-      diam = up(diam + up(w * w));
+      const double w = box[j].hi - box[j].lo == 0 ? 0.0 : up(box[j].hi - box[j].lo);
+      diam = sumUp(diam, productUp(w, w));
     }
-    e = up(up(0.5 * e) * diam);
+    e = productUp(productUp(0.5, e), diam);
   }
   if (!(e < Ival::kInf)) return CURVED;
   *excess = e;
@@ -301,7 +339,12 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
       continue;
     }
     auto E = [&](int t) { return ex[a[t]]; };
-    bool carried = true;  // the operation carries its operands' excess (set in ex[i])
+    // sums, constant multiples and the greatest or least of terms carry their operands' excess
+    // (into ex[i]); an operation that bends its operands needs them exact
+    const int32_t op = r.op(i);
+    const bool carried = op == PLUS || op == MINUS || op == NEGATE || op == MAX || op == MIN ||
+                         (op == MULTIPLY && (fixed(a[0]) || fixed(a[1]))) ||
+                         (op == DIVIDE && fixed(a[1]));
     auto C = [&](int t) { return c[a[t]]; };
     auto R = [&](int t) { return r.value(a[t]); };
     // the constant value of operand t (false when it varies)
@@ -313,18 +356,18 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
     double k;
     int shape, mono;
     switch (r.op(i)) {
-      case PLUS: c[i] = sum(C(0), C(1)), ex[i] = up(E(0) + E(1)); break;
-      case MINUS: c[i] = sum(C(0), flip(C(1))), ex[i] = up(E(0) + E(1)); break;
+      case PLUS: c[i] = sum(C(0), C(1)), ex[i] = sumUp(E(0), E(1)); break;
+      case MINUS: c[i] = sum(C(0), flip(C(1))), ex[i] = sumUp(E(0), E(1)); break;
       case NEGATE: c[i] = flip(C(0)), ex[i] = E(0); break;
       case MULTIPLY:
-        if (K(0, &k)) c[i] = scaled(C(1), k), ex[i] = k == 0 ? 0 : up(E(1) * std::fabs(k));
-        else if (K(1, &k)) c[i] = scaled(C(0), k), ex[i] = k == 0 ? 0 : up(E(0) * std::fabs(k));
+        if (K(0, &k)) c[i] = scaled(C(1), k), ex[i] = productUp(E(1), std::fabs(k));
+        else if (K(1, &k)) c[i] = scaled(C(0), k), ex[i] = productUp(E(0), std::fabs(k));
         else if (a[0] == a[1] || (r.op(a[0]) == PUSHVAR && r.op(a[1]) == PUSHVAR &&
                                   r.column(a[0]) == r.column(a[1])))
           c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0));
         break;
       case DIVIDE:
-        if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = up(E(0) / std::fabs(k));
+        if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = quotientUp(E(0), std::fabs(k));
         else if (K(0, &k) && powerShape(-1, R(1).lo, R(1).hi, &shape, &mono))
           c[i] = scaled(compose(shape, mono, C(1)), k);
         break;
@@ -349,15 +392,13 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
         c[i] = want;
         for (int t = 0; t < r.count(i); ++t) {
           if (C(t) != AFFINE && C(t) != want) c[i] = CURVED;
-          ex[i] = up(ex[i] + E(t));
+          ex[i] = sumUp(ex[i], E(t));
         }
         break;
       }
-      default: carried = false; break;
+      default: break;
     }
-    if (!carried || (r.op(i) == MULTIPLY && !K(0, &k) && !K(1, &k)) ||
-        (r.op(i) == DIVIDE && !(K(1, &k) && k != 0))) {
-      // an operation that bends its operands needs them exact
+    if (!carried) {
       ex[i] = 0;
       for (int t = 0; t < r.count(i); ++t)
         if (E(t) > 0) c[i] = CURVED;
@@ -440,8 +481,8 @@ bool formHessian(const std::map<std::pair<int, int>, Ival>& quad, int most, std:
     if (zero(v)) continue;
     int a = at[ij.first], b = at[ij.second];
     // v x_i^2 has the second derivative 2v; v x_i x_j has v in both (i, j) and (j, i)
-    if (a == b) hess[a * k + a] = hess[a * k + a] + v * Ival(2);
-    else hess[a * k + b] = hess[b * k + a] = hess[a * k + b] + v;
+    if (a == b) hess[a * k + a] = sumOf(hess[a * k + a], productOf(v, Ival(2)));
+    else hess[a * k + b] = hess[b * k + a] = sumOf(hess[a * k + b], v);
   }
   return true;
 }
