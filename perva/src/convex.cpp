@@ -4,12 +4,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "../ops/tavops.h"
 #include "nlp.h"
 
 namespace {
+
+// Coefficients in interval arithmetic that stays exact where it can: an operation on two
+// numbers whose result its rounding error (found exactly) shows to be exact keeps a number,
+// else the result moves outward on the side of its error alone. Near underflow and for wider
+// operands the outward-rounded operators serve.
+bool points(Ival a, Ival b) { return a.lo == a.hi && b.lo == b.hi; }
+// side - the number r whose exact value lies err beyond it.
+Ival side(double r, double err) { return err == 0 ? Ival(r) : err > 0 ? Ival(r, up(r)) : Ival(down(r), r); }
+bool normal(double r) { return std::isfinite(r) && (r == 0 || std::fabs(r) > 1e-290); }
+
+Ival sumOf(Ival a, Ival b) {
+  if (!points(a, b)) return a + b;
+  const double x = a.lo, y = b.lo, s = x + y;
+  if (!normal(s) || !normal(x) || !normal(y)) return a + b;
+  const double yy = s - x;
+  return side(s, (x - (s - yy)) + (y - yy));
+}
+
+Ival productOf(Ival a, Ival b) {
+  if (!points(a, b)) return a * b;
+  const double p = a.lo * b.lo;
+  if (!normal(p) || (p == 0 && a.lo != 0 && b.lo != 0)) return a * b;
+  return side(p, std::fma(a.lo, b.lo, -p));
+}
+
+Ival quotientOf(Ival a, Ival b) {
+  if (!points(a, b) || b.lo == 0) return a / b;
+  const double q = a.lo / b.lo;
+  if (!normal(q) || (q == 0 && a.lo != 0)) return a / b;
+  // a - q b exactly; the exact quotient lies beyond q on the side of (a - q b) / b
+  const double r = std::fma(-q, b.lo, a.lo);
+  return side(q, b.lo > 0 ? r : -r);
+}
 
 // semidefinite - true when the symmetric matrix (k x k, row-major, destroyed) is positive
 // semidefinite: Cholesky with the largest remaining diagonal as pivot.
@@ -42,27 +76,37 @@ bool semidefinite(std::vector<double>& a, int k) {
   return true;
 }
 
+// squares - the quadratic terms q[terms] as a polynomial's quadratic part (the model keeps a
+// square's term as its second derivative, half of which is its coefficient).
+std::map<std::pair<int, int>, Ival> squares(const std::vector<QTerm>& q, const std::vector<int>& terms) {
+  std::map<std::pair<int, int>, Ival> quad;
+  for (int t : terms) {
+    auto it = quad.emplace(std::make_pair(std::min(q[t].c1, q[t].c2), std::max(q[t].c1, q[t].c2)), Ival(0)).first;
+    it->second = sumOf(it->second, q[t].c1 == q[t].c2 ? productOf(Ival(0.5), Ival(q[t].v)) : Ival(q[t].v));
+  }
+  return quad;
+}
+
+// sumUp, productUp, quotientUp - a + b, a b and a / b for a, b >= 0, rounded up (0 kept 0).
+double sumUp(double a, double b) { return a + b == 0 ? 0.0 : up(a + b); }
+double productUp(double a, double b) { return a * b == 0 ? 0.0 : up(a * b); }
+double quotientUp(double a, double b) { return a / b == 0 ? 0.0 : up(a / b); }
+
+// midpoints - sign times the midpoints of the enclosures a.
+std::vector<double> midpoints(const std::vector<Ival>& a, double sign) {
+  std::vector<double> m(a.size());
+  for (size_t i = 0; i < a.size(); ++i) m[i] = sign * (0.5 * a[i].lo + 0.5 * a[i].hi);
+  return m;
+}
+
 // termsSemidefinite - true when sign times the Hessian of the quadratic terms q[terms] is
-// positive semidefinite.
+// positive semidefinite (within the factorisation's tolerance).
 bool termsSemidefinite(const std::vector<QTerm>& q, const std::vector<int>& terms, double sign) {
-  std::map<int, int> at;
-  for (int t : terms) {
-    at.emplace(q[t].c1, 0);
-    at.emplace(q[t].c2, 0);
-  }
-  int k = 0;
-  for (auto& p : at) p.second = k++;
-  std::vector<double> a((size_t)k * k, 0.0);
-  for (int t : terms) {
-    int i = at[q[t].c1], j = at[q[t].c2];
-    if (i == j) {
-      a[i * k + i] += sign * q[t].v;
-    } else {
-      a[i * k + j] += sign * q[t].v;
-      a[j * k + i] += sign * q[t].v;
-    }
-  }
-  return semidefinite(a, k);
+  std::vector<int> cols;
+  std::vector<Ival> h;
+  formHessian(squares(q, terms), std::numeric_limits<int>::max(), cols, h);
+  std::vector<double> a = midpoints(h, sign);
+  return semidefinite(a, (int)cols.size());
 }
 
 // rowSemidefinite - the same for the quadratic terms [b, e).
@@ -123,73 +167,95 @@ bool powerShape(double e, double l, double u, int* shape, int* mono) {
   return true;
 }
 
-// Columns beyond which a quadratic form's Hessian is not tested.
-constexpr int kFormColumns = 400;
-
-// A polynomial of degree at most 2 in the columns: c + sum lin x + sum quad x_i x_j (i <= j).
-struct Poly {
-  bool ok = false;  // the node is such a polynomial
-  double c = 0;
-  std::map<int, double> lin;
-  std::map<std::pair<int, int>, double> quad;
-  int degree() const { return !quad.empty() ? 2 : !lin.empty() ? 1 : 0; }
+// A node's polynomial, when it is one (ok).
+struct Poly : QuadPoly {
+  bool ok = false;
 };
 
-// add - a += s b (b's maps taken over when they are the larger).
+// plus - the entry of key in map a, 0 when absent, raised by v.
+template <class K>
+void plus(std::map<K, Ival>& a, const K& key, Ival v) {
+  auto it = a.emplace(key, Ival(0)).first;
+  it->second = sumOf(it->second, v);
+}
+
+// add - a += s b for s = 1 or -1 (b's maps taken over when they are the larger).
 void add(Poly& a, Poly&& b, double s) {
   if (s == 1 && a.lin.size() + a.quad.size() < b.lin.size() + b.quad.size()) {
     std::swap(a.lin, b.lin);
     std::swap(a.quad, b.quad);
     std::swap(a.c, b.c);
   }
-  a.c += s * b.c;
-  for (auto& [j, v] : b.lin) a.lin[j] += s * v;
-  for (auto& [k, v] : b.quad) a.quad[k] += s * v;
+  auto sb = [s](Ival v) { return s < 0 ? -v : v; };
+  a.c = sumOf(a.c, sb(b.c));
+  for (auto& [j, v] : b.lin) plus(a.lin, j, sb(v));
+  for (auto& [k, v] : b.quad) plus(a.quad, k, sb(v));
 }
 
-void scale(Poly& a, double s) {
-  a.c *= s;
-  for (auto& p : a.lin) p.second *= s;
-  for (auto& p : a.quad) p.second *= s;
+// scale - a times s, or divided by s.
+void scale(Poly& a, Ival s, bool divide = false) {
+  auto f = [&](Ival& v) { v = divide ? quotientOf(v, s) : productOf(v, s); };
+  f(a.c);
+  for (auto& p : a.lin) f(p.second);
+  for (auto& p : a.quad) f(p.second);
 }
 
 // product - a b when its degree is at most 2 (ok false otherwise).
 Poly product(const Poly& a, const Poly& b) {
   Poly r;
   if (a.degree() + b.degree() > 2) return r;
-  r.ok = true;
   if (a.degree() == 0 || b.degree() == 0) {
     const Poly& k = a.degree() == 0 ? a : b;
     r = a.degree() == 0 ? b : a;
+    r.ok = true;
     scale(r, k.c);
     return r;
   }
-  if (a.lin.size() * b.lin.size() > 200000) return Poly();
-  r.c = a.c * b.c;
-  for (auto& [j, v] : a.lin) r.lin[j] += v * b.c;
-  for (auto& [j, v] : b.lin) r.lin[j] += v * a.c;
+  if (a.lin.size() * b.lin.size() > 200000) return r;
+  r.ok = true;
+  r.c = productOf(a.c, b.c);
+  for (auto& [j, v] : a.lin) plus(r.lin, j, productOf(v, b.c));
+  for (auto& [j, v] : b.lin) plus(r.lin, j, productOf(v, a.c));
   for (auto& [i, u] : a.lin)
-    for (auto& [j, v] : b.lin) r.quad[{std::min(i, j), std::max(i, j)}] += u * v;
+    for (auto& [j, v] : b.lin) plus(r.quad, std::make_pair(std::min(i, j), std::max(i, j)), productOf(u, v));
   return r;
 }
 
-// formCurvature - the curvature of a polynomial's quadratic part by its Hessian.
-int formCurvature(const Poly& p) {
-  std::vector<QTerm> q;
-  std::vector<int> terms;
-  std::map<int, int> cols;
-  for (auto& [k, v] : p.quad) {
-    if (v == 0) continue;
-    // the Hessian's entry: twice the coefficient of a square
-    q.push_back({0, k.first, k.second, k.first == k.second ? 2 * v : v});
-    terms.push_back((int)q.size() - 1);
-    cols[k.first] = cols[k.second] = 1;
+// Columns beyond which a quadratic form's Hessian is not tested.
+constexpr int kFormColumns = 400;
+
+// formCurvature - the curvature of a quadratic part by its Hessian: its midpoints tell the
+// shape, then the shift that proves it (see deficit) gives the excess over the box (see
+// rowCurvature). CURVED when the shape is neither or its excess is not finite.
+int formCurvature(const std::map<std::pair<int, int>, Ival>& quad, const Ival* box, double* excess) {
+  *excess = 0;
+  std::vector<int> cols;
+  std::vector<Ival> h;
+  if (!formHessian(quad, kFormColumns, cols, h)) return CURVED;
+  const int k = (int)cols.size();
+  if (k == 0) return AFFINE;
+  int shape = CURVED;
+  for (int sign : {1, -1}) {
+    std::vector<double> a = midpoints(h, sign);
+    if (semidefinite(a, k)) {
+      shape = sign;
+      break;
+    }
   }
-  if (terms.empty()) return AFFINE;
-  if ((int)cols.size() > kFormColumns) return CURVED;
-  if (termsSemidefinite(q, terms, 1)) return CONVEX;
-  if (termsSemidefinite(q, terms, -1)) return CONCAVE;
-  return CURVED;
+  if (shape == CURVED) return CURVED;
+  // q(x) >= q(y) + q'(y)(x - y) - e/2 |x - y|^2 when q's Hessian is at least -e I
+  double e = deficit(h, k, shape);
+  if (e > 0) {
+    double diam = 0;  // the box's squared diagonal over the form's columns
+    for (int j : cols) {
+      const double w = box[j].hi - box[j].lo == 0 ? 0.0 : up(box[j].hi - box[j].lo);
+      diam = sumUp(diam, productUp(w, w));
+    }
+    e = productUp(productUp(0.5, e), diam);
+  }
+  if (!(e < Ival::kInf)) return CURVED;
+  *excess = e;
+  return shape;
 }
 
 // polynomials - per node of the row's tree, its polynomial when of degree at most 2.
@@ -206,11 +272,11 @@ std::vector<Poly> polynomials(IntervalRow& r) {
     auto both = [&]() { return r.count(i) == 2 && p[a[0]].ok && p[a[1]].ok; };
     if (r.single(i) == -1 && v.lo == v.hi && std::isfinite(v.lo)) {
       o.ok = true;
-      o.c = v.lo;
+      o.c = Ival(v.lo);
       continue;
     }
     switch (r.op(i)) {
-      case PUSHVAR: o.ok = true; o.lin[r.column(i)] = 1; break;
+      case PUSHVAR: o.ok = true; o.lin.emplace(r.column(i), Ival(1)); break;
       case PLUS: case MINUS:
         if (both()) {
           o = take(0);
@@ -218,17 +284,21 @@ std::vector<Poly> polynomials(IntervalRow& r) {
         }
         break;
       case NEGATE:
-        if (p[a[0]].ok) o = take(0), scale(o, -1);
+        if (p[a[0]].ok) o = take(0), scale(o, Ival(-1));
         break;
       case MULTIPLY:
         if (both()) o = product(p[a[0]], p[a[1]]);
         break;
       case DIVIDE:
-        if (both() && p[a[1]].degree() == 0 && p[a[1]].c != 0) o = take(0), scale(o, 1 / p[a[1]].c);
+        if (both() && p[a[1]].degree() == 0 && (p[a[1]].c.lo > 0 || p[a[1]].c.hi < 0)) {
+          Ival d = p[a[1]].c;
+          o = take(0), scale(o, d, true);
+        }
         break;
       case POWER:
         if (both() && p[a[1]].degree() == 0) {
-          double e = p[a[1]].c;
+          const Ival& ei = p[a[1]].c;
+          const double e = ei.lo == ei.hi ? ei.lo : 0;
           if (e == 1) o = take(0);
           else if (e == 2) o = product(p[a[0]], p[a[0]]);
         }
@@ -240,11 +310,15 @@ std::vector<Poly> polynomials(IntervalRow& r) {
   return p;
 }
 
-// codeCurvature - the curvature of a coded row's tree on the box its forward pass last saw.
-int codeCurvature(IntervalRow& r) {
+// codeCurvature - the curvature of a coded row's tree on box, which its forward pass last
+// saw, and its excess (see rowCurvature).
+int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
   using namespace tavops;
   const int N = r.nodes();
   std::vector<int> c(N, CURVED);
+  // per node, its excess: sums and constant multiples of forms carry theirs along; any other
+  // operation takes only exact operands
+  std::vector<double> ex(N, 0.0);
   auto fixed = [&](int i) { return r.single(i) == -1; };
   // the parts that are quadratic forms count by their Hessians where their curvature is
   // asked for: at the root, or under an operation that is not a polynomial's
@@ -261,9 +335,16 @@ int codeCurvature(IntervalRow& r) {
       continue;
     }
     if (poly[i].ok && asked[i]) {
-      c[i] = formCurvature(poly[i]);
+      c[i] = formCurvature(poly[i].quad, box, &ex[i]);
       continue;
     }
+    auto E = [&](int t) { return ex[a[t]]; };
+    // sums, constant multiples and the greatest or least of terms carry their operands' excess
+    // (into ex[i]); an operation that bends its operands needs them exact
+    const int32_t op = r.op(i);
+    const bool carried = op == PLUS || op == MINUS || op == NEGATE || op == MAX || op == MIN ||
+                         (op == MULTIPLY && (fixed(a[0]) || fixed(a[1]))) ||
+                         (op == DIVIDE && fixed(a[1]));
     auto C = [&](int t) { return c[a[t]]; };
     auto R = [&](int t) { return r.value(a[t]); };
     // the constant value of operand t (false when it varies)
@@ -275,18 +356,18 @@ int codeCurvature(IntervalRow& r) {
     double k;
     int shape, mono;
     switch (r.op(i)) {
-      case PLUS: c[i] = sum(C(0), C(1)); break;
-      case MINUS: c[i] = sum(C(0), flip(C(1))); break;
-      case NEGATE: c[i] = flip(C(0)); break;
+      case PLUS: c[i] = sum(C(0), C(1)), ex[i] = sumUp(E(0), E(1)); break;
+      case MINUS: c[i] = sum(C(0), flip(C(1))), ex[i] = sumUp(E(0), E(1)); break;
+      case NEGATE: c[i] = flip(C(0)), ex[i] = E(0); break;
       case MULTIPLY:
-        if (K(0, &k)) c[i] = scaled(C(1), k);
-        else if (K(1, &k)) c[i] = scaled(C(0), k);
+        if (K(0, &k)) c[i] = scaled(C(1), k), ex[i] = productUp(E(1), std::fabs(k));
+        else if (K(1, &k)) c[i] = scaled(C(0), k), ex[i] = productUp(E(0), std::fabs(k));
         else if (a[0] == a[1] || (r.op(a[0]) == PUSHVAR && r.op(a[1]) == PUSHVAR &&
                                   r.column(a[0]) == r.column(a[1])))
           c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0));
         break;
       case DIVIDE:
-        if (K(1, &k) && k != 0) c[i] = scaled(C(0), k);
+        if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = quotientUp(E(0), std::fabs(k));
         else if (K(0, &k) && powerShape(-1, R(1).lo, R(1).hi, &shape, &mono))
           c[i] = scaled(compose(shape, mono, C(1)), k);
         break;
@@ -309,40 +390,51 @@ int codeCurvature(IntervalRow& r) {
         // the greatest of convex terms is convex, the least of concave ones concave
         int want = r.op(i) == MAX ? CONVEX : CONCAVE;
         c[i] = want;
-        for (int t = 0; t < r.count(i); ++t)
+        for (int t = 0; t < r.count(i); ++t) {
           if (C(t) != AFFINE && C(t) != want) c[i] = CURVED;
+          ex[i] = sumUp(ex[i], E(t));
+        }
         break;
       }
       default: break;
     }
+    if (!carried) {
+      ex[i] = 0;
+      for (int t = 0; t < r.count(i); ++t)
+        if (E(t) > 0) c[i] = CURVED;
+    }
+    if (c[i] != CURVED && !(ex[i] < Ival::kInf)) c[i] = CURVED;
   }
+  *excess = c[N - 1] == CURVED ? 0 : ex[N - 1];
   return c[N - 1];
 }
 
 }  // namespace
 
-int rowCurvature(IntervalModel& im, int row, const Ival* box) {
+int rowCurvature(IntervalModel& im, int row, const Ival* box, double* excess) {
+  double e = 0;
+  if (!excess) excess = &e;
+  *excess = 0;
   if (im.coded(row)) {
     IntervalRow& r = im.code(row);
     r.ranges(box);
-    return codeCurvature(r);
+    return codeCurvature(r, box, excess);
   }
   const std::vector<int>& terms = im.quadratic(row);
   if (terms.empty()) return AFFINE;
-  const std::vector<QTerm>& q = im.model().quad;
-  if (termsSemidefinite(q, terms, 1)) return CONVEX;
-  if (termsSemidefinite(q, terms, -1)) return CONCAVE;
-  return CURVED;
+  return formCurvature(squares(im.model().quad, terms), box, excess);
 }
 
-bool convexModel(IntervalModel& im, const Ival* box, std::vector<int>& curv) {
+bool convexModel(IntervalModel& im, const Ival* box, std::vector<int>& curv,
+                 std::vector<double>& excess) {
   pvModelRec& m = im.model();
   const int M = m.m;
   curv.assign(M + 1, CURVED);
+  excess.assign(M + 1, 0.0);
   for (char t : m.vartype)
     if (t != 'C') return false;
   for (int i = 0; i <= M; ++i) {
-    int c = curv[i] = rowCurvature(im, i, box);
+    int c = curv[i] = rowCurvature(im, i, box, &excess[i]);
     char t = i == M ? (m.sense > 0 ? 'L' : 'G') : m.contype[i];
     bool ok = c == AFFINE || (t == 'L' && c == CONVEX) || (t == 'G' && c == CONCAVE);
     if (!ok) return false;
@@ -353,27 +445,123 @@ bool convexModel(IntervalModel& im, const Ival* box, std::vector<int>& curv) {
 bool quadraticRow(IntervalModel& im, int row, const Ival* box, QuadPoly& out) {
   pvModelRec& m = im.model();
   out = QuadPoly();
+  auto zero = [](const Ival& v) { return v.lo == 0 && v.hi == 0; };
   if (im.coded(row)) {
     IntervalRow& r = im.code(row);
     r.ranges(box);
     std::vector<Poly> p = polynomials(r);
-    const Poly& top = p[r.nodes() - 1];
+    Poly& top = p[r.nodes() - 1];
     if (!top.ok) return false;
     out.c = top.c;
     for (auto& [j, a] : top.lin)
-      if (a != 0) out.lin.push_back({j, a});
+      if (!zero(a)) out.lin.emplace(j, a);
     for (auto& [k, v] : top.quad)
-      if (v != 0) out.quad.push_back({k.first, k.second, v});
+      if (!zero(v)) out.quad.emplace(k, v);
     return true;
   }
-  out.c = row == m.m ? m.objconst : -m.rhs[row];
-  out.lin = im.linear(row);
-  for (int t : im.quadratic(row)) {
-    const QTerm& q = m.quad[t];
-    // the model keeps a square's term as half its second derivative
-    out.quad.push_back({std::min(q.c1, q.c2), std::max(q.c1, q.c2), q.c1 == q.c2 ? 0.5 * q.v : q.v});
+  out.c = Ival(row == m.m ? m.objconst : -m.rhs[row]);
+  for (auto& [j, a] : im.linear(row)) plus(out.lin, j, Ival(a));
+  out.quad = squares(m.quad, im.quadratic(row));
+  return true;
+}
+
+bool formHessian(const std::map<std::pair<int, int>, Ival>& quad, int most, std::vector<int>& cols,
+                 std::vector<Ival>& hess) {
+  auto zero = [](const Ival& v) { return v.lo == 0 && v.hi == 0; };
+  std::map<int, int> at;
+  for (auto& [ij, v] : quad)
+    if (!zero(v)) at.emplace(ij.first, 0), at.emplace(ij.second, 0);
+  const int k = (int)at.size();
+  cols.clear();
+  hess.clear();
+  if (k > most) return false;
+  for (auto& [j, pos] : at) pos = (int)cols.size(), cols.push_back(j);
+  hess.assign((size_t)k * k, Ival(0));
+  for (auto& [ij, v] : quad) {
+    if (zero(v)) continue;
+    int a = at[ij.first], b = at[ij.second];
+    // v x_i^2 has the second derivative 2v; v x_i x_j has v in both (i, j) and (j, i)
+    if (a == b) hess[a * k + a] = sumOf(hess[a * k + a], productOf(v, Ival(2)));
+    else hess[a * k + b] = hess[b * k + a] = sumOf(hess[a * k + b], v);
   }
   return true;
+}
+
+bool choleskyPasses(const std::vector<double>& a, int k, double t) {
+  const double u = std::numeric_limits<double>::epsilon() / 2;
+  const double g = (k + 1) * u / (1 - (k + 1) * u);
+  double trace = 0, most = 0;
+  for (int i = 0; i < k; ++i) {
+    const double d = up(std::fabs(a[i * k + i] + t));
+    trace = up(trace + d);
+    most = std::max(most, d);
+  }
+  // twice the margin the rounding errors of the factorisation need, with room for underflow
+  const double margin = up(2 * g / (1 - 2 * g) * trace + 1e-300 * k * (2 * k + 2 + most));
+  // the diagonal rounded down, its shift first: where t is large and a_ii near -t, t less
+  // the margin would round back to t
+  std::vector<double> l(a);
+  for (int i = 0; i < k; ++i) l[i * k + i] = down(down(a[i * k + i] + t) - margin);
+  for (int j = 0; j < k; ++j) {
+    double d = l[j * k + j];
+    for (int p = 0; p < j; ++p) d -= l[j * k + p] * l[j * k + p];
+    if (!(d > 0)) return false;
+    d = std::sqrt(d);
+    l[j * k + j] = d;
+    for (int i = j + 1; i < k; ++i) {
+      double v = l[i * k + j];
+      for (int p = 0; p < j; ++p) v -= l[i * k + p] * l[j * k + p];
+      l[i * k + j] = v / d;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// leastShift - the least t for which choleskyPasses(a, k, t), within a tenth: 0 when it passes
+// as it stands, else by bisection of its logarithm below a Gershgorin bound; infinity when
+// not even that bound passes.
+double leastShift(const std::vector<double>& a, int k) {
+  if (k == 0 || choleskyPasses(a, k, 0)) return 0;
+  double hi = 0, size = 0;
+  for (int i = 0; i < k; ++i) {
+    double off = 0;
+    for (int j = 0; j < k; ++j) {
+      size = std::max(size, std::fabs(a[i * k + j]));
+      if (j != i) off += std::fabs(a[i * k + j]);
+    }
+    hi = std::max(hi, off - a[i * k + i]);
+  }
+  hi = std::max(hi, 1e-300) * 2 + 1e-12 * size;
+  if (!choleskyPasses(a, k, hi)) return Ival::kInf;
+  double lo = std::max(1e-16 * size, 1e-300);
+  if (choleskyPasses(a, k, lo)) hi = lo;
+  while (hi > 1.1 * lo) {
+    double mid = std::sqrt(lo) * std::sqrt(hi);
+    if (choleskyPasses(a, k, mid)) hi = mid;
+    else lo = mid;
+  }
+  return hi;
+}
+
+}  // namespace
+
+double deficit(const std::vector<Ival>& hess, int k, double sign, std::vector<double>* mid) {
+  double radius = 0;  // the largest row sum of the entries' widths: a bound of the error's norm
+  for (int i = 0; i < k; ++i) {
+    double rs = 0;
+    for (int j = 0; j < k; ++j) {
+      const Ival& e = hess[i * k + j];
+      if (!std::isfinite(e.lo) || !std::isfinite(e.hi)) return Ival::kInf;
+      if (e.hi > e.lo) rs = up(rs + up(e.hi - e.lo));
+    }
+    radius = std::max(radius, rs);
+  }
+  std::vector<double> a = midpoints(hess, sign);
+  const double t = leastShift(a, k);
+  if (mid) *mid = std::move(a);
+  return t == 0 && radius == 0 ? 0.0 : up(t + radius);
 }
 
 bool quadConvex(const pvModelRec& m) {

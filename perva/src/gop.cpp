@@ -85,9 +85,11 @@ enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
 // centre, the step written as p - q with p, q >= 0. Its proven bound bounds the minimised
 // objective from below (*bound); a proof that no point meets it means none of the box meets
 // the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
-// that point instead, each on the side its curvature keeps valid over the whole box.
+// that point instead, each on the side its curvature keeps valid over the whole box, moved out
+// by its excess.
 Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
-              double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr) {
+              double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr,
+              const std::vector<double>* excess = nullptr) {
   const int n = m.n, M = m.m;
   std::vector<double> c, obj(2 * n, 0.0);
   std::vector<Ival> g;
@@ -98,6 +100,8 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
     int k = (*curv)[i];
     return k == AFFINE || k == (upper ? CONCAVE : CONVEX);
   };
+  // how far row i may lie beyond its linearisation at at on the side that holds
+  auto beyond = [&](int i) { return excess ? (*excess)[i] : 0.0; };
   // sane - true when the enclosures make numbers the simplex can take
   auto sane = [&]() {
     if (std::fabs(v.lo) > kBig || std::fabs(v.hi) > kBig) return false;
@@ -142,8 +146,11 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
     Ival r = im.rowTarget(i, delta, box.data());
     give = widening(r, im.rowTarget(i, 0));
     // lowest activity <= hi, highest >= lo
-    if (std::isfinite(r.hi) && holds(i, false)) addRow(false, -Ival::kInf, r.hi - v.lo);
-    if (std::isfinite(r.lo) && holds(i, true)) addRow(true, r.lo - v.hi, Ival::kInf);
+    const double e = beyond(i);
+    if (std::isfinite(r.hi) && holds(i, false))
+      addRow(false, -Ival::kInf, e > 0 ? (Ival(r.hi) - Ival(v.lo) + Ival(e)).hi : r.hi - v.lo);
+    if (std::isfinite(r.lo) && holds(i, true))
+      addRow(true, e > 0 ? (Ival(r.lo) - Ival(v.hi) - Ival(e)).lo : r.lo - v.hi, Ival::kInf);
   }
   // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
   // would otherwise take a vertex short of the optimum
@@ -155,6 +162,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   if (o == CheckedLp::EMPTY) return RELAX_EMPTY;
   if (o != CheckedLp::BOUND) return RELAX_NONE;
   *bound = (Ival(base) + Ival(b / scale)).lo;
+  if (beyond(M) > 0) *bound = (Ival(*bound) - Ival(beyond(M))).lo;
   return std::isfinite(*bound) ? RELAX_BOUND : RELAX_NONE;
 }
 
@@ -258,14 +266,15 @@ class GlobalSearch {
     }
     root.bound = -Ival::kInf;
     std::vector<int> curv;
-    if (!best.empty() && convexModel(im, root.b.data(), curv)) {
+    std::vector<double> excess;
+    if (!best.empty() && convexModel(im, root.b.data(), curv, excess)) {
       // every local optimum of a convex model is global: its rows and objective linearised at
       // the incumbent (moved into the box) bound the whole box, and no split is needed where
       // that bound meets it
       std::vector<double> at = best;
       for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
       double lp;
-      if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv) == RELAX_BOUND) root.bound = lp;
+      if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv, &excess) == RELAX_BOUND) root.bound = lp;
     }
   }
 
@@ -470,7 +479,7 @@ class GlobalSearch {
     // the Lagrangian bound; only now and then once it has fallen short of another on many
     // boxes in a row
     double lagr = -Ival::kInf;
-    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam), lamNew = false, lagrMisses = 0;
+    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam, s.delta), lamNew = false, lagrMisses = 0;
     if (lagrangian && lagrangian->ready() && (lagrMisses < kLagrMisses || boxes % 16 == 0) &&
         box.bound < fbest - tolOf(fbest)) {
       lagr = lagrangian->bound(box.b, &best);

@@ -12,9 +12,6 @@ namespace {
 constexpr double INF = Ival::kInf;
 const double PI = std::acos(-1.0);
 
-// down, up - one step outward, for results the hardware rounded to nearest.
-double down(double v) { return std::isfinite(v) ? std::nextafter(v, -INF) : v; }
-double up(double v) { return std::isfinite(v) ? std::nextafter(v, INF) : v; }
 // out - the interval [a, b] widened outward; the library functions are within an ulp or two.
 Ival out(double a, double b, int ulps = 1) {
   for (int k = 0; k < ulps; ++k) {

@@ -22,6 +22,11 @@ struct Ival {
   static Ival none() { return Ival(kInf, -kInf); }
 };
 
+// down, up - one step outward, for results the hardware rounded to nearest (infinities and NaN
+// kept).
+inline double down(double v) { return std::isfinite(v) ? std::nextafter(v, -Ival::kInf) : v; }
+inline double up(double v) { return std::isfinite(v) ? std::nextafter(v, Ival::kInf) : v; }
+
 Ival operator+(Ival a, Ival b);
 Ival operator-(Ival a, Ival b);
 Ival operator-(Ival a);

@@ -21,38 +21,6 @@ constexpr int kMaxCols = 300;
 // Work per box of the coordinate descent, in entries of the Hessian visited.
 constexpr double kSweepWork = 2e5;
 
-// choleskyPasses - true when the floating-point Cholesky factorisation of the symmetric k x k
-// matrix a (row-major) plus t on its diagonal runs to completion after a further shift down
-// by a margin for its rounding errors; then a + t I is positive definite.
-bool choleskyPasses(const std::vector<double>& a, int k, double t) {
-  const double u = std::numeric_limits<double>::epsilon() / 2;
-  const double g = (k + 1) * u / (1 - (k + 1) * u);
-  double trace = 0, most = 0;
-  for (int i = 0; i < k; ++i) {
-    trace += std::fabs(a[i * k + i] + t);
-    most = std::max(most, std::fabs(a[i * k + i] + t));
-  }
-  // twice the margin the rounding errors of the factorisation need, with room for underflow
-  const double margin = 2 * g / (1 - 2 * g) * trace + 1e-300 * k * (2 * k + 2 + most);
-  std::vector<double> l(a);
-  for (int i = 0; i < k; ++i) l[i * k + i] += t - margin;
-  for (int j = 0; j < k; ++j) {
-    double d = l[j * k + j];
-    for (int p = 0; p < j; ++p) d -= l[j * k + p] * l[j * k + p];
-    if (!(d > 0)) return false;
-    d = std::sqrt(d);
-    l[j * k + j] = d;
-    for (int i = j + 1; i < k; ++i) {
-      double v = l[i * k + j];
-      for (int p = 0; p < j; ++p) v -= l[i * k + p] * l[j * k + p];
-      l[i * k + j] = v / d;
-    }
-  }
-  return true;
-}
-
-double up(double v) { return std::nextafter(v, INF); }
-
 }  // namespace
 
 LagrangianBound::LagrangianBound(IntervalModel& im, const std::vector<Ival>& box) : im_(im) {
@@ -60,26 +28,25 @@ LagrangianBound::LagrangianBound(IntervalModel& im, const std::vector<Ival>& box
   const int M = m.m;
   n_ = m.n;
   quadratic_.assign(M + 1, 0);
-  rowC_.assign(M + 1, 0.0);
-  rowLin_.assign(M + 1, {});
-  rowQuad_.assign(M + 1, {});
+  rows_.assign(M + 1, QuadPoly());
   // the objective first: without it the rows are not worth reading
   for (int r = M; r >= 0; --r) {
-    QuadPoly p;
+    QuadPoly& p = rows_[r];
     if (!quadraticRow(im, r, box.data(), p)) {
       if (r == M) return;
       continue;
     }
-    const double sign = r == M ? m.sense : 1.0;
     quadratic_[r] = 1;
-    rowC_[r] = sign * p.c;
-    for (auto& [j, a] : p.lin) rowLin_[r].push_back({j, sign * a});
-    for (auto& [i, j, v] : p.quad) rowQuad_[r].push_back({{i, j}, sign * v});
+    if (r == M && m.sense < 0) {
+      p.c = -p.c;
+      for (auto& e : p.lin) e.second = -e.second;
+      for (auto& e : p.quad) e.second = -e.second;
+    }
   }
   usable_ = quadratic_[M];
 }
 
-void LagrangianBound::setMultipliers(const std::vector<double>& lam) {
+void LagrangianBound::setMultipliers(const std::vector<double>& lam, double delta) {
   pvModelRec& m = im_.model();
   const int M = m.m;
   ready_ = false;
@@ -92,71 +59,33 @@ void LagrangianBound::setMultipliers(const std::vector<double>& lam) {
     char t = m.contype[i];
     mu[i] = t == 'L' ? std::max(v, 0.0) : t == 'G' ? std::min(v, 0.0) : t == 'E' ? v : 0.0;
   }
-  // the Lagrangian's parts in interval arithmetic: the multipliers are exact numbers, their
-  // products with the rows' coefficients are not
+  // the Lagrangian's parts in interval arithmetic: the multipliers are exact numbers, the
+  // rows' coefficients enclosures
   c0_ = Ival(0);
   lin_.assign(n_, Ival(0));
+  // a row met within delta rather than exactly may raise the Lagrangian by |mu| delta
+  slack_ = 0;
+  for (int r = 0; r < M; ++r)
+    if (mu[r] != 0 && delta > 0) slack_ = up(slack_ + up(std::fabs(mu[r]) * delta));
   std::map<std::pair<int, int>, Ival> h;
   for (int r = 0; r <= M; ++r) {
     if (mu[r] == 0) continue;
     const Ival w(mu[r]);
-    c0_ = c0_ + w * Ival(rowC_[r]);
-    for (auto& [j, a] : rowLin_[r]) lin_[j] = lin_[j] + w * Ival(a);
-    for (auto& [ij, v] : rowQuad_[r]) {
+    c0_ = c0_ + w * rows_[r].c;
+    for (auto& [j, a] : rows_[r].lin) lin_[j] = lin_[j] + w * a;
+    for (auto& [ij, v] : rows_[r].quad) {
       auto it = h.emplace(ij, Ival(0)).first;
-      it->second = it->second + w * Ival(v);
+      it->second = it->second + w * v;
     }
   }
-  std::map<int, int> at;
-  for (auto& [ij, v] : h) at.emplace(ij.first, 0), at.emplace(ij.second, 0);
-  const int k = (int)at.size();
-  if (k > kMaxCols) return;
-  cols_.clear();
-  for (auto& [j, pos] : at) pos = (int)cols_.size(), cols_.push_back(j);
-  hess_.assign((size_t)k * k, Ival(0));
-  for (auto& [ij, v] : h) {
-    int a = at[ij.first], b = at[ij.second];
-    // the second derivative of v x_i^2 is 2v, of v x_i x_j v on either side
-    if (a == b) hess_[a * k + a] = v * Ival(2);
-    else hess_[a * k + b] = hess_[b * k + a] = v;
-  }
-  mid_.resize(hess_.size());
-  double radius = 0;  // the largest row sum of the entries' radii: a bound of the error's norm
-  for (int i = 0; i < k; ++i) {
-    double rs = 0;
-    for (int j = 0; j < k; ++j) {
-      const Ival& e = hess_[i * k + j];
-      if (!std::isfinite(e.lo) || !std::isfinite(e.hi)) return;
-      mid_[i * k + j] = 0.5 * e.lo + 0.5 * e.hi;
-      rs = up(rs + up(e.hi - e.lo));
-    }
-    radius = std::max(radius, rs);
-  }
-  // the least shift the factorisation proves, within a tenth: 0 when it passes as it stands,
-  // else by bisection of its logarithm below a Gershgorin bound
-  double t = 0;
-  if (k > 0 && !choleskyPasses(mid_, k, 0)) {
-    double hi = 0, size = 0;
-    for (int i = 0; i < k; ++i) {
-      double off = 0;
-      for (int j = 0; j < k; ++j) {
-        size = std::max(size, std::fabs(mid_[i * k + j]));
-        if (j != i) off += std::fabs(mid_[i * k + j]);
-      }
-      hi = std::max(hi, off - mid_[i * k + i]);
-    }
-    hi = std::max(hi, 1e-300) * 2 + 1e-12 * size;
-    if (!choleskyPasses(mid_, k, hi)) return;
-    double lo = std::max(1e-16 * size, 1e-300);
-    if (choleskyPasses(mid_, k, lo)) hi = lo;
-    while (hi > 1.1 * lo) {
-      double mid = std::sqrt(lo) * std::sqrt(hi);
-      if (choleskyPasses(mid_, k, mid)) hi = mid;
-      else lo = mid;
-    }
-    t = hi;
-  }
-  sigma_ = k > 0 ? up(up(t + radius) * (1 + 1e-15)) : 0;
+  if (!formHessian(h, kMaxCols, cols_, hess_)) return;
+  const int k = (int)cols_.size();
+  // a shift proven for every Hessian within the enclosures: mid_ + t I passes the checked
+  // factorisation and the radii's norm is at most sigma - t
+  const double e = deficit(hess_, k, 1, &mid_);
+  // the factor is slack only: the factorisation's check covers the rounding of the shift and
+  // deficit that of the radii's norm
+  sigma_ = k > 0 ? up(e * (1 + 1e-15)) : 0;
   if (!std::isfinite(sigma_)) return;
   ready_ = true;
 }
@@ -167,7 +96,7 @@ double LagrangianBound::bound(const std::vector<Ival>& box, const std::vector<do
   // the columns the Lagrangian is linear in: their terms' least values
   std::vector<char> curved(n_, 0);
   for (int j : cols_) curved[j] = 1;
-  Ival total = c0_;
+  Ival total = slack_ > 0 ? c0_ - Ival(slack_) : c0_;
   for (int j = 0; j < n_; ++j)
     if (!curved[j] && !(lin_[j].lo == 0 && lin_[j].hi == 0)) total = total + lin_[j] * box[j];
   if (k == 0) return std::isnan(total.lo) ? -INF : total.lo;

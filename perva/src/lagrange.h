@@ -8,6 +8,7 @@
 #pragma once
 #include <vector>
 
+#include "convex.h"
 #include "interval.h"
 
 class LagrangianBound {
@@ -15,17 +16,19 @@ class LagrangianBound {
   // The objective (minimised: sense x objective) and the rows as polynomials of degree at
   // most 2, read on box; rows of higher degree take no multiplier.
   LagrangianBound(IntervalModel& im, const std::vector<Ival>& box);
-  // usable - the objective is quadratic and its second-order part small enough to handle.
+  // usable - the objective is a polynomial of degree at most 2 (whether the Lagrangian's
+  // curved columns are few enough to handle, setMultipliers tells through ready).
   bool usable() const { return usable_; }
   // setMultipliers - the multipliers per row in the interior-point solver's signs (those of
   // the minimised objective: >= 0 at a row's upper bound, <= 0 at its lower one); a sign
   // that cannot hold counts as 0. Finds the least shift sigma for which the Lagrangian's
-  // Hessian plus sigma I is proven positive semidefinite in floating point.
-  void setMultipliers(const std::vector<double>& lam);
+  // Hessian plus sigma I is proven positive semidefinite in floating point. The rows count as
+  // met within delta (as the other bounds widen them).
+  void setMultipliers(const std::vector<double>& lam, double delta = 0);
   bool ready() const { return ready_; }
   double shift() const { return sigma_; }
   // bound - a proven lower bound of the minimised objective at the points of box that meet
-  // the rows (-infinity when none); at is a point to start the convex minimisation from (may
+  // the rows within delta (-infinity when none); at is a point to start the convex minimisation from (may
   // be null or empty).
   double bound(const std::vector<Ival>& box, const std::vector<double>* at = nullptr);
 
@@ -34,9 +37,7 @@ class LagrangianBound {
   bool usable_ = false, ready_ = false;
   int n_ = 0;
   std::vector<char> quadratic_;   // per row (m + 1, the objective last): a polynomial
-  std::vector<double> rowC_;      // their constants
-  std::vector<std::vector<std::pair<int, double>>> rowLin_;
-  std::vector<std::vector<std::pair<std::pair<int, int>, double>>> rowQuad_;
+  std::vector<QuadPoly> rows_;    // those polynomials (the objective minimised)
   // the Lagrangian for the multipliers set: constant, gradient at 0 (per column) and Hessian
   // over the columns it is curved in (cols_), each entry as an enclosure of its exact value
   Ival c0_;
@@ -45,4 +46,5 @@ class LagrangianBound {
   std::vector<Ival> hess_;        // k x k, row-major
   std::vector<double> mid_;       // its midpoints
   double sigma_ = 0;
+  double slack_ = 0;              // delta times the rows' multipliers' magnitudes
 };

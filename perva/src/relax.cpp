@@ -160,8 +160,7 @@ void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double
     Ival r = Ival(a) * Ival(fromCoin(collb_[j]), fromCoin(colub_[j]));
     side = Ival(side.lo == -INF || r.hi == INF ? -INF : side.lo - r.hi,
                 side.hi == INF || r.lo == -INF ? INF : side.hi - r.lo);
-    side = Ival(side.lo == -INF ? -INF : std::nextafter(side.lo, -INF),
-                side.hi == INF ? INF : std::nextafter(side.hi, INF));
+    side = Ival(down(side.lo), up(side.hi));
   }
   t.resize(k);
   // bounds the simplex cannot take as numbers are no bounds
@@ -671,6 +670,8 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
       Ival slack = Ival(rad) * Ival(reach);
       rest = rest + Ival(gm) * Ival(c[j]) + (k == CONVEX ? slack : -slack);
     }
+    // a row proven convex only up to a small shift may fall below its tangent by its excess
+    if (excess_[i] > 0) rest = rest + (k == CONVEX ? Ival(excess_[i]) : -Ival(excess_[i]));
     if (!ok || e.t.empty() || !std::isfinite(rest.lo) || !std::isfinite(rest.hi)) continue;
     const double give = widening(r, im_.rowTarget(i, 0));
     if (k == CONVEX) addRow(e, -INF, rest.hi, give);
@@ -682,8 +683,9 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
 void BoxRelaxation::curvatures(const std::vector<Ival>& box) {
   const int M = im_.model().m;
   curv_.assign(M, CURVED);
+  excess_.assign(M, 0.0);
   if (level_ >= 2)
-    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data());
+    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data(), &excess_[i]);
 }
 
 void BoxRelaxation::cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta,

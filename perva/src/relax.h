@@ -156,6 +156,7 @@ class BoxRelaxation {
   // solve fails or the rounds run out.
   void cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta, bool primal);
   std::vector<int> curv_;  // per row, its curvature on the box being relaxed
+  std::vector<double> excess_;  // and its excess (see rowCurvature)
   std::vector<char> met_;  // per row, its cuts hold the relaxation's point to it
   // build - the relaxation's columns and rows on box, its objective (minimised) in obj and
   // *objConst; EMPTY when a column's range is empty or a form's limits miss its range, NONE

@@ -156,4 +156,22 @@ TEST(LagrangianBound, ExactOnEveryBoxAroundACircleOfOptima) {
   EXPECT_GT(around, 50);
 }
 
+// An exactly singular Hessian, [[1, 1], [1, 1]] less 2c on its diagonal, needs a shift above 2c
+// to be proven positive definite, and no more than a tenth above it (the shift is found within a
+// tenth); with c large, the shift's own rounding is as large as the factorisation's margin.
+TEST(LagrangianBound, ShiftsASingularHessianJustEnough) {
+  for (double c : {0.0, 1073741824.0}) {
+    Prog p;
+    Solver s;
+    p.objective("x0 x1 + 2 ^ 0.5 * x0 2 ^ x1 2 ^ + " + std::to_string(c) + " * -");
+    ASSERT_EQ(p.load(s.model, 2, "", {-1, -1}, {1, 1}), 0);
+    IntervalModel im(*s.model);
+    LagrangianBound lb(im, {Ival(-1, 1), Ival(-1, 1)});
+    lb.setMultipliers({});
+    ASSERT_TRUE(lb.ready());
+    EXPECT_GT(lb.shift(), 2 * c) << c;
+    EXPECT_LE(lb.shift(), 1.1 * 2 * c + 1e-12) << c;
+  }
+}
+
 }  // namespace

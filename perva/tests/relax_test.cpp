@@ -220,6 +220,39 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A quadratic part proven semidefinite only up to a shift claims its shape with the excess that
+// shift costs over the box (how far the row may fall below a tangent): none for exact positive
+// definite forms, a hair for a singular one, at least the true fall where a coefficient of
+// -1.85e-17 hides in rounding on a box of width 2e8; under an operation that bends it, only an
+// exact form keeps its shape.
+TEST(Curvature, ClaimsAShapeWithItsExcess) {
+  struct Case {
+    const char* code;
+    std::vector<double> lo, hi;
+    int curvature;
+    double least, most;  // the excess's range
+  } cases[] = {
+      {"x0 2 ^ x1 2 ^ + x0 x1 * +", {-1, -1}, {1, 1}, CONVEX, 0, 0},
+      {"x0 x1 - 2 ^", {-1, -1}, {1, 1}, CONVEX, 1e-300, 1e-12},
+      {"x0 x1 - 2 ^ NEG 3 *", {-1, -1}, {1, 1}, CONCAVE, 1e-300, 1e-12},
+      {"x0 2 ^ 0.3333333333333333 * x0 2 ^ 3 / - x1 2 ^ +", {-1e8, -1}, {1e8, 1}, CONVEX, 0.185, 1e3},
+      {"x0 x1 - 2 ^ EXP", {-1, -1}, {1, 1}, CURVED, 0, 0},
+      {"x0 2 ^ 1 + EXP", {-1}, {1}, CONVEX, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Prog p;
+    Solver s;
+    ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, c.code, c.lo, c.hi));
+    IntervalModel im(*s.model);
+    std::vector<Ival> box;
+    for (size_t j = 0; j < c.lo.size(); ++j) box.push_back(Ival(c.lo[j], c.hi[j]));
+    double excess = -1;
+    EXPECT_EQ(rowCurvature(im, s.model->m, box.data(), &excess), c.curvature) << c.code;
+    EXPECT_GE(excess, c.least) << c.code;
+    EXPECT_LE(excess, c.most) << c.code;
+  }
+}
+
 // A coefficient too small for the simplex (which drops it on loading) neither raises the bound
 // nor empties the program: min x with x + a y >= 2, x in [0, 1], y in [0, 1e12] is 1 where
 // a y reaches 1 (a >= 1e-12) and has no point below that.
