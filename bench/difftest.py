@@ -43,7 +43,7 @@ integrality and rows, and give the printed objective; a point printed for an unb
 keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
 diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, concurrent.futures, hashlib, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
+import argparse, hashlib, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
 from fractions import Fraction
 
 INF = None   # an absent bound
@@ -1034,6 +1034,7 @@ def run_all(work, tasks, jobs):
     if jobs <= 1:
         yield from map(work, tasks)
         return
+    import concurrent.futures      # here: a run of one job spares its import
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
         yield from pool.map(work, tasks)
 
