@@ -43,8 +43,15 @@ integrality and rows, and give the printed objective; a point printed for an unb
 keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
 diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, concurrent.futures, hashlib, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
+import argparse, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
 from fractions import Fraction
+try:      # the interpreter's own SHA-256: hashlib loads OpenSSL, whose start costs more than a run's keys
+    from _sha2 import sha256
+except ImportError:
+    try:
+        from _sha256 import sha256
+    except ImportError:
+        from hashlib import sha256
 
 INF = None   # an absent bound
 
@@ -347,7 +354,7 @@ def reference_run(cmd, inputs=(), outputs=(), cwd=None, timeout=None):
         st = os.stat(binary)
         role = {f: "<in%d>" % k for k, f in enumerate(inputs)}
         role.update({f: "<out%d>" % k for k, f in enumerate(outputs)})
-        h = hashlib.sha256(repr((binary, st.st_size, st.st_mtime_ns,
+        h = sha256(repr((binary, st.st_size, st.st_mtime_ns,
                                  [role.get(w, w) for w in cmd[1:]])).encode())
         for f in inputs:
             with open(f, "rb") as fh:
@@ -382,7 +389,7 @@ def _code_hash():
     the reference solvers' binaries: a computation kept by kept() under older ones is done
     afresh."""
     here = os.path.dirname(os.path.abspath(__file__))
-    h = hashlib.sha256()
+    h = sha256()
     for path in sorted({os.path.abspath(f) for f in
                         (getattr(mod, "__file__", None) for mod in list(sys.modules.values())) if f}):
         if os.path.dirname(path) == here and path.endswith(".py"):
@@ -438,7 +445,7 @@ def kept(what, text, compute):
         return compute()
     if _KEPT["code"] is None:
         _KEPT["code"] = _code_hash()
-    key = hashlib.sha256(("%s\0%s\0" % (_KEPT["code"], what)).encode() + text.encode()).hexdigest()
+    key = sha256(("%s\0%s\0" % (_KEPT["code"], what)).encode() + text.encode()).hexdigest()
     path = os.path.join(cache, "kept-" + key + ".json")
     try:
         with open(path) as fh:
@@ -1034,6 +1041,7 @@ def run_all(work, tasks, jobs):
     if jobs <= 1:
         yield from map(work, tasks)
         return
+    import concurrent.futures      # here: a run of one job spares its import
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
         yield from pool.map(work, tasks)
 

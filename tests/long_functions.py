@@ -17,38 +17,58 @@ SKIP = re.compile(r"/(tests?|build[^/]*)/")
 REASON = re.compile(r"^\s*//\s*Long:")
 # A block that is not a function body: a type, a namespace or an initialiser.
 
+# the starts of what strip blanks; between them the text is copied whole
+_START = re.compile(r'//|/\*|R"|["\']')
+_BODY = {q: re.compile(r'(?:\\[\s\S]|[^\\%s\n])*' % q) for q in "\"'"}
+_LINES = re.compile(r"[^\n]+")
+
+
+def _blank(s):
+    """_blank - s with every character but the line feeds a space."""
+    return _LINES.sub(lambda m: " " * len(m.group(0)), s)
+
+
 def strip(text):
     """strip - the text with comments, strings and character literals blanked, lines kept."""
     out = []
     i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
+    while True:
+        m = _START.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        p = m.start()
+        out.append(text[i:p])
+        tok = m.group(0)
+        if tok == "//":
+            j = text.find("\n", p)
             j = n if j < 0 else j
-            out.append(" " * (j - i))
+            out.append(" " * (j - p))
             i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
+        elif tok == "/*":
+            j = text.find("*/", p + 2)
             j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
+            out.append(_blank(text[p:j]))
             i = j
-        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            k = text.find("(", i)
-            delim = ")" + text[i + 2:k] + '"'
+        elif tok == 'R"':
+            if p > 0 and (text[p - 1].isalnum() or text[p - 1] == "_"):
+                out.append("R")       # a name ending in R: the quote opens a plain string
+                i = p + 1
+                continue
+            k = text.find("(", p)
+            delim = ")" + text[p + 2:k] + '"'
             j = text.find(delim, k)
             j = n if j < 0 else j + len(delim)
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
+            out.append(_blank(text[p:j]))
             i = j
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
-            i = j + 1
         else:
-            out.append(c)
-            i += 1
+            j = _BODY[tok].match(text, p + 1).end()
+            if j == n - 1 and text[j] == "\\":
+                j = n + 1             # a backslash at the very end passes the end
+            out.append(tok + " " * (min(j, n) - p - 1) + (tok if j < n else ""))
+            i = j + 1
+            if i >= n:
+                break
     return "".join(out)
 
 
@@ -59,11 +79,12 @@ def functions(path):
     raw = path.read_text(errors="replace")
     text = strip(raw)
     stack = []         # the open braces: "scope" (holds functions), "func" or "block"
+    inner = 0          # how many of them are not "scope"
     head_start = 0     # where the text before the next brace at scope level begins
     found = []
     for m in re.finditer(r"[{};]", text):
         ch, pos = m.group(0), m.start()
-        outer = all(k == "scope" for k, _ in stack)
+        outer = inner == 0
         if ch == ";":
             if outer:
                 head_start = pos + 1
@@ -82,14 +103,16 @@ def functions(path):
                     lead = next((i for i, l in enumerate(lines) if l.strip() and not l.lstrip().startswith("#")), 0)
                     entry = ("func", (name_of(body), text.count("\n", 0, head_start + skip) + lead + 1))
             stack.append(entry)
+            inner += entry[0] != "scope"
             head_start = pos + 1
             continue
         if not stack:
             continue
         kind, info = stack.pop()
+        inner -= kind != "scope"
         if kind == "func":
             found.append((info[0], info[1], text.count("\n", 0, pos) + 1))
-        if all(k == "scope" for k, _ in stack):
+        if inner == 0:
             head_start = pos + 1
     return found, raw.split("\n")
 

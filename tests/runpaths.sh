@@ -26,8 +26,10 @@ readelf -d "${files[@]}" /dev/null 2>/dev/null | awk '
   }
   END { exit bad }'
 fail=$?
-mapped=$(ldd "$bin/tavro" | awk '{print $1}')
+# the loader's own list of what a start maps (what ldd asks it for), read in the shell
+mapped=$'\n'
+while read -r name _; do mapped+="$name"$'\n'; done < <(LD_TRACE_LOADED_OBJECTS=1 "$bin/tavro")
 for lib in $libs; do
-  if echo "$mapped" | grep -q "^$lib\."; then echo "tavro maps $lib at start-up"; fail=1; fi
+  if [[ $mapped == *$'\n'"$lib".* ]]; then echo "tavro maps $lib at start-up"; fail=1; fi
 done
 exit $fail

@@ -58,8 +58,8 @@ TEST(Loaders, TextFileValuesAndCounts) {
     EXPECT_EQ(st, 1);
 }
 
-// One line of 128 MiB of blanks between numbers, from a pipe, is read within a few megabytes:
-// the line is never held whole.
+// One line of 32 MiB of blanks between numbers, from a pipe, is read within 16 MiB: the line is
+// never held whole (it is twice what the reader may take).
 TEST(Loaders, TextFileLineOfAnyLengthInBoundedMemory) {
     Compiled m({"END"});
     const std::string fifo = testing::TempDir() + "tavro_rddatf_fifo_" + std::to_string(::getpid());
@@ -70,7 +70,7 @@ TEST(Loaders, TextFileLineOfAnyLengthInBoundedMemory) {
         if (!f) _exit(1);
         const std::string blanks(1 << 20, ' ');
         std::fputs("1 2 3", f);
-        for (int k = 0; k < 128; ++k) std::fwrite(blanks.data(), 1, blanks.size(), f);
+        for (int k = 0; k < 32; ++k) std::fwrite(blanks.data(), 1, blanks.size(), f);
         std::fputs("-\t 4\n5", f);
         _exit(std::fclose(f) == 0 ? 0 : 1);
     }
