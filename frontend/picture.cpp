@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -613,9 +613,9 @@ void CGraphicView::mouseReleaseEvent(QMouseEvent* e) {
     for (int i = 0; i < 4; ++i) {
         band = i % 2 ? QRect(-1, 0, 0, 0) : r;
         repaint();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QEventLoop pause;                              // sleeps between events, not spinning
+        QTimer::singleShot(150, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
     }
     band = QRect(-1, 0, 0, 0);
     if (r.width() > 1 && r.height() > 1) ZoomToRect(r);
