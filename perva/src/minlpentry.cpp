@@ -7,7 +7,7 @@
 #include "nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const MinlpModule* pvMinlpModule() {
-  static const MinlpModule table{sizeof(pvModelRec), searchMinlp};
+  static const MinlpModule table{sizeof(pvModelRec), sizeof(MinlpModule), searchMinlp};
   return &table;
 }
 

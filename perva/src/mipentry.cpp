@@ -2,6 +2,6 @@
 #include "modules.h"
 
 extern "C" __attribute__((visibility("default"))) const MipModule* pvMipModule() {
-  static const MipModule table{sizeof(pvModelRec), solveMip};
+  static const MipModule table{sizeof(pvModelRec), sizeof(MipModule), solveMip};
   return &table;
 }

@@ -10,14 +10,15 @@
 namespace {
 
 // moduleTable - a module's table of entry points, loaded from beside this library; null when it
-// cannot be loaded or was built for another form of the model record.
+// cannot be loaded or was built for another form of the model record or of its table.
 template <class Table>
 const Table* moduleTable(const char* file, const char* entry) {
   void* h = openBeside(file, reinterpret_cast<void*>(&moduleTable<Table>));
   if (!h) return nullptr;
   auto get = reinterpret_cast<const Table* (*)()>(dlsym(h, entry));
   const Table* t = get ? get() : nullptr;
-  return t && t->recordSize == sizeof(pvModelRec) ? t : nullptr;
+  bool current = t && t->recordSize == sizeof(pvModelRec) && t->tableSize == sizeof(Table);
+  return current ? t : nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ class NlpRows;
 struct BoundRows;
 
 struct NlModule {
-  size_t recordSize;  // sizeof(pvModelRec) as the module was built: a stale module is refused
+  // sizeof(pvModelRec) and of this table as the module was built: a stale module is refused
+  size_t recordSize, tableSize;
   int (*solveNonlinear)(pvModelRec& m, bool global, int* status);
   void (*fixedNlp)(pvModelRec& m);
   int (*solveGlobal)(pvModelRec& m, int* status);
@@ -35,12 +36,12 @@ struct NlModule {
 };
 
 struct MinlpModule {
-  size_t recordSize;
+  size_t recordSize, tableSize;
   int (*solveMinlp)(pvModelRec& m, int* status);
 };
 
 struct MipModule {
-  size_t recordSize;
+  size_t recordSize, tableSize;
   int (*solveMip)(pvModelRec& m, int* status);
 };
 

@@ -10,8 +10,20 @@
 // itself: the dynamic loader binds the solver library's own calls to it (the module comes
 // before MUMPS in the order it searches), and it reports both sizes as 0 at once. Where MUMPS
 // is mapped before the module (sanitizer builds map it with the library), its own routine
-// stays in use.
+// stays in use. What the routine takes and what its callers do with the sizes were read off
+// MUMPS 5.5: another series may use them, or pass other arguments, so a build against another
+// one stops here until this file is checked against it.
+#include <dmumps_c.h>
+
 #include <cstdint>
+
+namespace {
+constexpr bool series55(const char* v) {
+  return v[0] == '5' && v[1] == '.' && v[2] == '5' && v[3] == '.';
+}
+static_assert(series55(MUMPS_VERSION),
+              "mumpssave.cpp was checked against MUMPS 5.5 only: check it against this MUMPS");
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) void
 __dmumps_save_restore_MOD_dmumps_compute_memory_save(void*, std::int64_t* fileSize,

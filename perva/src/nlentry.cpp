@@ -3,8 +3,8 @@
 #include "nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
-  static const NlModule table{sizeof(pvModelRec), solveNonlinear, fixedNlp, solveGlobal,
-                              nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
+  static const NlModule table{sizeof(pvModelRec), sizeof(NlModule), solveNonlinear, fixedNlp,
+                              solveGlobal, nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
                               nlpTolerances, nlpObjectiveScale, rowScaling, finishNonlinear};
   return &table;
 }

@@ -30,7 +30,11 @@ const char* const kSearchLibs[] = {"libbonmin", "libCbc", "libCbcSolver", "libCg
 // A continuous nonlinear solve maps Ipopt but none of the libraries of the mixed-integer
 // searches; the first mixed-integer nonlinear solve maps Bonmin.
 TEST(Modules, ContinuousNonlinearSolveMapsNoSearchLibraries) {
-  if (maps(mapped(), "libbonmin")) GTEST_SKIP() << "this build maps the solvers at start-up";
+  // (the process may map them already: the sanitizer builds map every solver at start-up, and
+  // a test that ran before this one in the same process may have solved an integer model)
+  const std::string before = mapped();
+  for (const char* lib : kSearchLibs)
+    if (maps(before, lib)) GTEST_SKIP() << lib << " is mapped before the solve";
   Solver s;
   Prog p;
   p.objective("x0 1 - 2 ^ x1 2 - 2 ^ +").row('L', "x0 x1 + 2 -");
