@@ -333,7 +333,15 @@ def glpk_basis(m, work):
                 rows.append(w[2])
             elif w and w[0] == "j":
                 cols.append(w[2])
-    return (rows[1:], cols) if optimal else None      # the objective is the first row
+    if not optimal:
+        return None
+    if len(cols) < len(m.vars):
+        # glpsol leaves out a column in no row nor the objective: back in, at a bound it has
+        used = set(m.obj).union(*(coef for coef, _, _ in m.rows))
+        given = iter(cols)
+        cols = [next(given, "b") if j in used else "l" if lo is not INF else "u" if hi is not INF else "f"
+                for j, (_, lo, hi) in enumerate(m.vars)]
+    return (rows[1:], cols)                           # the objective is the first row
 
 
 def exact_basis(m, basis):

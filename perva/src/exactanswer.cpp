@@ -6,13 +6,14 @@
 
 #include <coin/ClpSimplex.hpp>
 
+#include <algorithm>
 #include <cmath>
 
-int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
-  r = ExactOutcome();
-  if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return -1;
+namespace {
+
+// exactForm - t, with m's matrix, sides and objective, as the rational simplex's program.
+void exactForm(const pvModelRec& m, const CoinForm& t, ExactForm& f) {
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX ? std::copysign(HUGE_VAL, v) : v; };
-  ExactForm f;
   f.rows = m.m;
   f.cols = m.n;
   f.colbeg = m.colbeg.data();
@@ -30,8 +31,63 @@ int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
   f.side = m.rhs;
   f.objective = m.obj;
   f.constant = m.objconst;
+}
+
+// Part of a value, or of the largest value of the point, by which a floating-point value may
+// differ from the exact one and still stand: far below what is printed.
+constexpr double EXACT_AGREE = 1e-9, EXACT_AGREE_POINT = 1e-12;
+
+// agrees - the point x and its objective within EXACT_AGREE of the exact optimum r's.
+bool agrees(const pvModelRec& m, const std::vector<double>& x, const ExactOutcome& r) {
+  double big = 0, terms = std::fabs(m.objconst);
+  for (int j = 0; j < m.n; ++j) {
+    big = std::max(big, std::fabs(r.x[j]));
+    terms += std::fabs(m.obj[j] * r.x[j]);
+  }
+  for (int j = 0; j < m.n; ++j) {
+    double gap = std::fabs(x[j] - r.x[j]);
+    if (!(gap <= EXACT_AGREE * std::fabs(r.x[j]) || gap <= EXACT_AGREE_POINT * big)) return false;
+  }
+  long double value = m.objconst;
+  for (int j = 0; j < m.n; ++j) value += (long double)m.obj[j] * x[j];
+  return std::fabs((double)value - r.value) <= EXACT_AGREE * std::max(std::fabs(r.value), terms);
+}
+
+}  // namespace
+
+int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
+  r = ExactOutcome();
+  if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return -1;
+  ExactForm f;
+  exactForm(m, t, f);
   if (!solveExactForm(f, r)) r.status = -1;
   return r.status;
+}
+
+int exactCheck(const pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
+               const std::vector<unsigned char>& basis, ExactOutcome& r, long& pivots) {
+  r = ExactOutcome();
+  pivots = -1;
+  if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return 0;
+  ExactForm f;
+  exactForm(m, t, f);
+  // the point's values, then its rows' activities
+  std::vector<double> at(x);
+  std::vector<long double> act(m.m, 0.0L);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) act[m.rowind[k]] += (long double)m.val[k] * x[j];
+  for (int i = 0; i < m.m; ++i) at.push_back((double)act[i]);
+  long steps = 0;
+  if (solveExactFromBasis(f, basis, at, r, steps)) pivots = steps;
+  else if (!solveExactForm(f, r)) {
+    r.status = -1;
+    return -1;
+  }
+  if (r.status == 0 && agrees(m, x, r)) {
+    r.status = -1;
+    return 0;
+  }
+  return 1;
 }
 
 void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r) {

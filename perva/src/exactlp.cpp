@@ -257,6 +257,10 @@ struct Simplex {
   }
 
   bool start();
+  // fromBasis - the bounds, costs and values with the basis of status (see
+  // solveExactFromBasis) and its inverse; false when it is no basis or its solution breaks a
+  // bound or side.
+  bool fromBasis(const std::vector<unsigned char>& status, const std::vector<double>& at);
   bool certificate(ExactOutcome& r);
   // dropArtificials - the artificials, all at zero, out of the basis and fixed there, each
   // giving way to a column with an entry in its row of the basis's inverse times the matrix
@@ -322,6 +326,86 @@ bool Simplex::start() {
   return true;
 }
 
+bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vector<double>& at) {
+  if ((int)status.size() != n + m || (int)at.size() != n + m) return false;
+  lo.resize(total);
+  up.resize(total);
+  c.assign(total, Q(0));
+  x.assign(total, Q(0));
+  sigma.assign(m, 1);
+  head.clear();
+  where.assign(total, -1);
+  for (int k = 0; k < n + m; ++k) {
+    lo[k] = side(k < n ? f.collb[k] : f.rowlb[k - n]);
+    up[k] = side(k < n ? f.colub[k] : f.rowub[k - n]);
+    if (lo[k].finite && up[k].finite && lo[k].v > up[k].v) return false;
+    if (k < n) c[k] = Q(f.cost[k]);
+    if ((status[k] & 7) == 1) {  // basic
+      if ((int)head.size() == m) return false;
+      where[k] = (int)head.size();
+      head.push_back(k);
+      continue;
+    }
+    // nonbasic: at the bound nearest its value, or at its value within the bounds it has
+    double v = std::isfinite(at[k]) ? at[k] : 0;
+    if (lo[k].finite && (!up[k].finite || std::fabs(v - lo[k].v.get_d()) <= std::fabs(v - up[k].v.get_d())))
+      x[k] = lo[k].v;
+    else if (up[k].finite)
+      x[k] = up[k].v;
+    else
+      x[k] = Q(v);
+  }
+  if ((int)head.size() != m) return false;
+  for (int k = n + m; k < total; ++k) lo[k] = up[k] = Bound{true, Q(0)};
+  // the inverse of the basis's columns by Gauss-Jordan elimination: [B | I] to [I | B^-1]
+  std::vector<std::pair<int, Q>> e;
+  std::vector<std::vector<Q>> b(m, std::vector<Q>(m, Q(0)));
+  for (int r = 0; r < m; ++r) {
+    entries(head[r], e);
+    for (const auto& t : e) b[t.first][r] = t.second;
+  }
+  inv.assign(m, std::vector<Q>(m, Q(0)));
+  for (int i = 0; i < m; ++i) inv[i][i] = 1;
+  for (int col = 0; col < m; ++col) {
+    int p = col;
+    while (p < m && sgn(b[p][col]) == 0) ++p;
+    if (p == m) return false;  // singular
+    std::swap(b[p], b[col]);
+    std::swap(inv[p], inv[col]);
+    Q piv = b[col][col];
+    for (int k = 0; k < m; ++k) {
+      if (sgn(b[col][k]) != 0) b[col][k] /= piv;
+      if (sgn(inv[col][k]) != 0) inv[col][k] /= piv;
+    }
+    for (int r = 0; r < m; ++r) {
+      if (r == col || sgn(b[r][col]) == 0) continue;
+      Q g = b[r][col];
+      for (int k = 0; k < m; ++k) {
+        if (sgn(b[col][k]) != 0) b[r][k] -= g * b[col][k];
+        if (sgn(inv[col][k]) != 0) inv[r][k] -= g * inv[col][k];
+      }
+    }
+  }
+  // the basic values from A x - s = 0 with the nonbasic ones where they stand
+  std::vector<Q> rhs(m, Q(0));
+  for (int k = 0; k < n + m; ++k) {
+    if (where[k] >= 0 || sgn(x[k]) == 0) continue;
+    entries(k, e);
+    for (const auto& t : e) rhs[t.first] -= t.second * x[k];
+  }
+  for (int r = 0; r < m; ++r) {
+    Q v = 0;
+    for (int k = 0; k < m; ++k)
+      if (sgn(inv[r][k]) != 0 && sgn(rhs[k]) != 0) v += inv[r][k] * rhs[k];
+    int j = head[r];
+    if ((lo[j].finite && v < lo[j].v) || (up[j].finite && v > up[j].v)) return false;
+    x[j] = v;
+  }
+  dual.assign(m, Q(0));
+  alpha.assign(m, Q(0));
+  return true;
+}
+
 // certificate - after a first phase that ends above zero, its multipliers as the Farkas
 // certificate into r, checked in rationals: y's sides against y A x's largest value within the
 // bounds.
@@ -370,10 +454,8 @@ bool Simplex::dropArtificials() {
   return true;
 }
 
-}  // namespace
-
-bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
-  r = ExactOutcome();
+// fits - the program within the sizes the rational simplex takes, its numbers all finite.
+bool fits(const ExactForm& f) {
   const int n = f.cols, m = f.rows;
   if (m > EXACT_FORM_ROWS || n > EXACT_FORM_COLS) return false;
   auto finite = [](const std::vector<double>& v) {
@@ -384,6 +466,19 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   if (!finite(f.cost) || !finite(f.objective) || !std::isfinite(f.constant)) return false;
   for (int k = 0; k < f.colbeg[n]; ++k)
     if (!std::isfinite(f.val[k])) return false;
+  return true;
+}
+
+// settled - the outcome st of the simplex s's last run (q, dir its improving column when
+// unbounded) checked in rationals and given in r: true when it holds.
+bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r);
+
+}  // namespace
+
+bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
+  r = ExactOutcome();
+  const int n = f.cols, m = f.rows;
+  if (!fits(f)) return false;
   Simplex s(f);
   s.deadline = std::chrono::steady_clock::now() +
                std::chrono::milliseconds((long)(EXACT_FORM_SECONDS * 1000));
@@ -397,6 +492,30 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   for (int j = 0; j < n; ++j) s.c[j] = Q(f.cost[j]);
   int st = s.run(q, dir);
   if (st < 0) return false;
+  return settled(s, st, q, dir, r);
+}
+
+bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& status,
+                         const std::vector<double>& at, ExactOutcome& r, long& pivots) {
+  r = ExactOutcome();
+  pivots = 0;
+  if (!fits(f)) return false;
+  Simplex s(f);
+  s.deadline = std::chrono::steady_clock::now() +
+               std::chrono::milliseconds((long)(EXACT_FORM_SECONDS * 1000));
+  if (!s.fromBasis(status, at)) return false;
+  int q, dir;
+  int st = s.run(q, dir);
+  pivots = s.pivots;
+  if (st < 0) return false;
+  return settled(s, st, q, dir, r);
+}
+
+namespace {
+
+bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
+  const ExactForm& f = s.f;
+  const int n = f.cols, m = f.rows;
   const int total = s.total;
   std::vector<std::pair<int, Q>> e;
   // checked in rationals: the rows and the bounds at x, and for an optimum the reduced costs'
@@ -460,3 +579,5 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   r.status = 0;
   return true;
 }
+
+}  // namespace

@@ -67,3 +67,14 @@ constexpr double EXACT_FORM_SECONDS = 5;
 // phase on artificial columns, then the costs; the least-index rule), its outcome checked again
 // in rationals before it is given: true with r filled when it is settled.
 bool solveExactForm(const ExactForm& f, ExactOutcome& r);
+
+// solveExactFromBasis - as solveExactForm, but started from a basis a floating-point solve ended
+// in: status holds Clp's status per column, then per row (of the row's activity), and at the
+// point's values per column, then the rows' activities; a nonbasic column or row stands at the
+// bound or side nearest its value (or at its value when it has neither). The basis's solution is
+// worked out in rationals and, when it holds every bound and side, carried on by the same
+// simplex; pivots takes the steps it needed (0: the basis is exactly optimal). False, as there,
+// when the outcome is not settled, and also when the basis is singular, has not one basic
+// column or row per row, or its solution breaks a bound or side.
+bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& status,
+                         const std::vector<double>& at, ExactOutcome& r, long& pivots);

@@ -965,6 +965,15 @@ int PVoptimize(pvModel model, int method, int* status) {
       if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
       // a small model whose numbers no floating-point solve holds together: solved in rationals
       if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
+      // a small model's floating-point optimum checked in rationals from its basis: its
+      // certificate holds each row to a part of its size, which on an ill-conditioned model can
+      // move the objective visibly; the exact optimum is given when it differs
+      if (pc == 0 && exact.status < 0 && !stop) {
+        long pivots;
+        int ec = exactCheck(m, t, p.x, p.basis, exact, pivots);
+        if (ec < 0) pc = -1;
+        if (ec > 0) pc = exact.status;
+      }
       f = std::move(sf.f);
     }
     bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;

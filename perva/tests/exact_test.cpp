@@ -164,6 +164,51 @@ TEST(ExactForm, SettlesEachOutcome) {
   }
 }
 
+TEST(ExactForm, FromAFloatingPointBasis) {
+  // min -2x - y, x + y <= 4, x - y >= -2, x, y in [0, 3]: -7 at x = 3, y = 1. Statuses as the
+  // simplex gives them (1 basic, 2 at upper, 3 at lower), per column then per row.
+  const std::vector<int> beg{0, 2, 4}, ind{0, 1, 0, 1};
+  const std::vector<double> val{1, 1, 1, -1};
+  ExactForm f;
+  f.rows = 2;
+  f.cols = 2;
+  f.colbeg = beg.data();
+  f.rowind = ind.data();
+  f.val = val.data();
+  f.collb = {0, 0};
+  f.colub = {3, 3};
+  f.cost = f.objective = {-2, -1};
+  f.rowlb = {-inf, -2};
+  f.rowub = {4, inf};
+  f.side = {4, -2};
+  struct {
+    const char* name;
+    std::vector<unsigned char> status;
+    std::vector<double> at;  // the floating-point point, then its rows' activities
+    bool settled;
+    bool moved;
+  } cases[] = {
+      // y and the second row basic: exactly optimal, even from a point a little off it
+      {"optimal basis", {2, 1, 2, 1}, {3 - 1e-12, 1 + 1e-12, 4, 2}, true, false},
+      // every column at its lower bound: feasible, carried on to the optimum
+      {"feasible basis", {3, 3, 1, 1}, {0, 0, 0, 0}, true, true},
+      // both columns at their upper bounds break the first row
+      {"infeasible basis", {2, 2, 1, 1}, {3, 3, 6, 0}, false, false},
+      {"one basic too few", {2, 3, 1, 2}, {3, 0, 3, 3}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExactOutcome r;
+    long pivots = -1;
+    ASSERT_EQ(solveExactFromBasis(f, c.status, c.at, r, pivots), c.settled);
+    if (!c.settled) continue;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.value, -7);
+    EXPECT_EQ(r.x, (std::vector<double>{3, 1}));
+    EXPECT_EQ(pivots > 0, c.moved);
+  }
+}
+
 struct ChildCase {
   const char* name;
   std::function<std::vector<int32_t>()> work;
