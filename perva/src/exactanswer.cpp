@@ -11,8 +11,12 @@
 
 namespace {
 
-// exactForm - t, with m's matrix, sides and objective, as the rational simplex's program.
-void exactForm(const pvModelRec& m, const CoinForm& t, ExactForm& f) {
+// exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
+// within the linear solve's limit of time and stopped by the host's call-back.
+void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
+  int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+  if (timlim > 0) f.seconds = timlim;
+  f.stopped = [&m] { return callBack(m, PVLOC_LP, false); };
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX ? std::copysign(HUGE_VAL, v) : v; };
   f.rows = m.m;
   f.cols = m.n;
@@ -55,7 +59,7 @@ bool agrees(const pvModelRec& m, const std::vector<double>& x, const ExactOutcom
 
 }  // namespace
 
-int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
+int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
   r = ExactOutcome();
   if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return -1;
   ExactForm f;
@@ -64,7 +68,7 @@ int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
   return r.status;
 }
 
-int exactCheck(const pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
+int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
                const std::vector<unsigned char>& basis, ExactOutcome& r, long& pivots) {
   r = ExactOutcome();
   pivots = -1;
@@ -93,11 +97,11 @@ int exactCheck(const pvModelRec& m, const CoinForm& t, const std::vector<double>
 void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r) {
   m.dual.assign(m.m, 0.0);
   m.rc.assign(m.n, 0.0);
-  m.infeas = 0;
-  if (r.status == 1) {
+  if (r.status == 1) {  // (the infeasibility the floating solve measured stays)
     for (int i = 0; i < m.m; ++i) m.dual[i] = m.sense * r.y[i] / t.objScale;
     return;
   }
+  m.infeas = 0;
   m.x = r.x;
   m.slack = r.slack;
   m.objval = r.value;

@@ -6,8 +6,9 @@
 #include "model.h"
 
 // exactOutcome - t (the model as it stands) solved in rationals when it is small enough: Clp's
-// status (0 optimal, 1 infeasible, 2 unbounded) with the outcome in r, else -1.
-int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r);
+// status (0 optimal, 1 infeasible, 2 unbounded) with the outcome in r, else -1 (also when the
+// host's call-back stops it).
+int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
 // exactCheck - the floating-point optimum of t at x (per column) with its basis checked in
 // rationals when the model is small enough: the basis's exact solution, carried on by the
 // rational simplex when it is not optimal, or else the model solved in rationals afresh. 0 when
@@ -15,7 +16,7 @@ int exactOutcome(const pvModelRec& m, const CoinForm& t, ExactOutcome& r);
 // of the exact optimum's, and so its objective), 1 when r holds the exact outcome that must be
 // given instead, -1 when no rational solve settles the model. pivots takes the steps the
 // rational simplex needed from the basis (-1 when it did not start from it).
-int exactCheck(const pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
+int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
                const std::vector<unsigned char>& basis, ExactOutcome& r, long& pivots);
 // keepExact - the outcome r as the model's point, slacks, duals, reduced costs, basis and
 // objective in the model's sense and units.

@@ -3,6 +3,7 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -17,6 +18,68 @@ struct Bound {
 };
 
 Bound bound(double b) { return std::isfinite(b) ? Bound{true, Q(b)} : Bound{false, Q(0)}; }
+
+// ratioTest - how far column q may move in direction dir (alpha: its column in the basis's
+// terms): to its own far side (leave -1) or until the basic column of row leave meets a side,
+// the least index among ties (a flip, which changes no basis, wins them); false when nothing
+// limits the step (the program is unbounded along it).
+bool ratioTest(int q, int dir, const std::vector<Q>& alpha, const std::vector<int>& head,
+               const std::vector<Bound>& lo, const std::vector<Bound>& up,
+               const std::vector<Q>& x, Q& step, int& leave) {
+  bool limited = false;
+  leave = -1;
+  if (dir > 0 ? up[q].finite : lo[q].finite) {
+    step = dir > 0 ? up[q].v - x[q] : x[q] - lo[q].v;
+    limited = true;
+  }
+  for (int r = 0; r < (int)alpha.size(); ++r) {
+    int s = sgn(alpha[r]) * dir;  // the basic column falls as the step grows when s > 0
+    if (s == 0) continue;
+    int j = head[r];
+    const Bound& b = s > 0 ? lo[j] : up[j];
+    if (!b.finite) continue;
+    Q t = (x[j] - b.v) * dir / alpha[r];
+    if (!limited || t < step) {
+      step = t;
+      leave = r;
+      limited = true;
+    } else if (t == step && leave >= 0 && j < head[leave]) {
+      leave = r;
+    }
+  }
+  return limited;
+}
+
+// takeStep - column q moved by step in direction dir and the basic columns with it; the column
+// of row leave (when there is one) put exactly on the side it met.
+void takeStep(int q, int dir, const Q& step, int leave, const std::vector<Q>& alpha,
+              const std::vector<int>& head, const std::vector<Bound>& lo,
+              const std::vector<Bound>& up, std::vector<Q>& x) {
+  x[q] += step * dir;
+  for (int r = 0; r < (int)alpha.size(); ++r)
+    if (sgn(alpha[r]) != 0) x[head[r]] -= step * dir * alpha[r];
+  if (leave < 0) return;
+  int out = head[leave];
+  x[out] = sgn(alpha[leave]) * dir > 0 ? lo[out].v : up[out].v;
+}
+
+// pivotInverse - column q (alpha: its column in the basis's terms) into the basis in place of
+// the one of row leave: row leave of the inverse divided by alpha[leave], the others cleared.
+void pivotInverse(int q, int leave, const std::vector<Q>& alpha, std::vector<std::vector<Q>>& inv,
+                  std::vector<int>& head, std::vector<int>& where) {
+  const int m = (int)alpha.size();
+  Q piv = alpha[leave];
+  for (int k = 0; k < m; ++k) inv[leave][k] /= piv;
+  for (int r = 0; r < m; ++r) {
+    if (r == leave || sgn(alpha[r]) == 0) continue;
+    Q g = alpha[r];
+    for (int k = 0; k < m; ++k)
+      if (sgn(inv[leave][k]) != 0) inv[r][k] -= g * inv[leave][k];
+  }
+  where[head[leave]] = -1;
+  where[q] = leave;
+  head[leave] = q;
+}
 
 }  // namespace
 
@@ -73,49 +136,11 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
       alpha[r] = 0;
       for (const auto& e : p.col[q]) alpha[r] += inv[r][e.first] * Q(e.second);
     }
-    // the step: the entering column to its own far side (leave -1), or a basic column to a
-    // side, the least index among ties (a flip, which changes no basis, wins them)
-    bool limited = false;
     Q step;
-    int leave = -1;
-    if (dir > 0 ? up[q].finite : lo[q].finite) {
-      step = dir > 0 ? up[q].v - x[q] : x[q] - lo[q].v;
-      limited = true;
-    }
-    for (int r = 0; r < m; ++r) {
-      int s = sgn(alpha[r]) * dir;  // the basic column falls as the step grows when s > 0
-      if (s == 0) continue;
-      int j = head[r];
-      const Bound& b = s > 0 ? lo[j] : up[j];
-      if (!b.finite) continue;
-      Q t = (x[j] - b.v) * dir / alpha[r];
-      if (!limited || t < step) {
-        step = t;
-        leave = r;
-        limited = true;
-      } else if (t == step && leave >= 0 && j < head[leave]) {
-        leave = r;
-      }
-    }
-    if (!limited) return false;  // unbounded
-    x[q] += step * dir;
-    for (int r = 0; r < m; ++r)
-      if (sgn(alpha[r]) != 0) x[head[r]] -= step * dir * alpha[r];
-    if (leave < 0) continue;  // the entering column went to its far side
-    int out = head[leave];
-    x[out] = sgn(alpha[leave]) * dir > 0 ? lo[out].v : up[out].v;
-    // pivot: row leave of the inverse divided by alpha[leave], the others cleared
-    Q piv = alpha[leave];
-    for (int k = 0; k < m; ++k) inv[leave][k] /= piv;
-    for (int r = 0; r < m; ++r) {
-      if (r == leave || sgn(alpha[r]) == 0) continue;
-      Q f = alpha[r];
-      for (int k = 0; k < m; ++k)
-        if (sgn(inv[leave][k]) != 0) inv[r][k] -= f * inv[leave][k];
-    }
-    where[out] = -1;
-    where[q] = leave;
-    head[leave] = q;
+    int leave;
+    if (!ratioTest(q, dir, alpha, head, lo, up, x, step, leave)) return false;  // unbounded
+    takeStep(q, dir, step, leave, alpha, head, lo, up, x);
+    if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where);
   }
   z.resize(n);
   for (int j = 0; j < n; ++j) z[j] = x[j].get_d();
@@ -189,28 +214,13 @@ struct Simplex {
     }
   }
 
-  // pivot - column q into the basis in place of the one of row leave (alpha holds q's column).
-  void pivot(int q, int leave) {
-    int out = head[leave];
-    Q piv = alpha[leave];
-    for (int k = 0; k < m; ++k) inv[leave][k] /= piv;
-    for (int r = 0; r < m; ++r) {
-      if (r == leave || sgn(alpha[r]) == 0) continue;
-      Q g = alpha[r];
-      for (int k = 0; k < m; ++k)
-        if (sgn(inv[leave][k]) != 0) inv[r][k] -= g * inv[leave][k];
-    }
-    where[out] = -1;
-    where[q] = leave;
-    head[leave] = q;
-  }
-
   // run - the simplex from the current basis to 0 optimal, 2 unbounded (q, dir the improving
   // column and its direction), -1 out of pivots or time.
   int run(int& q, int& dir) {
     std::vector<std::pair<int, Q>> e;
     for (;; ++pivots) {
       if (pivots > EXACT_FORM_PIVOTS || std::chrono::steady_clock::now() > deadline) return -1;
+      if (f.stopped && f.stopped()) return -1;
       duals();
       q = -1;
       dir = 0;
@@ -223,36 +233,11 @@ struct Simplex {
       }
       if (q < 0) return 0;
       column(q, e);
-      bool limited = false;
       Q step;
-      int leave = -1;
-      if (dir > 0 ? up[q].finite : lo[q].finite) {
-        step = dir > 0 ? up[q].v - x[q] : x[q] - lo[q].v;
-        limited = true;
-      }
-      for (int r = 0; r < m; ++r) {
-        int s = sgn(alpha[r]) * dir;
-        if (s == 0) continue;
-        int j = head[r];
-        const Bound& b = s > 0 ? lo[j] : up[j];
-        if (!b.finite) continue;
-        Q t = (x[j] - b.v) * dir / alpha[r];
-        if (!limited || t < step) {
-          step = t;
-          leave = r;
-          limited = true;
-        } else if (t == step && leave >= 0 && j < head[leave]) {
-          leave = r;
-        }
-      }
-      if (!limited) return 2;
-      x[q] += step * dir;
-      for (int r = 0; r < m; ++r)
-        if (sgn(alpha[r]) != 0) x[head[r]] -= step * dir * alpha[r];
-      if (leave < 0) continue;
-      int out = head[leave];
-      x[out] = sgn(alpha[leave]) * dir > 0 ? lo[out].v : up[out].v;
-      pivot(q, leave);
+      int leave;
+      if (!ratioTest(q, dir, alpha, head, lo, up, x, step, leave)) return 2;
+      takeStep(q, dir, step, leave, alpha, head, lo, up, x);
+      if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where);
     }
   }
 
@@ -268,8 +253,6 @@ struct Simplex {
   bool dropArtificials();
 };
 
-Bound side(double b) { return std::isfinite(b) && std::fabs(b) < 1e300 ? Bound{true, Q(b)} : Bound{false, Q(0)}; }
-
 double rounded(const Q& v) { return v.get_d(); }
 
 // start - the columns' bounds and values and the first basis: each column at its bound nearer
@@ -282,8 +265,8 @@ bool Simplex::start() {
   x.assign(total, Q(0));
   sigma.assign(m, 1);
   for (int j = 0; j < n; ++j) {
-    lo[j] = side(f.collb[j]);
-    up[j] = side(f.colub[j]);
+    lo[j] = bound(f.collb[j]);
+    up[j] = bound(f.colub[j]);
     if (lo[j].finite && up[j].finite && lo[j].v > up[j].v) return false;
     // nonbasic at the bound nearer zero, or at zero when it has none
     if (lo[j].finite && (!up[j].finite || abs(lo[j].v) <= abs(up[j].v))) x[j] = lo[j].v;
@@ -300,8 +283,8 @@ bool Simplex::start() {
   alpha.assign(m, Q(0));
   for (int i = 0; i < m; ++i) {
     int sl = n + i, ar = n + m + i;
-    lo[sl] = side(f.rowlb[i]);
-    up[sl] = side(f.rowub[i]);
+    lo[sl] = bound(f.rowlb[i]);
+    up[sl] = bound(f.rowub[i]);
     if (lo[sl].finite && up[sl].finite && lo[sl].v > up[sl].v) return false;
     lo[ar] = Bound{true, Q(0)};
     up[ar] = Bound{true, Q(0)};
@@ -336,8 +319,8 @@ bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vec
   head.clear();
   where.assign(total, -1);
   for (int k = 0; k < n + m; ++k) {
-    lo[k] = side(k < n ? f.collb[k] : f.rowlb[k - n]);
-    up[k] = side(k < n ? f.colub[k] : f.rowub[k - n]);
+    lo[k] = bound(k < n ? f.collb[k] : f.rowlb[k - n]);
+    up[k] = bound(k < n ? f.colub[k] : f.rowub[k - n]);
     if (lo[k].finite && up[k].finite && lo[k].v > up[k].v) return false;
     if (k < n) c[k] = Q(f.cost[k]);
     if ((status[k] & 7) == 1) {  // basic
@@ -449,7 +432,7 @@ bool Simplex::dropArtificials() {
     }
     if (in < 0) return false;
     x[head[r0]] = 0;
-    pivot(in, r0);
+    pivotInverse(in, r0, alpha, inv, head, where);
   }
   return true;
 }
@@ -481,7 +464,7 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   if (!fits(f)) return false;
   Simplex s(f);
   s.deadline = std::chrono::steady_clock::now() +
-               std::chrono::milliseconds((long)(EXACT_FORM_SECONDS * 1000));
+               std::chrono::milliseconds((long)(std::min(f.seconds, EXACT_FORM_SECONDS) * 1000));
   if (!s.start()) return false;
   int q, dir;
   if (s.run(q, dir) != 0) return false;
@@ -502,7 +485,7 @@ bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& s
   if (!fits(f)) return false;
   Simplex s(f);
   s.deadline = std::chrono::steady_clock::now() +
-               std::chrono::milliseconds((long)(EXACT_FORM_SECONDS * 1000));
+               std::chrono::milliseconds((long)(std::min(f.seconds, EXACT_FORM_SECONDS) * 1000));
   if (!s.fromBasis(status, at)) return false;
   int q, dir;
   int st = s.run(q, dir);

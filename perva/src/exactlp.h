@@ -1,6 +1,7 @@
 // exactlp.h - small linear programs solved in rational arithmetic, for the diagnosis's checks
 // where the simplex in doubles cannot settle a subsystem whose numbers span many magnitudes.
 #pragma once
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct ExactForm {
   const double* val = nullptr;
   std::vector<double> collb, colub, cost, rowlb, rowub, side, objective;
   double constant = 0;
+  double seconds = 5;             // the solve's limit of time (at most EXACT_FORM_SECONDS)
+  std::function<bool()> stopped;  // polled at every pivot: true when the solve is to stop
 };
 
 // The outcome of solveExactForm, every value worked out in rationals and rounded to a double at

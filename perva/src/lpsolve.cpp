@@ -965,6 +965,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
       // a small model whose numbers no floating-point solve holds together: solved in rationals
       if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
+      stop = stop || m.stopAsked;
       // a small model's floating-point optimum checked in rationals from its basis: its
       // certificate holds each row to a part of its size, which on an ill-conditioned model can
       // move the objective visibly; the exact optimum is given when it differs
@@ -973,6 +974,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         int ec = exactCheck(m, t, p.x, p.basis, exact, pivots);
         if (ec < 0) pc = -1;
         if (ec > 0) pc = exact.status;
+        stop = stop || m.stopAsked;
       }
       f = std::move(sf.f);
     }
