@@ -353,7 +353,7 @@ def exact_basis(m, basis):
     rows, cols = basis
     n, k = len(m.vars), len(m.rows)
     if len(cols) != n or len(rows) != k:
-        return None                 # a column in no row nor the objective: its cost is free
+        return None                 # a basis that is not one of this model's
     lo, up, cost, st = [], [], [], cols + rows
     sign = 1 if m.sense == "MIN" else -1
     for i, (_, l, u) in enumerate(m.vars):

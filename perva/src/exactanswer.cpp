@@ -69,9 +69,8 @@ int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
 }
 
 int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
-               const std::vector<unsigned char>& basis, ExactOutcome& r, long& pivots) {
+               const std::vector<unsigned char>& basis, ExactOutcome& r) {
   r = ExactOutcome();
-  pivots = -1;
   if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return 0;
   ExactForm f;
   exactForm(m, t, f);
@@ -81,13 +80,15 @@ int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) act[m.rowind[k]] += (long double)m.val[k] * x[j];
   for (int i = 0; i < m.m; ++i) at.push_back((double)act[i]);
-  long steps = 0;
-  if (solveExactFromBasis(f, basis, at, r, steps)) pivots = steps;
-  else if (!solveExactForm(f, r)) {
+  long steps = -1;  // the pivots from the floating basis; -1 when it was not a basis to start from
+  if (!solveExactFromBasis(f, basis, at, r, steps)) steps = -1;
+  // a check that cannot be made (out of pivots or time, or stopped) leaves the certified point
+  if (steps < 0 && (m.stopAsked || !solveExactForm(f, r))) {
     r.status = -1;
-    return -1;
+    return 0;
   }
-  if (r.status == 0 && agrees(m, x, r)) {
+  // the floating basis exactly optimal, and the point as near as printing can tell: it stands
+  if (steps == 0 && r.status == 0 && agrees(m, x, r)) {
     r.status = -1;
     return 0;
   }

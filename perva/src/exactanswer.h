@@ -12,12 +12,11 @@ int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
 // exactCheck - the floating-point optimum of t at x (per column) with its basis checked in
 // rationals when the model is small enough: the basis's exact solution, carried on by the
 // rational simplex when it is not optimal, or else the model solved in rationals afresh. 0 when
-// the point stands as it is (the model too large to check, or the point within a part in 1e9
-// of the exact optimum's, and so its objective), 1 when r holds the exact outcome that must be
-// given instead, -1 when no rational solve settles the model. pivots takes the steps the
-// rational simplex needed from the basis (-1 when it did not start from it).
+// the point stands as it is (the model too large to check, the check cut short by its limits
+// or the call-back, or the basis exactly optimal with the point within a part in 1e9 of its
+// exact solution), 1 when r holds the exact outcome that must be given instead.
 int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
-               const std::vector<unsigned char>& basis, ExactOutcome& r, long& pivots);
+               const std::vector<unsigned char>& basis, ExactOutcome& r);
 // keepExact - the outcome r as the model's point, slacks, duals, reduced costs, basis and
 // objective in the model's sense and units.
 void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r);

@@ -970,10 +970,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       // certificate holds each row to a part of its size, which on an ill-conditioned model can
       // move the objective visibly; the exact optimum is given when it differs
       if (pc == 0 && exact.status < 0 && !stop) {
-        long pivots;
-        int ec = exactCheck(m, t, p.x, p.basis, exact, pivots);
-        if (ec < 0) pc = -1;
-        if (ec > 0) pc = exact.status;
+        if (exactCheck(m, t, p.x, p.basis, exact) > 0) pc = exact.status;
         stop = stop || m.stopAsked;
       }
       f = std::move(sf.f);
