@@ -195,6 +195,7 @@ TEST(ExactForm, FromAFloatingPointBasis) {
       // both columns at their upper bounds break the first row
       {"infeasible basis", {2, 2, 1, 1}, {3, 3, 6, 0}, false, false},
       {"one basic too few", {2, 3, 1, 2}, {3, 0, 3, 3}, false, false},
+      {"one basic too many", {1, 1, 1, 2}, {3, 1, 4, 2}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
