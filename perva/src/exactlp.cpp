@@ -172,7 +172,10 @@ struct Simplex {
   long pivots = 0;
   std::chrono::steady_clock::time_point deadline;
 
-  explicit Simplex(const ExactForm& form) : f(form), n(form.cols), m(form.rows), total(n + 2 * m) {}
+  explicit Simplex(const ExactForm& form)
+      : f(form), n(form.cols), m(form.rows), total(n + 2 * m),
+        deadline(std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds((long)(std::min(form.seconds, EXACT_FORM_SECONDS) * 1000))) {}
 
   // entries - column k's entries as (row, value) into e.
   void entries(int k, std::vector<std::pair<int, Q>>& e) const {
@@ -241,6 +244,9 @@ struct Simplex {
     }
   }
 
+  // sides - every column's and logical's bounds, the artificials fixed at zero; false when a
+  // column's bounds or a row's sides cross.
+  bool sides();
   bool start();
   // fromBasis - the bounds, costs and values with the basis of status (see
   // solveExactFromBasis) and its inverse; false when it is no basis or its solution breaks a
@@ -258,16 +264,24 @@ double rounded(const Q& v) { return v.get_d(); }
 // start - the columns' bounds and values and the first basis: each column at its bound nearer
 // zero (or at zero), each row's logical basic when the row holds there, else its artificial at
 // the gap; false when a column's bounds or a row's sides cross.
-bool Simplex::start() {
+bool Simplex::sides() {
   lo.resize(total);
   up.resize(total);
+  for (int k = 0; k < n + m; ++k) {
+    lo[k] = bound(k < n ? f.collb[k] : f.rowlb[k - n]);
+    up[k] = bound(k < n ? f.colub[k] : f.rowub[k - n]);
+    if (lo[k].finite && up[k].finite && lo[k].v > up[k].v) return false;
+  }
+  for (int k = n + m; k < total; ++k) lo[k] = up[k] = Bound{true, Q(0)};
+  return true;
+}
+
+bool Simplex::start() {
+  if (!sides()) return false;
   c.assign(total, Q(0));
   x.assign(total, Q(0));
   sigma.assign(m, 1);
   for (int j = 0; j < n; ++j) {
-    lo[j] = bound(f.collb[j]);
-    up[j] = bound(f.colub[j]);
-    if (lo[j].finite && up[j].finite && lo[j].v > up[j].v) return false;
     // nonbasic at the bound nearer zero, or at zero when it has none
     if (lo[j].finite && (!up[j].finite || abs(lo[j].v) <= abs(up[j].v))) x[j] = lo[j].v;
     else if (up[j].finite) x[j] = up[j].v;
@@ -283,11 +297,6 @@ bool Simplex::start() {
   alpha.assign(m, Q(0));
   for (int i = 0; i < m; ++i) {
     int sl = n + i, ar = n + m + i;
-    lo[sl] = bound(f.rowlb[i]);
-    up[sl] = bound(f.rowub[i]);
-    if (lo[sl].finite && up[sl].finite && lo[sl].v > up[sl].v) return false;
-    lo[ar] = Bound{true, Q(0)};
-    up[ar] = Bound{true, Q(0)};
     bool below = lo[sl].finite && act[i] < lo[sl].v, above = up[sl].finite && act[i] > up[sl].v;
     if (!below && !above) {
       head[i] = sl;
@@ -310,18 +319,13 @@ bool Simplex::start() {
 }
 
 bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vector<double>& at) {
-  if ((int)status.size() != n + m || (int)at.size() != n + m) return false;
-  lo.resize(total);
-  up.resize(total);
+  if ((int)status.size() != n + m || (int)at.size() != n + m || !sides()) return false;
   c.assign(total, Q(0));
   x.assign(total, Q(0));
   sigma.assign(m, 1);
   head.clear();
   where.assign(total, -1);
   for (int k = 0; k < n + m; ++k) {
-    lo[k] = bound(k < n ? f.collb[k] : f.rowlb[k - n]);
-    up[k] = bound(k < n ? f.colub[k] : f.rowub[k - n]);
-    if (lo[k].finite && up[k].finite && lo[k].v > up[k].v) return false;
     if (k < n) c[k] = Q(f.cost[k]);
     if ((status[k] & 7) == 1) {  // basic
       if ((int)head.size() == m) return false;
@@ -339,7 +343,6 @@ bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vec
       x[k] = Q(v);
   }
   if ((int)head.size() != m) return false;
-  for (int k = n + m; k < total; ++k) lo[k] = up[k] = Bound{true, Q(0)};
   // the inverse of the basis's columns by Gauss-Jordan elimination: [B | I] to [I | B^-1]
   std::vector<std::pair<int, Q>> e;
   std::vector<std::vector<Q>> b(m, std::vector<Q>(m, Q(0)));
@@ -463,8 +466,6 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   const int n = f.cols, m = f.rows;
   if (!fits(f)) return false;
   Simplex s(f);
-  s.deadline = std::chrono::steady_clock::now() +
-               std::chrono::milliseconds((long)(std::min(f.seconds, EXACT_FORM_SECONDS) * 1000));
   if (!s.start()) return false;
   int q, dir;
   if (s.run(q, dir) != 0) return false;
@@ -484,8 +485,6 @@ bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& s
   pivots = 0;
   if (!fits(f)) return false;
   Simplex s(f);
-  s.deadline = std::chrono::steady_clock::now() +
-               std::chrono::milliseconds((long)(std::min(f.seconds, EXACT_FORM_SECONDS) * 1000));
   if (!s.fromBasis(status, at)) return false;
   int q, dir;
   int st = s.run(q, dir);

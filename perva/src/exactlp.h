@@ -34,6 +34,11 @@ constexpr int EXACT_ROWS = 60, EXACT_COLS = 300;
 bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y,
                 int* sign = nullptr);
 
+// Largest programs solveExactForm takes, and its limits of pivots and seconds.
+constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
+constexpr long EXACT_FORM_PIVOTS = 1000;
+constexpr double EXACT_FORM_SECONDS = 5;
+
 // A linear program in the solvers' form for solveExactForm: min cost x subject to
 // rowlb <= A x <= rowub and collb <= x <= colub (infinite sides as +-HUGE_VAL); A by columns.
 // side and objective are the model's own right-hand sides and objective (with its constant),
@@ -45,8 +50,8 @@ struct ExactForm {
   const double* val = nullptr;
   std::vector<double> collb, colub, cost, rowlb, rowub, side, objective;
   double constant = 0;
-  double seconds = 5;             // the solve's limit of time (at most EXACT_FORM_SECONDS)
-  std::function<bool()> stopped;  // polled at every pivot: true when the solve is to stop
+  double seconds = EXACT_FORM_SECONDS;  // the solve's limit of time (at most that)
+  std::function<bool()> stopped;        // polled at every pivot: true when the solve is to stop
 };
 
 // The outcome of solveExactForm, every value worked out in rationals and rounded to a double at
@@ -60,11 +65,6 @@ struct ExactOutcome {
   std::vector<char> basic;  // per column, then per row: 1 when basic
   double value = 0;         // the objective at x
 };
-
-// Largest programs solveExactForm takes, and its limits of pivots and seconds.
-constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
-constexpr long EXACT_FORM_PIVOTS = 1000;
-constexpr double EXACT_FORM_SECONDS = 5;
 
 // solveExactForm - the program solved by the bounded primal simplex in rationals (a first
 // phase on artificial columns, then the costs; the least-index rule), its outcome checked again
