@@ -600,12 +600,18 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
   return low - high > CERT_PRIMAL * scale;
 }
 
+namespace {
+// finite - neither infinite nor a NaN.
+inline bool finite(long double x) { return x - x == 0; }
+}  // namespace
+
 // DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
 // activities are nonbasic (held on a side) by the basic columns, factored in long double.
 bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
   auto st = [&](int k) { return status[k] & 7; };
   cols.clear();
   rows.clear();
+  sparse = false;
   for (int j = 0; j < m.n; ++j)
     if (st(j) == ClpSimplex::basic) cols.push_back(j);
   for (int i = 0; i < m.m; ++i)
@@ -640,21 +646,84 @@ bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int mos
         for (int q = c + 1; q < k; ++q) lu[(size_t)r * k + q] -= f * lu[(size_t)c * k + q];
     }
   }
+  // the entries that are not zero, by row and by column, for the solves; only of finite factors
+  bool allFinite = true;
+  for (long double a : lu) allFinite = allFinite && finite(a);
+  for (long double a : mat) allFinite = allFinite && finite(a);
+  if (!allFinite) return true;
+  auto gather = [&](const std::vector<long double>& a, Pattern& out, bool byRow, int part) {
+    out.beg.assign(1, 0);
+    out.at.clear();
+    out.val.clear();
+    for (int r = 0; r < k; ++r) {
+      for (int q = 0; q < k; ++q) {
+        if (part * (q - r) <= 0 && part != 0) continue;  // -1: below the diagonal, 1: above it
+        long double v = byRow ? a[(size_t)r * k + q] : a[(size_t)q * k + r];
+        if (v == 0) continue;
+        out.at.push_back(q);
+        out.val.push_back(v);
+      }
+      out.beg.push_back((int)out.at.size());
+    }
+  };
+  gather(lu, lowRows, true, -1);
+  gather(lu, upRows, true, 1);
+  gather(lu, upCols, false, -1);
+  gather(lu, lowCols, false, 1);
+  gather(mat, matRows, true, 0);
+  gather(mat, matCols, false, 0);
+  sparse = true;
   return true;
 }
+
+// The solves below sum over the entries of the factors and of B that are not zero. A zero
+// product leaves every sum but a zero as it is to the bit (x - 0 is x), so such a sum is that of
+// the full row, as long as every factor taken is finite; one that meets a value that is not
+// finite is made again over the full row, in its order. A sum that comes out zero is the full
+// row's +0 (in rounding to nearest, x - x is +0 and +0 less a zero stays +0), unless it starts
+// at -0: that one is made again in full too.
+
+namespace {
+// settled - whether a sum over the entries that are not zero, started at s0 and ended at s with
+// every factor finite, is the full row's sum; a zero is made the full sum's +0.
+inline bool settled(long double s0, long double& s) {
+  if (s != 0) return true;
+  if (std::signbit(s0)) return false;
+  s = 0.0L;
+  return true;
+}
+}  // namespace
 
 // solveLu - B z = v (v by nonbasic row, z by basic column) by the factors, in place.
 void DenseBasis::solveLu(std::vector<long double>& v) const {
   std::vector<long double> z(k);
+  bool clean = sparse;
   for (int r = 0; r < k; ++r) {
     long double s = v[perm[r]];
-    for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    if (clean) {
+      for (int e = lowRows.beg[r]; e < lowRows.beg[r + 1]; ++e) s -= lowRows.val[e] * z[lowRows.at[e]];
+      clean = finite(s);
+    }
+    if (!clean || !settled(v[perm[r]], s)) {
+      s = v[perm[r]];
+      for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    }
     z[r] = s;
   }
+  clean = sparse;
+  for (int r = 0; r < k; ++r) clean = clean && finite(z[r]);
   for (int r = k - 1; r >= 0; --r) {
     long double s = z[r];
-    for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    if (clean) {
+      for (int e = upRows.beg[r]; e < upRows.beg[r + 1]; ++e) s -= upRows.val[e] * z[upRows.at[e]];
+      clean = finite(s);
+    }
+    if (!clean || !settled(z[r], s)) {
+      s = z[r];
+      for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    }
     z[r] = s / lu[(size_t)r * k + r];
+    clean = clean && finite(z[r]);
   }
   v = z;
 }
@@ -663,14 +732,30 @@ void DenseBasis::solveLu(std::vector<long double>& v) const {
 // U' L' (P w) = v.
 void DenseBasis::solveLuT(std::vector<long double>& v) const {
   std::vector<long double> w(k);
+  bool clean = sparse;
   for (int c = 0; c < k; ++c) {
     long double s = v[c];
-    for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    if (clean) {
+      for (int e = upCols.beg[c]; e < upCols.beg[c + 1]; ++e) s -= upCols.val[e] * w[upCols.at[e]];
+      clean = finite(s);
+    }
+    if (!clean || !settled(v[c], s)) {
+      s = v[c];
+      for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    }
     w[c] = s / lu[(size_t)c * k + c];
+    clean = clean && finite(w[c]);
   }
   for (int c = k - 1; c >= 0; --c) {
     long double s = w[c];
-    for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    if (clean) {
+      for (int e = lowCols.beg[c]; e < lowCols.beg[c + 1]; ++e) s -= lowCols.val[e] * w[lowCols.at[e]];
+      clean = finite(s);
+    }
+    if (!clean || !settled(w[c], s)) {
+      s = w[c];
+      for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    }
     w[c] = s;
   }
   for (int r = 0; r < k; ++r) v[perm[r]] = w[r];
@@ -681,8 +766,19 @@ void DenseBasis::solveLuT(std::vector<long double>& v) const {
 void DenseBasis::solve(std::vector<long double>& v) const {
   std::vector<long double> z = v;
   solveLu(z);
-  for (int r = 0; r < k; ++r)
-    for (int c = 0; c < k; ++c) v[r] -= mat[(size_t)r * k + c] * z[c];
+  bool clean = sparse;
+  for (int c = 0; c < k; ++c) clean = clean && finite(z[c]);
+  for (int r = 0; r < k; ++r) {
+    long double s = v[r];
+    if (clean) {
+      for (int e = matRows.beg[r]; e < matRows.beg[r + 1]; ++e) s -= matRows.val[e] * z[matRows.at[e]];
+    }
+    if (!clean || !finite(s) || !settled(v[r], s)) {
+      s = v[r];
+      for (int c = 0; c < k; ++c) s -= mat[(size_t)r * k + c] * z[c];
+    }
+    v[r] = s;
+  }
   solveLu(v);
   for (int c = 0; c < k; ++c) v[c] += z[c];
 }
@@ -691,8 +787,19 @@ void DenseBasis::solve(std::vector<long double>& v) const {
 void DenseBasis::solveT(std::vector<long double>& v) const {
   std::vector<long double> w = v;
   solveLuT(w);
-  for (int c = 0; c < k; ++c)
-    for (int r = 0; r < k; ++r) v[c] -= mat[(size_t)r * k + c] * w[r];
+  bool clean = sparse;
+  for (int r = 0; r < k; ++r) clean = clean && finite(w[r]);
+  for (int c = 0; c < k; ++c) {
+    long double s = v[c];
+    if (clean) {
+      for (int e = matCols.beg[c]; e < matCols.beg[c + 1]; ++e) s -= matCols.val[e] * w[matCols.at[e]];
+    }
+    if (!clean || !finite(s) || !settled(v[c], s)) {
+      s = v[c];
+      for (int r = 0; r < k; ++r) s -= mat[(size_t)r * k + c] * w[r];
+    }
+    v[c] = s;
+  }
   solveLuT(v);
   for (int r = 0; r < k; ++r) v[r] += w[r];
 }
