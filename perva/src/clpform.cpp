@@ -676,20 +676,42 @@ bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int mos
   return true;
 }
 
-// The solves below sum over the entries of the factors and of B that are not zero. A zero
-// product leaves every sum but a zero as it is to the bit (x - 0 is x), so such a sum is that of
-// the full row, as long as every factor taken is finite; one that meets a value that is not
-// finite is made again over the full row, in its order. A sum that comes out zero is the full
-// row's +0 (in rounding to nearest, x - x is +0 and +0 less a zero stays +0), unless it starts
-// at -0: that one is made again in full too.
+// The solves below sum a sparse line (at most half its entries not zero) over those entries. A
+// zero product leaves every sum but a zero as it is to the bit (x - 0 is x), so such a sum is
+// that of the full line, as long as every factor taken is finite; one that meets a value that is
+// not finite is made again over the full line, in its order. A sum that comes out zero is the
+// full line's +0 (in rounding to nearest, x - x is +0 and +0 less a zero stays +0), unless it
+// starts at -0: that one is made again in full too. A denser line is summed in full.
 
 namespace {
 // settled - whether a sum over the entries that are not zero, started at s0 and ended at s with
-// every factor finite, is the full row's sum; a zero is made the full sum's +0.
+// every factor finite, is the full line's sum; a zero is made the full sum's +0.
 inline bool settled(long double s0, long double& s) {
   if (s != 0) return true;
   if (std::signbit(s0)) return false;
   s = 0.0L;
+  return true;
+}
+
+// lineSum - s0 less the products of line's entries in p (of a full line of len entries) with x,
+// over those entries when the line is sparse and every value of x is finite (clean); else, or
+// when that sum may not be the full one, full(), the sum over the full line.
+template <class Full>
+long double lineSum(long double s0, const DenseBasis::Pattern& p, int line, int len,
+                    const std::vector<long double>& x, bool clean, Full full) {
+  int b0 = p.beg[line], b1 = p.beg[line + 1];
+  if (clean && 2 * (b1 - b0) <= len) {
+    long double s = s0;
+    for (int e = b0; e < b1; ++e) s -= p.val[e] * x[p.at[e]];
+    if (finite(s) && settled(s0, s)) return s;
+  }
+  return full();
+}
+
+// allFinite - every value of v finite.
+bool allFinite(const std::vector<long double>& v) {
+  for (long double a : v)
+    if (!finite(a)) return false;
   return true;
 }
 }  // namespace
@@ -699,29 +721,19 @@ void DenseBasis::solveLu(std::vector<long double>& v) const {
   std::vector<long double> z(k);
   bool clean = sparse;
   for (int r = 0; r < k; ++r) {
-    long double s = v[perm[r]];
-    if (clean) {
-      for (int e = lowRows.beg[r]; e < lowRows.beg[r + 1]; ++e) s -= lowRows.val[e] * z[lowRows.at[e]];
-      clean = finite(s);
-    }
-    if (!clean || !settled(v[perm[r]], s)) {
-      s = v[perm[r]];
+    z[r] = lineSum(v[perm[r]], lowRows, r, r, z, clean, [&] {
+      long double s = v[perm[r]];
       for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
-    }
-    z[r] = s;
+      return s;
+    });
+    clean = clean && finite(z[r]);
   }
-  clean = sparse;
-  for (int r = 0; r < k; ++r) clean = clean && finite(z[r]);
   for (int r = k - 1; r >= 0; --r) {
-    long double s = z[r];
-    if (clean) {
-      for (int e = upRows.beg[r]; e < upRows.beg[r + 1]; ++e) s -= upRows.val[e] * z[upRows.at[e]];
-      clean = finite(s);
-    }
-    if (!clean || !settled(z[r], s)) {
-      s = z[r];
-      for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
-    }
+    long double s = lineSum(z[r], upRows, r, k - 1 - r, z, clean, [&] {
+      long double t = z[r];
+      for (int q = r + 1; q < k; ++q) t -= lu[(size_t)r * k + q] * z[q];
+      return t;
+    });
     z[r] = s / lu[(size_t)r * k + r];
     clean = clean && finite(z[r]);
   }
@@ -734,29 +746,21 @@ void DenseBasis::solveLuT(std::vector<long double>& v) const {
   std::vector<long double> w(k);
   bool clean = sparse;
   for (int c = 0; c < k; ++c) {
-    long double s = v[c];
-    if (clean) {
-      for (int e = upCols.beg[c]; e < upCols.beg[c + 1]; ++e) s -= upCols.val[e] * w[upCols.at[e]];
-      clean = finite(s);
-    }
-    if (!clean || !settled(v[c], s)) {
-      s = v[c];
-      for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
-    }
+    long double s = lineSum(v[c], upCols, c, c, w, clean, [&] {
+      long double t = v[c];
+      for (int q = 0; q < c; ++q) t -= lu[(size_t)q * k + c] * w[q];
+      return t;
+    });
     w[c] = s / lu[(size_t)c * k + c];
     clean = clean && finite(w[c]);
   }
   for (int c = k - 1; c >= 0; --c) {
-    long double s = w[c];
-    if (clean) {
-      for (int e = lowCols.beg[c]; e < lowCols.beg[c + 1]; ++e) s -= lowCols.val[e] * w[lowCols.at[e]];
-      clean = finite(s);
-    }
-    if (!clean || !settled(w[c], s)) {
-      s = w[c];
-      for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
-    }
-    w[c] = s;
+    w[c] = lineSum(w[c], lowCols, c, k - 1 - c, w, clean, [&] {
+      long double t = w[c];
+      for (int q = c + 1; q < k; ++q) t -= lu[(size_t)q * k + c] * w[q];
+      return t;
+    });
+    clean = clean && finite(w[c]);
   }
   for (int r = 0; r < k; ++r) v[perm[r]] = w[r];
 }
@@ -766,19 +770,13 @@ void DenseBasis::solveLuT(std::vector<long double>& v) const {
 void DenseBasis::solve(std::vector<long double>& v) const {
   std::vector<long double> z = v;
   solveLu(z);
-  bool clean = sparse;
-  for (int c = 0; c < k; ++c) clean = clean && finite(z[c]);
-  for (int r = 0; r < k; ++r) {
-    long double s = v[r];
-    if (clean) {
-      for (int e = matRows.beg[r]; e < matRows.beg[r + 1]; ++e) s -= matRows.val[e] * z[matRows.at[e]];
-    }
-    if (!clean || !finite(s) || !settled(v[r], s)) {
-      s = v[r];
+  const bool clean = sparse && allFinite(z);
+  for (int r = 0; r < k; ++r)
+    v[r] = lineSum(v[r], matRows, r, k, z, clean, [&] {
+      long double s = v[r];
       for (int c = 0; c < k; ++c) s -= mat[(size_t)r * k + c] * z[c];
-    }
-    v[r] = s;
-  }
+      return s;
+    });
   solveLu(v);
   for (int c = 0; c < k; ++c) v[c] += z[c];
 }
@@ -787,19 +785,13 @@ void DenseBasis::solve(std::vector<long double>& v) const {
 void DenseBasis::solveT(std::vector<long double>& v) const {
   std::vector<long double> w = v;
   solveLuT(w);
-  bool clean = sparse;
-  for (int r = 0; r < k; ++r) clean = clean && finite(w[r]);
-  for (int c = 0; c < k; ++c) {
-    long double s = v[c];
-    if (clean) {
-      for (int e = matCols.beg[c]; e < matCols.beg[c + 1]; ++e) s -= matCols.val[e] * w[matCols.at[e]];
-    }
-    if (!clean || !finite(s) || !settled(v[c], s)) {
-      s = v[c];
+  const bool clean = sparse && allFinite(w);
+  for (int c = 0; c < k; ++c)
+    v[c] = lineSum(v[c], matCols, c, k, w, clean, [&] {
+      long double s = v[c];
       for (int r = 0; r < k; ++r) s -= mat[(size_t)r * k + c] * w[r];
-    }
-    v[c] = s;
-  }
+      return s;
+    });
   solveLuT(v);
   for (int r = 0; r < k; ++r) v[r] += w[r];
 }
