@@ -15,7 +15,7 @@ void setname(TVRTYPE& ctx, int32_t s, const char* name, int32_t len) {
 }
 
 // INIFTB - every slot free, nothing current; resets the @FILE reader's pending state. A field
-// is written only when it changes: the table spans 17 pages of the record, which after a child
+// is written only when it changes: the table spans 18 pages of the record, which after a child
 // process of the solver library shares them would each be copied for an unchanged value.
 void INIFTB(TVRTYPE& ctx) {
     auto set = [](auto& field, auto value) {
