@@ -2,6 +2,7 @@
 #include "nlpcheck.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "clpform.h"
@@ -643,16 +644,22 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> before(m.m);
   bool known = true;
   for (int i = 0; i < m.m && known; ++i) known = !rows.value(i, r.x.data(), &before[i]);
+  // (a row met before may be missed after by the rounding of its terms' sum: a step that puts a
+  // row exactly on its side ends there only up to that rounding)
   auto noWorse = [&](const NlpPoint& t) {
     double after;
-    if (!known) return false;
+    Slopes sl;
+    if (!known || !sl.at(m, rows, t.x.data())) return false;
+    std::vector<double> terms(m.m, 0.0);
+    for (size_t k = 0; k < sl.jac.size(); ++k) terms[sl.ir[k]] += std::fabs(sl.jac[k] * t.x[sl.jc[k]]);
     for (int i = 0; i < m.m; ++i) {
       if (rows.value(i, t.x.data(), &after)) return false;
       auto outside = [&](double v) {
         return m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
                                                   : std::fabs(v - m.rhs[i]);
       };
-      if (outside(after) > std::max(outside(before[i]), 0.0)) return false;
+      double rounding = 64 * DBL_EPSILON * std::max({std::fabs(m.rhs[i]), std::fabs(after), terms[i]});
+      if (outside(after) > std::max(outside(before[i]), rounding)) return false;
     }
     return true;
   };
