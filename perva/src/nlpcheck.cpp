@@ -281,19 +281,62 @@ bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n) {
   return true;
 }
 
+// independentRows - of the rows marked in atRow, in their order, those whose slopes in the
+// free columns (free[j] their places, nfree of them) do not lie within the span of the slopes
+// of the rows kept before them (by Gram-Schmidt, a row kept where at least 1e-9 of its length
+// is left); kept[i] set for those. A row implied by others (a multiple, or more rows holding
+// than free columns, as at a degenerate vertex) would make the step's system singular; the
+// rows kept meet it where the model's rows are consistent, which the checks after the step
+// confirm.
+void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& jc,
+                     const std::vector<double>& jac, const std::vector<int>& free, int nfree,
+                     const std::vector<char>& atRow, std::vector<char>& kept) {
+  std::vector<std::vector<double>> dense(M);
+  for (size_t k = 0; k < jac.size(); ++k)
+    if (atRow[ir[k]] && free[jc[k]] >= 0) {
+      auto& v = dense[ir[k]];
+      if (v.empty()) v.assign(nfree, 0.0);
+      v[free[jc[k]]] += jac[k];
+    }
+  std::vector<std::vector<double>> basis;
+  kept.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    if (!atRow[i] || dense[i].empty() || (int)basis.size() >= nfree) continue;
+    std::vector<double>& v = dense[i];
+    double length = 0;
+    for (double e : v) length += e * e;
+    length = std::sqrt(length);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    for (double& e : v) e /= length;
+    for (int twice = 0; twice < 2; ++twice)
+      for (const auto& q : basis) {
+        double d = 0;
+        for (int j = 0; j < nfree; ++j) d += q[j] * v[j];
+        for (int j = 0; j < nfree; ++j) v[j] -= d * q[j];
+      }
+    double left = 0;
+    for (double e : v) left += e * e;
+    left = std::sqrt(left);
+    if (!(left > 1e-9)) continue;
+    for (double& e : v) e /= left;
+    basis.push_back(std::move(v));
+    kept[i] = 1;
+  }
+}
+
 // newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
 // equalities and its columns on a bound held there: the columns off their bounds and the rows'
-// multipliers solve the stationarity and those rows (exact for a quadratic model). False where
-// the system is too large or singular.
+// multipliers solve the stationarity and those rows (exact for a quadratic model). The rows
+// that others imply take no part and keep no multiplier (independentRows). False where the
+// system is too large or singular.
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;
   std::vector<int> col(n, -1), row(M, -1);
-  int size = 0;
+  int size = 0, held = 0;
   for (int j = 0; j < n; ++j)
     if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = size++;
-  for (int i = 0; i < M; ++i)
-    if (atRow[i]) row[i] = size++;
-  if (size == 0 || size > kNewtonSize) return false;
+  for (int i = 0; i < M; ++i) held += atRow[i] != 0;
+  if (size + held == 0 || size + held > kNewtonSize) return false;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
   std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam;
@@ -303,6 +346,11 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
       rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
     return false;
+  std::vector<char> kept;
+  independentRows(M, ir, jc, jac, col, size, atRow, kept);
+  for (int i = 0; i < M; ++i)
+    if (kept[i]) row[i] = size++;
+  if (size == 0) return false;
   // [H J'; J 0] [dx; lam] = [-slope; rhs - activity]
   std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
   for (int j = 0; j < n; ++j)
