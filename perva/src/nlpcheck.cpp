@@ -283,8 +283,8 @@ bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n) {
 
 // independentRows - of the rows marked in atRow, in their order, those whose slopes in the
 // free columns (free[j] their places, nfree of them) do not lie within the span of the slopes
-// of the rows kept before them (by Gram-Schmidt, a row kept where at least 1e-9 of its length
-// is left); kept[i] set for those. A row implied by others (a multiple, or more rows holding
+// of the rows kept before them (by Gram-Schmidt on the columns scaled to a largest entry of 1,
+// a row kept where at least 1e-9 of its length is left); kept[i] set for those. A row implied by others (a multiple, or more rows holding
 // than free columns, as at a degenerate vertex) would make the step's system singular; the
 // rows kept meet it where the model's rows are consistent, which the checks after the step
 // confirm.
@@ -298,6 +298,14 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
       if (v.empty()) v.assign(nfree, 0.0);
       v[free[jc[k]]] += jac[k];
     }
+  // each column first brought to a largest entry of 1: a row is not taken for implied where it
+  // differs from others only in a column of small units
+  std::vector<double> big(nfree, 0.0);
+  for (const auto& v : dense)
+    for (int j = 0; j < (int)v.size(); ++j) big[j] = std::max(big[j], std::fabs(v[j]));
+  for (auto& v : dense)
+    for (int j = 0; j < (int)v.size(); ++j)
+      if (big[j] > 0) v[j] /= big[j];
   std::vector<std::vector<double>> basis;
   kept.assign(M, 0);
   for (int i = 0; i < M; ++i) {
@@ -326,60 +334,64 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
 
 // newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
 // equalities and its columns on a bound held there: the columns off their bounds and the rows'
-// multipliers solve the stationarity and those rows (exact for a quadratic model). The rows
-// that others imply take no part and keep no multiplier (independentRows). False where the
-// system is too large or singular.
+// multipliers solve the stationarity and those rows (exact for a quadratic model). Where that
+// system is singular, the rows that others imply take no part and keep no multiplier
+// (independentRows). False where the system is too large or singular.
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;
-  std::vector<int> col(n, -1), row(M, -1);
-  int size = 0, held = 0;
+  std::vector<int> col(n, -1);
+  int free = 0, held = 0;
   for (int j = 0; j < n; ++j)
-    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = size++;
+    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = free++;
   for (int i = 0; i < M; ++i) held += atRow[i] != 0;
-  if (size + held == 0 || size + held > kNewtonSize) return false;
+  if (free + held == 0 || free + held > kNewtonSize) return false;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
-  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam;
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam, act(M, 0.0);
   lam.resize(M, 0.0);
   rows.jacPattern(ir.data(), jc.data());
   rows.hessPattern(hr.data(), hc.data());
   if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
       rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
     return false;
+  for (int i = 0; i < M; ++i)
+    if (atRow[i] && rows.value(i, r.x.data(), &act[i])) return false;
+  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity] over the rows in taken
+  auto solveWith = [&](const std::vector<char>& taken) {
+    std::vector<int> row(M, -1);
+    int size = free;
+    for (int i = 0; i < M; ++i)
+      if (taken[i]) row[i] = size++;
+    if (size == 0) return false;
+    std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
+    for (int j = 0; j < n; ++j)
+      if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
+    for (int k = 0; k < nnzH; ++k) {
+      int p = col[hr[k]], q = col[hc[k]];
+      if (p < 0 || q < 0) continue;
+      a[(size_t)p * size + q] += hv[k];
+      if (p != q) a[(size_t)q * size + p] += hv[k];
+    }
+    for (int k = 0; k < nnzJ; ++k) {
+      int p = row[ir[k]], q = col[jc[k]];
+      if (p < 0 || q < 0) continue;
+      a[(size_t)p * size + q] += jac[k];
+      a[(size_t)q * size + p] += jac[k];
+    }
+    for (int i = 0; i < M; ++i)
+      if (row[i] >= 0) b[row[i]] = m.rhs[i] - act[i];
+    if (!solveDense(a, b, size)) return false;
+    for (int j = 0; j < n; ++j)
+      if (col[j] >= 0) r.x[j] += b[col[j]];
+    r.lam.assign(M, 0.0);
+    for (int i = 0; i < M; ++i)
+      if (row[i] >= 0) r.lam[i] = b[row[i]];
+    return true;
+  };
+  if (solveWith(atRow)) return true;
   std::vector<char> kept;
-  independentRows(M, ir, jc, jac, col, size, atRow, kept);
-  for (int i = 0; i < M; ++i)
-    if (kept[i]) row[i] = size++;
-  if (size == 0) return false;
-  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity]
-  std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
-  for (int j = 0; j < n; ++j)
-    if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
-  for (int k = 0; k < nnzH; ++k) {
-    int p = col[hr[k]], q = col[hc[k]];
-    if (p < 0 || q < 0) continue;
-    a[(size_t)p * size + q] += hv[k];
-    if (p != q) a[(size_t)q * size + p] += hv[k];
-  }
-  for (int k = 0; k < nnzJ; ++k) {
-    int p = row[ir[k]], q = col[jc[k]];
-    if (p < 0 || q < 0) continue;
-    a[(size_t)p * size + q] += jac[k];
-    a[(size_t)q * size + p] += jac[k];
-  }
-  for (int i = 0; i < M; ++i) {
-    double v;
-    if (row[i] < 0) continue;
-    if (rows.value(i, r.x.data(), &v)) return false;
-    b[row[i]] = m.rhs[i] - v;
-  }
-  if (!solveDense(a, b, size)) return false;
-  for (int j = 0; j < n; ++j)
-    if (col[j] >= 0) r.x[j] += b[col[j]];
-  r.lam.assign(M, 0.0);
-  for (int i = 0; i < M; ++i)
-    if (row[i] >= 0) r.lam[i] = b[row[i]];
-  return true;
+  independentRows(M, ir, jc, jac, col, free, atRow, kept);
+  return kept != atRow && solveWith(kept);
 }
 
 }  // namespace
