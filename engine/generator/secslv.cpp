@@ -325,13 +325,12 @@ struct OneVar {
         return false;
     }
 
-    // refine - the root at point 0 carried to where the residual vanishes beside the row's
-    // slope (vanishes): the search takes a residual below 1e-17 for a root, which on a row of
-    // small coefficients (1E-9*X = 1E-9) leaves the column a part in 1e8 off its root. Steps
-    // along the slope over a millionth of the root's size, within the bounds, while the residual
-    // falls.
+    // refine - the root at point 0 carried on while its residual falls: the search takes a
+    // residual below 1e-17 for a root, which on a row of small coefficients (1E-9*X = 1E-9)
+    // leaves the column a part in 1e8 off its root. Steps along the slope over a millionth of
+    // the root's size, within the bounds; a linear row's root is then exact to its rounding.
     void refine() {
-        for (int32_t k = 0; k < 8 && !vanishes(x[0], f[0]); ++k) {
+        for (int32_t k = 0; k < 8 && f[0] != 0; ++k) {
             const double w = 1e-6 * std::max(std::fabs(x[0]), 1.0);
             Trial p = eval(x[0] + w), q = eval(x[0] - w);
             const double slope = p.err || q.err ? 0 : (p.f - q.f) / (2 * w);
