@@ -225,9 +225,9 @@ def generate_freeint(seed, index, size):
 
 def generate_fixed(seed, index, size):
     """generate_fixed - a model of the fixed-column family: columns fixed by equalities of one
-    column each, at decimal values (0.1, 0.25, -3.7), and rows over them whose right-hand sides
-    are the decimal sums that a user writes (0.1 + 0.2 = 0.3), which floating point misses by
-    its rounding; some rows also hold open columns, whole or continuous, with the objective on
+    column each (some of small coefficients, 1E-9), at decimal values (0.1, 0.25, -3.7), and rows
+    over them whose right-hand sides are the decimal sums that a user writes (0.1 + 0.2 = 0.3),
+    which floating point misses by its rounding; some rows also hold open columns, whole or continuous, with the objective on
     them. Every model holds as written in decimals."""
     rng = random.Random(seed * 1000003 + index + 700000)
     m = Model()
@@ -242,7 +242,8 @@ def generate_fixed(seed, index, size):
         m.vars.append([vk, -rng.randint(0, 9), rng.randint(1, 9)])
     if m.kind == "mip" and all(v[0] == "C" for v in m.vars[nfix:]):
         m.vars[nfix][0] = "I"
-    scale = [1, 10, Fraction(1, 10), 3, 7, Fraction(3, 10), Fraction(7, 10)]
+    scale = [1, 10, Fraction(1, 10), 3, 7, Fraction(3, 10), Fraction(7, 10), Fraction(1, 10 ** 9),
+             Fraction(3, 10 ** 12)]
     for i, v in enumerate(fixed):                  # a column fixed by a row of its own
         a = Fraction(rng.choice(scale))
         m.rows.append([{i: a}, "=", a * v])
