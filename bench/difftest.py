@@ -230,6 +230,8 @@ def generate_fixed(seed, index, size):
     which floating point misses by its rounding; some rows also hold open columns, whole or continuous, with the objective on
     them. Every model holds as written in decimals."""
     rng = random.Random(seed * 1000003 + index + 700000)
+    if rng.random() < 0.25:
+        return generate_balanced(rng, size)
     m = Model()
     m.kind = "mip" if rng.random() < 0.3 else "lp"
     nfix = rng.randint(2, 4 if size == "small" else 7)
@@ -264,6 +266,32 @@ def generate_fixed(seed, index, size):
     for j in range(nfix, nfix + nopen):
         m.obj[j] = rng.choice([-1, 1]) * rng.randint(1, 9)
     m.tags.append("fixed-column family")
+    return m
+
+
+def generate_balanced(rng, size):
+    """generate_balanced - a transportation model of the fixed-column family: every supply and
+    every demand an equality, at decimal values whose totals agree as written (0.14 + 6.2 + 1.2
+    against 0.15 + 4.14 + 2.18 + 1.07) but not always in floating point."""
+    m = Model()
+    m.kind = "lp"
+    ns, nd = rng.randint(2, 3 if size == "small" else 5), rng.randint(2, 4 if size == "small" else 6)
+    supply = [Fraction(rng.randint(1, 99), rng.choice([10, 100])) for _ in range(ns)]
+    total = sum(supply)
+    demand = []
+    for _ in range(nd - 1):
+        demand.append(Fraction(round(rng.random() * float(total - sum(demand)) * 100), 100))
+    demand.append(total - sum(demand))
+    for _ in range(ns * nd):
+        m.vars.append(["C", 0, INF])
+    for i in range(ns):
+        m.rows.append([{i * nd + j: 1 for j in range(nd)}, "=", supply[i]])
+    for j in range(nd):
+        m.rows.append([{i * nd + j: 1 for i in range(ns)}, "=", demand[j]])
+    m.sense = "MIN"
+    for k in range(ns * nd):
+        m.obj[k] = rng.randint(1, 9)
+    m.tags.append("fixed-column family, balanced transport")
     return m
 
 
