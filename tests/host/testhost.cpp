@@ -4,6 +4,8 @@
 #include "core/status.h"
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include "core/hostcb.h"
 #include "core/memory.h"
 
@@ -22,8 +24,16 @@ std::vector<int> messages() {
 Engine::Engine(int64_t bytes) {
     ctx = static_cast<TVRTYPE*>(std::calloc(1, SIZEOFTVRTYPE()));
     INIT(*ctx);
-    storage.assign(static_cast<size_t>(bytes / 8 + 1), 0);
-    wa = reinterpret_cast<int32_t*>(storage.data());
+    // Zero pages mapped for this engine alone: only the pages it touches are made, and nothing
+    // clears the whole array again for each test (as memory from the heap would need).
+    mapped = static_cast<size_t>(bytes / 8 + 1) * 8;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        std::free(ctx);
+        throw std::bad_alloc();
+    }
+    storage = static_cast<int64_t*>(p);
+    wa = reinterpret_cast<int32_t*>(storage);
     int32_t usr = 0;
     TAVRSTART(wa, *ctx, bytes, usr);
     CREATEPERVA(*ctx);
@@ -32,6 +42,7 @@ Engine::~Engine() {
     INTMEM(wa, *ctx);   // the heap buffers of the model tables go, as the engine releases them
     DELETEPERVA(*ctx);
     std::free(ctx);
+    munmap(storage, mapped);
 }
 }  // namespace testhost
 
