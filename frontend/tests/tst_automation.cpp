@@ -457,12 +457,15 @@ private slots:
                                                             QStringLiteral("TAVRO.Document"), QStringLiteral("RunScript"));
             m.setArguments(c.args());
             watcher = std::make_unique<QDBusPendingCallWatcher>(client.bus().asyncCall(m));
-            // the client goes once the solve has started
+            // the client goes once the solver is at work (the status bar says it solves the model)
             leave = [&] {
-                if (!StatusWindow()->solving()) { QTimer::singleShot(50, leave); return; }
-                QTimer::singleShot(500, [&] { client.leave(); });
+                if (!StatusWindow()->solving() || !app->mainFrame()->paneText().contains(QLatin1String("Solving model"))) {
+                    QTimer::singleShot(10, leave);
+                    return;
+                }
+                client.leave();
             };
-            QTimer::singleShot(50, leave);
+            QTimer::singleShot(10, leave);
         };
         QTimer::singleShot(20, step);
         QTimer look;
