@@ -223,6 +223,78 @@ def generate_freeint(seed, index, size):
     return m
 
 
+def generate_fixed(seed, index, size):
+    """generate_fixed - a model of the fixed-column family: columns fixed by equalities of one
+    column each (some of small coefficients, 1E-9), at decimal values (0.1, 0.25, -3.7), and rows
+    over them whose right-hand sides are the decimal sums that a user writes (0.1 + 0.2 = 0.3),
+    which floating point misses by its rounding; some rows also hold open columns, whole or continuous, with the objective on
+    them. Every model holds as written in decimals."""
+    rng = random.Random(seed * 1000003 + index + 700000)
+    if rng.random() < 0.25:
+        return generate_balanced(rng, size)
+    m = Model()
+    m.kind = "mip" if rng.random() < 0.3 else "lp"
+    nfix = rng.randint(2, 4 if size == "small" else 7)
+    nopen = rng.randint(1, 3 if size == "small" else 5)
+    fixed = [Fraction(rng.randint(-99, 99), rng.choice([10, 100, 1000])) for _ in range(nfix)]
+    for _ in range(nfix):
+        m.vars.append(["C", INF, INF])
+    for _ in range(nopen):
+        vk = rng.choice("CCI") if m.kind == "mip" else "C"
+        m.vars.append([vk, -rng.randint(0, 9), rng.randint(1, 9)])
+    if m.kind == "mip" and all(v[0] == "C" for v in m.vars[nfix:]):
+        m.vars[nfix][0] = "I"
+    scale = [1, 10, Fraction(1, 10), 3, 7, Fraction(3, 10), Fraction(7, 10), Fraction(1, 10 ** 9),
+             Fraction(3, 10 ** 12)]
+    for i, v in enumerate(fixed):                  # a column fixed by a row of its own
+        a = Fraction(rng.choice(scale))
+        m.rows.append([{i: a}, "=", a * v])
+    for _ in range(rng.randint(1, 3 if size == "small" else 6)):
+        cols = sorted(rng.sample(range(nfix), rng.randint(2, nfix)))
+        c = {i: Fraction(rng.choice([1, -1, 2, Fraction(1, 10), Fraction(7, 10), Fraction(-3, 10)]))
+             for i in cols}
+        rhs = sum(a * fixed[i] for i, a in c.items())
+        sense = rng.choice(["=", "=", "<=", ">="])
+        if sense != "=" and rng.random() < 0.7:    # an open column with room on the row's side
+            j = nfix + rng.randrange(nopen)
+            c[j] = Fraction(rng.choice([1, -1]))
+            lo, hi = m.vars[j][1], m.vars[j][2]
+            at = lo if (c[j] > 0) == (sense == "<=") else hi
+            rhs += c[j] * at
+        m.rows.append([c, sense, rhs])
+    m.sense = rng.choice(["MIN", "MAX"])
+    for j in range(nfix, nfix + nopen):
+        m.obj[j] = rng.choice([-1, 1]) * rng.randint(1, 9)
+    m.tags.append("fixed-column family")
+    return m
+
+
+def generate_balanced(rng, size):
+    """generate_balanced - a transportation model of the fixed-column family: every supply and
+    every demand an equality, at decimal values whose totals agree as written (0.14 + 6.2 + 1.2
+    against 0.15 + 4.14 + 2.18 + 1.07) but not always in floating point."""
+    m = Model()
+    m.kind = "lp"
+    ns, nd = rng.randint(2, 3 if size == "small" else 5), rng.randint(2, 4 if size == "small" else 6)
+    supply = [Fraction(rng.randint(1, 99), rng.choice([10, 100])) for _ in range(ns)]
+    total = sum(supply)
+    demand = []
+    for _ in range(nd - 1):
+        demand.append(Fraction(round(rng.random() * float(total - sum(demand)) * 100), 100))
+    demand.append(total - sum(demand))
+    for _ in range(ns * nd):
+        m.vars.append(["C", 0, INF])
+    for i in range(ns):
+        m.rows.append([{i * nd + j: 1 for j in range(nd)}, "=", supply[i]])
+    for j in range(nd):
+        m.rows.append([{i * nd + j: 1 for i in range(ns)}, "=", demand[j]])
+    m.sense = "MIN"
+    for k in range(ns * nd):
+        m.obj[k] = rng.randint(1, 9)
+    m.tags.append("fixed-column family, balanced transport")
+    return m
+
+
 def name(i):
     """name - the variable's name in both languages."""
     return "X%d" % (i + 1)
@@ -1008,6 +1080,7 @@ FAMILIES = {
     "mixed": (generate, None),
     "farqp": (generate_far, lambda m, work: kept("reference_far", model_key(m), lambda: reference_far(m))),
     "freeint": (generate_freeint, None),
+    "fixed": (generate_fixed, None),
 }
 
 

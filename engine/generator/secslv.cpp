@@ -325,6 +325,23 @@ struct OneVar {
         return false;
     }
 
+    // refine - the root at point 0 carried on while its residual falls: the search takes a
+    // residual below 1e-17 for a root, which on a row of small coefficients (1E-9*X = 1E-9)
+    // leaves the column a part in 1e8 off its root. Steps along the slope over a millionth of
+    // the root's size, within the bounds; a linear row's root is then exact to its rounding.
+    void refine() {
+        for (int32_t k = 0; k < 8 && f[0] != 0; ++k) {
+            const double w = 1e-6 * std::max(std::fabs(x[0]), 1.0);
+            Trial p = eval(x[0] + w), q = eval(x[0] - w);
+            const double slope = p.err || q.err ? 0 : (p.f - q.f) / (2 * w);
+            if (slope == 0 || !std::isfinite(slope)) return;
+            const double xn = std::min(std::max(x[0] - f[0] / slope, lo), up);
+            Trial t = eval(xn);
+            if (t.err || !(std::fabs(t.f) < std::fabs(f[0]))) return;
+            point0(xn, t);
+        }
+    }
+
     // touches - the best valid point is a root where the row touches zero without changing
     // sign (a double root): its residual is within the root test of the second point.
     bool touches() {
@@ -424,7 +441,9 @@ struct OneVar {
             if (std::fabs(pt - xs) <= ROOTTL) return;
             Trial q = eval(pt);
             if (q.err) return;
-            status = std::fabs(q.f) > ROOTTL ? 0 : -1;
+            // (a probe's residual within the root test is a second root only where it vanishes
+            // beside the row's slope: on a row of small coefficients every residual is small)
+            status = std::fabs(q.f) <= ROOTTL && vanishes(pt, q.f) ? -1 : 0;
             decided = true;
         };
         if (!integer && std::fabs(xs) > ROOTTL) {
@@ -461,6 +480,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
     if (s.lo > s.up) { status = 1; return; }
 
     const bool root = integer ? s.wholesearch() : s.search(false);
+    if (root && !integer) s.refine();
     status = root ? s.uniqueness(integer) : 1;
     setvarval(wa, ctx, v, s.x[0]);
     dput(wa, ctx, ctx.HRSLAK, r, s.f[0]);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include "automation.h"
 #include "harness.h"
@@ -100,6 +101,17 @@ void waitForServer(Client& client) {
     QDeadlineTimer until(10000);
     while (!client.bus().interface()->isServiceRegistered(QString::fromLatin1(kAutomationService)) && !until.hasExpired())
         QTest::qWait(20);
+}
+
+// processorTime - the processor time a process has spent so far, in clock ticks (user and
+// system, from /proc); -1 when it cannot be read.
+qint64 processorTime(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    // the fields after the program's name: state is the first, utime the twelfth, stime the thirteenth
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
 Call pointerCall(const QString& output);
@@ -445,12 +457,15 @@ private slots:
                                                             QStringLiteral("TAVRO.Document"), QStringLiteral("RunScript"));
             m.setArguments(c.args());
             watcher = std::make_unique<QDBusPendingCallWatcher>(client.bus().asyncCall(m));
-            // the client goes once the solve has started
+            // the client goes once the solver is at work (the status bar says it solves the model)
             leave = [&] {
-                if (!StatusWindow()->solving()) { QTimer::singleShot(50, leave); return; }
-                QTimer::singleShot(500, [&] { client.leave(); });
+                if (!StatusWindow()->solving() || !app->mainFrame()->paneText().contains(QLatin1String("Solving model"))) {
+                    QTimer::singleShot(10, leave);
+                    return;
+                }
+                client.leave();
             };
-            QTimer::singleShot(50, leave);
+            QTimer::singleShot(10, leave);
         };
         QTimer::singleShot(20, step);
         QTimer look;
@@ -487,8 +502,11 @@ private slots:
         QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), theirs,
                                                         QStringLiteral("TAVRO.Document"), QStringLiteral("RunScript"));
         m.setArguments(big.args());
+        const qint64 idle = processorTime(program.processId());
         leaves.bus().asyncCall(m, 120000);
-        QTest::qWait(1500);   // the generation is under way
+        // The generation is under way once the program has computed for a fifth of a second:
+        // taking the script's lines and compiling the model take a small part of that.
+        QTRY_VERIFY_WITH_TIMEOUT(processorTime(program.processId()) - idle >= sysconf(_SC_CLK_TCK) / 5, 20000);
         QElapsedTimer left;
         left.start();
         leaves.leave();

@@ -220,13 +220,11 @@ private slots:
         qint64 took = 0;
         run(*app, {[&] {
             CTextView* v = activeView();
-            // asks once the solver has been at work a little while, not after a fixed wait
+            // asks once the solver is at work (the status bar says it solves the model), not after
+            // a fixed wait
             QTimer poll;
-            QElapsedTimer since;
             QObject::connect(&poll, &QTimer::timeout, [&, v] {
-                if (!StatusWindow()->solving()) return;
-                if (!since.isValid()) since.start();
-                if (since.elapsed() < 300) return;
+                if (!StatusWindow()->solving() || !app->mainFrame()->paneText().contains(QLatin1String("Solving model"))) return;
                 poll.stop();
                 solvingAtQuestion = StatusWindow()->solving();
                 buttonPressed = app->action(ID_SOLVE)->isChecked();

@@ -87,8 +87,11 @@ int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
     r.status = -1;
     return 0;
   }
-  // the floating basis exactly optimal, and the point as near as printing can tell: it stands
-  if (steps == 0 && r.status == 0 && agrees(m, x, r)) {
+  // the floating basis exactly optimal, and the point as near as printing can tell: it stands.
+  // So does a certified optimum where the rationals find none: its rows hold to a part of their
+  // sizes, so the data are infeasible or unbounded only within their own rounding (a side of
+  // 1.0000000000000004 that was 1 in the decimals written, against a bound of 1).
+  if ((steps == 0 && r.status == 0 && agrees(m, x, r)) || r.status != 0) {
     r.status = -1;
     return 0;
   }

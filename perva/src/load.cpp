@@ -6,6 +6,7 @@
 // operands of an operation are always adjacent at the buffers' ends: PLUS is O(1), scaling is
 // linear in the terms touched, and nothing is allocated per row.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "../ops/tavops.h"
@@ -31,6 +32,9 @@ struct Entry {
   uint32_t nb, ne;  // nonlinear columns
   uint32_t qb, qe;  // quadratic terms
   bool nl;          // has a nonlinear remainder
+  // the size of the constants summed into c (with the factors they were taken by), against
+  // which c's rounding is measured: 0.3 - 0.2 - 0.1 is 5.6E-17 of a sum of size 0.6
+  double cs = 0;
   bool isConst() const { return lb == le && nb == ne && qb == qe && !nl; }
   bool isLinear() const { return nb == ne && qb == qe && !nl; }
 };
@@ -67,13 +71,14 @@ struct Decoder {
   // push - a constant entry with empty parts.
   void push(double c) {
     Entry e{c, (uint32_t)lin.size(), (uint32_t)lin.size(), (uint32_t)nlc.size(),
-            (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false};
+            (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false, std::fabs(c)};
     st.push_back(e);
   }
 
   // scale - multiplies the entry's constant, linear and quadratic parts by f.
   void scale(Entry& e, double f) {
     e.c *= f;
+    e.cs *= std::fabs(f);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
   }
@@ -81,6 +86,7 @@ struct Decoder {
   // divide - divides the entry's constant, linear and quadratic parts by d.
   void divide(Entry& e, double d) {
     e.c /= d;
+    e.cs /= std::fabs(d);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v /= d;
   }
@@ -113,6 +119,7 @@ struct Decoder {
     st.pop_back();
     Entry& a = st.back();
     a.c = c;
+    a.cs += b.cs;
     a.le = b.le;
     a.ne = b.ne;
     a.qe = b.qe;
@@ -129,6 +136,14 @@ struct Decoder {
       a = big.data();
     }
     for (int t = 0; t < k; ++t) a[t] = st[st.size() - k + t].c;
+    // a product or quotient carries the sizes of its operands' constants; any other value is
+    // measured by itself
+    double cs = -1;
+    if (k == 2 && (op == Op::MULTIPLY || op == Op::DIVIDE)) {
+      const Entry &x = st[st.size() - 2], &y = st.back();
+      cs = op == Op::MULTIPLY ? x.cs * y.cs
+                              : (x.cs + std::fabs(x.c / y.c) * y.cs) / std::fabs(y.c);
+    }
     double r = 0;
     tavops::Status s = tavops::apply(op, a, k, tavops::Rule::Evaluator, &r);
     if (s == tavops::Unavailable) {
@@ -141,6 +156,7 @@ struct Decoder {
     }
     st.resize(st.size() - k);
     push(r);
+    if (cs >= std::fabs(r) && std::isfinite(cs)) st.back().cs = cs;
     return true;
   }
 
@@ -160,6 +176,7 @@ struct Decoder {
     double c = a.c;
     for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= 2 * c;
     a.c = c * c;
+    a.cs *= a.cs;
   }
 
   // binary - PLUS .. POWER and the other two-operand codes.
@@ -200,7 +217,7 @@ struct Decoder {
           double ac = a.c, bc = b.c;
           for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= bc;
           for (uint32_t t = b.lb; t < b.le; ++t) lin[t].v *= ac;
-          Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false};
+          Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false, a.cs * b.cs};
           st.pop_back();
           st.back() = r;
           return true;
@@ -399,7 +416,10 @@ struct Decoder {
         lval.push_back(acc[c]);
       }
     }
-    if (row < 0) m.objconst = e.c; else m.rhs[row] = -e.c;
+    // a row's constant that cancels to within the rounding of the constants it sums is none: a
+    // row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by 5.6E-17
+    if (row < 0) m.objconst = e.c;
+    else m.rhs[row] = std::fabs(e.c) <= 64 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
     if (!hasNL && e.qb != e.qe) {
       // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
       auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;

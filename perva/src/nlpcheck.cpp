@@ -2,6 +2,7 @@
 #include "nlpcheck.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "clpform.h"
@@ -280,57 +281,117 @@ bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n) {
   return true;
 }
 
+// independentRows - of the rows marked in atRow, in their order, those whose slopes in the
+// free columns (free[j] their places, nfree of them) do not lie within the span of the slopes
+// of the rows kept before them (by Gram-Schmidt on the columns scaled to a largest entry of 1,
+// a row kept where at least 1e-9 of its length is left); kept[i] set for those. A row implied by others (a multiple, or more rows holding
+// than free columns, as at a degenerate vertex) would make the step's system singular; the
+// rows kept meet it where the model's rows are consistent, which the checks after the step
+// confirm.
+void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& jc,
+                     const std::vector<double>& jac, const std::vector<int>& free, int nfree,
+                     const std::vector<char>& atRow, std::vector<char>& kept) {
+  std::vector<std::vector<double>> dense(M);
+  for (size_t k = 0; k < jac.size(); ++k)
+    if (atRow[ir[k]] && free[jc[k]] >= 0) {
+      auto& v = dense[ir[k]];
+      if (v.empty()) v.assign(nfree, 0.0);
+      v[free[jc[k]]] += jac[k];
+    }
+  // each column first brought to a largest entry of 1: a row is not taken for implied where it
+  // differs from others only in a column of small units
+  std::vector<double> big(nfree, 0.0);
+  for (const auto& v : dense)
+    for (int j = 0; j < (int)v.size(); ++j) big[j] = std::max(big[j], std::fabs(v[j]));
+  for (auto& v : dense)
+    for (int j = 0; j < (int)v.size(); ++j)
+      if (big[j] > 0) v[j] /= big[j];
+  std::vector<std::vector<double>> basis;
+  kept.assign(M, 0);
+  for (int i = 0; i < M; ++i) {
+    if (!atRow[i] || dense[i].empty() || (int)basis.size() >= nfree) continue;
+    std::vector<double>& v = dense[i];
+    double length = 0;
+    for (double e : v) length += e * e;
+    length = std::sqrt(length);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    for (double& e : v) e /= length;
+    for (int twice = 0; twice < 2; ++twice)
+      for (const auto& q : basis) {
+        double d = 0;
+        for (int j = 0; j < nfree; ++j) d += q[j] * v[j];
+        for (int j = 0; j < nfree; ++j) v[j] -= d * q[j];
+      }
+    double left = 0;
+    for (double e : v) left += e * e;
+    left = std::sqrt(left);
+    if (!(left > 1e-9)) continue;
+    for (double& e : v) e /= left;
+    basis.push_back(std::move(v));
+    kept[i] = 1;
+  }
+}
+
 // newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
 // equalities and its columns on a bound held there: the columns off their bounds and the rows'
-// multipliers solve the stationarity and those rows (exact for a quadratic model). False where
-// the system is too large or singular.
+// multipliers solve the stationarity and those rows (exact for a quadratic model). Where that
+// system is singular, the rows that others imply take no part and keep no multiplier
+// (independentRows). False where the system is too large or singular.
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;
-  std::vector<int> col(n, -1), row(M, -1);
-  int size = 0;
+  std::vector<int> col(n, -1);
+  int free = 0, held = 0;
   for (int j = 0; j < n; ++j)
-    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = size++;
-  for (int i = 0; i < M; ++i)
-    if (atRow[i]) row[i] = size++;
-  if (size == 0 || size > kNewtonSize) return false;
+    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = free++;
+  for (int i = 0; i < M; ++i) held += atRow[i] != 0;
+  if (free + held == 0 || free + held > kNewtonSize) return false;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
-  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam;
+  std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam, act(M, 0.0);
   lam.resize(M, 0.0);
   rows.jacPattern(ir.data(), jc.data());
   rows.hessPattern(hr.data(), hc.data());
   if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
       rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
     return false;
-  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity]
-  std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
-  for (int j = 0; j < n; ++j)
-    if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
-  for (int k = 0; k < nnzH; ++k) {
-    int p = col[hr[k]], q = col[hc[k]];
-    if (p < 0 || q < 0) continue;
-    a[(size_t)p * size + q] += hv[k];
-    if (p != q) a[(size_t)q * size + p] += hv[k];
-  }
-  for (int k = 0; k < nnzJ; ++k) {
-    int p = row[ir[k]], q = col[jc[k]];
-    if (p < 0 || q < 0) continue;
-    a[(size_t)p * size + q] += jac[k];
-    a[(size_t)q * size + p] += jac[k];
-  }
-  for (int i = 0; i < M; ++i) {
-    double v;
-    if (row[i] < 0) continue;
-    if (rows.value(i, r.x.data(), &v)) return false;
-    b[row[i]] = m.rhs[i] - v;
-  }
-  if (!solveDense(a, b, size)) return false;
-  for (int j = 0; j < n; ++j)
-    if (col[j] >= 0) r.x[j] += b[col[j]];
-  r.lam.assign(M, 0.0);
   for (int i = 0; i < M; ++i)
-    if (row[i] >= 0) r.lam[i] = b[row[i]];
-  return true;
+    if (atRow[i] && rows.value(i, r.x.data(), &act[i])) return false;
+  // [H J'; J 0] [dx; lam] = [-slope; rhs - activity] over the rows in taken
+  auto solveWith = [&](const std::vector<char>& taken) {
+    std::vector<int> row(M, -1);
+    int size = free;
+    for (int i = 0; i < M; ++i)
+      if (taken[i]) row[i] = size++;
+    if (size == 0) return false;
+    std::vector<double> a((size_t)size * size, 0.0), b(size, 0.0);
+    for (int j = 0; j < n; ++j)
+      if (col[j] >= 0) b[col[j]] = -m.sense * g[j];
+    for (int k = 0; k < nnzH; ++k) {
+      int p = col[hr[k]], q = col[hc[k]];
+      if (p < 0 || q < 0) continue;
+      a[(size_t)p * size + q] += hv[k];
+      if (p != q) a[(size_t)q * size + p] += hv[k];
+    }
+    for (int k = 0; k < nnzJ; ++k) {
+      int p = row[ir[k]], q = col[jc[k]];
+      if (p < 0 || q < 0) continue;
+      a[(size_t)p * size + q] += jac[k];
+      a[(size_t)q * size + p] += jac[k];
+    }
+    for (int i = 0; i < M; ++i)
+      if (row[i] >= 0) b[row[i]] = m.rhs[i] - act[i];
+    if (!solveDense(a, b, size)) return false;
+    for (int j = 0; j < n; ++j)
+      if (col[j] >= 0) r.x[j] += b[col[j]];
+    r.lam.assign(M, 0.0);
+    for (int i = 0; i < M; ++i)
+      if (row[i] >= 0) r.lam[i] = b[row[i]];
+    return true;
+  };
+  if (solveWith(atRow)) return true;
+  std::vector<char> kept;
+  independentRows(M, ir, jc, jac, col, free, atRow, kept);
+  return kept != atRow && solveWith(kept);
 }
 
 }  // namespace
@@ -643,16 +704,22 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> before(m.m);
   bool known = true;
   for (int i = 0; i < m.m && known; ++i) known = !rows.value(i, r.x.data(), &before[i]);
+  // (a row met before may be missed after by the rounding of its terms' sum: a step that puts a
+  // row exactly on its side ends there only up to that rounding)
   auto noWorse = [&](const NlpPoint& t) {
     double after;
-    if (!known) return false;
+    Slopes sl;
+    if (!known || !sl.at(m, rows, t.x.data())) return false;
+    std::vector<double> terms(m.m, 0.0);
+    for (size_t k = 0; k < sl.jac.size(); ++k) terms[sl.ir[k]] += std::fabs(sl.jac[k] * t.x[sl.jc[k]]);
     for (int i = 0; i < m.m; ++i) {
       if (rows.value(i, t.x.data(), &after)) return false;
       auto outside = [&](double v) {
         return m.contype[i] == 'L' ? v - m.rhs[i] : m.contype[i] == 'G' ? m.rhs[i] - v
                                                   : std::fabs(v - m.rhs[i]);
       };
-      if (outside(after) > std::max(outside(before[i]), 0.0)) return false;
+      double rounding = 64 * DBL_EPSILON * std::max({std::fabs(m.rhs[i]), std::fabs(after), terms[i]});
+      if (outside(after) > std::max(outside(before[i]), rounding)) return false;
     }
     return true;
   };

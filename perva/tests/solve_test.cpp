@@ -555,8 +555,9 @@ Prog bigLp(int n, int m) {
 class Interrupt : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupt, StopsLpAndKeepsThePoint) {
+  static const Prog big = bigLp(300, 300);   // written once for the four methods
   Solver s;
-  ASSERT_EQ(bigLp(300, 300).load(s.model, 300), 0);
+  ASSERT_EQ(big.load(s.model, 300), 0);
   Stopper stop;
   // past the two polls before the simplex starts: a stop at its first event, on a fast machine
   // as on a busy one

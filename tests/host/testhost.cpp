@@ -4,8 +4,18 @@
 #include "core/status.h"
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include "core/hostcb.h"
 #include "core/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESTHOST_HEAP_ARRAY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESTHOST_HEAP_ARRAY 1
+#endif
+#endif
 
 namespace testhost {
 State& state() { static State s; return s; }
@@ -22,8 +32,22 @@ std::vector<int> messages() {
 Engine::Engine(int64_t bytes) {
     ctx = static_cast<TVRTYPE*>(std::calloc(1, SIZEOFTVRTYPE()));
     INIT(*ctx);
-    storage.assign(static_cast<size_t>(bytes / 8 + 1), 0);
-    wa = reinterpret_cast<int32_t*>(storage.data());
+    // Zero pages mapped for this engine alone: only the pages it touches are made, and nothing
+    // clears the whole array again for each test (as memory from the heap would need). Under
+    // AddressSanitizer it comes from the heap, whose guarded ends catch a write past the array.
+    mapped = static_cast<size_t>(bytes / 8 + 1) * 8;
+#ifdef TESTHOST_HEAP_ARRAY
+    void* p = std::calloc(mapped, 1);
+    if (!p) p = MAP_FAILED;
+#else
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
+    if (p == MAP_FAILED) {
+        std::free(ctx);
+        throw std::bad_alloc();
+    }
+    storage = static_cast<int64_t*>(p);
+    wa = reinterpret_cast<int32_t*>(storage);
     int32_t usr = 0;
     TAVRSTART(wa, *ctx, bytes, usr);
     CREATEPERVA(*ctx);
@@ -32,6 +56,11 @@ Engine::~Engine() {
     INTMEM(wa, *ctx);   // the heap buffers of the model tables go, as the engine releases them
     DELETEPERVA(*ctx);
     std::free(ctx);
+#ifdef TESTHOST_HEAP_ARRAY
+    std::free(storage);
+#else
+    munmap(storage, mapped);
+#endif
 }
 }  // namespace testhost
 

@@ -42,7 +42,8 @@ std::vector<int> messages();
 // A context record after INIT, with a work array of the given number of bytes laid out
 // (TAVRSTART). Owns both.
 struct Engine {
-    std::vector<int64_t> storage;       // 8-byte aligned words
+    int64_t* storage;                   // 8-byte aligned words, zeros until the engine writes them
+    size_t mapped;                      // bytes of storage
     TVRTYPE* ctx;
     int32_t* wa;
     explicit Engine(int64_t bytes = 4 << 20);
