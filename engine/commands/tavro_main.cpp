@@ -106,21 +106,26 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     int64_t request = static_cast<int64_t>(ctx.MXMEMB) * (int64_t{1} << 20) / 4;
     if (request > OPENMX) request = OPENMX;
     auto fail = [&]() { DELETEPERVA(ctx); return 0; };
-    if (!probe(MINWORDS)) return fail();
-    int64_t size;
-    if (probe(request)) {
-        size = request;
-    } else {
-        int64_t lo = MINWORDS, hi = request;
-        while (hi - lo > 10000) {
-            int64_t mid = (lo + hi) / 2;
-            if (probe(mid)) lo = mid; else hi = mid;
-        }
-        size = static_cast<int64_t>(static_cast<double>(lo) * static_cast<double>(0.9f));
-    }
-    size -= size % 8;
+    // the whole request at once when the system grants it; the probes (each a mapping made and
+    // given back) only when it does not
+    int64_t size = request - request % 8;
     int32_t* wa = static_cast<int32_t*>(std::calloc(static_cast<size_t>(size), 4));
-    if (!wa) return fail();
+    if (!wa) {
+        if (!probe(MINWORDS)) return fail();
+        if (probe(request)) {
+            size = request;
+        } else {
+            int64_t lo = MINWORDS, hi = request;
+            while (hi - lo > 10000) {
+                int64_t mid = (lo + hi) / 2;
+                if (probe(mid)) lo = mid; else hi = mid;
+            }
+            size = static_cast<int64_t>(static_cast<double>(lo) * static_cast<double>(0.9f));
+        }
+        size -= size % 8;
+        wa = static_cast<int32_t*>(std::calloc(static_cast<size_t>(size), 4));
+        if (!wa) return fail();
+    }
     hugePages(wa, static_cast<size_t>(size) * 4);
     ctx.MSIZE = static_cast<int32_t>(size);
     INTMEM(wa, ctx);

@@ -14,18 +14,23 @@ void setname(TVRTYPE& ctx, int32_t s, const char* name, int32_t len) {
 }
 }
 
-// INIFTB - every slot free, nothing current; resets the @FILE reader's pending state.
+// INIFTB - every slot free, nothing current; resets the @FILE reader's pending state. A field
+// is written only when it changes: the table spans 18 pages of the record, which after a child
+// process of the solver library shares them would each be copied for an unchanged value.
 void INIFTB(TVRTYPE& ctx) {
+    auto set = [](auto& field, auto value) {
+        if (field != value) field = value;
+    };
     ctx.FTCAP = NFILSL;
     for (int32_t i = 1; i <= NFILSL; ++i) {
-        ctx.FTNEXT[i] = i < NFILSL ? i + 1 : 0;
-        ctx.FTPREV[i] = i - 1;
-        ctx.FTSTRM[i] = 0;
-        ctx.FTSAVH[i] = 0;
-        ctx.FTLLEN[i] = 0;
-        ctx.FTRPOS[i] = 0;
-        ctx.FTQUOT[i] = 0;
-        ctx.FTNAME[i][0] = '\0';
+        set(ctx.FTNEXT[i], i < NFILSL ? i + 1 : 0);
+        set(ctx.FTPREV[i], i - 1);
+        set(ctx.FTSTRM[i], 0);
+        set(ctx.FTSAVH[i], 0);
+        set(ctx.FTLLEN[i], 0);
+        set(ctx.FTRPOS[i], 0);
+        set(ctx.FTQUOT[i], 0);
+        set(ctx.FTNAME[i][0], '\0');
     }
     ctx.FTUSED = 0;
     ctx.FTFREE = 1;

@@ -600,12 +600,18 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
   return low - high > CERT_PRIMAL * scale;
 }
 
+namespace {
+// finite - neither infinite nor a NaN.
+inline bool finite(long double x) { return x - x == 0; }
+}  // namespace
+
 // DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
 // activities are nonbasic (held on a side) by the basic columns, factored in long double.
 bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
   auto st = [&](int k) { return status[k] & 7; };
   cols.clear();
   rows.clear();
+  sparse = false;
   for (int j = 0; j < m.n; ++j)
     if (st(j) == ClpSimplex::basic) cols.push_back(j);
   for (int i = 0; i < m.m; ++i)
@@ -640,21 +646,96 @@ bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int mos
         for (int q = c + 1; q < k; ++q) lu[(size_t)r * k + q] -= f * lu[(size_t)c * k + q];
     }
   }
+  // the entries that are not zero, by row and by column, for the solves; only of finite factors
+  bool allFinite = true;
+  for (long double a : lu) allFinite = allFinite && finite(a);
+  for (long double a : mat) allFinite = allFinite && finite(a);
+  if (!allFinite) return true;
+  auto gather = [&](const std::vector<long double>& a, Pattern& out, bool byRow, int part) {
+    out.beg.assign(1, 0);
+    out.at.clear();
+    out.val.clear();
+    for (int r = 0; r < k; ++r) {
+      for (int q = 0; q < k; ++q) {
+        if (part * (q - r) <= 0 && part != 0) continue;  // -1: below the diagonal, 1: above it
+        long double v = byRow ? a[(size_t)r * k + q] : a[(size_t)q * k + r];
+        if (v == 0) continue;
+        out.at.push_back(q);
+        out.val.push_back(v);
+      }
+      out.beg.push_back((int)out.at.size());
+    }
+  };
+  gather(lu, lowRows, true, -1);
+  gather(lu, upRows, true, 1);
+  gather(lu, upCols, false, -1);
+  gather(lu, lowCols, false, 1);
+  gather(mat, matRows, true, 0);
+  gather(mat, matCols, false, 0);
+  sparse = true;
   return true;
 }
+
+// The solves below sum a sparse line (at most half its entries not zero) over those entries. A
+// zero product leaves every sum but a zero as it is to the bit (x - 0 is x), so such a sum is
+// that of the full line, as long as every factor taken is finite; one that meets a value that is
+// not finite is made again over the full line, in its order. A sum that comes out zero is the
+// full line's +0 (in rounding to nearest, x - x is +0 and +0 less a zero stays +0), unless it
+// starts at -0: that one is made again in full too. A denser line is summed in full.
+
+namespace {
+// settled - whether a sum over the entries that are not zero, started at s0 and ended at s with
+// every factor finite, is the full line's sum; a zero is made the full sum's +0.
+inline bool settled(long double s0, long double& s) {
+  if (s != 0) return true;
+  if (std::signbit(s0)) return false;
+  s = 0.0L;
+  return true;
+}
+
+// lineSum - s0 less the products of line's entries in p (of a full line of len entries) with x,
+// over those entries when the line is sparse and every value of x is finite (clean); else, or
+// when that sum may not be the full one, full(), the sum over the full line.
+template <class Full>
+long double lineSum(long double s0, const DenseBasis::Pattern& p, int line, int len,
+                    const std::vector<long double>& x, bool clean, Full full) {
+  int b0 = p.beg[line], b1 = p.beg[line + 1];
+  if (clean && 2 * (b1 - b0) <= len) {
+    long double s = s0;
+    for (int e = b0; e < b1; ++e) s -= p.val[e] * x[p.at[e]];
+    if (finite(s) && settled(s0, s)) return s;
+  }
+  return full();
+}
+
+// allFinite - every value of v finite.
+bool allFinite(const std::vector<long double>& v) {
+  for (long double a : v)
+    if (!finite(a)) return false;
+  return true;
+}
+}  // namespace
 
 // solveLu - B z = v (v by nonbasic row, z by basic column) by the factors, in place.
 void DenseBasis::solveLu(std::vector<long double>& v) const {
   std::vector<long double> z(k);
+  bool clean = sparse;
   for (int r = 0; r < k; ++r) {
-    long double s = v[perm[r]];
-    for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
-    z[r] = s;
+    z[r] = lineSum(v[perm[r]], lowRows, r, r, z, clean, [&] {
+      long double s = v[perm[r]];
+      for (int q = 0; q < r; ++q) s -= lu[(size_t)r * k + q] * z[q];
+      return s;
+    });
+    clean = clean && finite(z[r]);
   }
   for (int r = k - 1; r >= 0; --r) {
-    long double s = z[r];
-    for (int q = r + 1; q < k; ++q) s -= lu[(size_t)r * k + q] * z[q];
+    long double s = lineSum(z[r], upRows, r, k - 1 - r, z, clean, [&] {
+      long double t = z[r];
+      for (int q = r + 1; q < k; ++q) t -= lu[(size_t)r * k + q] * z[q];
+      return t;
+    });
     z[r] = s / lu[(size_t)r * k + r];
+    clean = clean && finite(z[r]);
   }
   v = z;
 }
@@ -663,15 +744,23 @@ void DenseBasis::solveLu(std::vector<long double>& v) const {
 // U' L' (P w) = v.
 void DenseBasis::solveLuT(std::vector<long double>& v) const {
   std::vector<long double> w(k);
+  bool clean = sparse;
   for (int c = 0; c < k; ++c) {
-    long double s = v[c];
-    for (int q = 0; q < c; ++q) s -= lu[(size_t)q * k + c] * w[q];
+    long double s = lineSum(v[c], upCols, c, c, w, clean, [&] {
+      long double t = v[c];
+      for (int q = 0; q < c; ++q) t -= lu[(size_t)q * k + c] * w[q];
+      return t;
+    });
     w[c] = s / lu[(size_t)c * k + c];
+    clean = clean && finite(w[c]);
   }
   for (int c = k - 1; c >= 0; --c) {
-    long double s = w[c];
-    for (int q = c + 1; q < k; ++q) s -= lu[(size_t)q * k + c] * w[q];
-    w[c] = s;
+    w[c] = lineSum(w[c], lowCols, c, k - 1 - c, w, clean, [&] {
+      long double t = w[c];
+      for (int q = c + 1; q < k; ++q) t -= lu[(size_t)q * k + c] * w[q];
+      return t;
+    });
+    clean = clean && finite(w[c]);
   }
   for (int r = 0; r < k; ++r) v[perm[r]] = w[r];
 }
@@ -681,8 +770,13 @@ void DenseBasis::solveLuT(std::vector<long double>& v) const {
 void DenseBasis::solve(std::vector<long double>& v) const {
   std::vector<long double> z = v;
   solveLu(z);
+  const bool clean = sparse && allFinite(z);
   for (int r = 0; r < k; ++r)
-    for (int c = 0; c < k; ++c) v[r] -= mat[(size_t)r * k + c] * z[c];
+    v[r] = lineSum(v[r], matRows, r, k, z, clean, [&] {
+      long double s = v[r];
+      for (int c = 0; c < k; ++c) s -= mat[(size_t)r * k + c] * z[c];
+      return s;
+    });
   solveLu(v);
   for (int c = 0; c < k; ++c) v[c] += z[c];
 }
@@ -691,8 +785,13 @@ void DenseBasis::solve(std::vector<long double>& v) const {
 void DenseBasis::solveT(std::vector<long double>& v) const {
   std::vector<long double> w = v;
   solveLuT(w);
+  const bool clean = sparse && allFinite(w);
   for (int c = 0; c < k; ++c)
-    for (int r = 0; r < k; ++r) v[c] -= mat[(size_t)r * k + c] * w[r];
+    v[c] = lineSum(v[c], matCols, c, k, w, clean, [&] {
+      long double s = v[c];
+      for (int r = 0; r < k; ++r) s -= mat[(size_t)r * k + c] * w[r];
+      return s;
+    });
   solveLuT(v);
   for (int r = 0; r < k; ++r) v[r] += w[r];
 }

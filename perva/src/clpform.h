@@ -121,6 +121,14 @@ struct DenseBasis {
   int k = 0;
   std::vector<long double> mat, lu;  // B and its factors P B = L U, row-major
   std::vector<int> perm;
+  // the entries that are not zero: L's and U's rows (left and right of the diagonal), U's and
+  // L's columns (above and below it), B's rows and columns; each in the order of its index
+  struct Pattern {
+    std::vector<int> beg, at;
+    std::vector<long double> val;
+  };
+  Pattern lowRows, upRows, upCols, lowCols, matRows, matCols;
+  bool sparse = false;  // the patterns are made (every factor finite)
   // build - the factors of the basis status (Clp's statuses of the columns, then the rows);
   // false when it has more than most basic columns or is singular.
   bool build(const pvModelRec& m, const unsigned char* status, int most);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -23,9 +24,19 @@ struct Ival {
 };
 
 // down, up - one step outward, for results the hardware rounded to nearest (infinities and NaN
-// kept).
-inline double down(double v) { return std::isfinite(v) ? std::nextafter(v, -Ival::kInf) : v; }
-inline double up(double v) { return std::isfinite(v) ? std::nextafter(v, Ival::kInf) : v; }
+// kept): the neighbouring double, stepped on its bits (a finite double's neighbours are its
+// bits' neighbours, from either zero the least subnormal), as the C library's nextafter gives
+// it without its call.
+inline double up(double v) {
+  if (!std::isfinite(v)) return v;
+  if (v == 0) return std::numeric_limits<double>::denorm_min();
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  b = v > 0 ? b + 1 : b - 1;
+  std::memcpy(&v, &b, sizeof b);
+  return v;
+}
+inline double down(double v) { return -up(-v); }
 
 Ival operator+(Ival a, Ival b);
 Ival operator-(Ival a, Ival b);

@@ -282,6 +282,10 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
     a.push_back(word);
     a.push_back(value);
   };
+  // the search's clock: elapsed time, which Cbc reads from the clock the C library serves
+  // without a kernel call; its processor time costs one at every node and cut pass, which in a
+  // search of many small nodes is a good part of the work
+  set("-timeMode", "elapsed");
   set("-integerTolerance", num(douParam(m, PVPAR_MIP_INTTOL, 1e-6)));
   set("-primalTolerance", num(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7)));
   set("-allowableGap", num(objScale * douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
