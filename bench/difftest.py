@@ -386,7 +386,23 @@ def to_tavro(m, named=False):
         elif lo != 0:
             out.append("@FREE(%s);" % x)
             out.append("%s >= %s;" % (x, num(lo)))
-    return "\n".join(out)
+    return "\n".join(wrapped(line) for line in out)
+
+
+def wrapped(line, width=150):
+    """wrapped - a statement longer than the host's input line broken before its terms' signs
+    onto lines of at most about width characters (a statement may run over several lines)."""
+    if len(line) <= width:
+        return line
+    parts, cur = [], ""
+    for tok in re.split(r"(?= [+-] )", line):
+        if cur and len(cur) + len(tok) > width:
+            parts.append(cur)
+            cur = tok.lstrip()
+        else:
+            cur += tok
+    parts.append(cur)
+    return "\n".join(parts)
 
 
 def to_mathprog(m, zero_objective=False):
