@@ -229,9 +229,10 @@ def generate_fixed(seed, index, size):
     over them whose right-hand sides are the decimal sums that a user writes (0.1 + 0.2 = 0.3),
     which floating point misses by its rounding; some rows also hold open columns, whole or continuous, with the objective on
     them. Every model holds as written in decimals."""
+    # (a draw of its own, so that the other models of a seed stay what they were)
+    if random.Random(seed * 1000003 + index + 800000).random() < 0.25:
+        return generate_balanced(random.Random(seed * 1000003 + index + 900000), size)
     rng = random.Random(seed * 1000003 + index + 700000)
-    if rng.random() < 0.25:
-        return generate_balanced(rng, size)
     m = Model()
     m.kind = "mip" if rng.random() < 0.3 else "lp"
     nfix = rng.randint(2, 4 if size == "small" else 7)

@@ -328,17 +328,26 @@ struct OneVar {
     // refine - the root at point 0 carried on while its residual falls: the search takes a
     // residual below 1e-17 for a root, which on a row of small coefficients (1E-9*X = 1E-9)
     // leaves the column a part in 1e8 off its root. Steps along the slope over a millionth of
-    // the root's size, within the bounds; a linear row's root is then exact to its rounding.
+    // the root's size, within the bounds, each halved until the residual falls (a curved row's
+    // full step may overshoot); a linear row's root is then exact to its rounding.
     void refine() {
         for (int32_t k = 0; k < 8 && f[0] != 0; ++k) {
             const double w = 1e-6 * std::max(std::fabs(x[0]), 1.0);
             Trial p = eval(x[0] + w), q = eval(x[0] - w);
             const double slope = p.err || q.err ? 0 : (p.f - q.f) / (2 * w);
             if (slope == 0 || !std::isfinite(slope)) return;
-            const double xn = std::min(std::max(x[0] - f[0] / slope, lo), up);
-            Trial t = eval(xn);
-            if (t.err || !(std::fabs(t.f) < std::fabs(f[0]))) return;
-            point0(xn, t);
+            double step = -f[0] / slope;
+            bool fell = false;
+            for (int32_t h = 0; h < 30 && !fell; ++h, step /= 2) {
+                const double xn = std::min(std::max(x[0] + step, lo), up);
+                if (xn == x[0]) return;
+                Trial t = eval(xn);
+                if (!t.err && std::fabs(t.f) < std::fabs(f[0])) {
+                    point0(xn, t);
+                    fell = true;
+                }
+            }
+            if (!fell) return;
         }
     }
 
@@ -441,9 +450,7 @@ struct OneVar {
             if (std::fabs(pt - xs) <= ROOTTL) return;
             Trial q = eval(pt);
             if (q.err) return;
-            // (a probe's residual within the root test is a second root only where it vanishes
-            // beside the row's slope: on a row of small coefficients every residual is small)
-            status = std::fabs(q.f) <= ROOTTL && vanishes(pt, q.f) ? -1 : 0;
+            status = std::fabs(q.f) > ROOTTL ? 0 : -1;
             decided = true;
         };
         if (!integer && std::fabs(xs) > ROOTTL) {

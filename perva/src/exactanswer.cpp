@@ -7,6 +7,7 @@
 #include <coin/ClpSimplex.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -57,6 +58,31 @@ bool agrees(const pvModelRec& m, const std::vector<double>& x, const ExactOutcom
   return std::fabs((double)value - r.value) <= EXACT_AGREE * std::max(std::fabs(r.value), terms);
 }
 
+// withinRounding - true when t has a point in rationals once each finite side and bound is
+// widened by four units of rounding of its size at x (the larger of the side and the row's
+// terms there, of the bound and x's value): the data then fail only by what reading decimals
+// into doubles may move them (0.14 + 6.2 + 1.2 supplied against 0.15 + 4.14 + 2.18 + 1.07
+// asked). False also where that solve cannot be made.
+bool withinRounding(pvModelRec& m, const CoinForm& t, const std::vector<double>& x) {
+  ExactForm f;
+  exactForm(m, t, f);
+  const double w = 4 * DBL_EPSILON;
+  std::vector<double> terms(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      terms[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
+  auto widen = [w](double& lo, double& up, double size) {
+    if (std::isfinite(lo)) lo -= w * std::max(size, std::fabs(lo));
+    if (std::isfinite(up)) up += w * std::max(size, std::fabs(up));
+  };
+  for (int i = 0; i < m.m; ++i) widen(f.rowlb[i], f.rowub[i], terms[i]);
+  for (int j = 0; j < m.n; ++j) widen(f.collb[j], f.colub[j], std::fabs(x[j]));
+  std::fill(f.cost.begin(), f.cost.end(), 0.0);
+  std::fill(f.objective.begin(), f.objective.end(), 0.0);
+  ExactOutcome r;
+  return solveExactForm(f, r) && r.status == 0;
+}
+
 }  // namespace
 
 int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
@@ -88,10 +114,10 @@ int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
     return 0;
   }
   // the floating basis exactly optimal, and the point as near as printing can tell: it stands.
-  // So does a certified optimum where the rationals find none: its rows hold to a part of their
-  // sizes, so the data are infeasible or unbounded only within their own rounding (a side of
-  // 1.0000000000000004 that was 1 in the decimals written, against a bound of 1).
-  if ((steps == 0 && r.status == 0 && agrees(m, x, r)) || r.status != 0) {
+  // So does a certified optimum where the rationals find the data infeasible only by their
+  // rounding (a side of 1.0000000000000004 that was 1 in the decimals written, against a bound
+  // of 1); an infeasibility beyond that, or a ray, is given instead.
+  if ((steps == 0 && r.status == 0 && agrees(m, x, r)) || (r.status == 1 && withinRounding(m, t, x))) {
     r.status = -1;
     return 0;
   }

@@ -14,9 +14,8 @@ int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
 // rational simplex when it is not optimal, or else the model solved in rationals afresh. 0 when
 // the point stands as it is (the model too large to check, the check cut short by its limits
 // or the call-back, the basis exactly optimal with the point within a part in 1e9 of its
-// exact solution, or no exact optimum: data infeasible or unbounded only within the rounding
-// the certified point's rows hold to), 1 when r holds the exact optimum that must be given
-// instead.
+// exact solution, or data infeasible only within the rounding of reading them), 1 when r holds
+// the exact outcome that must be given instead.
 int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
                const std::vector<unsigned char>& basis, ExactOutcome& r);
 // keepExact - the outcome r as the model's point, slacks, duals, reduced costs, basis and

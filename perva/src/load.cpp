@@ -32,9 +32,10 @@ struct Entry {
   uint32_t nb, ne;  // nonlinear columns
   uint32_t qb, qe;  // quadratic terms
   bool nl;          // has a nonlinear remainder
-  // the size of the constants summed into c (with the factors they were taken by), against
-  // which c's rounding is measured: 0.3 - 0.2 - 0.1 is 5.6E-17 of a sum of size 0.6
-  double cs = 0;
+  // the size of the constants summed into c (with the factors they were taken by), and what
+  // c's sums and products rounded off (c + cl is the constant to twice a double's precision):
+  // 0.3 - 0.2 - 0.1 is 5.6E-17 in doubles, -2.8E-17 exactly, of a sum of size 0.6
+  double cs = 0, cl = 0;
   bool isConst() const { return lb == le && nb == ne && qb == qe && !nl; }
   bool isLinear() const { return nb == ne && qb == qe && !nl; }
 };
@@ -77,7 +78,9 @@ struct Decoder {
 
   // scale - multiplies the entry's constant, linear and quadratic parts by f.
   void scale(Entry& e, double f) {
-    e.c *= f;
+    const double p = e.c * f;
+    e.cl = std::fma(e.c, f, -p) + e.cl * f;
+    e.c = p;
     e.cs *= std::fabs(f);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
@@ -85,7 +88,9 @@ struct Decoder {
 
   // divide - divides the entry's constant, linear and quadratic parts by d.
   void divide(Entry& e, double d) {
-    e.c /= d;
+    const double q = e.c / d;
+    e.cl = (std::fma(-q, d, e.c) + e.cl) / d;
+    e.c = q;
     e.cs /= std::fabs(d);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v /= d;
@@ -113,12 +118,15 @@ struct Decoder {
     r = Entry{0, lb, lb, nb, (uint32_t)nlc.size(), qb, qb, true};
   }
 
-  // concat - the top two entries joined as a sum (their ranges are adjacent).
-  void concat(double c) {
+  // concat - the top two entries joined as a sum (their ranges are adjacent), the second's
+  // constant taken with sign (1 or -1).
+  void concat(double sign) {
     Entry b = st.back();
     st.pop_back();
     Entry& a = st.back();
-    a.c = c;
+    const double bc = sign * b.c, sum = a.c + bc, back = sum - a.c;
+    a.cl += sign * b.cl + ((a.c - (sum - back)) + (bc - back));  // what the sum rounded off
+    a.c = sum;
     a.cs += b.cs;
     a.le = b.le;
     a.ne = b.ne;
@@ -136,13 +144,19 @@ struct Decoder {
       a = big.data();
     }
     for (int t = 0; t < k; ++t) a[t] = st[st.size() - k + t].c;
-    // a product or quotient carries the sizes of its operands' constants; any other value is
-    // measured by itself
-    double cs = -1;
+    // a product or quotient carries the sizes of its operands' constants and what it rounds
+    // off; any other value is measured by itself
+    double cs = -1, cl = 0;
     if (k == 2 && (op == Op::MULTIPLY || op == Op::DIVIDE)) {
       const Entry &x = st[st.size() - 2], &y = st.back();
-      cs = op == Op::MULTIPLY ? x.cs * y.cs
-                              : (x.cs + std::fabs(x.c / y.c) * y.cs) / std::fabs(y.c);
+      if (op == Op::MULTIPLY) {
+        cs = x.cs * y.cs;
+        cl = std::fma(x.c, y.c, -(x.c * y.c)) + x.c * y.cl + x.cl * y.c;
+      } else {
+        const double q = x.c / y.c;
+        cs = (x.cs + std::fabs(q) * y.cs) / std::fabs(y.c);
+        cl = (std::fma(-q, y.c, x.c) + x.cl - q * y.cl) / y.c;
+      }
     }
     double r = 0;
     tavops::Status s = tavops::apply(op, a, k, tavops::Rule::Evaluator, &r);
@@ -156,7 +170,10 @@ struct Decoder {
     }
     st.resize(st.size() - k);
     push(r);
-    if (cs >= std::fabs(r) && std::isfinite(cs)) st.back().cs = cs;
+    if (cs >= std::fabs(r) && std::isfinite(cs) && std::isfinite(cl)) {
+      st.back().cs = cs;
+      st.back().cl = cl;
+    }
     return true;
   }
 
@@ -176,6 +193,7 @@ struct Decoder {
     double c = a.c;
     for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= 2 * c;
     a.c = c * c;
+    a.cl = std::fma(c, c, -a.c) + 2 * c * a.cl;
     a.cs *= a.cs;
   }
 
@@ -185,13 +203,12 @@ struct Decoder {
     Entry& b = st.back();
     switch (op) {
       case Op::PLUS:
-        concat(a.c + b.c);
+        concat(1.0);
         return true;
       case Op::MINUS: {
-        double c = a.c - b.c;
         for (uint32_t k = b.lb; k < b.le; ++k) lin[k].v = -lin[k].v;
         for (uint32_t k = b.qb; k < b.qe; ++k) qd[k].v = -qd[k].v;
-        concat(c);
+        concat(-1.0);
         return true;
       }
       case Op::MULTIPLY:
@@ -217,7 +234,8 @@ struct Decoder {
           double ac = a.c, bc = b.c;
           for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= bc;
           for (uint32_t t = b.lb; t < b.le; ++t) lin[t].v *= ac;
-          Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false, a.cs * b.cs};
+          Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false, a.cs * b.cs,
+                  std::fma(ac, bc, -(ac * bc)) + ac * b.cl + a.cl * bc};
           st.pop_back();
           st.back() = r;
           return true;
@@ -416,10 +434,12 @@ struct Decoder {
         lval.push_back(acc[c]);
       }
     }
-    // a row's constant that cancels to within the rounding of the constants it sums is none: a
-    // row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by 5.6E-17
+    // a row's constant whose sum (to twice a double's precision) is within what reading its
+    // decimal data into doubles may move it, two units of rounding of the constants' size, is
+    // none: a row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by
+    // 5.6E-17; 1E15 + 1 - 1E15 is 1
     if (row < 0) m.objconst = e.c;
-    else m.rhs[row] = std::fabs(e.c) <= 64 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
+    else m.rhs[row] = std::fabs(e.c + e.cl) <= 2 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
     if (!hasNL && e.qb != e.qe) {
       // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
       auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
