@@ -98,9 +98,19 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
 // Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
 constexpr double HUGE_COEFFICIENT = 1e25;
 
+int sideBeyond(const pvModelRec& m) {
+  for (int i = 0; i < m.m; ++i) {
+    const double b = m.rhs[i];
+    if (std::isnan(b) || (m.contype[i] != 'L' && b >= PV_INFINITY) ||
+        (m.contype[i] != 'G' && b <= -PV_INFINITY))
+      return i;
+  }
+  return -2;
+}
+
 // hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take
-// (too large, or not a number) or a right-hand side that is not a number or holds an equality
-// at infinity, else -2. Large finite right-hand sides are solved scaled.
+// (too large, or not a number) or a right-hand side that sideBeyond names, else -2. Large
+// finite right-hand sides are solved scaled.
 int hugeRow(const pvModelRec& m) {
   auto bad = [](double v) { return !(std::fabs(v) < HUGE_COEFFICIENT); };
   for (int j = 0; j < m.n; ++j)
@@ -108,9 +118,7 @@ int hugeRow(const pvModelRec& m) {
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (bad(m.val[k])) return m.rowind[k];
-  for (int i = 0; i < m.m; ++i)
-    if (std::isnan(m.rhs[i]) || (m.contype[i] == 'E' && std::fabs(m.rhs[i]) >= PV_INFINITY)) return i;
-  return -2;
+  return sideBeyond(m);
 }
 
 // numericStop - a model with a coefficient the simplex cannot take: status 10, the row named.
@@ -868,7 +876,10 @@ int PVoptimize(pvModel model, int method, int* status) {
   if (!m.loaded) return PVERR_NO_MODEL;
   try {
     clearSolution(m);
-    if (!isLinear(m)) return solveNonlinear(m, false, status);
+    if (!isLinear(m)) {
+      if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
+      return solveNonlinear(m, false, status);
+    }
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     m.lastcb = {};
     if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);

@@ -56,6 +56,11 @@ bool primalFeasible(ClpSimplex& s);
 // runClp - one simplex or barrier solve with the model's parameters; returns Clp's status.
 int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
            bool relaxation = false, double objScale = 1);
+// sideBeyond - the first row whose right-hand side is not a number or asks for more than
+// infinity (1e30 and beyond: at least +infinity, at most -infinity, or equal to either), else
+// -2. Such a row holds nowhere: a side that ran over (@EXP(1000)) is no limit to drop.
+int sideBeyond(const pvModelRec& m);
+
 // hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take,
 // else -2.
 int hugeRow(const pvModelRec& m);

@@ -39,6 +39,10 @@ int PVsolveMIP(pvModel model, int* status) {
       return t ? t->solveMip(m, status) : moduleMissing(m, status);
     }
     clearSolution(m);
+    if (int row = sideBeyond(m); row != -2) {
+      m.mipSolved = true;
+      return numericStop(m, row, status);
+    }
     return solveMinlp(m, status);
   } catch (const std::bad_alloc&) {
     m.inMip = false;
@@ -68,6 +72,7 @@ int PVsolveGOP(pvModel model, int* status) {
   }
   try {
     clearSolution(m);
+    if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
     return solveGlobal(m, status);
   } catch (const std::bad_alloc&) {
     return PVERR_OUT_OF_MEMORY;
