@@ -25,13 +25,13 @@ int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
   return 0;
 }
 
-// onBounds - moves the columns of r's point that end within 1e-6 of their sizes (the larger of
-// their values and, where bySize holds, the sizes the data give them) of a bound onto it, or
-// that their slope pushes onto one (pushedBound, with r's multipliers), and marks the rows
-// that then hold at equality within 1e-6 of their terms' size (or, by the sizes, 1e-9 of
-// their terms where the columns reach); false where a row cannot be evaluated.
+// onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
+// larger of their values and, where bySize holds, the sizes the data give them) of a bound
+// onto it, or that their slope pushes onto one (pushedBound, with r's multipliers), and marks
+// the rows that then hold at equality within near of their terms' size (or, by the sizes,
+// 1e-9 of their terms where the columns reach); false where a row cannot be evaluated.
 bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow,
-              bool bySize = true) {
+              bool bySize = true, double near = 1e-6) {
   const int n = m.n, M = m.m;
   std::vector<double>& x = r.x;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
@@ -60,7 +60,7 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   }
   for (int j = 0; j < n; ++j) {
     double size = std::max(std::fabs(x[j]), bySize && j < (int)r.size.size() ? r.size[j] : 0.0);
-    double tol = 1e-6 * (size > 0 ? size : 1.0);
+    double tol = near * (size > 0 ? size : 1.0);
     int pushed = slopes ? pushedBound(m, j, x[j], g[j], curve[j], balance[j]) : 0;
     bool low = m.lb[j] > -PV_INFINITY && (x[j] - m.lb[j] <= tol || pushed < 0);
     bool up = m.ub[j] < PV_INFINITY && (m.ub[j] - x[j] <= tol || pushed > 0);
@@ -81,7 +81,7 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
     double v;
     if (rows.value(i, x.data(), &v)) return false;
     double size = std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
-    atRow[i] = std::fabs(v - m.rhs[i]) <= std::max(1e-6 * size, 1e-9 * sized[i]);
+    atRow[i] = std::fabs(v - m.rhs[i]) <= std::max(near * size, 1e-9 * sized[i]);
   }
   return true;
 }
@@ -724,9 +724,9 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     return true;
   };
   // the point on its bounds and rows, stepped or not, into t where it passes
-  auto onto = [&](NlpPoint& t, bool bySize) {
+  auto onto = [&](NlpPoint& t, bool bySize, double near = 1e-6) {
     std::vector<char> atRow;
-    if (!onBounds(m, rows, t, atRow, bySize)) return false;
+    if (!onBounds(m, rows, t, atRow, bySize, near)) return false;
     for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
       if (!atRow[i]) t.lam[i] = 0;
     NlpPoint step = t;
@@ -768,7 +768,13 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
       t = r;
       if (!byMultipliers(t)) {
         t = r;
-        if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) return false;
+        if (!multipliersAt(m, rows, t) || !kktHolds(m, rows, t) || !noWorse(t)) {
+          // last, the rows and bounds within 1e-4 of their sizes taken to hold: a solve that
+          // stalls at a corner where more rows meet than there are columns ends short of all
+          // of them, its multipliers spent (the step and its checks decide)
+          t = r;
+          if (!onto(t, false, 1e-4)) return false;
+        }
       }
     }
   }

@@ -58,8 +58,9 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
 // (newtonStep), where that passes the check; else without the step where that passes; else
 // the same with the columns measured by their values alone; else stepped onto the rows that
 // its multipliers hold, whatever its distance from them; else with the multipliers
-// computed afresh (multipliersAt) where that passes; in each case only where no row ends
-// further outside its bounds than before (true where r passed and changed). The interior-point
+// computed afresh (multipliersAt) where that passes; else stepped onto the rows and bounds within
+// 1e-4 of their sizes; in each case only where no row ends further outside its bounds than
+// before, beyond their rounding (true where r passed and changed). The interior-point
 // method ends a little inside its bounds and leaves small multipliers on rows and bounds that
 // do not hold.
 bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r);
