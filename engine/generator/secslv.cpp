@@ -231,13 +231,19 @@ struct OneVar {
     // point0 - point 0 := (xr, its trial).
     void point0(double xr, const Trial& t) { x[0] = xr; f[0] = t.f; g[0] = t.g; c[0] = t.c; }
 
+    // slopeAt - the row's slope at xr over a millionth of xr's size (0 where either side
+    // cannot be evaluated).
+    double slopeAt(double xr) {
+        const double w = 1e-6 * std::max(std::fabs(xr), 1.0);
+        Trial p = eval(xr + w), q = eval(xr - w);
+        return p.err || q.err ? 0 : (p.f - q.f) / (2 * w);
+    }
+
     // vanishes - the residual fr at xr is no more than a few units in the last place of xr
     // times the row's slope there (measured over a millionth of xr's size): a change of sign
     // across a jump or a pole is no root.
     bool vanishes(double xr, double fr) {
-        const double w = 1e-6 * std::max(std::fabs(xr), 1.0);
-        Trial p = eval(xr + w), q = eval(xr - w);
-        const double slope = p.err || q.err ? 0 : std::fabs(p.f - q.f) / (2 * w);
+        const double slope = std::fabs(slopeAt(xr));
         return std::isfinite(fr) && std::fabs(fr) <= slope * 64 * DBL_EPSILON * std::max(std::fabs(xr), 1.0);
     }
 
@@ -332,9 +338,7 @@ struct OneVar {
     // full step may overshoot); a linear row's root is then exact to its rounding.
     void refine() {
         for (int32_t k = 0; k < 8 && f[0] != 0; ++k) {
-            const double w = 1e-6 * std::max(std::fabs(x[0]), 1.0);
-            Trial p = eval(x[0] + w), q = eval(x[0] - w);
-            const double slope = p.err || q.err ? 0 : (p.f - q.f) / (2 * w);
+            const double slope = slopeAt(x[0]);
             if (slope == 0 || !std::isfinite(slope)) return;
             double step = -f[0] / slope;
             bool fell = false;

@@ -603,6 +603,13 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y) {
 namespace {
 // finite - neither infinite nor a NaN.
 inline bool finite(long double x) { return x - x == 0; }
+
+// allFinite - every value of v finite.
+bool allFinite(const std::vector<long double>& v) {
+  for (long double a : v)
+    if (!finite(a)) return false;
+  return true;
+}
 }  // namespace
 
 // DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
@@ -647,10 +654,7 @@ bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int mos
     }
   }
   // the entries that are not zero, by row and by column, for the solves; only of finite factors
-  bool allFinite = true;
-  for (long double a : lu) allFinite = allFinite && finite(a);
-  for (long double a : mat) allFinite = allFinite && finite(a);
-  if (!allFinite) return true;
+  if (!allFinite(lu) || !allFinite(mat)) return true;
   auto gather = [&](const std::vector<long double>& a, Pattern& out, bool byRow, int part) {
     out.beg.assign(1, 0);
     out.at.clear();
@@ -708,12 +712,6 @@ long double lineSum(long double s0, const DenseBasis::Pattern& p, int line, int 
   return full();
 }
 
-// allFinite - every value of v finite.
-bool allFinite(const std::vector<long double>& v) {
-  for (long double a : v)
-    if (!finite(a)) return false;
-  return true;
-}
 }  // namespace
 
 // solveLu - B z = v (v by nonbasic row, z by basic column) by the factors, in place.

@@ -224,30 +224,41 @@ Poly product(const Poly& a, const Poly& b) {
 // Columns beyond which a quadratic form's Hessian is not tested.
 constexpr int kFormColumns = 400;
 
-// formCurvature - the curvature of a quadratic part by its Hessian: its midpoints tell the
-// shape, then the shift that proves it (see deficit) gives the excess over the box (see
-// rowCurvature). CURVED when the shape is neither or its excess is not finite.
-int formCurvature(const std::map<std::pair<int, int>, Ival>& quad, const Ival* box, double* excess) {
-  *excess = 0;
-  std::vector<int> cols;
+// formShape - what a quadratic part's curvature comes to whatever the box: its midpoints tell
+// the shape, then the shift that proves it (see deficit).
+FormShape formShape(const std::map<std::pair<int, int>, Ival>& quad) {
+  FormShape f;
+  f.known = true;
+  f.shape = CURVED;
   std::vector<Ival> h;
-  if (!formHessian(quad, kFormColumns, cols, h)) return CURVED;
-  const int k = (int)cols.size();
-  if (k == 0) return AFFINE;
-  int shape = CURVED;
+  if (!formHessian(quad, kFormColumns, f.cols, h)) return f;
+  const int k = (int)f.cols.size();
+  if (k == 0) {
+    f.shape = AFFINE;
+    return f;
+  }
   for (int sign : {1, -1}) {
     std::vector<double> a = midpoints(h, sign);
     if (semidefinite(a, k)) {
-      shape = sign;
+      f.shape = sign;
       break;
     }
   }
-  if (shape == CURVED) return CURVED;
+  if (f.shape != CURVED) f.deficit = deficit(h, k, f.shape);
+  return f;
+}
+
+// formCurvature - the curvature of a quadratic part of shape f on box: the shift that proves
+// its shape gives the excess over the box (see rowCurvature). CURVED when the shape is neither
+// or its excess is not finite.
+int formCurvature(const FormShape& f, const Ival* box, double* excess) {
+  *excess = 0;
+  if (f.shape == CURVED || f.shape == AFFINE) return f.shape;
   // q(x) >= q(y) + q'(y)(x - y) - e/2 |x - y|^2 when q's Hessian is at least -e I
-  double e = deficit(h, k, shape);
+  double e = f.deficit;
   if (e > 0) {
     double diam = 0;  // the box's squared diagonal over the form's columns
-    for (int j : cols) {
+    for (int j : f.cols) {
       const double w = box[j].hi - box[j].lo == 0 ? 0.0 : up(box[j].hi - box[j].lo);
       diam = sumUp(diam, productUp(w, w));
     }
@@ -255,7 +266,7 @@ int formCurvature(const std::map<std::pair<int, int>, Ival>& quad, const Ival* b
   }
   if (!(e < Ival::kInf)) return CURVED;
   *excess = e;
-  return shape;
+  return f.shape;
 }
 
 // polynomials - per node of the row's tree, its polynomial when of degree at most 2.
@@ -335,7 +346,7 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
       continue;
     }
     if (poly[i].ok && asked[i]) {
-      c[i] = formCurvature(poly[i].quad, box, &ex[i]);
+      c[i] = formCurvature(formShape(poly[i].quad), box, &ex[i]);
       continue;
     }
     auto E = [&](int t) { return ex[a[t]]; };
@@ -422,7 +433,10 @@ int rowCurvature(IntervalModel& im, int row, const Ival* box, double* excess) {
   }
   const std::vector<int>& terms = im.quadratic(row);
   if (terms.empty()) return AFFINE;
-  return formCurvature(squares(im.model().quad, terms), box, excess);
+  // the part's shape holds on every box: worked out once
+  FormShape& f = im.formShape(row);
+  if (!f.known) f = formShape(squares(im.model().quad, terms));
+  return formCurvature(f, box, excess);
 }
 
 bool convexModel(IntervalModel& im, const Ival* box, std::vector<int>& curv,

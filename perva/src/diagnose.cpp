@@ -16,6 +16,7 @@
 #include "clpform.h"
 #include "contain.h"
 #include "exactlp.h"
+#include "lpsolve.h"
 #include "nlp.h"
 
 namespace {
@@ -237,10 +238,7 @@ class Checker {
   bool hasLower(int i) const { return m_.contype[i] != 'L' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
   bool hasUpper(int i) const { return m_.contype[i] != 'G' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
   // beyond - whether row i asks for more than infinity (>= +inf, <= -inf, = either)
-  bool beyond(int i) const {
-    return (m_.contype[i] != 'L' && m_.rhs[i] >= PV_INFINITY) ||
-           (m_.contype[i] != 'G' && m_.rhs[i] <= -PV_INFINITY);
-  }
+  bool beyond(int i) const { return rowBeyond(m_, i); }
   bool up(int j) const { return !(m_.ub[j] < PV_INFINITY); }     // may rise without limit
   bool down(int j) const { return !(m_.lb[j] > -PV_INFINITY); }  // may fall without limit
   std::vector<Way> ways() const {

@@ -343,35 +343,17 @@ bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vec
       x[k] = Q(v);
   }
   if ((int)head.size() != m) return false;
-  // the inverse of the basis's columns by Gauss-Jordan elimination: [B | I] to [I | B^-1]
+  // the inverse of the basis's columns: [B | I] to [I | B^-1]
   std::vector<std::pair<int, Q>> e;
-  std::vector<std::vector<Q>> b(m, std::vector<Q>(m, Q(0)));
+  std::vector<std::vector<Q>> b(m, std::vector<Q>(2 * m, Q(0)));
   for (int r = 0; r < m; ++r) {
     entries(head[r], e);
     for (const auto& t : e) b[t.first][r] = t.second;
+    b[r][m + r] = 1;
   }
-  inv.assign(m, std::vector<Q>(m, Q(0)));
-  for (int i = 0; i < m; ++i) inv[i][i] = 1;
-  for (int col = 0; col < m; ++col) {
-    int p = col;
-    while (p < m && sgn(b[p][col]) == 0) ++p;
-    if (p == m) return false;  // singular
-    std::swap(b[p], b[col]);
-    std::swap(inv[p], inv[col]);
-    Q piv = b[col][col];
-    for (int k = 0; k < m; ++k) {
-      if (sgn(b[col][k]) != 0) b[col][k] /= piv;
-      if (sgn(inv[col][k]) != 0) inv[col][k] /= piv;
-    }
-    for (int r = 0; r < m; ++r) {
-      if (r == col || sgn(b[r][col]) == 0) continue;
-      Q g = b[r][col];
-      for (int k = 0; k < m; ++k) {
-        if (sgn(b[col][k]) != 0) b[r][k] -= g * b[col][k];
-        if (sgn(inv[col][k]) != 0) inv[r][k] -= g * inv[col][k];
-      }
-    }
-  }
+  if (!gaussJordan(b, m)) return false;  // singular
+  inv.assign(m, std::vector<Q>());
+  for (int i = 0; i < m; ++i) inv[i].assign(b[i].begin() + m, b[i].end());
   // the basic values from A x - s = 0 with the nonbasic ones where they stand
   std::vector<Q> rhs(m, Q(0));
   for (int k = 0; k < n + m; ++k) {
@@ -563,3 +545,21 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
 }
 
 }  // namespace
+
+bool gaussJordan(std::vector<std::vector<mpq_class>>& a, int k) {
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    while (p < k && sgn(a[p][c]) == 0) ++p;
+    if (p == k) return false;
+    std::swap(a[p], a[c]);
+    mpq_class piv = a[c][c];
+    for (mpq_class& v : a[c]) v /= piv;
+    for (int q = 0; q < k; ++q) {
+      if (q == c || sgn(a[q][c]) == 0) continue;
+      mpq_class f = a[q][c];
+      for (int w = c; w < 2 * k; ++w)
+        if (sgn(a[c][w]) != 0) a[q][w] -= f * a[c][w];
+    }
+  }
+  return true;
+}

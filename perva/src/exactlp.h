@@ -1,6 +1,8 @@
 // exactlp.h - small linear programs solved in rational arithmetic, for the diagnosis's checks
 // where the simplex in doubles cannot settle a subsystem whose numbers span many magnitudes.
 #pragma once
+#include <gmpxx.h>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -81,3 +83,7 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r);
 // column or row per row, or its solution breaks a bound or side.
 bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& status,
                          const std::vector<double>& at, ExactOutcome& r, long& pivots);
+
+// gaussJordan - a (k rows of 2k: [B | I]) brought by Gauss-Jordan elimination in rationals to
+// [I | B^-1]; false when B is singular.
+bool gaussJordan(std::vector<std::vector<mpq_class>>& a, int k);

@@ -533,6 +533,7 @@ IntervalModel::IntervalModel(pvModelRec& m) : m_(m) {
   rows_.resize(M + 1);
   lin_.assign(M + 1, {});
   quad_.assign(M + 1, {});
+  shapes_.assign(M + 1, FormShape());
   for (int r = 0; r <= M; ++r) {
     if (!code_[r]) continue;
     int slot = r;

@@ -99,6 +99,16 @@ class IntervalRow {
 
 // The rows of a model as interval functions: row r (m: the objective) has an activity range
 // on a box (for constraints the value compared with the right-hand side).
+// What the curvature of a quadratic part comes to whatever the box (see convex.cpp): its
+// shape (CURVED, CONVEX or CONCAVE), the least shift of its Hessian that proves it, and its
+// columns; known once worked out.
+struct FormShape {
+  bool known = false;
+  int shape = 0;
+  double deficit = 0;
+  std::vector<int> cols;
+};
+
 class IntervalModel {
  public:
   explicit IntervalModel(pvModelRec& m);
@@ -139,6 +149,8 @@ class IntervalModel {
   IntervalRow& code(int r) { return rows_[r]; }
   const std::vector<std::pair<int, double>>& linear(int r) const { return lin_[r]; }
   const std::vector<int>& quadratic(int r) const { return quad_[r]; }
+  // formShape - row r's FormShape, kept for the curvature analysis of every box.
+  FormShape& formShape(int r) { return shapes_[r]; }
   pvModelRec& model() { return m_; }
 
  private:
@@ -148,6 +160,7 @@ class IntervalModel {
   std::vector<IntervalRow> rows_;
   std::vector<std::vector<std::pair<int, double>>> lin_;   // m + 1 linear parts
   std::vector<std::vector<int>> quad_;                     // m + 1 quadratic terms
+  std::vector<FormShape> shapes_;                          // m + 1, as the analysis finds them
   std::vector<Ival> g_, ptbox_;
   // natural - the plain range of row on box, derivative enclosures into grad when asked.
   Ival natural(int row, const Ival* box, Ival* grad, bool* smooth);

@@ -98,13 +98,14 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
 // Magnitude from which the simplex refuses a coefficient (it asserts rather than fail).
 constexpr double HUGE_COEFFICIENT = 1e25;
 
+bool rowBeyond(const pvModelRec& m, int i) {
+  return (m.contype[i] != 'L' && m.rhs[i] >= PV_INFINITY) ||
+         (m.contype[i] != 'G' && m.rhs[i] <= -PV_INFINITY);
+}
+
 int sideBeyond(const pvModelRec& m) {
-  for (int i = 0; i < m.m; ++i) {
-    const double b = m.rhs[i];
-    if (std::isnan(b) || (m.contype[i] != 'L' && b >= PV_INFINITY) ||
-        (m.contype[i] != 'G' && b <= -PV_INFINITY))
-      return i;
-  }
+  for (int i = 0; i < m.m; ++i)
+    if (std::isnan(m.rhs[i]) || rowBeyond(m, i)) return i;
   return -2;
 }
 

@@ -56,6 +56,10 @@ bool primalFeasible(ClpSimplex& s);
 // runClp - one simplex or barrier solve with the model's parameters; returns Clp's status.
 int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
            bool relaxation = false, double objScale = 1);
+// rowBeyond - whether row i asks for more than infinity (1e30 and beyond: at least +infinity,
+// at most -infinity, or equal to either).
+bool rowBeyond(const pvModelRec& m, int i);
+
 // sideBeyond - the first row whose right-hand side is not a number or asks for more than
 // infinity (1e30 and beyond: at least +infinity, at most -infinity, or equal to either), else
 // -2. Such a row holds nowhere: a side that ran over (@EXP(1000)) is no limit to drop.

@@ -105,6 +105,13 @@ struct Slopes {
     rows.hessPattern(hr.data(), hc.data());
     return !rows.objGradient(x, g.data()) && !rows.jacobian(x, jac.data());
   }
+  // terms - per row of M, the size of its terms at x (the sum of |slope x_j|), the slopes taken
+  // at x.
+  std::vector<double> terms(int M, const double* x) const {
+    std::vector<double> t(M, 0.0);
+    for (size_t k = 0; k < jac.size(); ++k) t[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+    return t;
+  }
 };
 
 // Along a ray p + t d: the slopes and second derivatives of every row (slot m the objective,
@@ -284,10 +291,10 @@ bool solveScaled(std::vector<double>& a, std::vector<double>& b, int n) {
 // independentRows - of the rows marked in atRow, in their order, those whose slopes in the
 // free columns (free[j] their places, nfree of them) do not lie within the span of the slopes
 // of the rows kept before them (by Gram-Schmidt on the columns scaled to a largest entry of 1,
-// a row kept where at least 1e-9 of its length is left); kept[i] set for those. A row implied by others (a multiple, or more rows holding
-// than free columns, as at a degenerate vertex) would make the step's system singular; the
-// rows kept meet it where the model's rows are consistent, which the checks after the step
-// confirm.
+// a row kept where at least 1e-9 of its length is left); kept[i] set for those. A row implied
+// by others (a multiple, or more rows holding than free columns, as at a degenerate vertex)
+// would make the step's system singular; the rows kept meet it where the model's rows are
+// consistent, which the checks after the step confirm.
 void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& jc,
                      const std::vector<double>& jac, const std::vector<int>& free, int nfree,
                      const std::vector<char>& atRow, std::vector<char>& kept) {
@@ -311,22 +318,24 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
   for (int i = 0; i < M; ++i) {
     if (!atRow[i] || dense[i].empty() || (int)basis.size() >= nfree) continue;
     std::vector<double>& v = dense[i];
-    double length = 0;
-    for (double e : v) length += e * e;
-    length = std::sqrt(length);
+    // unit - v brought to length 1; its length before
+    auto unit = [&v] {
+      double length = 0;
+      for (double e : v) length += e * e;
+      length = std::sqrt(length);
+      if (length > 0 && std::isfinite(length))
+        for (double& e : v) e /= length;
+      return length;
+    };
+    const double length = unit();
     if (!(length > 0) || !std::isfinite(length)) continue;
-    for (double& e : v) e /= length;
     for (int twice = 0; twice < 2; ++twice)
       for (const auto& q : basis) {
         double d = 0;
         for (int j = 0; j < nfree; ++j) d += q[j] * v[j];
         for (int j = 0; j < nfree; ++j) v[j] -= d * q[j];
       }
-    double left = 0;
-    for (double e : v) left += e * e;
-    left = std::sqrt(left);
-    if (!(left > 1e-9)) continue;
-    for (double& e : v) e /= left;
+    if (!(unit() > 1e-9)) continue;
     basis.push_back(std::move(v));
     kept[i] = 1;
   }
@@ -416,8 +425,7 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
   // rows: met to the size of their terms; the room each leaves on the side of its multiplier
-  std::vector<double> rowTerms(M, 0.0), red(n), s(n);
-  for (int k = 0; k < nnzJ; ++k) rowTerms[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+  std::vector<double> rowTerms = sl.terms(M, x.data()), red(n), s(n);
   double gap = 0;
   for (int i = 0; i < M; ++i) {
     double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
@@ -710,8 +718,7 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     double after;
     Slopes sl;
     if (!known || !sl.at(m, rows, t.x.data())) return false;
-    std::vector<double> terms(m.m, 0.0);
-    for (size_t k = 0; k < sl.jac.size(); ++k) terms[sl.ir[k]] += std::fabs(sl.jac[k] * t.x[sl.jc[k]]);
+    const std::vector<double> terms = sl.terms(m.m, t.x.data());
     for (int i = 0; i < m.m; ++i) {
       if (rows.value(i, t.x.data(), &after)) return false;
       auto outside = [&](double v) {

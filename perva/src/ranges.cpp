@@ -7,6 +7,7 @@
 #include <gmpxx.h>
 
 #include "clpform.h"
+#include "exactlp.h"
 #include "nlp.h"
 #include "nlprows.h"
 
@@ -268,21 +269,7 @@ bool exactInverse(const pvModelRec& m, const std::vector<int>& cols, const std::
     for (int e = m.colbeg[cols[c]]; e < m.colbeg[cols[c] + 1]; ++e)
       if (rowpos[m.rowind[e]] >= 0) a[rowpos[m.rowind[e]]][c] = m.val[e];
   for (int q = 0; q < k; ++q) a[q][k + q] = 1;
-  for (int c = 0; c < k; ++c) {
-    int p = c;
-    while (p < k && sgn(a[p][c]) == 0) ++p;
-    if (p == k) return false;
-    std::swap(a[p], a[c]);
-    mpq_class piv = a[c][c];
-    for (mpq_class& v : a[c]) v /= piv;
-    for (int q = 0; q < k; ++q) {
-      if (q == c || sgn(a[q][c]) == 0) continue;
-      mpq_class f = a[q][c];
-      for (int w = c; w < 2 * k; ++w)
-        if (sgn(a[c][w]) != 0) a[q][w] -= f * a[c][w];
-    }
-  }
-  return true;
+  return gaussJordan(a, k);
 }
 
 // exactRanges - the ranges of the basis status of m in rational arithmetic on the numbers of
