@@ -728,6 +728,11 @@ def basis_mismatch(m, basis, obj, cols, rows, text):
 
 # ---- the trial -------------------------------------------------------------------------------
 
+def command_of(family):
+    """command_of - the commands a model of the family is put through."""
+    return "GO\nRANGE" if family == "range" else "GO"
+
+
 def ours(tavro, m, work, command):
     """ours - one model through the console host; its whole output."""
     script = "SET DUALCO 2\nMODEL:\n%s\nEND\n%s\nQUIT\n" % (to_tavro(m), command)
@@ -736,6 +741,29 @@ def ours(tavro, m, work, command):
     except subprocess.TimeoutExpired:
         return "timeout"
     return p.stdout + p.stderr + ("" if p.returncode == 0 else "\ncrash (exit %d)" % p.returncode)
+
+
+def ours_batch(tavro, models, work, command):
+    """ours_batch - the models through one run of the console host, each model's output diverted
+    to a file of its own (a run of the host costs its start); where that run fails, each model
+    in a run of its own."""
+    script = ["SET DUALCO 2"]
+    for k, m in enumerate(models):
+        script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", command, "RVRT"]
+    script.append("QUIT")
+    try:
+        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
+                           cwd=work, timeout=120 * len(models))
+        failed = p.returncode != 0
+    except subprocess.TimeoutExpired:
+        failed = True
+    if failed:
+        return [ours(tavro, m, work, command) for m in models]
+    texts = []
+    for k in range(len(models)):
+        with open(os.path.join(work, "out%d.txt" % k)) as f:
+            texts.append(f.read())
+    return texts
 
 
 def knife_edge(m, work, ref):
@@ -757,10 +785,11 @@ def refusal(m, text, st, ref, work):
     return ("refused" if same_answer(m, peer, ref) else "excused", "%s; cbc %s %s" % (st, peer[0], peer[1]))
 
 
-def check(tavro, family, seed, index, work):
+def check(tavro, family, m, work, text=None):
     """check - one model: (verdict kind, detail) with kind agree, disagree, refused, excused,
-    knife, skipped or reference failed."""
-    m = generate(seed, index, family)
+    knife, skipped or reference failed; text is our output for it when already made."""
+    if text is None:
+        text = ours(tavro, m, work, command_of(family))
     if family == "range":
         ref = glpk(m, work, ["--exact"], ranges=True)
         basis = glpk_basis(m, work)
@@ -769,7 +798,6 @@ def check(tavro, family, seed, index, work):
         exact = exact_ranges(m, basis)
         if exact is None:
             return ("skipped", "degenerate")
-        text = ours(tavro, m, work, "GO\nRANGE")
         res = difftest.parse(text)
         if res["status"] != "optimal":
             return refusal(m, text, res["status"], ref, work) or ("disagree", "status %s" % res["status"])
@@ -785,7 +813,6 @@ def check(tavro, family, seed, index, work):
     ref = glpk(m, work, ["--exact"])
     if ref[0] == "reference failed":
         return ("reference failed", "")
-    text = ours(tavro, m, work, "GO")
     res = difftest.parse(text)
     st = res["status"]
     if st == "no root":                               # no value fits a fixed variable's row
@@ -831,7 +858,18 @@ def trial(args):
     tavro, family, seed, indices = args
     work = tempfile.mkdtemp(prefix="tavro-edge-")
     try:
-        return [(i,) + check(tavro, family, seed, i, work) for i in indices]
+        models = [generate(seed, i, family) for i in indices]
+        texts = ours_batch(tavro, models, work, command_of(family))
+        verdicts = []
+        for i, m, text in zip(indices, models, texts):
+            kind, why = check(tavro, family, m, work, text)
+            if not kind.startswith(("agree", "skipped")) and kind != "reference failed" and len(models) > 1:
+                # a verdict against us is confirmed in a run of its own
+                alone = check(tavro, family, m, work)
+                kind, why = alone if not alone[0].startswith(("agree", "skipped")) else \
+                    ("disagree", "only after other models: %s: %s" % (kind, why))
+            verdicts.append((i, kind, why))
+        return verdicts
     finally:
         for f in os.listdir(work):
             os.remove(os.path.join(work, f))
@@ -860,8 +898,8 @@ def main():
         m = generate(a.seed, a.show, a.family)
         work = tempfile.mkdtemp(prefix="tavro-edge-")
         print("model %d:\n%s\n\nMathProg:\n%s" % (a.show, to_tavro(m), to_mathprog(m)))
-        print("verdict: %s %s" % check(tavro, a.family, a.seed, a.show, work))
-        print(ours(tavro, m, work, "GO\nRANGE" if a.family == "range" else "GO"))
+        print("verdict: %s %s" % check(tavro, a.family, m, work))
+        print(ours(tavro, m, work, command_of(a.family)))
         return 0
     return run(tavro, a.family, a)
 
