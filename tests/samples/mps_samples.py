@@ -15,11 +15,8 @@ import tempfile
 OUTCOME = {"infeasible": "No feasible solution found.", "unbounded": "Unbounded solution."}
 
 
-def check(tavro, path, want, work):
-    if not os.path.exists(path):
-        return "missing (scripts/install-deps installs it)"
-    script = "TERSE\nRMPS %s\nGO\nQUIT\n" % path
-    out = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=120).stdout
+def verdict(out, want):
+    """verdict - None when the output out gives the table's outcome want, else what it gives."""
     if want in OUTCOME:
         return None if OUTCOME[want] in out else "not " + want
     m = re.search(r"Objective value:\s*(\S+)", out)
@@ -31,6 +28,32 @@ def check(tavro, path, want, work):
     return None
 
 
+def solve(tavro, paths, work):
+    """solve - the outputs of the files imported and solved in one run of the console host (a
+    run costs its start), each diverted to a file of its own; where that run fails, each file in
+    a run of its own."""
+    script = ["TERSE"]
+    for k, path in enumerate(paths):
+        script += ["DIVERT out%d.txt" % k, "RMPS %s" % path, "GO", "RVRT"]
+    script.append("QUIT")
+    try:
+        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
+                           cwd=work, timeout=120 * len(paths))
+        failed = p.returncode != 0
+    except subprocess.TimeoutExpired:
+        failed = True
+    if failed and len(paths) > 1:
+        return [solve(tavro, [path], work)[0] for path in paths]
+    if failed:                    # one file: whatever the host wrote before it failed
+        out = os.path.join(work, "out0.txt")
+        return [(open(out).read() if os.path.exists(out) else "") + (p.stdout if p else "")]
+    outs = []
+    for k in range(len(paths)):
+        with open(os.path.join(work, "out%d.txt" % k)) as f:
+            outs.append(f.read())
+    return outs
+
+
 def main():
     tavro = os.path.abspath(sys.argv[1])
     table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mps_optima.txt")
@@ -39,9 +62,12 @@ def main():
         k, n = (int(v) for v in sys.argv[3].split("/"))
         rows = rows[k::n]         # every N-th: the few long solves fall into different parts
     failed = 0
+    missing = "missing (scripts/install-deps installs it)"
     with tempfile.TemporaryDirectory() as work:
+        present = [path for path, _ in rows if os.path.exists(path)]
+        outs = dict(zip(present, solve(tavro, present, work))) if present else {}
         for path, want in rows:
-            err = check(tavro, path, want, work)
+            err = verdict(outs[path], want) if path in outs else missing
             print("%-50s %s" % (path, "ok" if err is None else err))
             failed += err is not None
     sys.exit(1 if failed else 0)
