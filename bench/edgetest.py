@@ -734,26 +734,33 @@ def command_of(family):
 
 
 def ours(tavro, m, work, command):
-    """ours - one model through the console host; its whole output."""
-    script = "SET DUALCO 2\nMODEL:\n%s\nEND\n%s\nQUIT\n" % (to_tavro(m), command)
+    """ours - one model through the console host; its output diverted to a file, as a batch's
+    is (so that both have one form), or the host's whole output where it failed."""
+    out = os.path.join(work, "alone.txt")
+    if os.path.exists(out):
+        os.remove(out)
+    script = "SET DUALCO 2\nDIVERT alone.txt\nMODEL:\n%s\nEND\n%s\nRVRT\nQUIT\n" % (to_tavro(m), command)
     try:
         p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=120)
     except subprocess.TimeoutExpired:
         return "timeout"
-    return p.stdout + p.stderr + ("" if p.returncode == 0 else "\ncrash (exit %d)" % p.returncode)
+    if p.returncode != 0:
+        return p.stdout + p.stderr + "\ncrash (exit %d)" % p.returncode
+    with open(out) as f:
+        return f.read()
 
 
 def ours_batch(tavro, models, work, command):
     """ours_batch - the models through one run of the console host, each model's output diverted
     to a file of its own (a run of the host costs its start); where that run fails, each model
-    in a run of its own."""
+    in a run of its own (a batch that hangs is given up well within the test's own limit)."""
     script = ["SET DUALCO 2"]
     for k, m in enumerate(models):
         script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", command, "RVRT"]
     script.append("QUIT")
     try:
         p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
-                           cwd=work, timeout=120 * len(models))
+                           cwd=work, timeout=min(120 * len(models), 300))
         failed = p.returncode != 0
     except subprocess.TimeoutExpired:
         failed = True
@@ -897,9 +904,13 @@ def main():
     if a.show is not None:
         m = generate(a.seed, a.show, a.family)
         work = tempfile.mkdtemp(prefix="tavro-edge-")
-        print("model %d:\n%s\n\nMathProg:\n%s" % (a.show, to_tavro(m), to_mathprog(m)))
-        print("verdict: %s %s" % check(tavro, a.family, m, work))
-        print(ours(tavro, m, work, command_of(a.family)))
+        try:
+            print("model %d:\n%s\n\nMathProg:\n%s" % (a.show, to_tavro(m), to_mathprog(m)))
+            print("verdict: %s %s" % check(tavro, a.family, m, work))
+            print(ours(tavro, m, work, command_of(a.family)))
+        finally:
+            import shutil
+            shutil.rmtree(work, ignore_errors=True)
         return 0
     return run(tavro, a.family, a)
 
