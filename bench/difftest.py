@@ -946,6 +946,25 @@ def parse(text):
     return res
 
 
+def run_script(tavro, lines, work, files, timeout):
+    """run_script - the command lines through one run of the console host in the folder work,
+    and the texts of the files the run diverted its output to (files, named in work): (texts,
+    run). texts is None where the run failed: run is the finished run that ended with an error,
+    or None past timeout seconds."""
+    try:
+        p = subprocess.run([tavro], input="\n".join(lines) + "\n", capture_output=True, text=True,
+                           cwd=work, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, None
+    if p.returncode != 0:
+        return None, p
+    texts = []
+    for name in files:
+        with open(os.path.join(work, name)) as f:
+            texts.append(f.read())
+    return texts, p
+
+
 def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prelude=()):
     """run_tavro - runs the command (GO: solves) on the models in one run of the console host,
     each model's output diverted to a file of its own and read by reader; when the run fails,
@@ -957,24 +976,16 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
         script += getattr(m, "prelude", []) + \
             ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m, named), "END", command, "RVRT"]
     script.append("QUIT")
-    try:
-        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
-                           cwd=work, timeout=20 * len(models))
-        failed = p.returncode != 0
-    except subprocess.TimeoutExpired:
-        p, failed = None, True
-    if failed and len(models) > 1:
+    texts, p = run_script(tavro, script, work, ["out%d.txt" % k for k in range(len(models))],
+                          20 * len(models))
+    if texts is None and len(models) > 1:
         return [run_tavro(tavro, [m], work, command, reader, named, prelude)[0] for m in models]
-    if failed:
+    if texts is None:
         if p is None:
             return [{"status": "timeout", "text": "", "objective": None, "values": {}}]
         return [{"status": "crash (exit %d)" % p.returncode, "text": p.stdout + p.stderr,
                  "objective": None, "values": {}}]
-    res = []
-    for k in range(len(models)):
-        with open(os.path.join(work, "out%d.txt" % k)) as f:
-            res.append(reader(f.read()))
-    return res
+    return [reader(t) for t in texts]
 
 
 def objective_size(m, x):

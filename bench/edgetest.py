@@ -739,15 +739,13 @@ def ours(tavro, m, work, command):
     out = os.path.join(work, "alone.txt")
     if os.path.exists(out):
         os.remove(out)
-    script = "SET DUALCO 2\nDIVERT alone.txt\nMODEL:\n%s\nEND\n%s\nRVRT\nQUIT\n" % (to_tavro(m), command)
-    try:
-        p = subprocess.run([tavro], input=script, capture_output=True, text=True, cwd=work, timeout=120)
-    except subprocess.TimeoutExpired:
+    script = ["SET DUALCO 2", "DIVERT alone.txt", "MODEL:", to_tavro(m), "END", command, "RVRT"]
+    texts, p = difftest.run_script(tavro, script + ["QUIT"], work, ["alone.txt"], 120)
+    if texts is not None:
+        return texts[0]
+    if p is None:
         return "timeout"
-    if p.returncode != 0:
-        return p.stdout + p.stderr + "\ncrash (exit %d)" % p.returncode
-    with open(out) as f:
-        return f.read()
+    return p.stdout + p.stderr + "\ncrash (exit %d)" % p.returncode
 
 
 def ours_batch(tavro, models, work, command):
@@ -757,20 +755,10 @@ def ours_batch(tavro, models, work, command):
     script = ["SET DUALCO 2"]
     for k, m in enumerate(models):
         script += ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m), "END", command, "RVRT"]
-    script.append("QUIT")
-    try:
-        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
-                           cwd=work, timeout=min(120 * len(models), 300))
-        failed = p.returncode != 0
-    except subprocess.TimeoutExpired:
-        failed = True
-    if failed:
-        return [ours(tavro, m, work, command) for m in models]
-    texts = []
-    for k in range(len(models)):
-        with open(os.path.join(work, "out%d.txt" % k)) as f:
-            texts.append(f.read())
-    return texts
+    texts, _ = difftest.run_script(tavro, script + ["QUIT"], work,
+                                   ["out%d.txt" % k for k in range(len(models))],
+                                   min(120 * len(models), 300))
+    return texts if texts is not None else [ours(tavro, m, work, command) for m in models]
 
 
 def knife_edge(m, work, ref):

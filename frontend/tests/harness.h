@@ -23,6 +23,7 @@
 #include <vector>
 #include <zlib.h>
 #include "app.h"
+#include "statuswnd.h"
 #include "dialogs.h"
 #include "enginedlgs.h"
 #include "mainframe.h"
@@ -205,6 +206,11 @@ protected:
         QStringList t;
         for (QMdiSubWindow* s : app.mainFrame()->mdiArea()->subWindowList()) t << s->windowTitle();
         return t;
+    }
+    // solverAtWork - the solver is at work: the status window says a solve runs, and the status
+    // bar that it solves the model.
+    static bool solverAtWork(CTAVROApp& app) {
+        return StatusWindow()->solving() && app.mainFrame()->paneText().contains(QLatin1String("Solving model"));
     }
     void snap(QWidget* w, const QString& what) { shot(w, caseName_ + QLatin1Char('-') + what); }
     // fresh - a case class clears here what it records, before each case

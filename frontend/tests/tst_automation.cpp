@@ -459,7 +459,7 @@ private slots:
             watcher = std::make_unique<QDBusPendingCallWatcher>(client.bus().asyncCall(m));
             // the client goes once the solver is at work (the status bar says it solves the model)
             leave = [&] {
-                if (!StatusWindow()->solving() || !app->mainFrame()->paneText().contains(QLatin1String("Solving model"))) {
+                if (!solverAtWork(*app)) {
                     QTimer::singleShot(10, leave);
                     return;
                 }

@@ -224,7 +224,7 @@ private slots:
             // a fixed wait
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&, v] {
-                if (!StatusWindow()->solving() || !app->mainFrame()->paneText().contains(QLatin1String("Solving model"))) return;
+                if (!solverAtWork(*app)) return;
                 poll.stop();
                 solvingAtQuestion = StatusWindow()->solving();
                 buttonPressed = app->action(ID_SOLVE)->isChecked();

@@ -97,8 +97,6 @@ class IntervalRow {
   bool backward(Ival* box);
 };
 
-// The rows of a model as interval functions: row r (m: the objective) has an activity range
-// on a box (for constraints the value compared with the right-hand side).
 // What the curvature of a quadratic part comes to whatever the box (see convex.cpp): its
 // shape (CURVED, CONVEX or CONCAVE), the least shift of its Hessian that proves it, and its
 // columns; known once worked out.
@@ -109,6 +107,8 @@ struct FormShape {
   std::vector<int> cols;
 };
 
+// The rows of a model as interval functions: row r (m: the objective) has an activity range
+// on a box (for constraints the value compared with the right-hand side).
 class IntervalModel {
  public:
   explicit IntervalModel(pvModelRec& m);

@@ -40,6 +40,17 @@ struct Entry {
   bool isLinear() const { return nb == ne && qb == qe && !nl; }
 };
 
+// lowOfProduct - what a * b rounds off, a's and b's own low parts (al, bl: what made them
+// rounded off) carried along: (a + al)(b + bl) is a * b plus this, to twice a double's precision.
+inline double lowOfProduct(double a, double al, double b, double bl) {
+  return std::fma(a, b, -(a * b)) + a * bl + al * b;
+}
+
+// lowOfQuotient - the same for q, the rounded a / b.
+inline double lowOfQuotient(double a, double al, double b, double bl, double q) {
+  return (std::fma(-q, b, a) + al - q * bl) / b;
+}
+
 struct Decoder {
   pvModelRec& m;
   const int* code;
@@ -78,9 +89,8 @@ struct Decoder {
 
   // scale - multiplies the entry's constant, linear and quadratic parts by f.
   void scale(Entry& e, double f) {
-    const double p = e.c * f;
-    e.cl = std::fma(e.c, f, -p) + e.cl * f;
-    e.c = p;
+    e.cl = lowOfProduct(e.c, e.cl, f, 0.0);
+    e.c *= f;
     e.cs *= std::fabs(f);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
@@ -89,7 +99,7 @@ struct Decoder {
   // divide - divides the entry's constant, linear and quadratic parts by d.
   void divide(Entry& e, double d) {
     const double q = e.c / d;
-    e.cl = (std::fma(-q, d, e.c) + e.cl) / d;
+    e.cl = lowOfQuotient(e.c, e.cl, d, 0.0, q);
     e.c = q;
     e.cs /= std::fabs(d);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
@@ -151,11 +161,11 @@ struct Decoder {
       const Entry &x = st[st.size() - 2], &y = st.back();
       if (op == Op::MULTIPLY) {
         cs = x.cs * y.cs;
-        cl = std::fma(x.c, y.c, -(x.c * y.c)) + x.c * y.cl + x.cl * y.c;
+        cl = lowOfProduct(x.c, x.cl, y.c, y.cl);
       } else {
         const double q = x.c / y.c;
         cs = (x.cs + std::fabs(q) * y.cs) / std::fabs(y.c);
-        cl = (std::fma(-q, y.c, x.c) + x.cl - q * y.cl) / y.c;
+        cl = lowOfQuotient(x.c, x.cl, y.c, y.cl, q);
       }
     }
     double r = 0;
@@ -235,7 +245,7 @@ struct Decoder {
           for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= bc;
           for (uint32_t t = b.lb; t < b.le; ++t) lin[t].v *= ac;
           Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false, a.cs * b.cs,
-                  std::fma(ac, bc, -(ac * bc)) + ac * b.cl + a.cl * bc};
+                  lowOfProduct(ac, a.cl, bc, b.cl)};
           st.pop_back();
           st.back() = r;
           return true;

@@ -8,9 +8,11 @@ infeasible or unbounded report.
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+import difftest  # noqa: E402
 
 OUTCOME = {"infeasible": "No feasible solution found.", "unbounded": "Unbounded solution."}
 
@@ -35,23 +37,14 @@ def solve(tavro, paths, work):
     script = ["TERSE"]
     for k, path in enumerate(paths):
         script += ["DIVERT out%d.txt" % k, "RMPS %s" % path, "GO", "RVRT"]
-    script.append("QUIT")
-    try:
-        p = subprocess.run([tavro], input="\n".join(script) + "\n", capture_output=True, text=True,
-                           cwd=work, timeout=120 * len(paths))
-        failed = p.returncode != 0
-    except subprocess.TimeoutExpired:
-        failed = True
-    if failed and len(paths) > 1:
+    texts, p = difftest.run_script(tavro, script + ["QUIT"], work,
+                                   ["out%d.txt" % k for k in range(len(paths))], 120 * len(paths))
+    if texts is not None:
+        return texts
+    if len(paths) > 1:
         return [solve(tavro, [path], work)[0] for path in paths]
-    if failed:                    # one file: whatever the host wrote before it failed
-        out = os.path.join(work, "out0.txt")
-        return [(open(out).read() if os.path.exists(out) else "") + (p.stdout if p else "")]
-    outs = []
-    for k in range(len(paths)):
-        with open(os.path.join(work, "out%d.txt" % k)) as f:
-            outs.append(f.read())
-    return outs
+    out = os.path.join(work, "out0.txt")   # one file: whatever the host wrote before it failed
+    return [(open(out).read() if os.path.exists(out) else "") + (p.stdout if p else "")]
 
 
 def main():
