@@ -448,8 +448,12 @@ struct Decoder {
     // decimal data into doubles may move it, two units of rounding of the constants' size, is
     // none: a row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by
     // 5.6E-17; 1E15 + 1 - 1E15 is 1
-    if (row < 0) m.objconst = e.c;
-    else m.rhs[row] = std::fabs(e.c + e.cl) <= 2 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
+    if (row < 0) {
+      m.objconst = e.c;
+    } else {
+      m.rhs[row] = std::fabs(e.c + e.cl) <= 2 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
+      m.rhsSize[row] = e.cs;
+    }
     if (!hasNL && e.qb != e.qe) {
       // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
       auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
@@ -567,6 +571,7 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
     m.sense = (nobjs == 1 && objsense && *objsense == -1) ? -1 : 1;
     m.obj.assign(nvars, 0.0);
     m.rhs.assign(ncons, 0.0);
+    m.rhsSize.assign(ncons, 0.0);
     m.contype.assign(contype, contype + ncons);
     m.vartype.assign(nvars, 'C');
     if (vartype) m.vartype.assign(vartype, vartype + nvars);
