@@ -140,7 +140,7 @@ void clearModel(pvModelRec& m) {
   m.n = m.m = 0;
   m.sense = 1;
   m.objconst = 0;
-  release(m.obj, m.rhs, m.rhsSize, m.contype, m.rowind, m.val, m.lb, m.ub, m.vartype, m.quad, m.nlrow,
+  release(m.obj, m.rhs, m.rhsRoom, m.contype, m.rowind, m.val, m.lb, m.ub, m.vartype, m.quad, m.nlrow,
           m.nlobj, m.nlconflag, m.code, m.numbers, m.rowbeg, m.rowlen, m.start, m.rownames,
           m.colnames);
   m.colbeg.assign(1, 0);

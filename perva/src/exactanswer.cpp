@@ -59,9 +59,10 @@ bool agrees(const pvModelRec& m, const std::vector<double>& x, const ExactOutcom
 }
 
 // withinRounding - true when t has a point in rationals once each finite side and bound is
-// widened by four units of rounding of its size at x (the largest of the side, the row's terms
-// there and the constants the loader summed into the side, as where columns that rows fix were
-// put in; of the bound and x's value): the data then fail only by what reading decimals into
+// widened by four units of rounding of its size at x (the larger of the side and the row's
+// terms there, of the bound and x's value), and each side by twice the room the loader found
+// in it (the rounding of constants summed into it, as where columns that rows fix were put in;
+// none for whole numbers that cancel): the data then fail only by what reading decimals into
 // doubles may move them (0.14 + 6.2 + 1.2 supplied against 0.15 + 4.14 + 2.18 + 1.07 asked).
 // False also where that solve cannot be made.
 bool withinRounding(pvModelRec& m, const CoinForm& t, const std::vector<double>& x) {
@@ -72,13 +73,13 @@ bool withinRounding(pvModelRec& m, const CoinForm& t, const std::vector<double>&
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       terms[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
-  auto widen = [w](double& lo, double& up, double size) {
-    if (std::isfinite(lo)) lo -= w * std::max(size, std::fabs(lo));
-    if (std::isfinite(up)) up += w * std::max(size, std::fabs(up));
+  auto widen = [w](double& lo, double& up, double size, double room) {
+    if (std::isfinite(lo)) lo -= w * std::max(size, std::fabs(lo)) + 2 * room;
+    if (std::isfinite(up)) up += w * std::max(size, std::fabs(up)) + 2 * room;
   };
   for (int i = 0; i < m.m; ++i)
-    widen(f.rowlb[i], f.rowub[i], std::max(terms[i], i < (int)m.rhsSize.size() ? m.rhsSize[i] : 0.0));
-  for (int j = 0; j < m.n; ++j) widen(f.collb[j], f.colub[j], std::fabs(x[j]));
+    widen(f.rowlb[i], f.rowub[i], terms[i], i < (int)m.rhsRoom.size() ? m.rhsRoom[i] : 0.0);
+  for (int j = 0; j < m.n; ++j) widen(f.collb[j], f.colub[j], std::fabs(x[j]), 0.0);
   std::fill(f.cost.begin(), f.cost.end(), 0.0);
   std::fill(f.objective.begin(), f.objective.end(), 0.0);
   ExactOutcome r;

@@ -34,8 +34,10 @@ struct Entry {
   bool nl;          // has a nonlinear remainder
   // the size of the constants summed into c (with the factors they were taken by), and what
   // c's sums and products rounded off (c + cl is the constant to twice a double's precision):
-  // 0.3 - 0.2 - 0.1 is 5.6E-17 in doubles, -2.8E-17 exactly, of a sum of size 0.6
-  double cs = 0, cl = 0;
+  // 0.3 - 0.2 - 0.1 is 5.6E-17 in doubles, -2.8E-17 exactly, of a sum of size 0.6. cr: the same
+  // size of the constants that reading may have rounded (all but whole numbers; a value worked
+  // out, such as a column that rows fix, counts as read), to first order.
+  double cs = 0, cl = 0, cr = 0;
   bool isConst() const { return lb == le && nb == ne && qb == qe && !nl; }
   bool isLinear() const { return nb == ne && qb == qe && !nl; }
 };
@@ -49,6 +51,17 @@ inline double lowOfProduct(double a, double al, double b, double bl) {
 // lowOfQuotient - the same for q, the rounded a / b.
 inline double lowOfQuotient(double a, double al, double b, double bl, double q) {
   return (std::fma(-q, b, a) + al - q * bl) / b;
+}
+
+// readSize - the size of c where reading it from decimals may have rounded it; 0 for a whole
+// number and for a value of at most 40 significant bits (1000000.5, 0.375), which a double
+// holds as written: a decimal that reading rounds fills all 53 of them but by chance.
+inline double readSize(double c) {
+  if (!std::isfinite(c)) return std::fabs(c);
+  if (c == 0 || (std::fabs(c) < 0x1p53 && c == std::trunc(c))) return 0.0;
+  int e;
+  const uint64_t bits = (uint64_t)std::ldexp(std::fabs(std::frexp(c, &e)), 53);
+  return __builtin_ctzll(bits) >= 13 ? 0.0 : std::fabs(c);
 }
 
 struct Decoder {
@@ -83,23 +96,28 @@ struct Decoder {
   // push - a constant entry with empty parts.
   void push(double c) {
     Entry e{c, (uint32_t)lin.size(), (uint32_t)lin.size(), (uint32_t)nlc.size(),
-            (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false, std::fabs(c)};
+            (uint32_t)nlc.size(), (uint32_t)qd.size(), (uint32_t)qd.size(), false, std::fabs(c), 0,
+            readSize(c)};
     st.push_back(e);
   }
 
-  // scale - multiplies the entry's constant, linear and quadratic parts by f.
-  void scale(Entry& e, double f) {
+  // scale - multiplies the entry's constant, linear and quadratic parts by f (fr: f's own
+  // size in reading, cr).
+  void scale(Entry& e, double f, double fr = 0) {
     e.cl = lowOfProduct(e.c, e.cl, f, 0.0);
+    e.cr = e.cr * std::fabs(f) + std::fabs(e.c) * fr;
     e.c *= f;
     e.cs *= std::fabs(f);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v *= f;
     for (uint32_t k = e.qb; k < e.qe; ++k) qd[k].v *= f;
   }
 
-  // divide - divides the entry's constant, linear and quadratic parts by d.
-  void divide(Entry& e, double d) {
+  // divide - divides the entry's constant, linear and quadratic parts by d (dr: d's own size
+  // in reading, cr).
+  void divide(Entry& e, double d, double dr) {
     const double q = e.c / d;
     e.cl = lowOfQuotient(e.c, e.cl, d, 0.0, q);
+    e.cr = (e.cr + std::fabs(q) * dr) / std::fabs(d);
     e.c = q;
     e.cs /= std::fabs(d);
     for (uint32_t k = e.lb; k < e.le; ++k) lin[k].v /= d;
@@ -138,6 +156,7 @@ struct Decoder {
     a.cl += sign * b.cl + ((a.c - (sum - back)) + (bc - back));  // what the sum rounded off
     a.c = sum;
     a.cs += b.cs;
+    a.cr += b.cr;
     a.le = b.le;
     a.ne = b.ne;
     a.qe = b.qe;
@@ -156,16 +175,18 @@ struct Decoder {
     for (int t = 0; t < k; ++t) a[t] = st[st.size() - k + t].c;
     // a product or quotient carries the sizes of its operands' constants and what it rounds
     // off; any other value is measured by itself
-    double cs = -1, cl = 0;
+    double cs = -1, cl = 0, cr = 0;
     if (k == 2 && (op == Op::MULTIPLY || op == Op::DIVIDE)) {
       const Entry &x = st[st.size() - 2], &y = st.back();
       if (op == Op::MULTIPLY) {
         cs = x.cs * y.cs;
         cl = lowOfProduct(x.c, x.cl, y.c, y.cl);
+        cr = x.cr * std::fabs(y.c) + std::fabs(x.c) * y.cr;
       } else {
         const double q = x.c / y.c;
         cs = (x.cs + std::fabs(q) * y.cs) / std::fabs(y.c);
         cl = lowOfQuotient(x.c, x.cl, y.c, y.cl, q);
+        cr = (x.cr + std::fabs(q) * y.cr) / std::fabs(y.c);
       }
     }
     double r = 0;
@@ -180,9 +201,10 @@ struct Decoder {
     }
     st.resize(st.size() - k);
     push(r);
-    if (cs >= std::fabs(r) && std::isfinite(cs) && std::isfinite(cl)) {
+    if (cs >= std::fabs(r) && std::isfinite(cs) && std::isfinite(cl) && std::isfinite(cr)) {
       st.back().cs = cs;
       st.back().cl = cl;
+      st.back().cr = cr;
     }
     return true;
   }
@@ -205,6 +227,7 @@ struct Decoder {
     a.c = c * c;
     a.cl = std::fma(c, c, -a.c) + 2 * c * a.cl;
     a.cs *= a.cs;
+    a.cr *= 2 * std::fabs(c);
   }
 
   // binary - PLUS .. POWER and the other two-operand codes.
@@ -224,17 +247,17 @@ struct Decoder {
       case Op::MULTIPLY:
         if (a.isConst() && b.isConst()) return fold(op, 2);
         if (a.isConst()) {
-          double f = a.c;
+          double f = a.c, fr = a.cr;
           Entry r = b;
           st.pop_back();
           st.back() = r;
-          scale(st.back(), f);
+          scale(st.back(), f, fr);
           return true;
         }
         if (b.isConst()) {
-          double f = b.c;
+          double f = b.c, fr = b.cr;
           st.pop_back();
-          scale(st.back(), f);
+          scale(st.back(), f, fr);
           return true;
         }
         if (recog && a.isLinear() && b.isLinear()) {
@@ -245,7 +268,7 @@ struct Decoder {
           for (uint32_t s = a.lb; s < a.le; ++s) lin[s].v *= bc;
           for (uint32_t t = b.lb; t < b.le; ++t) lin[t].v *= ac;
           Entry r{ac * bc, a.lb, b.le, a.nb, b.ne, a.qb, (uint32_t)qd.size(), false, a.cs * b.cs,
-                  lowOfProduct(ac, a.cl, bc, b.cl)};
+                  lowOfProduct(ac, a.cl, bc, b.cl), a.cr * std::fabs(bc) + std::fabs(ac) * b.cr};
           st.pop_back();
           st.back() = r;
           return true;
@@ -259,9 +282,9 @@ struct Decoder {
             err = PVERR_NUMERIC;
             return false;
           }
-          double d = b.c;
+          double d = b.c, dr = b.cr;
           st.pop_back();
-          divide(st.back(), d);
+          divide(st.back(), d, dr);
           return true;
         }
         combine(2);
@@ -452,7 +475,9 @@ struct Decoder {
       m.objconst = e.c;
     } else {
       m.rhs[row] = std::fabs(e.c + e.cl) <= 2 * DBL_EPSILON * e.cs ? 0.0 : -e.c;
-      m.rhsSize[row] = e.cs;
+      // how far the side may be from the one its decimals give: what its sums and products
+      // rounded off, and half a unit of rounding of each constant that reading may have rounded
+      m.rhsRoom[row] = std::fabs(e.cl) + DBL_EPSILON / 2 * e.cr;
     }
     if (!hasNL && e.qb != e.qe) {
       // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
@@ -571,7 +596,7 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
     m.sense = (nobjs == 1 && objsense && *objsense == -1) ? -1 : 1;
     m.obj.assign(nvars, 0.0);
     m.rhs.assign(ncons, 0.0);
-    m.rhsSize.assign(ncons, 0.0);
+    m.rhsRoom.assign(ncons, 0.0);
     m.contype.assign(contype, contype + ncons);
     m.vartype.assign(nvars, 'C');
     if (vartype) m.vartype.assign(vartype, vartype + nvars);

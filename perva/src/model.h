@@ -86,8 +86,8 @@ struct pvModelRec {
   double objconst = 0;
   std::vector<double> obj;            // n (empty while a simplex solve holds the only copy)
   std::vector<double> rhs;            // m
-  std::vector<double> rhsSize;        // m: the size of the constants the loader summed into each
-                                      // side, which their rounding is measured by (absent: none)
+  std::vector<double> rhsRoom;        // m: how far each side may be from the one its decimals
+                                      // give, by the loader's sums of constants (absent: none)
   std::vector<char> contype;          // m: 'G' 'L' 'E'
   std::vector<int> colbeg;            // n + 1, linear matrix
   std::vector<int> rowind;            // (empty while a simplex solve holds the only copy)
