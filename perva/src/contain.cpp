@@ -1,22 +1,44 @@
-// contain.cpp - work run in a child process, its answer through a pipe.
+// contain.cpp - a helper process that serves requests, its answers through a socket.
 #include "contain.h"
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <csignal>
 
 namespace {
 
-// writeAll - the whole buffer into a file descriptor.
-bool writeAll(int fd, const void* data, size_t size) {
+// Answers after which a helper leaves, to be started afresh at the next request.
+constexpr int ANSWERS = 100;
+// The helper's end of its socket.
+constexpr int SOCKET = 3;
+// What a helper sends in place of an answer when it leaves unasked: it has read no request
+// since its last answer, so that one sent meanwhile is sent again to a new helper.
+constexpr int32_t LEAVING = -2;
+
+// sendAll, readAll - the whole buffer through a file descriptor; false at its end or an error.
+// Sending never raises SIGPIPE: a helper that ended is a failed request, not the caller's end.
+bool sendAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t k = write(fd, p, size);
+    ssize_t k = send(fd, p, size, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    size -= (size_t)k;
+  }
+  return true;
+}
+bool readAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t k = read(fd, p, size);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) return false;
     p += k;
@@ -25,63 +47,128 @@ bool writeAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// child - the child's part: the work, its answer (a count, then the numbers) into fd; never
-// returns.
-[[noreturn]] void child(const std::function<std::vector<int32_t>()>& work, int fd) {
-  int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) dup2(null, 2);
+// waiting - whether a request comes within idle milliseconds (or the caller's end: the read
+// tells).
+bool waiting(int idle) {
+  pollfd p = {SOCKET, POLLIN, 0};
+  int k;
+  while ((k = poll(&p, 1, idle)) < 0 && errno == EINTR) {
+  }
+  return k != 0;
+}
+
+// helper - the helper's part: its files set (the socket as SOCKET, the standard files on
+// /dev/null, nothing else of the caller's), then a request and its answer at a time (a count,
+// then the numbers) until it leaves; never returns.
+[[noreturn]] void helper(Helper::Serve serve, int idle, int socket) {
+  int s = fcntl(socket, F_DUPFD, SOCKET);
+  int null = open("/dev/null", O_RDWR);
+  for (int k = 0; k < SOCKET; ++k)
+    if (null >= 0) dup2(null, k);
+  if (s < 0 || (s != SOCKET && dup2(s, SOCKET) != SOCKET)) _exit(1);
+  close_range(SOCKET + 1, ~0U, 0);
+  // the caller's terminal interrupts the caller, which then stops asking
+  std::signal(SIGINT, SIG_IGN);
   struct rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
-  // the child lives for one answer: the heap it grows stays until it ends, rather than shrink
-  // and grow again (a kernel call and fresh pages each time) with every solve of the search
+  // the heap the helper grows stays for its next requests, rather than shrink and grow again
+  // (a kernel call and fresh pages each time) with every solve of a search
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, 4 << 20);
-  std::vector<int32_t> out;
-  try {
-    out = work();
-  } catch (...) {
-    _exit(1);
+  for (int answers = 0; answers < ANSWERS && waiting(idle); ++answers) {
+    uint64_t size = 0;
+    if (!readAll(SOCKET, &size, sizeof size)) _exit(0);
+    std::vector<char> request(size);
+    if (!readAll(SOCKET, request.data(), size)) _exit(0);
+    std::vector<int32_t> out;
+    try {
+      out = serve(request);
+    } catch (...) {
+      _exit(1);
+    }
+    int32_t count = (int32_t)out.size();
+    if (!sendAll(SOCKET, &count, sizeof count) ||
+        !sendAll(SOCKET, out.data(), out.size() * sizeof(int32_t)))
+      _exit(1);
   }
-  int32_t count = (int32_t)out.size();
-  bool ok = writeAll(fd, &count, sizeof count) && writeAll(fd, out.data(), out.size() * sizeof(int32_t));
-  _exit(ok ? 0 : 1);
+  sendAll(SOCKET, &LEAVING, sizeof LEAVING);
+  _exit(0);
+}
+
+// drop - closes the caller's end and reaps the helper: one that left is waited for; one still
+// running (its answer was not whole) is ended first (a caller that ignores its children's ends
+// has them reaped unseen).
+void drop(Helper& h, bool left) {
+  if (h.fd >= 0) close(h.fd);
+  int status = 0;
+  if (left) {
+    while (waitpid(h.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  } else if (h.pid > 0 && waitpid(h.pid, &status, WNOHANG) == 0) {
+    kill(h.pid, SIGKILL);
+    while (waitpid(h.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  h.fd = -1;
+  h.pid = -1;
+}
+
+// start - a new helper for h; false when none could start.
+bool start(Helper& h) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(sv[0]);
+    close(sv[1]);
+    return false;
+  }
+  if (pid == 0) helper(h.serve, h.idle, sv[1]);
+  close(sv[1]);
+  h.fd = sv[0];
+  h.pid = pid;
+  h.owner = getpid();
+  return true;
 }
 
 }  // namespace
 
-bool contained(const std::function<std::vector<int32_t>()>& work, std::vector<int32_t>& out) {
-  int fd[2];
-  if (pipe(fd) != 0) return false;
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(fd[0]);
-    close(fd[1]);
-    return false;
-  }
-  if (pid == 0) {
-    close(fd[0]);
-    child(work, fd[1]);
-  }
-  close(fd[1]);
-  std::vector<char> buf;
-  char chunk[4096];
-  for (;;) {
-    ssize_t k = read(fd[0], chunk, sizeof chunk);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    buf.insert(buf.end(), chunk, chunk + k);
-  }
-  close(fd[0]);
+Helper::~Helper() {
+  if (fd < 0) return;
+  close(fd);
   int status = 0;
-  pid_t w;
-  while ((w = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  if (owner == getpid())
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out) {
+  std::lock_guard<std::mutex> hold(h.lock);
+  if (h.fd >= 0 && h.owner != getpid()) {
+    // a child process of the caller: the helper is its parent's, to be neither asked nor ended
+    close(h.fd);
+    h.fd = -1;
+    h.pid = -1;
   }
-  // a caller that ignores its children's ends has them reaped unseen: the answer decides
-  bool ended = w == pid ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
-  std::vector<int32_t> in(buf.size() / sizeof(int32_t));
-  if (!in.empty()) std::memcpy(in.data(), buf.data(), in.size() * sizeof(int32_t));
-  if (!ended || buf.size() % sizeof(int32_t) != 0 || in.empty() || in[0] != (int32_t)in.size() - 1)
-    return false;
-  out.assign(in.begin() + 1, in.end());
-  return true;
+  // a helper that left is met at its word, sent before the request or after it, and the
+  // request goes to a new one; one that ended in the library is met at the end of its socket
+  for (int tries = 0; tries < 3; ++tries) {
+    if (h.fd < 0 && !start(h)) return false;
+    uint64_t size = request.size();
+    int32_t count = -1;
+    if (sendAll(h.fd, &size, sizeof size)) sendAll(h.fd, request.data(), size);
+    bool read = readAll(h.fd, &count, sizeof count);
+    if (read && count == LEAVING) {
+      drop(h, true);
+      continue;
+    }
+    std::vector<int32_t> in(read && count > 0 ? (size_t)count : 0);
+    if (!read || count < 0 || !readAll(h.fd, in.data(), in.size() * sizeof(int32_t))) {
+      drop(h, false);
+      return false;
+    }
+    out = std::move(in);
+    return true;
+  }
+  return false;
 }

@@ -2,15 +2,17 @@
 // unbounded sets (columns) of linear models. A set rests only on verdicts checked in the
 // model's own units: a subsystem is feasible by a point that satisfies it (or an exact zero of
 // its elastic program in rationals), infeasible by a Farkas certificate, unbounded by a ray and
-// bounded by a dual certificate; the simplex only proposes them. The search runs in a child
-// process, so that a state on which the simplex library asserts ends the child and never the
+// bounded by a dual certificate; the simplex only proposes them. The search runs in a helper
+// process, so that a state on which the simplex library asserts ends the helper and never the
 // caller.
 #include <gmpxx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "clpform.h"
@@ -160,7 +162,7 @@ const Way WAYS[] = {{false, WIDE_FORM, true}, {false, WHOLE, true},  {false, SCA
                     {true, SCALED, true},     {true, SPREAD, true},    {false, SCALED, false},
                     {true, SCALED, false},    {false, SPREAD, false},  {true, SPREAD, false},
                     {false, WHOLE, false},    {true, WHOLE, false}};
-// The ways of a safe search, after a child process that ended in the library: the primal
+// The ways of a safe search, after a helper process that ended in the library: the primal
 // simplex alone.
 const Way SAFE_WAYS[] = {{true, WIDE_FORM, true}, {true, WHOLE, true},    {true, SCALED, true},
                          {true, SPREAD, true},    {true, SCALED, false},  {true, SPREAD, false},
@@ -1096,7 +1098,7 @@ Found findIUS(pvModelRec& m, bool safe) {
   return r;
 }
 
-// encode, decode - a search's finding as the numbers a child process hands back.
+// encode, decode - a search's finding as the numbers a helper process hands back.
 std::vector<int32_t> encode(const Found& f) {
   std::vector<int32_t> out = {f.code, f.sufRows, f.sufCols, (int32_t)f.rows.size(),
                               (int32_t)f.cols.size(), (int32_t)f.kinds.size()};
@@ -1119,14 +1121,98 @@ bool decode(const std::vector<int32_t>& in, Found& f) {
   return true;
 }
 
-// search - the search in a child process, and once more in safe ways when the first child
-// ended in the library; 2014 when neither gave an answer.
-Found search(pvModelRec& m, Found (*find)(pvModelRec&, bool)) {
+// The sets a helper searches for.
+enum SetKind : int32_t { IIS_SET = 0, IUS_SET = 1 };
+
+// Request, Reader - a search's request as bytes: the set, whether in safe ways, and the parts
+// of the model a search reads, numbers copied as they are held.
+struct Request {
+  std::vector<char> bytes;
+  template <class T>
+  void put(const T& v) {
+    const char* p = reinterpret_cast<const char*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+  }
+  template <class T>
+  void put(const std::vector<T>& v) {
+    put((int64_t)v.size());
+    const char* p = reinterpret_cast<const char*>(v.data());
+    bytes.insert(bytes.end(), p, p + v.size() * sizeof(T));
+  }
+};
+struct Reader {
+  const std::vector<char>& bytes;
+  size_t at = 0;
+  void take(void* to, size_t size) {
+    if (size > bytes.size() - at) throw std::length_error("request");
+    std::memcpy(to, bytes.data() + at, size);
+    at += size;
+  }
+  template <class T>
+  T get() {
+    T v;
+    take(&v, sizeof v);
+    return v;
+  }
+  template <class T>
+  void get(std::vector<T>& v) {
+    int64_t n = get<int64_t>();
+    if (n < 0 || (uint64_t)n > (bytes.size() - at) / sizeof(T)) throw std::length_error("request");
+    v.resize((size_t)n);
+    take(v.data(), v.size() * sizeof(T));
+  }
+};
+
+// request - the request of a search for kind's set of m.
+std::vector<char> request(const pvModelRec& m, SetKind kind, bool safe) {
+  Request r;
+  r.put((int32_t)kind);
+  r.put((int32_t)safe);
+  r.put((int32_t)m.n);
+  r.put((int32_t)m.m);
+  r.put((int32_t)m.sense);
+  r.put(m.obj);
+  r.put(m.rhs);
+  r.put(m.contype);
+  r.put(m.colbeg);
+  r.put(m.rowind);
+  r.put(m.val);
+  r.put(m.lb);
+  r.put(m.ub);
+  return std::move(r.bytes);
+}
+
+// serveSearch - the helper's part of a search: the model rebuilt from the request, and the set
+// found, as numbers.
+std::vector<int32_t> serveSearch(const std::vector<char>& bytes) {
+  Reader r{bytes};
+  int32_t kind = r.get<int32_t>();
+  bool safe = r.get<int32_t>() != 0;
+  pvModelRec m;
+  m.n = r.get<int32_t>();
+  m.m = r.get<int32_t>();
+  m.sense = r.get<int32_t>();
+  r.get(m.obj);
+  r.get(m.rhs);
+  r.get(m.contype);
+  r.get(m.colbeg);
+  r.get(m.rowind);
+  r.get(m.val);
+  r.get(m.lb);
+  r.get(m.ub);
+  m.loaded = true;
+  return encode(kind == IUS_SET ? findIUS(m, safe) : findIIS(m, safe));
+}
+
+// search - the search in a helper process, and once more in safe ways when the first ended in
+// the library; 2014 when neither gave an answer.
+Found search(pvModelRec& m, SetKind kind) {
+  static Helper searcher(serveSearch);
   Found f;
-  blankSimplex();  // made here, so that the child processes share it
+  blankSimplex();  // made before the helper starts, so that it shares it
   for (bool safe : {false, true}) {
     std::vector<int32_t> answer;
-    if (contained([&] { return encode(find(m, safe)); }, answer) && decode(answer, f)) return f;
+    if (served(searcher, request(m, kind, safe), answer) && decode(answer, f)) return f;
   }
   f = Found();
   f.code = PVERR_SOLVER_FAILED;
@@ -1157,7 +1243,7 @@ int PVfindIIS(pvModel model, int level) {
   if (int err = startSet(model)) return err;
   pvModelRec& m = *model;
   try {
-    Found f = search(m, findIIS);
+    Found f = search(m, IIS_SET);
     if (f.code != 0) return f.code;
     m.iisRows = f.rows;
     m.iisCols = f.cols;
@@ -1195,7 +1281,7 @@ int PVfindIUS(pvModel model, int level) {
   if (int err = startSet(model)) return err;
   pvModelRec& m = *model;
   try {
-    Found f = search(m, findIUS);
+    Found f = search(m, IUS_SET);
     if (f.code != 0) return f.code;
     m.iisCols = f.cols;
     m.iisSufCols = f.sufCols;

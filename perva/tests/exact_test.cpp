@@ -1,11 +1,17 @@
-// The diagnosis's helpers, built from their sources: the simplex in rationals and the work run
-// in a child process.
+// The diagnosis's helpers, built from their sources: the simplex in rationals and the helper
+// process that serves its searches.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "../src/contain.h"
 #include "../src/exactlp.h"
@@ -210,34 +216,120 @@ TEST(ExactForm, FromAFloatingPointBasis) {
   }
 }
 
-struct ChildCase {
-  const char* name;
-  std::function<std::vector<int32_t>()> work;
-  bool answered;
-};
+// serveAsked - a helper's work, as its request's first byte asks: an answer, its process's
+// number, a long answer, or an end in the library (an assertion, a fault, an exception, an
+// exit).
+std::vector<int32_t> serveAsked(const std::vector<char>& request) {
+  switch (request.empty() ? 'A' : request[0]) {
+    case 'P':
+      return {(int32_t)getpid()};
+    case 'L':
+      return std::vector<int32_t>(300000 + request.size(), 7);
+    case 'a':
+      std::abort();
+    case 'f':
+      std::raise(SIGSEGV);
+      return {};
+    case 't':
+      throw std::runtime_error("x");
+    case 'x':
+      std::exit(0);
+  }
+  return {3, -1, 70000};
+}
 
-class Contained : public ::testing::TestWithParam<ChildCase> {};
+int32_t helperPid(Helper& h) {
+  std::vector<int32_t> out;
+  EXPECT_TRUE(served(h, {'P'}, out));
+  return out.size() == 1 ? out[0] : -1;
+}
 
-TEST_P(Contained, AnswersOrFailsWithoutEndingTheCaller) {
-  std::vector<int32_t> out = {99};
-  bool ok = contained(GetParam().work, out);
-  EXPECT_EQ(ok, GetParam().answered);
-  if (ok) {
-    EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
+// A helper that ends in the library fails its request without ending the caller, and the next
+// request is answered by a new one.
+TEST(Helper, AnswersOrFailsWithoutEndingTheCaller) {
+  Helper h(serveAsked);
+  std::vector<int32_t> out;
+  ASSERT_TRUE(served(h, {'A'}, out));
+  EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
+  for (char end : {'a', 'f', 't', 'x'}) {
+    SCOPED_TRACE(end);
+    int32_t before = helperPid(h);
+    out = {99};
+    EXPECT_FALSE(served(h, {end}, out));
+    EXPECT_EQ(out, (std::vector<int32_t>{99}));
+    int32_t after = helperPid(h);
+    EXPECT_NE(after, before);
+    EXPECT_NE(after, getpid());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Contained,
-    ::testing::Values(
-        ChildCase{"Answer", [] { return std::vector<int32_t>{3, -1, 70000}; }, true},
-        ChildCase{"Abort", []() -> std::vector<int32_t> { std::abort(); }, false},
-        ChildCase{"Fault", []() -> std::vector<int32_t> {
-                    std::raise(SIGSEGV);
-                    return {};
-                  }, false},
-        ChildCase{"Throw", []() -> std::vector<int32_t> { throw std::runtime_error("x"); }, false},
-        ChildCase{"Exit", []() -> std::vector<int32_t> { std::exit(0); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+// One helper serves request after request, long ones too, until its count of answers: then a
+// new one takes over, and no request fails.
+TEST(Helper, ServesManyAndStartsAfreshAfterItsCount) {
+  Helper h(serveAsked);
+  std::vector<int32_t> out;
+  ASSERT_TRUE(served(h, std::vector<char>(200000, 'L'), out));
+  EXPECT_EQ(out, std::vector<int32_t>(500000, 7));
+  std::set<int32_t> pids;
+  for (int k = 0; k < 150; ++k) pids.insert(helperPid(h));
+  EXPECT_EQ(pids.size(), 2u);
+  EXPECT_EQ(pids.count(-1), 0u);
+}
+
+// A helper left idle leaves; a request sent as it leaves goes to a new one, so that none fails.
+TEST(Helper, LeavesWhenIdleAndLosesNoRequest) {
+  Helper h(serveAsked, 30);
+  int32_t first = helperPid(h);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(helperPid(h), first);
+  Helper racing(serveAsked, 1);
+  std::set<int32_t> pids;
+  for (int k = 0; k < 200; ++k) {
+    std::this_thread::sleep_for(std::chrono::microseconds(k % 3 * 700));
+    pids.insert(helperPid(racing));
+  }
+  EXPECT_EQ(pids.count(-1), 0u);
+  EXPECT_GT(pids.size(), 1u);
+}
+
+// The helper holds none of the caller's files: a pipe's reader sees its end once the caller
+// closes the writer.
+TEST(Helper, HoldsNoneOfTheCallersFiles) {
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  Helper h(serveAsked);
+  helperPid(h);
+  close(fd[1]);
+  pollfd p = {fd[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  char c;
+  EXPECT_EQ(read(fd[0], &c, 1), 0);
+  close(fd[0]);
+}
+
+// A child process of the caller has a helper of its own, and leaves its parent's alone.
+TEST(Helper, AChildOfTheCallerHasItsOwn) {
+  Helper h(serveAsked);
+  int32_t parents = helperPid(h);
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<int32_t> out;
+    int32_t own = served(h, {'P'}, out) && out.size() == 1 ? out[0] : -1;
+    ssize_t k = write(fd[1], &own, sizeof own);
+    _exit(k == sizeof own ? 0 : 1);
+  }
+  int32_t childs = -1;
+  EXPECT_EQ(read(fd[0], &childs, sizeof childs), (ssize_t)sizeof childs);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fd[0]);
+  close(fd[1]);
+  EXPECT_GT(childs, 0);
+  EXPECT_NE(childs, parents);
+  EXPECT_EQ(helperPid(h), parents);
+}
 
 }  // namespace
