@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -57,18 +58,36 @@ bool waiting(int idle) {
   return k != 0;
 }
 
-// helper - the helper's part: its files set (the socket as SOCKET, the standard files on
-// /dev/null, nothing else of the caller's), then a request and its answer at a time (a count,
-// then the numbers) until it leaves; never returns.
-[[noreturn]] void helper(Helper::Serve serve, int idle, int socket) {
+// alone - the helper's files and signals set: the socket as SOCKET, the standard files on
+// /dev/null, nothing else of the caller's; the caller's signal handlers, which may write to
+// files the helper no longer holds, back to the defaults; the caller's terminal interrupts the
+// caller alone, and the helper ends with the caller (parent).
+void alone(int socket, pid_t parent) {
   int s = fcntl(socket, F_DUPFD, SOCKET);
   int null = open("/dev/null", O_RDWR);
   for (int k = 0; k < SOCKET; ++k)
     if (null >= 0) dup2(null, k);
   if (s < 0 || (s != SOCKET && dup2(s, SOCKET) != SOCKET)) _exit(1);
-  close_range(SOCKET + 1, ~0U, 0);
-  // the caller's terminal interrupts the caller, which then stops asking
+  if (close_range(SOCKET + 1, ~0U, 0) != 0) {
+    struct rlimit files = {0, 0};
+    getrlimit(RLIMIT_NOFILE, &files);
+    for (rlim_t fd = SOCKET + 1; fd < files.rlim_cur && fd < (1 << 20); ++fd) close((int)fd);
+  }
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction now = {};
+    if (sigaction(sig, nullptr, &now) != 0) continue;
+    if ((now.sa_flags & SA_SIGINFO) || (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN))
+      std::signal(sig, SIG_DFL);
+  }
   std::signal(SIGINT, SIG_IGN);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(0);
+}
+
+// helper - the helper's part: alone, then a request and its answer at a time (a count, then
+// the numbers) until it leaves; never returns.
+[[noreturn]] void helper(Helper::Serve serve, int idle, int socket, pid_t parent) {
+  alone(socket, parent);
   struct rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
   // the heap the helper grows stays for its next requests, rather than shrink and grow again
@@ -117,13 +136,14 @@ void drop(Helper& h, bool left) {
 bool start(Helper& h) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(sv[0]);
     close(sv[1]);
     return false;
   }
-  if (pid == 0) helper(h.serve, h.idle, sv[1]);
+  if (pid == 0) helper(h.serve, h.idle, sv[1], parent);
   close(sv[1]);
   h.fd = sv[0];
   h.pid = pid;
@@ -137,9 +157,7 @@ Helper::~Helper() {
   if (fd < 0) return;
   close(fd);
   int status = 0;
-  if (owner == getpid())
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  if (owner == getpid()) waitpid(pid, &status, WNOHANG);
 }
 
 bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out) {
@@ -150,10 +168,13 @@ bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& o
     h.fd = -1;
     h.pid = -1;
   }
-  // a helper that left is met at its word, sent before the request or after it, and the
-  // request goes to a new one; one that ended in the library is met at the end of its socket
-  for (int tries = 0; tries < 3; ++tries) {
-    if (h.fd < 0 && !start(h)) return false;
+  // A helper that left is met at its word, sent before the request or after it, and the
+  // request goes to a new one. One that ended without an answer ended in the library, on this
+  // request, if it was new; one that had served before may have ended while it waited (killed
+  // from outside), and the request goes to a new one before it is counted a failure.
+  for (int tries = 0; tries < 4; ++tries) {
+    bool fresh = h.fd < 0;
+    if (fresh && !start(h)) return false;
     uint64_t size = request.size();
     int32_t count = -1;
     if (sendAll(h.fd, &size, sizeof size)) sendAll(h.fd, request.data(), size);
@@ -162,9 +183,16 @@ bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& o
       drop(h, true);
       continue;
     }
-    std::vector<int32_t> in(read && count > 0 ? (size_t)count : 0);
+    std::vector<int32_t> in;
+    try {
+      in.resize(read && count > 0 ? (size_t)count : 0);
+    } catch (...) {
+      drop(h, false);  // the answer left unread is no later request's
+      throw;
+    }
     if (!read || count < 0 || !readAll(h.fd, in.data(), in.size() * sizeof(int32_t))) {
       drop(h, false);
+      if (!fresh) continue;
       return false;
     }
     out = std::move(in);

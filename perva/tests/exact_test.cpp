@@ -292,6 +292,17 @@ TEST(Helper, LeavesWhenIdleAndLosesNoRequest) {
   EXPECT_GT(pids.size(), 1u);
 }
 
+// A helper killed while it waits costs no request: the next goes to a new one.
+TEST(Helper, KilledWhileWaitingLosesNoRequest) {
+  Helper h(serveAsked);
+  int32_t first = helperPid(h);
+  kill(first, SIGKILL);
+  std::vector<int32_t> out;
+  EXPECT_TRUE(served(h, {'A'}, out));
+  EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
+  EXPECT_NE(helperPid(h), first);
+}
+
 // The helper holds none of the caller's files: a pipe's reader sees its end once the caller
 // closes the writer.
 TEST(Helper, HoldsNoneOfTheCallersFiles) {
