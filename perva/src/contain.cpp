@@ -1,10 +1,10 @@
 // contain.cpp - a helper process that serves requests, its answers through a socket.
 #include "contain.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,13 +12,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
 // Answers after which a helper leaves, to be started afresh at the next request.
 constexpr int ANSWERS = 100;
-// The helper's end of its socket.
+// The helper's end of its socket, and in a sanitizer build its error output.
 constexpr int SOCKET = 3;
+constexpr int REPORT = 4;
 // What a helper sends in place of an answer when it leaves unasked: it has read no request
 // since its last answer, so that one sent meanwhile is sent again to a new helper.
 constexpr int32_t LEAVING = -2;
@@ -58,36 +64,55 @@ bool waiting(int idle) {
   return k != 0;
 }
 
+// closeAbove - closes every file descriptor above fd: by close_range, or where that is refused
+// (an older kernel, a filter) by the list of those open.
+void closeAbove(int fd) {
+  if (close_range(fd + 1, ~0U, 0) == 0) return;
+  std::vector<int> open;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(d)) {
+      int k = std::atoi(e->d_name);
+      if (k > fd && k != dirfd(d)) open.push_back(k);
+    }
+    closedir(d);
+  }
+  for (int k : open) close(k);
+}
+
 // alone - the helper's files and signals set: the socket as SOCKET, the standard files on
-// /dev/null, nothing else of the caller's; the caller's signal handlers, which may write to
-// files the helper no longer holds, back to the defaults; the caller's terminal interrupts the
-// caller alone, and the helper ends with the caller (parent).
-void alone(int socket, pid_t parent) {
-  int s = fcntl(socket, F_DUPFD, SOCKET);
+// /dev/null, nothing else of the caller's (but in a sanitizer build the caller's error output
+// as REPORT, where a memory error of the helper is reported); the caller's signal handlers,
+// which may write to files the helper no longer holds, back to the defaults (but a sanitizer's
+// own); an interrupt from the terminal, where the caller handles it, left to the caller.
+void alone(int socket) {
+  int s = fcntl(socket, F_DUPFD, REPORT + 1);
+#if defined(__SANITIZE_ADDRESS__)
+  if (dup2(2, REPORT) == REPORT)
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(REPORT)));
+  int last = REPORT;
+#else
+  int last = SOCKET;
+#endif
   int null = open("/dev/null", O_RDWR);
   for (int k = 0; k < SOCKET; ++k)
     if (null >= 0) dup2(null, k);
-  if (s < 0 || (s != SOCKET && dup2(s, SOCKET) != SOCKET)) _exit(1);
-  if (close_range(SOCKET + 1, ~0U, 0) != 0) {
-    struct rlimit files = {0, 0};
-    getrlimit(RLIMIT_NOFILE, &files);
-    for (rlim_t fd = SOCKET + 1; fd < files.rlim_cur && fd < (1 << 20); ++fd) close((int)fd);
-  }
+  if (s < 0 || dup2(s, SOCKET) != SOCKET) _exit(1);
+  closeAbove(last);
   for (int sig = 1; sig < NSIG; ++sig) {
     struct sigaction now = {};
     if (sigaction(sig, nullptr, &now) != 0) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) continue;
+#endif
     if ((now.sa_flags & SA_SIGINFO) || (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN))
-      std::signal(sig, SIG_DFL);
+      std::signal(sig, sig == SIGINT ? SIG_IGN : SIG_DFL);
   }
-  std::signal(SIGINT, SIG_IGN);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(0);
 }
 
 // helper - the helper's part: alone, then a request and its answer at a time (a count, then
 // the numbers) until it leaves; never returns.
-[[noreturn]] void helper(Helper::Serve serve, int idle, int socket, pid_t parent) {
-  alone(socket, parent);
+[[noreturn]] void helper(Helper::Serve serve, int idle, int socket) {
+  alone(socket);
   struct rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
   // the heap the helper grows stays for its next requests, rather than shrink and grow again
@@ -136,14 +161,13 @@ void drop(Helper& h, bool left) {
 bool start(Helper& h) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(sv[0]);
     close(sv[1]);
     return false;
   }
-  if (pid == 0) helper(h.serve, h.idle, sv[1], parent);
+  if (pid == 0) helper(h.serve, h.idle, sv[1]);
   close(sv[1]);
   h.fd = sv[0];
   h.pid = pid;

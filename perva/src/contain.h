@@ -11,7 +11,7 @@
 // the numbers serve gives for it, and waits for the next. Starting a process costs more than
 // most requests, so one helper serves many. The helper holds none of the caller's files (its
 // standard files are /dev/null), writes nothing, leaves no core file and ends without running
-// the caller's exit handlers, and it ends with its caller. It leaves after a number of answers
+// the caller's exit handlers. It leaves after a number of answers
 // (so that what a library leaks does not pile up) and after idle milliseconds without a request
 // (it holds the pages its caller has written since it started, which are copied for it); it
 // ends early in an assertion, a fault, an exception or an exit in the library, or when killed.
@@ -20,7 +20,7 @@
 struct Helper {
   using Serve = std::vector<int32_t> (*)(const std::vector<char>& request);
   explicit Helper(Serve s, int idleMs = 2000) : serve(s), idle(idleMs) {}
-  ~Helper();  // the helper ends once it has read its socket's end, or with its caller
+  ~Helper();  // the helper ends once it has read its socket's end
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
   Serve serve;
