@@ -9,5 +9,6 @@ struct CtxSolve {
     int32_t RNMWID;      // width of generated row names
     int32_t SLVNCO;      // library columns and constraints at the last load
     int32_t SLVNRW;
-    int32_t SLVRTY;      // 1 while the solve driver runs its one extra solve
+    int32_t SLVRTY;      // bit 0 set while the solve driver runs its one extra solve; bit 1 set
+                         // when that solve failed (its message written)
 };

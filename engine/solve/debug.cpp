@@ -201,18 +201,22 @@ int32_t SOLVM0(int32_t* wa, TVRTYPE& ctx) {
     return result;
 }
 
-// DBGSLV - the model solved once more without presolve, terse and without messages.
-void DBGSLV(int32_t* wa, TVRTYPE& ctx) {
+// DBGSLV - the model solved once more without presolve, terse and without messages but those of
+// the solve's failure; false when the solve failed. The caller marks the solve as the extra one.
+bool DBGSLV(int32_t* wa, TVRTYPE& ctx) {
     int32_t reduce = ctx.REDUCE, terse = ctx.TERSEO, regen = ctx.MREGEN, msgoff = ctx.MSGOFF, mode = SMGO;
     ctx.REDUCE = 0;
     ctx.TERSEO = 1;
     ctx.MREGEN = 0;
     ctx.MSGOFF = msgoff | 1;
     SOLVER(wa, ctx, mode, " ", 1);
+    bool failed = ctx.SLVRTY & 2;
+    ctx.SLVRTY &= ~2;
     ctx.REDUCE = reduce;
     ctx.TERSEO = terse;
     ctx.MREGEN = regen;
     ctx.MSGOFF = msgoff;
+    return !failed;
 }
 
 // GETDIM - true when the loaded model is linear; error 1 (code in MSGINT 1) when the library
@@ -262,8 +266,9 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
     if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) {
         int32_t retry = ctx.SLVRTY;
         ctx.SLVRTY = 1;   // the solve driver hands the outcome back without reporting it
-        DBGSLV(wa, ctx);
+        bool solved = DBGSLV(wa, ctx);
         ctx.SLVRTY = retry;
+        if (!solved) return stop(-1);   // the failure was reported
         if (!status(d, st)) return stop(-1);
         if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) return stop(MSG_DEBUG_NEEDS_LP);
     }

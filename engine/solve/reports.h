@@ -15,7 +15,7 @@ TAVRO_EXPORT void DORANGE(int32_t* wa, TVRTYPE& ctx);
 
 // Diagnosis.
 TAVRO_EXPORT void DODEBUG(int32_t* wa, TVRTYPE& ctx);
-void DBGSLV(int32_t* wa, TVRTYPE& ctx);
+bool DBGSLV(int32_t* wa, TVRTYPE& ctx);
 int32_t SOLVM0(int32_t* wa, TVRTYPE& ctx);
 bool GETDIM(TVRTYPE& ctx, int32_t& error);
 int32_t ROWMAP(int32_t* wa, TVRTYPE& ctx, int32_t k);

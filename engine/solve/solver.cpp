@@ -79,6 +79,7 @@ struct Solve {
         return stop();
     }
     bool stop() {
+        if (ctx.SLVRTY & 1) ctx.SLVRTY |= 2;
         closing();
         return false;
     }
@@ -314,6 +315,8 @@ bool Solve::run() {
     if (ctx.SLVRTY & 1) {
         SETPANE0UNLOCK("", 0);
         TSBREMV();
+        RLSBLK(ctx, hcol);
+        RLSBLK(ctx, hrow);
         return false;
     }
     if (code != 0) {
@@ -335,8 +338,12 @@ bool Solve::run() {
     }
     if (status == PVSTATUS_INFORUNB) {   // a second solve tells which of the two
         ctx.SLVRTY = 1;
-        DBGSLV(wa, ctx);
+        bool solved = DBGSLV(wa, ctx);
         ctx.SLVRTY = 0;
+        if (!solved) {
+            outops = false;
+            return stop();
+        }
         if ((code = PVgetModelIntParameter(m, PVPAR_STATUS, &status)) != 0)
             return fail("PVgetModelIntParameter", code);
         if (status == PVSTATUS_INFORUNB) {
@@ -633,6 +640,10 @@ void DOSOLVE(int32_t* wa, TVRTYPE& ctx) {
     S.outops = !(ctx.SLVRTY & 1);
     RSTSTS(ctx);
     RNGCLR(ctx);
-    if (noexplicit(ctx)) return S.allfixed();   // the structural analyser solved everything
-    if (S.prepare() && S.run() && S.readback()) S.report();
+    // The extra solve hands its outcome back unreported; a failure of it is reported all the same.
+    const int32_t msgoff = ctx.MSGOFF;
+    if (ctx.SLVRTY & 1) ctx.MSGOFF &= ~1;
+    if (noexplicit(ctx)) S.allfixed();   // the structural analyser solved everything
+    else if (S.prepare() && S.run() && S.readback()) S.report();
+    ctx.MSGOFF = msgoff;
 }
