@@ -268,7 +268,7 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
         ctx.SLVRTY = 1;   // the solve driver hands the outcome back without reporting it
         bool solved = DBGSLV(wa, ctx);
         ctx.SLVRTY = retry;
-        if (!solved) return stop(-1);   // the failure was reported
+        if (!solved) return stop(-1);   // the failure was reported (or the user cancelled)
         if (!status(d, st)) return stop(-1);
         if (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNBOUNDED) return stop(MSG_DEBUG_NEEDS_LP);
     }

@@ -317,6 +317,20 @@ bool Solve::run() {
         TSBREMV();
         RLSBLK(ctx, hcol);
         RLSBLK(ctx, hrow);
+        // the outcome goes back unreported, but a solve that did not end (a limit, an
+        // interrupt, the library's failure) is reported as what it is
+        if (code != 0) {
+            if (ISINTR(code)) {
+                errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
+            } else if (code == PVERR_NOT_CONVEX) {
+                errmsh(wa, ctx, MSG_NOT_CONVEX);
+            } else {
+                setmsgtxt(ctx, solver);
+                ctx.MSGINT[0] = code;
+                errmsh(wa, ctx, MSG_SOLVER_API);
+            }
+            ctx.SLVRTY |= 2;
+        }
         return false;
     }
     if (code != 0) {
