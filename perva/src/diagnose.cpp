@@ -1125,17 +1125,17 @@ bool decode(const std::vector<int32_t>& in, Found& f) {
 enum SetKind : int32_t { IIS_SET = 0, IUS_SET = 1 };
 
 // Request, Reader - a search's request as bytes: the set, whether in safe ways, and the parts
-// of the model a search reads, numbers copied as they are held.
+// of the model a search reads (searched), numbers copied as they are held.
 struct Request {
   std::vector<char> bytes;
   template <class T>
-  void put(const T& v) {
+  void operator()(const T& v) {
     const char* p = reinterpret_cast<const char*>(&v);
     bytes.insert(bytes.end(), p, p + sizeof v);
   }
   template <class T>
-  void put(const std::vector<T>& v) {
-    put((int64_t)v.size());
+  void operator()(const std::vector<T>& v) {
+    (*this)((int64_t)v.size());
     const char* p = reinterpret_cast<const char*>(v.data());
     bytes.insert(bytes.end(), p, p + v.size() * sizeof(T));
   }
@@ -1149,36 +1149,43 @@ struct Reader {
     at += size;
   }
   template <class T>
-  T get() {
-    T v;
+  void operator()(T& v) {
     take(&v, sizeof v);
-    return v;
   }
   template <class T>
-  void get(std::vector<T>& v) {
-    int64_t n = get<int64_t>();
+  void operator()(std::vector<T>& v) {
+    int64_t n = 0;
+    (*this)(n);
     if (n < 0 || (uint64_t)n > (bytes.size() - at) / sizeof(T)) throw std::length_error("request");
     v.resize((size_t)n);
     take(v.data(), v.size() * sizeof(T));
   }
 };
 
+// searched - the parts of the model a search reads, each to io in turn: one list for the
+// request and for the model the helper rebuilds from it.
+template <class Io, class Model>
+void searched(Io& io, Model& m) {
+  static_assert(sizeof m.n == 4 && sizeof m.m == 4 && sizeof m.sense == 4, "32-bit words");
+  io(m.n);
+  io(m.m);
+  io(m.sense);
+  io(m.obj);
+  io(m.rhs);
+  io(m.contype);
+  io(m.colbeg);
+  io(m.rowind);
+  io(m.val);
+  io(m.lb);
+  io(m.ub);
+}
+
 // request - the request of a search for kind's set of m.
 std::vector<char> request(const pvModelRec& m, SetKind kind, bool safe) {
   Request r;
-  r.put((int32_t)kind);
-  r.put((int32_t)safe);
-  r.put((int32_t)m.n);
-  r.put((int32_t)m.m);
-  r.put((int32_t)m.sense);
-  r.put(m.obj);
-  r.put(m.rhs);
-  r.put(m.contype);
-  r.put(m.colbeg);
-  r.put(m.rowind);
-  r.put(m.val);
-  r.put(m.lb);
-  r.put(m.ub);
+  r((int32_t)kind);
+  r((int32_t)safe);
+  searched(r, m);
   return std::move(r.bytes);
 }
 
@@ -1186,22 +1193,13 @@ std::vector<char> request(const pvModelRec& m, SetKind kind, bool safe) {
 // found, as numbers.
 std::vector<int32_t> serveSearch(const std::vector<char>& bytes) {
   Reader r{bytes};
-  int32_t kind = r.get<int32_t>();
-  bool safe = r.get<int32_t>() != 0;
+  int32_t kind = 0, safe = 0;
+  r(kind);
+  r(safe);
   pvModelRec m;
-  m.n = r.get<int32_t>();
-  m.m = r.get<int32_t>();
-  m.sense = r.get<int32_t>();
-  r.get(m.obj);
-  r.get(m.rhs);
-  r.get(m.contype);
-  r.get(m.colbeg);
-  r.get(m.rowind);
-  r.get(m.val);
-  r.get(m.lb);
-  r.get(m.ub);
+  searched(r, m);
   m.loaded = true;
-  return encode(kind == IUS_SET ? findIUS(m, safe) : findIIS(m, safe));
+  return encode(kind == IUS_SET ? findIUS(m, safe != 0) : findIIS(m, safe != 0));
 }
 
 // search - the search in a helper process, and once more in safe ways when the first ended in
