@@ -321,6 +321,76 @@ std::vector<Poly> polynomials(IntervalRow& r) {
   return p;
 }
 
+// sameForm - true when the polynomials a and b are the same affine form.
+bool sameForm(const Poly& a, const Poly& b) {
+  auto same = [](const Ival& x, const Ival& y) { return x.lo == y.lo && x.hi == y.hi; };
+  if (!a.ok || !b.ok || a.degree() > 1 || b.degree() > 1 || !same(a.c, b.c) || a.lin.size() != b.lin.size())
+    return false;
+  for (auto ia = a.lin.begin(), ib = b.lin.begin(); ia != a.lin.end(); ++ia, ++ib)
+    if (ia->first != ib->first || !same(ia->second, ib->second)) return false;
+  return true;
+}
+
+// entropyShape - the curvature of the product u v of the row's nodes u and v, for an affine u
+// positive on the box and v a constant plus weighted logarithms of affine forms positive on it
+// (of their quotients and products too): with w the weight of ln u and w_L <= 0 those of the
+// other forms L, u v = sum |w_L| u ln(u / L) + (w + sum w_L) u ln u + a multiple of u, convex
+// when w + sum w_L >= 0, as u ln(u / L) is the perspective of -ln and u ln u is convex. CURVED
+// for any other v.
+int entropyShape(IntervalRow& r, const std::vector<Poly>& poly, int u, int v) {
+  using namespace tavops;
+  auto affine = [&](int i) {
+    return poly[i].ok && poly[i].degree() <= 1 && r.value(i).lo > 0 && std::isfinite(r.value(i).hi);
+  };
+  if (!affine(u)) return CURVED;
+  Ival wu(0), wl(0);  // the weight of ln u, and the sum of the others'
+  bool ok = true;
+  auto term = [&](int f, Ival w) {
+    if (!affine(f)) ok = false;
+    else if (poly[f].degree() == 0) return;  // the logarithm of a constant
+    else if (sameForm(poly[f], poly[u])) wu = sumOf(wu, w);
+    else if (w.hi <= 0) wl = sumOf(wl, w);
+    else ok = false;
+  };
+  // the weighted logarithms of node i into wu and wl (ok false where i is not such a sum)
+  auto walk = [&](auto&& self, int i, Ival w) -> void {
+    if (!ok) return;
+    const int32_t* a = r.operands(i);
+    auto constant = [&](int t) {
+      const Ival& k = r.value(a[t]);
+      return r.single(a[t]) == -1 && k.lo == k.hi && std::isfinite(k.lo);
+    };
+    if (r.single(i) == -1) {
+      if (!std::isfinite(r.value(i).lo) || !std::isfinite(r.value(i).hi)) ok = false;
+      return;  // a constant: a multiple of u
+    }
+    switch (r.op(i)) {
+      case PLUS: self(self, a[0], w), self(self, a[1], w); return;
+      case MINUS: self(self, a[0], w), self(self, a[1], -w); return;
+      case NEGATE: self(self, a[0], -w); return;
+      case MULTIPLY:
+        if (constant(0)) return self(self, a[1], productOf(w, r.value(a[0])));
+        if (constant(1)) return self(self, a[0], productOf(w, r.value(a[1])));
+        break;
+      case DIVIDE:
+        if (constant(1) && r.value(a[1]).lo != 0) return self(self, a[0], quotientOf(w, r.value(a[1])));
+        break;
+      case LN: {
+        const int g = a[0];
+        const int32_t* b = r.operands(g);
+        if (r.op(g) == DIVIDE && !affine(g)) return term(b[0], w), term(b[1], -w);
+        if (r.op(g) == MULTIPLY && !affine(g)) return term(b[0], w), term(b[1], w);
+        return term(g, w);
+      }
+      default: break;
+    }
+    ok = false;
+  };
+  walk(walk, v, Ival(1));
+  if (!ok || !(sumOf(wu, wl).lo >= 0)) return CURVED;
+  return CONVEX;
+}
+
 // codeCurvature - the curvature of a coded row's tree on box, which its forward pass last
 // saw, and its excess (see rowCurvature).
 int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
@@ -376,6 +446,9 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
         else if (a[0] == a[1] || (r.op(a[0]) == PUSHVAR && r.op(a[1]) == PUSHVAR &&
                                   r.column(a[0]) == r.column(a[1])))
           c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0));
+        else if ((shape = entropyShape(r, poly, a[0], a[1])) != CURVED ||
+                 (shape = entropyShape(r, poly, a[1], a[0])) != CURVED)
+          c[i] = shape;
         break;
       case DIVIDE:
         if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = quotientUp(E(0), std::fabs(k));

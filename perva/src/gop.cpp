@@ -171,6 +171,7 @@ struct GopSettings {
   double opt, delta, vbd, ftol;
   int ubd, brn, bxs, level, iterlim;
   bool ownCap;
+  int boxCap = kOwnBoxCap;  // boxes examined when the caller set no iteration limit
   Clock::time_point deadline;
 
   explicit GopSettings(pvModelRec& m) {
@@ -289,7 +290,7 @@ class GlobalSearch {
         timed = true;
         break;
       }
-      if ((s.ownCap && boxes >= kOwnBoxCap) || (!s.ownCap && boxes + localIter >= s.iterlim)) {
+      if ((s.ownCap && boxes >= s.boxCap) || (!s.ownCap && boxes + localIter >= s.iterlim)) {
         capped = true;
         break;
       }
@@ -333,7 +334,7 @@ class GlobalSearch {
       st = polish(proven, lb, code);
     } else if (code) {
       st = PVSTATUS_UNFINISHED;
-    } else if (capped || std::isfinite(unresolved)) {
+    } else if (capped || open || std::isfinite(unresolved)) {
       // the search ended without a point, but not because no box could hold one
       st = PVSTATUS_LOCAL_INFEASIBLE;
     } else {
@@ -356,6 +357,54 @@ class GlobalSearch {
       m.mipstatus = st;
     }
     return finishNonlinear(m, st, PVLOC_GOP, code, status);
+  }
+
+  // The end of the search of one block of a model (see BlockSearch): whether it was cut
+  // short, whether it proved that no point of the block meets its rows, its point (the
+  // incumbent, else the point near one; empty when none) with its minimised objective, and the
+  // least bound of its boxes.
+  bool halted() const { return stop || timed || capped; }
+  bool stopped() const { return stop; }
+  bool timedOut() const { return timed; }
+  bool cappedOut() const { return capped; }
+  bool provenEmpty() const {
+    return best.empty() && near.x.empty() && !halted() && !std::isfinite(unresolved);
+  }
+  const std::vector<double>& point(double* f, bool* incumbent) const {
+    *incumbent = !best.empty();
+    *f = *incumbent ? fbest : fnear;
+    return *incumbent ? best : near.x;
+  }
+  double leastBound() const { return std::min(std::min(unresolved, prunedMin), pool.least()); }
+  int boxCount() const { return boxes; }
+  int localIterations() const { return localIter; }
+
+  // take - the outcome of the model's blocks as the search's own: their point x (checked here
+  // on the whole model; an incumbent only when every block's was one), the sum of the gaps
+  // between their points' objectives and their bounds, whether the searches were stopped,
+  // timed out or capped, or left boxes they could not settle (open), and their counts. Without
+  // a point and with none of those, the blocks proved the model has none.
+  void take(const std::vector<double>& px, bool incumbent, double gap, bool stopped, bool timedOut,
+            bool cappedOut, bool leftOpen, int nboxes, int iters) {
+    boxes = nboxes, localIter = iters;
+    stop = stopped, timed = timedOut, capped = cappedOut, open = leftOpen;
+    double fx = 0;
+    if (!px.empty() && rows.value(M, px.data(), &fx) == 0 && std::isfinite(fx)) {
+      if (incumbent && feasible(px)) {
+        fbest = m.sense * fx;
+        best = px;
+      } else if (within(px, 1.0, 1.0)) {
+        fnear = m.sense * fx;
+        near.x = px;
+        near.f = fx;
+      }
+    }
+    if (!px.empty() && best.empty() && near.x.empty()) open = true;  // a point the whole refuses
+    // the objective is the sum of the blocks' shares: its least value lies within the gaps
+    // below the point's
+    if (!best.empty() || !near.x.empty())
+      prunedMin = std::isfinite(gap) ? (Ival(m.sense * fx) - Ival(gap)).lo : -Ival::kInf;
+    report(true);
   }
 
  private:
@@ -715,12 +764,365 @@ class GlobalSearch {
   double fnear = Ival::kInf;
   double objScale = 1;
   bool stop = false, timed = false, capped = false;
+  bool open = false;  // the blocks of the model left boxes they could not settle (see take)
   int localIter = 0, boxes = 0;
   double unresolved = Ival::kInf;  // bounds of boxes too small to split
   double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
   std::vector<Ival> grad;
   std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
   int lastLpLocal = -1000;
+};
+
+// A summand of the objective's code: the words [beg, end) of m.code that compute it, and its sign.
+struct Summand {
+  int beg, end;
+  bool minus;
+};
+
+// summands - the objective's code taken apart at its sums, differences and signs into out;
+// false where the code cannot be read so.
+bool summands(const pvModelRec& m, std::vector<Summand>& out) {
+  using namespace tavops;
+  struct Node {
+    int beg, end, op, arg, count;
+  };
+  std::vector<Node> nodes;
+  std::vector<int> args, stack;
+  const int from = m.rowbeg[m.m], len = m.rowlen[m.m];
+  const int* code = m.code.data() + from;
+  for (int p = 0; p < len; ++p) {
+    const int at = p, op = code[p];
+    int inl = 0;
+    if (opHasInline(op)) {
+      if (p + 1 >= len) return false;
+      inl = code[++p];
+    }
+    if (op == NOOP) continue;
+    int k = 0;
+    if (op != PUSHNUM && op != PUSHVAR) {
+      if (opArity(op) == -2) return false;
+      k = opArity(op) == -1 ? inl : opArity(op);
+    }
+    if (k < 0 || (size_t)k > stack.size()) return false;
+    nodes.push_back({k > 0 ? nodes[stack[stack.size() - k]].beg : at, p + 1, op, (int)args.size(), k});
+    args.insert(args.end(), stack.end() - k, stack.end());
+    stack.resize(stack.size() - k);
+    stack.push_back((int)nodes.size() - 1);
+  }
+  if (stack.size() != 1) return false;
+  out.clear();
+  std::vector<std::pair<int, bool>> todo{{stack[0], false}};
+  while (!todo.empty()) {
+    auto [i, minus] = todo.back();
+    todo.pop_back();
+    const Node& d = nodes[i];
+    const int* a = args.data() + d.arg;
+    if ((d.op == PLUS || d.op == MINUS) && d.count == 2) {
+      todo.push_back({a[1], d.op == MINUS ? !minus : minus});
+      todo.push_back({a[0], minus});
+    } else if (d.op == NEGATE && d.count == 1) {
+      todo.push_back({a[0], !minus});
+    } else {
+      out.push_back({from + d.beg, from + d.end, minus});
+    }
+  }
+  return true;
+}
+
+// columnsOf - calls f on every column the words [beg, end) of m.code push.
+template <class F>
+void columnsOf(const pvModelRec& m, int beg, int end, F f) {
+  for (int p = beg; p < end; ++p) {
+    const int op = m.code[p];
+    if (!tavops::opHasInline(op) || p + 1 >= end) continue;
+    if (op == tavops::PUSHVAR) f(m.code[p + 1]);
+    ++p;
+  }
+}
+
+// copyCode - appends the words [beg, end) of m.code to out, its columns renumbered by local.
+void copyCode(const pvModelRec& m, int beg, int end, const std::vector<int>& local, std::vector<int>& out) {
+  for (int p = beg; p < end; ++p) {
+    const int op = m.code[p];
+    out.push_back(op);
+    if (!tavops::opHasInline(op) || p + 1 >= end) continue;
+    out.push_back(op == tavops::PUSHVAR ? local[m.code[p + 1]] : m.code[p + 1]);
+    ++p;
+  }
+}
+
+// A model's blocks: the sets of columns that no row and no curved summand of the objective
+// joins, each searched as a model of its own. Its optimum is the sum of theirs, and so is its
+// bound; the search of the whole takes their points together and checks them (take).
+class BlockSearch {
+ public:
+  // BlockSearch - the blocks of m: columns joined by a row or a summand of the objective that
+  // holds several of them; blocks whose columns are all linear (in every row and in the
+  // objective) go with the first curved block. One block when the model has no two curved
+  // ones, or code a block could not stand alone with (a user function sees the model).
+  explicit BlockSearch(pvModelRec& m) : m(m) {
+    const int n = m.n, M = m.m;
+    for (int r = 0; r <= M && r < (int)m.rowlen.size(); ++r)
+      for (int p = m.rowbeg[r]; p < m.rowbeg[r] + m.rowlen[r]; ++p) {
+        const int op = m.code[p];
+        if (op == tavops::USER) return;
+        if (tavops::opHasInline(op)) ++p;
+      }
+    const bool codedObj = m.nonlinear && !m.nlobj.empty() && (int)m.rowlen.size() > M && m.rowlen[M] > 0;
+    if (codedObj && !summands(m, terms)) return;
+    parent.resize(n);
+    for (int j = 0; j < n; ++j) parent[j] = j;
+    // each row's columns into one set
+    std::vector<int> first(M, -1);
+    auto join = [&](int i, int j) { first[i] = first[i] < 0 ? find(j) : unite(first[i], j); };
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) join(m.rowind[k], j);
+    if (m.nonlinear)
+      for (int j = 0; j < n; ++j)
+        for (int k = m.nlbeg[j]; k < m.nlbeg[j + 1]; ++k) join(m.nlrow[k], j);
+    for (int i = 0; i < M; ++i)
+      if (i < (int)m.rowlen.size() && m.rowlen[i] > 0)
+        columnsOf(m, m.rowbeg[i], m.rowbeg[i] + m.rowlen[i], [&](int j) { join(i, j); });
+    std::vector<char> curved(n, 0);
+    for (const QTerm& q : m.quad) {
+      if (q.row >= 0) join(q.row, q.c1), join(q.row, q.c2);
+      else unite(q.c1, q.c2);
+      curved[q.c1] = curved[q.c2] = 1;
+    }
+    // the objective's summands that hold several columns join them
+    for (const Summand& t : terms) {
+      int j0 = -1;
+      columnsOf(m, t.beg, t.end, [&](int j) { j0 = j0 < 0 ? find(j) : unite(j0, j); });
+    }
+    if (m.nonlinear) {
+      for (int j : m.nlobj) curved[j] = 1;
+      for (int j = 0; j < n; ++j)
+        if (m.nlbeg[j + 1] > m.nlbeg[j]) curved[j] = 1;
+    }
+    // the blocks, in the order of their first columns; the linear ones go with the first
+    std::vector<int> id(n, -1);
+    std::vector<char> bent;
+    for (int j = 0; j < n; ++j) {
+      int r = find(j);
+      if (id[r] < 0) id[r] = (int)bent.size(), bent.push_back(0);
+      bent[id[r]] |= curved[j];
+    }
+    std::vector<int> number(bent.size(), -1);
+    int count = 0, firstCurved = -1;
+    for (size_t b = 0; b < bent.size(); ++b)
+      if (bent[b]) {
+        if (firstCurved < 0) firstCurved = (int)b;
+        number[b] = count++;
+      }
+    if (count < 2) return;
+    blockOf.assign(n, 0);
+    for (int j = 0; j < n; ++j) {
+      int b = id[find(j)];
+      blockOf[j] = number[bent[b] ? b : firstCurved];
+    }
+    parts.resize(count);
+    for (int j = 0; j < n; ++j) parts[blockOf[j]].cols.push_back(j);
+    rowBlock.assign(M, 0);
+    for (int i = 0; i < M; ++i) {
+      // a row without columns goes with the first block
+      rowBlock[i] = first[i] < 0 ? 0 : blockOf[first[i]];
+      parts[rowBlock[i]].rows.push_back(i);
+    }
+  }
+
+  int blocks() const { return (int)parts.size(); }
+
+  // search - each block searched within the limits of the whole (s): first a local solve in
+  // each, so that every block has a point early, then the branch and bound of each in turn,
+  // until one is stopped, timed out or capped or proves that none of its points meets its
+  // rows. The outcome goes to whole, the search of the whole model.
+  void search(const GopSettings& s, GlobalSearch& whole) {
+    const int K = blocks();
+    tie.parent = &m;
+    for (int k = 0; k < K; ++k) {
+      Part& p = parts[k];
+      build(p, k == 0);
+      tie.subs.push_back(p.model.get());
+      p.im = std::make_unique<IntervalModel>(*p.model);
+      p.s = std::make_unique<GopSettings>(s);
+      // the blocks' gaps add up: each is held to its share of the tolerance
+      p.s->opt = s.opt / K;
+      p.g = std::make_unique<GlobalSearch>(*p.model, *p.im, *p.s);
+      p.root = p.g->rootBox();
+    }
+    bool halted = false, empty = false;
+    for (int k = 0; k < K && !halted; ++k) {
+      parts[k].g->firstIncumbent();
+      halted = parts[k].g->halted();
+    }
+    for (int k = 0; k < K && !halted && !empty; ++k) {
+      Part& p = parts[k];
+      // the limits count the work of every block
+      int boxes = 0, iter = 0;
+      for (int l = 0; l < K; ++l)
+        if (l != k) boxes += parts[l].g->boxCount(), iter += parts[l].g->boxCount() + parts[l].g->localIterations();
+      p.s->boxCap = s.boxCap - boxes;
+      p.s->iterlim = s.iterlim - iter;
+      p.g->boundRoot(p.root);
+      p.g->search(std::move(p.root));
+      halted = p.g->halted();
+      empty = p.g->provenEmpty();
+    }
+    // the blocks' points taken together, and the gaps to their bounds added up
+    std::vector<double> x(m.n, 0.0);
+    bool all = !empty, incumbent = true, stop = false, timed = false, capped = false;
+    Ival gap(0);
+    int boxes = 0, iter = 0;
+    for (Part& p : parts) {
+      double f;
+      bool inc;
+      const std::vector<double>& px = p.g->point(&f, &inc);
+      stop = stop || p.g->stopped(), timed = timed || p.g->timedOut(), capped = capped || p.g->cappedOut();
+      boxes += p.g->boxCount(), iter += p.g->localIterations();
+      if (px.empty()) {
+        all = false;
+        continue;
+      }
+      incumbent = incumbent && inc;
+      for (size_t t = 0; t < p.cols.size(); ++t) x[p.cols[t]] = px[t];
+      gap = gap + Ival(std::max(0.0, (Ival(f) - Ival(p.g->leastBound())).hi));
+    }
+    if (!all) x.clear();
+    whole.take(x, incumbent, gap.hi, stop, timed, capped, !empty && x.empty(), boxes, iter);
+  }
+
+ private:
+  // One block: its columns and rows in the model's order, the model it makes and its search.
+  struct Part {
+    std::vector<int> cols, rows;
+    std::unique_ptr<pvModelRec> model;
+    std::unique_ptr<IntervalModel> im;
+    std::unique_ptr<GopSettings> s;
+    std::unique_ptr<GlobalSearch> g;
+    Box root;
+  };
+
+  // The blocks' progress reported as the whole's through the caller's call-back.
+  struct Tie {
+    pvModelRec* parent = nullptr;
+    std::vector<pvModelRec*> subs;
+  };
+
+  // forward - a block's call-back: the counts of every block summed into the whole's, whose
+  // call-back runs.
+  static int forward(pvModel, int location, void* data) {
+    Tie& t = *static_cast<Tie*>(data);
+    pvModelRec& w = *t.parent;
+    w.gopBranches = w.gopIter = w.gopActive = 0;
+    double best = 0, bound = 0;
+    for (pvModelRec* b : t.subs) {
+      w.gopBranches += b->gopBranches, w.gopIter += b->gopIter, w.gopActive += b->gopActive;
+      best = std::fabs(b->gopBest) < PV_INFINITY ? best + b->gopBest : Ival::kInf;
+      bound = std::fabs(b->gopBound) < PV_INFINITY ? bound + b->gopBound : Ival::kInf;
+    }
+    w.gopBest = std::isfinite(best) ? best : PV_INFINITY;
+    w.gopBound = std::isfinite(bound) ? bound : -w.sense * PV_INFINITY;
+    return callBack(w, location, false) ? 1 : 0;
+  }
+
+  // build - the model of block p: its columns, rows and share of the objective (the whole's
+  // constant with the first block), renumbered.
+  void build(Part& p, bool first) {
+    const int N = (int)p.cols.size(), R = (int)p.rows.size();
+    std::vector<int> local(m.n, -1), localRow(m.m, -1);
+    for (int t = 0; t < N; ++t) local[p.cols[t]] = t;
+    for (int t = 0; t < R; ++t) localRow[p.rows[t]] = t;
+    p.model = std::make_unique<pvModelRec>();
+    pvModelRec& b = *p.model;
+    b.magic = MODEL_MAGIC;
+    b.env = m.env;
+    b.params = m.params;
+    b.loaded = true;
+    b.n = N, b.m = R, b.sense = m.sense;
+    b.nonlinear = m.nonlinear;
+    b.cb = forward, b.cbdata = &tie;
+    b.userfn = m.userfn, b.userdata = m.userdata;
+    auto pick = [](const auto& v, const std::vector<int>& at, auto& out) {
+      if (v.empty()) return;
+      out.clear();
+      for (int i : at) out.push_back(v[i]);
+    };
+    pick(m.obj, p.cols, b.obj);
+    pick(m.lb, p.cols, b.lb);
+    pick(m.ub, p.cols, b.ub);
+    pick(m.vartype, p.cols, b.vartype);
+    pick(m.colnames, p.cols, b.colnames);
+    if ((int)m.start.size() == m.n) pick(m.start, p.cols, b.start);
+    pick(m.rhs, p.rows, b.rhs);
+    if ((int)m.rhsRoom.size() == m.m) pick(m.rhsRoom, p.rows, b.rhsRoom);
+    pick(m.contype, p.rows, b.contype);
+    pick(m.nlconflag, p.rows, b.nlconflag);
+    pick(m.rownames, p.rows, b.rownames);
+    b.colbeg.assign(1, 0);
+    for (int j : p.cols) {
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        b.rowind.push_back(localRow[m.rowind[k]]), b.val.push_back(m.val[k]);
+      b.colbeg.push_back((int)b.rowind.size());
+    }
+    for (const QTerm& q : m.quad)
+      if (local[q.c1] >= 0 && (q.row < 0 || localRow[q.row] >= 0))
+        b.quad.push_back({q.row < 0 ? -1 : localRow[q.row], local[q.c1], local[q.c2], q.v});
+    if (m.nonlinear) {
+      b.nlbeg.assign(1, 0);
+      for (int j : p.cols) {
+        for (int k = m.nlbeg[j]; k < m.nlbeg[j + 1]; ++k) b.nlrow.push_back(localRow[m.nlrow[k]]);
+        b.nlbeg.push_back((int)b.nlrow.size());
+      }
+      for (int j : m.nlobj)
+        if (local[j] >= 0) b.nlobj.push_back(local[j]);
+    }
+    // the rows' code, and the objective's summands of the block (the constant ones with the
+    // first block that has a coded share)
+    b.numbers = m.numbers;
+    b.rowbeg.assign(R + 1, 0);
+    b.rowlen.assign(R + 1, 0);
+    for (int t = 0; t < R && !m.rowlen.empty(); ++t) {
+      const int i = p.rows[t];
+      b.rowbeg[t] = (int)b.code.size();
+      copyCode(m, m.rowbeg[i], m.rowbeg[i] + m.rowlen[i], local, b.code);
+      b.rowlen[t] = (int)b.code.size() - b.rowbeg[t];
+    }
+    b.rowbeg[R] = (int)b.code.size();
+    if (!b.nlobj.empty()) {
+      int count = 0;
+      for (const Summand& t : terms) {
+        int j0 = -1;
+        columnsOf(m, t.beg, t.end, [&](int j) { j0 = j; });
+        const bool mine = j0 >= 0 ? local[j0] >= 0 : !constantsTaken;
+        if (!mine) continue;
+        copyCode(m, t.beg, t.end, local, b.code);
+        if (t.minus) b.code.push_back(tavops::NEGATE);
+        if (count++ > 0) b.code.push_back(tavops::PLUS);
+      }
+      constantsTaken = true;
+      b.rowlen[R] = (int)b.code.size() - b.rowbeg[R];
+    } else {
+      b.objconst = first && terms.empty() ? m.objconst : 0.0;
+    }
+  }
+
+  // find, unite - the sets of columns, by their representatives.
+  int find(int j) {
+    while (parent[j] != j) j = parent[j] = parent[parent[j]];
+    return j;
+  }
+  int unite(int i, int j) {
+    i = find(i), j = find(j);
+    if (i != j) parent[std::max(i, j)] = std::min(i, j);
+    return std::min(i, j);
+  }
+
+  pvModelRec& m;
+  std::vector<Summand> terms;           // the objective's summands when it is coded
+  std::vector<int> parent, blockOf, rowBlock;
+  std::vector<Part> parts;
+  bool constantsTaken = false;          // a block's objective took the constant summands
+  Tie tie;
 };
 
 }  // namespace
@@ -744,10 +1146,16 @@ int solveGlobal(pvModelRec& m, int* status) {
     return finishNonlinear(m, PVSTATUS_INFEASIBLE, PVLOC_GOP, 0, status);
   }
   std::lock_guard<std::mutex> lock(nlpMutex());
+  // a model of independent blocks is searched block by block
+  BlockSearch blocks(m);
   GlobalSearch g(m, im, s);
   Box root = g.rootBox();
-  g.firstIncumbent();
-  g.boundRoot(root);
-  g.search(std::move(root));
+  if (blocks.blocks() > 1) {
+    blocks.search(s, g);
+  } else {
+    g.firstIncumbent();
+    g.boundRoot(root);
+    g.search(std::move(root));
+  }
   return g.finish(status);
 }
