@@ -262,7 +262,9 @@ Prog rastrigin() {
 
 TEST(Gop, InterruptKeepsTheBestPoint) {
   Solver s;
-  ASSERT_EQ(rastrigin().load(s.model, 2, "", {-5, -5}, {5, 5}), 0);
+  // a row that never binds joins the two columns: apart, each would be proven at once, before
+  // the third report
+  ASSERT_EQ(rastrigin().row('L', "x0 x1 + 10 -").load(s.model, 2, "", {-5, -5}, {5, 5}), 0);
   int calls = 0, st = 0;
   ASSERT_EQ(PVsetCallback(s.model, stopGlobal, &calls), 0);
   EXPECT_EQ(PVsolveGOP(s.model, &st), PVERR_INTERRUPTED);
