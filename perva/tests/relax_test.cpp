@@ -217,7 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"SquareOfConvex", "x0 2 ^ 1 + 2 ^ 2 x0 * -", {-2}, {2}, CONVEX},
         CurvatureCase{"RootOfAffine", "x0 1 + 0.5 ^ 3 * x0 -", {0}, {8}, CONCAVE},
         CurvatureCase{"MaxOfConvex", "x0 2 ^ x1 x0 - MAX:2", {-2, -2}, {2, 2}, CONVEX},
-        CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED}),
+        CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED},
+        // x ln(x / L) for L affine, x > 0: the perspective of -ln; and its weighted sums
+        CurvatureCase{"EntropyOfShare", "x0 2 x0 x0 x1 + x2 + / LN + *", {0.01, 0.01, 0.01}, {5, 5, 5}, CONVEX},
+        CurvatureCase{"EntropyOfLogs", "x0 LN x0 x1 + LN - x0 *", {0.01, 0.01}, {5, 5}, CONVEX},
+        CurvatureCase{"EntropySums", "x0 x0 x1 / LN * 3 * x1 x1 x0 / LN * +", {0.01, 0.01}, {5, 5}, CONVEX},
+        CurvatureCase{"EntropyTurned", "x0 x0 x1 + x0 / LN *", {0.01, 0.01}, {5, 5}, CURVED},
+        CurvatureCase{"TimesLogOfOther", "x0 x1 LN *", {0.01, 0.01}, {5, 5}, CURVED},
+        CurvatureCase{"EntropyAcrossZero", "x0 x0 x1 / LN *", {-1, 0.01}, {5, 5}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A quadratic part proven semidefinite only up to a shift claims its shape with the excess that
