@@ -922,12 +922,8 @@ class BlockSearch {
     }
     parts.resize(count);
     for (int j = 0; j < n; ++j) parts[blockOf[j]].cols.push_back(j);
-    rowBlock.assign(M, 0);
-    for (int i = 0; i < M; ++i) {
-      // a row without columns goes with the first block
-      rowBlock[i] = first[i] < 0 ? 0 : blockOf[first[i]];
-      parts[rowBlock[i]].rows.push_back(i);
-    }
+    // a row without columns goes with the first block
+    for (int i = 0; i < M; ++i) parts[first[i] < 0 ? 0 : blockOf[first[i]]].rows.push_back(i);
   }
 
   int blocks() const { return (int)parts.size(); }
@@ -1119,7 +1115,7 @@ class BlockSearch {
 
   pvModelRec& m;
   std::vector<Summand> terms;           // the objective's summands when it is coded
-  std::vector<int> parent, blockOf, rowBlock;
+  std::vector<int> parent, blockOf;
   std::vector<Part> parts;
   bool constantsTaken = false;          // a block's objective took the constant summands
   Tie tie;
