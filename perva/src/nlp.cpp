@@ -962,6 +962,56 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
+// boxedOptimum - for a solve that ran off without a ray that holds: the solve again from p with
+// each infinite bound replaced by a side of a box about p, B times the column's unit (the
+// largest of 1, its value at p and its size) away, for B = 10, 100, 1000 and 10000 in turn.
+// A direction along which the objective is flat or falls slowly carries the iterates out to
+// where the rows' functions saturate (@EXP at 1E30), and beyond that the solver follows a
+// growth that is the saturation's, not the model's. A boxed optimum on which no side of the
+// box holds passes the check of the model as it stands; the first that does stands in r.
+// False where none does, or where a solve was stopped (r then says so).
+bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+                  const std::vector<double>& size, Clock::time_point deadline, int location,
+                  LocalResult& r) {
+  const std::vector<double> lb = m.lb, ub = m.ub;
+  bool open = false;
+  for (int j = 0; j < m.n; ++j) open = open || !(lb[j] > -PV_INFINITY) || !(ub[j] < PV_INFINITY);
+  if (!open || (int)p.size() != m.n) return false;
+  // the model's own bounds come back however the solve ends
+  struct Restore {
+    pvModelRec& m;
+    const std::vector<double>&lb, &ub;
+    ~Restore() {
+      m.lb = lb;
+      m.ub = ub;
+    }
+  };
+  for (double box : {1e1, 1e2, 1e3, 1e4}) {
+    LocalResult t;
+    {
+      Restore back{m, lb, ub};
+      for (int j = 0; j < m.n; ++j) {
+        double unit = std::max({1.0, std::fabs(p[j]), j < (int)size.size() ? size[j] : 0.0});
+        if (!(lb[j] > -PV_INFINITY)) m.lb[j] = p[j] - box * unit;
+        if (!(ub[j] < PV_INFINITY)) m.ub[j] = p[j] + box * unit;
+      }
+      runLocal(m, rows, p, t, deadline, location);
+    }
+    t.size = size;
+    if (t.stop || t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED) {
+      r.stop = t.stop;
+      r.timeHit = t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED;
+      return false;
+    }
+    if (mayBeOptimum(t) && (kktHolds(m, rows, t) || optimumAt(m, rows, t))) {
+      t.certified = true;
+      r = std::move(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 // pointOutcome - the outcome of a solve that found no optimum that stands (top, from the best
 // start, which began at start), decided on a feasible point: a point of the simplex where the
 // model's rows are all linear (then the model is feasible whatever the solves said), else the
@@ -1017,6 +1067,11 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
       certify(m, rows, at, deadline, location, kOwnIterCap);
       if (at.certified) again = std::move(at);
     }
+    // a solve that ran off where no ray holds, once more within a box
+    LocalResult boxed;
+    if (!again.certified && !again.stop && !again.timeHit && top.outcome == UNBOUNDED &&
+        boxedOptimum(m, rows, p, sc.size, deadline, location, boxed))
+      again = std::move(boxed);
     if (again.certified) {
       best = std::move(again);
       top = grade(m, rows, best);
