@@ -794,12 +794,16 @@ class Elastic : public Ipopt::TNLP {
     for (int j = 0; j < m_.n; ++j) r_.x[j] = std::min(std::max(r_.x[j], m_.lb[j]), m_.ub[j]);
     r_.havePoint = rows_.value(m_.m, r_.x.data(), &r_.f) == 0;
   }
-  // intermediate_callback - progress, the time limit and the user's stop.
-  bool intermediate_callback(Ipopt::AlgorithmMode, Index iter, Number, Number, Number, Number,
-                             Number, Number, Number, Number, Index, const Ipopt::IpoptData*,
-                             Ipopt::IpoptCalculatedQuantities*) override {
+  // intermediate_callback - progress, the time limit and the user's stop; the solve ends once
+  // the sides and the rows' misses are all but 0: where the rows meet, their multipliers are
+  // not unique and the solver creeps on towards its tolerance for hundreds of steps.
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number f, Number inf_pr,
+                             Number, Number, Number, Number, Number, Number, Index,
+                             const Ipopt::IpoptData*, Ipopt::IpoptCalculatedQuantities*) override {
     r_.iter = iter;
     m_.nlpIter = iterBase_ + iter;
+    const double met = 1e-2 * std::max(douParam(m_, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+    if (mode == Ipopt::RegularMode && f <= met && inf_pr <= met) return false;
     if (Clock::now() > deadline_) {
       r_.timeHit = true;
       return false;
@@ -831,13 +835,13 @@ class Elastic : public Ipopt::TNLP {
 // violation that the solve settled at is positive, local infeasibility. No multipliers: an
 // optimum is left to the check of the point.
 void leastViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
-                    LocalResult& r, Clock::time_point deadline, int location) {
+                    LocalResult& r, Clock::time_point deadline, int location, int ownCap) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
   quietNlpOptions(*app->Options());
   nlpTolerances(m, *app->Options());
-  // (the caller's iteration limit, where it set one, as for the solve refused)
+  // (the iteration cap or limit of the solve refused)
   app->Options()->SetIntegerValue("max_iter",
-                                  r.ownCap ? kOwnIterCap : intParam(m, PVPAR_NLP_ITERLIM, 0));
+                                  r.ownCap ? ownCap : intParam(m, PVPAR_NLP_ITERLIM, 0));
   if (app->Initialize(std::string()) != Ipopt::Solve_Succeeded) return;
   const int base = m.nlpIter;
   LocalResult t;
@@ -925,7 +929,7 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
   m.nlpIter = base + r.iter;
   // more equality rows than columns free to move: the solver does not start
   if (done == Ipopt::Not_Enough_Degrees_Of_Freedom)
-    leastViolation(m, rows, x0, r, deadline, location);
+    leastViolation(m, rows, x0, r, deadline, location, ownCap);
 }
 
 // isOptimum - true when the solve ended at a local optimum.
