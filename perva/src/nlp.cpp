@@ -1176,7 +1176,8 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   // the model's own bounds come back however the solve ends
   struct Restore {
     pvModelRec& m;
-    const std::vector<double>&lb, &ub;
+    const std::vector<double>& lb;
+    const std::vector<double>& ub;
     ~Restore() {
       m.lb = lb;
       m.ub = ub;
