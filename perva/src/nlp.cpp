@@ -1311,6 +1311,13 @@ void leaveSaddles(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
       top = grade(m, rows, best);
       continue;
     }
+    // a checked optimum from the lower point that comes back to best's value, within the fall
+    // that made the point look lower, shows no saddle: the fall was that of a bound or a row
+    // that best ends short of by the solver's tolerance
+    double fy;
+    if (again.certified && rows.value(m.m, y.data(), &fy) == 0 &&
+        m.sense * (again.f - best.f) <= m.sense * (best.f - fy))
+      return;
     std::vector<double> xl(m.n), xu(m.n), d;
     BoundRows taken;
     columnBounds(m, xl.data(), xu.data(), taken);
