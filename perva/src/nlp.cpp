@@ -675,6 +675,199 @@ class MemoryWatch : public Ipopt::Journal {
   void FlushBufferImpl() override {}
 };
 
+double violation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);
+
+// Elastic - the least violation of the rows within the column bounds, as a TNLP over the
+// columns and one column more per side on which a row may be broken (its shortfall below the
+// right-hand side, its excess above it): the rows' activities, each with its shortfall added
+// and its excess taken off, are held to their sides, and the sum of the shortfalls and excesses,
+// each over the size of its row, is minimised. It has room to move where the model has more
+// equality rows than columns free to move, which the interior-point solver refuses outright.
+class Elastic : public Ipopt::TNLP {
+ public:
+  Elastic(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
+          Clock::time_point deadline, int location)
+      : m_(m), rows_(rows), x0_(x0), r_(r), deadline_(deadline), location_(location) {
+    std::vector<char> used = rowsWithEntries(m);
+    for (int i = 0; i < m.m; ++i) {
+      if (!used[i] && !m.nlconflag[i]) continue;  // holds or fails by its bounds alone
+      if (m.contype[i] != 'L') sides_.push_back({i, 1});
+      if (m.contype[i] != 'G') sides_.push_back({i, -1});
+    }
+  }
+  // get_nlp_info - the model's sizes with a column and a Jacobian entry per side.
+  bool get_nlp_info(Index& n, Index& mm, Index& nnz_jac, Index& nnz_h,
+                    IndexStyleEnum& style) override {
+    rows_.sizes(n, mm, nnz_jac, nnz_h);
+    n += (Index)sides_.size();
+    nnz_jac += (Index)sides_.size();
+    style = C_STYLE;
+    return true;
+  }
+  // get_bounds_info - the model's own bounds (a binary column within [0, 1]), the sides'
+  // columns from 0 up.
+  bool get_bounds_info(Index n, Number* xl, Number* xu, Index mm, Number* gl,
+                       Number* gu) override {
+    for (int j = 0; j < m_.n; ++j) {
+      xl[j] = m_.vartype[j] == 'B' ? std::max(m_.lb[j], 0.0) : m_.lb[j];
+      xu[j] = m_.vartype[j] == 'B' ? std::min(m_.ub[j], 1.0) : m_.ub[j];
+    }
+    for (int k = m_.n; k < n; ++k) {
+      xl[k] = 0;
+      xu[k] = PV_INFINITY;
+    }
+    for (int i = 0; i < mm; ++i) {
+      gl[i] = m_.contype[i] == 'L' ? -PV_INFINITY : m_.rhs[i];
+      gu[i] = m_.contype[i] == 'G' ? PV_INFINITY : m_.rhs[i];
+    }
+    std::vector<char> used = rowsWithEntries(m_);
+    for (int i = 0; i < mm; ++i)
+      if (!used[i] && !m_.nlconflag[i]) {
+        gl[i] = -PV_INFINITY;
+        gu[i] = PV_INFINITY;
+      }
+    return true;
+  }
+  // get_starting_point - x0, each side's column at what the row misses by there.
+  bool get_starting_point(Index, bool init_x, Number* x, bool, Number*, Number*, Index,
+                          bool, Number*) override {
+    if (!init_x) return true;
+    std::copy(x0_.begin(), x0_.begin() + m_.n, x);
+    for (size_t k = 0; k < sides_.size(); ++k) {
+      double v = 0;
+      if (rows_.value(sides_[k].row, x0_.data(), &v)) v = m_.rhs[sides_[k].row];
+      x[m_.n + k] = std::max(0.0, sides_[k].sign * (m_.rhs[sides_[k].row] - v));
+    }
+    return true;
+  }
+  // eval_f - the sides' sum, each over its row's size.
+  bool eval_f(Index n, const Number* x, bool, Number& f) override {
+    f = 0;
+    for (int k = m_.n; k < n; ++k) f += x[k] / rowScale(m_, sides_[k - m_.n].row);
+    return true;
+  }
+  // eval_grad_f - its gradient.
+  bool eval_grad_f(Index n, const Number*, bool, Number* g) override {
+    std::fill(g, g + m_.n, 0.0);
+    for (int k = m_.n; k < n; ++k) g[k] = 1 / rowScale(m_, sides_[k - m_.n].row);
+    return true;
+  }
+  // eval_g - the rows' activities with their sides' columns.
+  bool eval_g(Index, const Number* x, bool, Index mm, Number* g) override {
+    for (int i = 0; i < mm; ++i)
+      if (rows_.value(i, x, &g[i])) return false;
+    for (size_t k = 0; k < sides_.size(); ++k) g[sides_[k].row] += sides_[k].sign * x[m_.n + k];
+    return true;
+  }
+  // eval_jac_g - the rows' Jacobian, then a 1 or -1 per side.
+  bool eval_jac_g(Index, const Number* x, bool, Index, Index, Index* irow, Index* jcol,
+                  Number* values) override {
+    const int base = rows_.nnzJac();
+    if (!values) {
+      rows_.jacPattern(irow, jcol);
+      for (size_t k = 0; k < sides_.size(); ++k) {
+        irow[base + k] = sides_[k].row;
+        jcol[base + k] = m_.n + (int)k;
+      }
+      return true;
+    }
+    if (rows_.jacobian(x, values)) return false;
+    for (size_t k = 0; k < sides_.size(); ++k) values[base + k] = sides_[k].sign;
+    return true;
+  }
+  // eval_h - the rows' second derivatives (the sides' sum has none).
+  bool eval_h(Index, const Number* x, bool, Number, Index, const Number* lambda, bool, Index,
+              Index* irow, Index* jcol, Number* values) override {
+    if (!values) {
+      rows_.hessPattern(irow, jcol);
+      return true;
+    }
+    return rows_.hessian(x, 0.0, lambda, values) == 0;
+  }
+  // finalize_solution - keeps the columns' point, within their bounds, and its objective.
+  void finalize_solution(Ipopt::SolverReturn status, Index, const Number* x, const Number*,
+                         const Number*, Index, const Number*, const Number*, Number,
+                         const Ipopt::IpoptData*, Ipopt::IpoptCalculatedQuantities*) override {
+    r_.ret = status;
+    if (!x) return;
+    r_.x.assign(x, x + m_.n);
+    for (int j = 0; j < m_.n; ++j) r_.x[j] = std::min(std::max(r_.x[j], m_.lb[j]), m_.ub[j]);
+    r_.havePoint = rows_.value(m_.m, r_.x.data(), &r_.f) == 0;
+  }
+  // intermediate_callback - progress, the time limit and the user's stop; the solve ends once
+  // the sides and the rows' misses are all but 0: where the rows meet, their multipliers are
+  // not unique and the solver creeps on towards its tolerance for hundreds of steps.
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number f, Number inf_pr,
+                             Number, Number, Number, Number, Number, Number, Index,
+                             const Ipopt::IpoptData*, Ipopt::IpoptCalculatedQuantities*) override {
+    r_.iter = iter;
+    m_.nlpIter = iterBase_ + iter;
+    const double met = 1e-2 * std::max(douParam(m_, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+    if (mode == Ipopt::RegularMode && f <= met && inf_pr <= met) return false;
+    if (Clock::now() > deadline_) {
+      r_.timeHit = true;
+      return false;
+    }
+    if (callBack(m_, location_, false)) {
+      r_.stop = true;
+      return false;
+    }
+    return true;
+  }
+  int iterBase_ = 0;  // the iterations counted before this solve
+
+ private:
+  struct Side {
+    int row, sign;  // sign 1: the row's activity raised by the column (it was below)
+  };
+  pvModelRec& m_;
+  NlpRows& rows_;
+  const std::vector<double>& x0_;
+  LocalResult& r_;
+  Clock::time_point deadline_;
+  int location_;
+  std::vector<Side> sides_;
+};
+
+// leastViolation - for a solve the interior-point solver refused for want of columns free to
+// move: the point of least violation from x0 (Elastic) in r, with the solver's return made
+// what that point is: a feasible point found (to the tolerance of grade) or, where the
+// violation that the solve settled at is positive, local infeasibility. No multipliers: an
+// optimum is left to the check of the point.
+void leastViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                    LocalResult& r, Clock::time_point deadline, int location, int ownCap) {
+  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
+  quietNlpOptions(*app->Options());
+  nlpTolerances(m, *app->Options());
+  // (the iteration cap or limit of the solve refused)
+  app->Options()->SetIntegerValue("max_iter",
+                                  r.ownCap ? ownCap : intParam(m, PVPAR_NLP_ITERLIM, 0));
+  if (app->Initialize(std::string()) != Ipopt::Solve_Succeeded) return;
+  const int base = m.nlpIter;
+  LocalResult t;
+  Elastic* e = new Elastic(m, rows, x0, t, deadline, location);
+  e->iterBase_ = base;
+  Ipopt::SmartPtr<Ipopt::TNLP> tnlp = e;
+  app->OptimizeTNLP(tnlp);
+  m.nlpIter = base + t.iter;
+  r.iter += t.iter;
+  r.stop = t.stop;
+  r.timeHit = t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED;
+  if (!t.havePoint) return;
+  double v = violation(m, rows, t.x);
+  double tol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-6) * std::max(1, m.m);
+  if (v < 0) return;
+  r.x = std::move(t.x);
+  r.f = t.f;
+  r.havePoint = true;
+  r.zl.clear();
+  r.zu.clear();
+  r.lam.clear();
+  r.ret = v <= tol ? Ipopt::FEASIBLE_POINT_FOUND
+          : t.ret == Ipopt::SUCCESS || t.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT
+              ? Ipopt::LOCAL_INFEASIBILITY : t.ret;
+}
+
 // runLocal - one Ipopt solve from x0, capped at ownCap iterations when no limit is set; the
 // column bounds are the model's own where ownBounds holds.
 void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
@@ -731,9 +924,12 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
       sc.obj > 0 ? sc.obj : nlpObjectiveScale(rows, x0, sc.any ? sc.col.data() : nullptr);
   Ipopt::SmartPtr<Ipopt::TNLP> tnlp =
       new Problem(m, rows, x0, r, deadline, base, location, scale, sc);
-  if (app->OptimizeTNLP(tnlp) == Ipopt::Insufficient_Memory || watch->ran_out)
-    r.ret = Ipopt::OUT_OF_MEMORY;
+  Ipopt::ApplicationReturnStatus done = app->OptimizeTNLP(tnlp);
+  if (done == Ipopt::Insufficient_Memory || watch->ran_out) r.ret = Ipopt::OUT_OF_MEMORY;
   m.nlpIter = base + r.iter;
+  // more equality rows than columns free to move: the solver does not start
+  if (done == Ipopt::Not_Enough_Degrees_Of_Freedom)
+    leastViolation(m, rows, x0, r, deadline, location, ownCap);
 }
 
 // isOptimum - true when the solve ended at a local optimum.
@@ -962,6 +1158,57 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
+// boxedOptimum - for a solve that ran off without a ray that holds: the solve again from p with
+// each infinite bound replaced by a side of a box about p, B times the column's unit (the
+// largest of 1, its value at p and its size) away, for B = 10, 100, 1000 and 10000 in turn.
+// A direction along which the objective is flat or falls slowly carries the iterates out to
+// where the rows' functions saturate (@EXP at 1E30), and beyond that the solver follows a
+// growth that is the saturation's, not the model's. A boxed optimum on which no side of the
+// box holds passes the check of the model as it stands; the first that does stands in r.
+// False where none does, or where a solve was stopped (r then says so).
+bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
+                  const std::vector<double>& size, Clock::time_point deadline, int location,
+                  LocalResult& r) {
+  const std::vector<double> lb = m.lb, ub = m.ub;
+  bool open = false;
+  for (int j = 0; j < m.n; ++j) open = open || !(lb[j] > -PV_INFINITY) || !(ub[j] < PV_INFINITY);
+  if (!open || (int)p.size() != m.n) return false;
+  // the model's own bounds come back however the solve ends
+  struct Restore {
+    pvModelRec& m;
+    const std::vector<double>& lb;
+    const std::vector<double>& ub;
+    ~Restore() {
+      m.lb = lb;
+      m.ub = ub;
+    }
+  };
+  for (double box : {1e1, 1e2, 1e3, 1e4}) {
+    LocalResult t;
+    {
+      Restore back{m, lb, ub};
+      for (int j = 0; j < m.n; ++j) {
+        double unit = std::max({1.0, std::fabs(p[j]), j < (int)size.size() ? size[j] : 0.0});
+        if (!(lb[j] > -PV_INFINITY)) m.lb[j] = p[j] - box * unit;
+        if (!(ub[j] < PV_INFINITY)) m.ub[j] = p[j] + box * unit;
+      }
+      runLocal(m, rows, p, t, deadline, location);
+    }
+    t.size = size;
+    if (t.stop || t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED) {
+      r.stop = t.stop;
+      r.timeHit = t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED;
+      return false;
+    }
+    if (mayBeOptimum(t) && (kktHolds(m, rows, t) || optimumAt(m, rows, t))) {
+      t.certified = true;
+      r = std::move(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 // pointOutcome - the outcome of a solve that found no optimum that stands (top, from the best
 // start, which began at start), decided on a feasible point: a point of the simplex where the
 // model's rows are all linear (then the model is feasible whatever the solves said), else the
@@ -1017,6 +1264,11 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
       certify(m, rows, at, deadline, location, kOwnIterCap);
       if (at.certified) again = std::move(at);
     }
+    // a solve that ran off where no ray holds, once more within a box
+    LocalResult boxed;
+    if (!again.certified && !again.stop && !again.timeHit && top.outcome == UNBOUNDED &&
+        boxedOptimum(m, rows, p, sc.size, deadline, location, boxed))
+      again = std::move(boxed);
     if (again.certified) {
       best = std::move(again);
       top = grade(m, rows, best);
@@ -1059,6 +1311,13 @@ void leaveSaddles(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
       top = grade(m, rows, best);
       continue;
     }
+    // a checked optimum from the lower point that comes back to best's value, within the fall
+    // that made the point look lower, shows no saddle: the fall was that of a bound or a row
+    // that best ends short of by the solver's tolerance
+    double fy;
+    if (again.certified && rows.value(m.m, y.data(), &fy) == 0 &&
+        m.sense * (again.f - best.f) <= m.sense * (best.f - fy))
+      return;
     std::vector<double> xl(m.n), xu(m.n), d;
     BoundRows taken;
     columnBounds(m, xl.data(), xu.data(), taken);

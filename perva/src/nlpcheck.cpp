@@ -25,6 +25,17 @@ int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
   return 0;
 }
 
+// finiteCurves - the second derivatives hv with those that are not finite taken as 0. The
+// checks read them as the sizes of terms and as curvatures; a power curves without bound at
+// the end of its domain (X^1.5 at X = 0), where its terms vanish, and an infinite entry there
+// would make every size it enters undefined. Without it a size rests on the first
+// derivatives, and a curvature on nothing: a slope left over is then measured as a straight
+// column's.
+void finiteCurves(std::vector<double>& hv) {
+  for (double& v : hv)
+    if (!std::isfinite(v)) v = 0;
+}
+
 // onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
 // larger of their values and, where bySize holds, the sizes the data give them) of a bound
 // onto it, or that their slope pushes onto one (pushedBound, with r's multipliers), and marks
@@ -42,6 +53,7 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   rows.hessPattern(hr.data(), hc.data());
   bool slopes = !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
                 !rows.hessian(x.data(), m.sense, lam.data(), hv.data());
+  finiteCurves(hv);
   std::vector<double> balance(n, 0.0);
   if (slopes) {
     for (int j = 0; j < n; ++j) {
@@ -421,6 +433,11 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   Slopes sl;
   if (!sl.at(m, rows, x.data())) return false;
   auto& [ir, jc, hr, hc, jac, g, hv] = sl;
+  // a slope without bound (@SQRT at 0) balances nothing: no multipliers make such a point one
+  auto finite = [](const std::vector<double>& a) {
+    return std::all_of(a.begin(), a.end(), [](double e) { return std::isfinite(e); });
+  };
+  if (!finite(g) || !finite(jac)) return false;
   std::vector<double> v(M);
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
@@ -447,6 +464,7 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   // multipliers out, which may be large where they cancel each other.
   std::vector<double> none(M, 0.0), known(n);
   if (rows.hessian(x.data(), m.sense, none.data(), hv.data())) return false;
+  finiteCurves(hv);
   for (int j = 0; j < n; ++j)
     known[j] = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
   double size = 0, reach = 0, sized = 0;  // sized: the reach of the sizes the data give
@@ -470,6 +488,7 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * x[hr[k]]);
     else curve[hr[k]] = std::fabs(hv[k]);
   }
+  if (!std::isfinite(reach) || !std::isfinite(size) || !std::isfinite(sized)) return false;
   std::vector<double> zl(n, 0.0), zu(n, 0.0);
   for (int j = 0; j < n && reach > 0; ++j) {
     // a slope left over that is negligible against the column's balance, or worth nothing

@@ -26,7 +26,8 @@ struct NlpPoint {
 // rows and bounds that do not hold at equality, within the optimality tolerance (id 207) of
 // the size of the objective's own terms. A model without an objective needs the rows alone.
 // Where the point passes, r keeps the multipliers checked: the rows' as given (of the right
-// signs) and the bounds' as the balance leaves them.
+// signs) and the bounds' as the balance leaves them. A second derivative that is not finite
+// (X^1.5 at 0) counts as no curvature in these sizes; a slope that is not finite fails.
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r);
 
 // multipliersAt - multipliers for the point of r, in place of the solver's: those of the rows
