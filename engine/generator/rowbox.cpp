@@ -51,6 +51,23 @@ template <class F> Iv mono(F f, double a, double b, int ulps) {
     return out({std::min(x, y), std::max(x, y)}, ulps);
 }
 
+// wave - sin or cos over [a, b]: the ends, widened to 1 or -1 where a crest or a trough may
+// lie within (judged with a margin, so never missed).
+Iv wave(double a, double b, bool cosine) {
+    const double pi = 3.14159265358979323846, eps = 1e-9;
+    const double shift = cosine ? pi / 2 : 0;   // cos z = sin(z + pi/2)
+    if (!(b - a < 6) || std::fabs(a) > 1e6 || std::fabs(b) > 1e6) return {-1, 1};
+    auto f = [cosine](double z) { return cosine ? std::cos(z) : std::sin(z); };
+    Iv r = out({std::min(f(a), f(b)), std::max(f(a), f(b))}, 3);
+    auto within = [&](double at) {   // at + 2 k pi in [a, b] for some k
+        const double k = std::ceil((a - eps - at) / (2 * pi));
+        return at + 2 * pi * k <= b + eps;
+    };
+    if (within(pi / 2 - shift)) r.hi = 1;
+    if (within(-pi / 2 - shift)) r.lo = -1;
+    return {std::max(r.lo, -1.0), std::min(r.hi, 1.0)};
+}
+
 // A node's enclosure: values, derivative by the element, and whether the row fails anywhere
 // (partial) or everywhere (empty) in the range.
 struct Node { Iv f, d; bool empty, partial; };
@@ -176,6 +193,10 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
                      x.f.lo < TINY);
             break;
         }
+        case FSIN: r = make(wave(x.f.lo, x.f.hi, false), mul(wave(x.f.lo, x.f.hi, true), x.d)); break;
+        case FCOS:
+            r = make(wave(x.f.lo, x.f.hi, true), mul(neg(wave(x.f.lo, x.f.hi, false)), x.d));
+            break;
         case FABS:
             if (x.f.lo >= 0) r = make(x.f, x.d);
             else if (x.f.hi <= 0) r = make(neg(x.f), neg(x.d));

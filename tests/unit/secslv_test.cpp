@@ -59,6 +59,8 @@ TEST_F(Solve, Examples) {
         {"x ^ 3 = -8, x free", [](Asm& a) { a.op({PUSHV, 1}).num(3).op({POW}).num(8).op({ADD}); }, 0, -inf, 0, 0, -2},
         {"x ^ 0.5 = 2", [](Asm& a) { a.op({PUSHV, 1}).num(0.5).op({POW}).num(2).op({SUB}); }, 0, inf, 0, 0, 4},
         {"(x - 2) ^ 2 = 0: a double root", [](Asm& a) { a.op({PUSHV, 1}).num(2).op({SUB}).num(2).op({POW}); }, 0, inf, 0, -1, 2},
+        {"sin(x) = 0.5 in [0, 1]", [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(0.5).op({SUB}); }, 0, 1, 0, 0, std::asin(0.5)},
+        {"sin(x) = 0.5 in [0, 3]: 5 pi / 6 is a root too", [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(0.5).op({SUB}); }, 0, 3, 0, -1, std::asin(0.5)},
         {"integer x * x = 4 in [-3, 3]", [](Asm& a) { a.op({PUSHV, 1, PUSHV, 1, MUL}).num(4).op({SUB}); }, -3, 3, 1, -1, -2},
         {"integer x ^ 3 = 27 in [-10, 10]", [](Asm& a) { a.op({PUSHV, 1}).num(3).op({POW}).num(27).op({SUB}); }, -10, 10, 1, 0, 3},
         {"x * x = 4, x >= 0", [](Asm& a) { a.op({PUSHV, 1, PUSHV, 1, MUL}).num(4).op({SUB}); }, 0, inf, 0, 0, 2},
