@@ -531,8 +531,7 @@ struct OneVar {
 
 // SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
 // numbers for an integer variable), then enclosures of the row over the bounds to judge
-// uniqueness. status 0: a root shown to be the only one, -1: a root not
-// shown to be unique, 1: no root.
+// uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: no root.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
