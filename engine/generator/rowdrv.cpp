@@ -20,6 +20,7 @@ void RowTape::start(int32_t slots) {
     argval_.clear();
     value_.clear();
     exact_ = true;
+    decided_.clear();
     steps_ = 0;
 }
 

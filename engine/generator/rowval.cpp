@@ -72,6 +72,8 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             int32_t a = code[p], s = code[p + 1];
             int32_t d = s >= 1 && s <= ctx.NSETS ? setdim(wa, ctx, s) : 0;
             int32_t e = -1;
+            if (tape)
+                for (int32_t i = std::max(dep - std::max(d, 1), 0); i < dep; ++i) tape->decides(i);
             if (dep >= std::max(d, 1)) FNDELM(wa, ctx, a, s, 0, e);
             if (d > 1 && dep >= d) dep -= d - 1;
             if (e > 0) {
@@ -119,6 +121,7 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             break;
         case IFGOTO:
             if (dep < 1) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
+            if (tape) tape->decides(dep - 1);
             p = ctx.OPVAL[--dep] == 0 ? code[p] : p + 2;
             break;
         case POPSET:
@@ -154,6 +157,8 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             }
             int32_t d = std::max(setdim(wa, ctx, s), 1);
             if (dep < d) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
+            if (tape)
+                for (int32_t i = dep - d; i < dep; ++i) tape->decides(i);
             bool member = inmember(wa, ctx, s);
             int32_t kind = -1;
             for (int32_t i = dep - d; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);

@@ -4,6 +4,14 @@
 #include <vector>
 #include "core/context.h"
 
+// RowBox - what an enclosure gives: the row's values over a range of one element, and its
+// derivative by that element. empty: the row cannot be evaluated anywhere in the range;
+// partial: not everywhere (the derivative then proves nothing).
+struct RowBox {
+    double lo = 0, hi = 0, dlo = 0, dhi = 0;
+    bool empty = false, partial = false;
+};
+
 // RowTape - the operations of one row evaluation that depend on the elements the structural
 // analyser fixed, kept so that one backward sweep gives the row's first derivatives by them
 // (every other element counts as a constant). Reused from row to row: it allocates only while
@@ -21,6 +29,11 @@ public:
     void operation(int32_t code, int32_t base, int32_t k, const double* args, double r);
     // An operation whose derivative is not known: the sweep gives none.
     void unknown() { exact_ = false; }
+    // A jump, a subscript or a membership test decided by the value in slot `slot`: when it
+    // reads a fixed element, the recorded operations hold only near the point evaluated.
+    void decides(int32_t slot) {
+        if (slot >= 0 && slot < static_cast<int32_t>(node_.size()) && node_[slot] >= 0) decided_.push_back(node_[slot]);
+    }
     // start - an empty tape for an evaluation with room for `slots` operand slots.
     void start(int32_t slots);
 
@@ -32,6 +45,12 @@ public:
     // Values and operations of the last evaluation: its cost, for the interrupt poll.
     int32_t steps() const { return steps_; }
 
+    // enclose - after an evaluation recorded with element v among the fixed ones: the row's
+    // values and derivative by v for v anywhere in [a, b], the other elements at their values,
+    // rounded outwards (rowbox.cpp). False when the tape cannot give it: an operation it does
+    // not enclose, a jump that v decides, or no operation that reads v.
+    bool enclose(int32_t v, double a, double b, RowBox& out);
+
 private:
     double partial(TVRTYPE& ctx, int32_t node, int32_t t);
 
@@ -41,6 +60,7 @@ private:
     std::vector<double> argval_, value_, adj_;
     std::vector<double> grad_;                          // by element number
     std::vector<int32_t> touched_;                      // elements with a derivative in grad_
+    std::vector<int32_t> decided_;                     // nodes that decided a jump
     bool exact_ = true;
     int32_t steps_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/numfmt.h"
@@ -442,37 +444,94 @@ struct OneVar {
         return false;
     }
 
-    // uniqueness - the status of the root at point 0 (0 unique, -1 not): probes at 10 % off it,
-    // then a step of 0.1 (1 for an integer variable) on each side; the first probe that
-    // evaluates decides.
-    int32_t uniqueness(bool integer) {
+    // record - the row evaluated at point 0 onto tape with v counted as fixed, so that the
+    // tape encloses the row over ranges of v. False when the row fails to evaluate there.
+    bool record(RowTape& tape) {
+        const int32_t vs = vstat(wa, ctx, v);
+        setvstat(wa, ctx, v, VSFIXD);
+        setvarval(wa, ctx, v, x[0]);
+        double val = 0, acc = 0;
+        int32_t st = 0, row = r;
+        EVLROW(wa, ctx, row, val, st, acc, &tape);
+        setvstat(wa, ctx, v, vs);
+        return st == 0;
+    }
+
+    // proven - the root at point 0 is shown to be the only one within the bounds (for an
+    // integer variable, the only whole one): the row's derivative keeps its sign over the
+    // bounds; or it does on a small range around the root, and the enclosures of the row over
+    // ranges that cover the rest of the bounds leave out zero (bisected up to a budget). Probes
+    // beside the root could only find a second root; this shows there is none.
+    bool proven(bool integer) {
+        RowTape tape;
+        if (!record(tape)) return false;
+        int32_t budget = 4000;
+        RowBox b;
+        auto box = [&](double a, double z) { return --budget >= 0 && tape.enclose(v, a, z, b); };
+        auto monotone = [&]() { return !b.empty && !b.partial && (b.dlo > 0 || b.dhi < 0); };
+        if (!box(lo, up)) return false;
+        if (monotone()) return true;
         const double xs = x[0];
-        int32_t status = 0;
-        bool decided = false;
-        auto judge = [&](double pt) {
-            pt = std::min(std::max(pt, lo), up);
-            if (std::fabs(pt - xs) <= ROOTTL) return;
-            Trial q = eval(pt);
-            if (q.err) return;
-            status = std::fabs(q.f) > ROOTTL ? 0 : -1;
-            decided = true;
-        };
-        if (!integer && std::fabs(xs) > ROOTTL) {
-            judge(1.1 * xs);
-            if (!decided) judge((1.0 / 1.1) * xs);
+        // a whole root has no other whole number within 1 of it; a continuous one needs a
+        // range around it where the row is strictly monotone
+        double nlo = xs - 1, nhi = xs + 1;
+        if (!integer) {
+            bool found = false;
+            for (double d = 1e-2 * std::max(std::fabs(xs), 1.0); !found && d > 1e-13 * std::max(std::fabs(xs), 1.0);
+                 d /= 8) {
+                nlo = std::max(lo, xs - d);
+                nhi = std::min(up, xs + d);
+                if (!box(nlo, nhi)) return false;
+                found = monotone();
+            }
+            // no such range (the row touches zero there, or has roots closer than its
+            // rounding): the roots within a part in 1e12 of it count as this one
+            if (!found) {
+                nlo = std::max(lo, xs - 1e-12 * std::max(std::fabs(xs), 1.0));
+                nhi = std::min(up, xs + 1e-12 * std::max(std::fabs(xs), 1.0));
+            }
         }
-        const double step = integer ? 1.0 : 0.1;
-        if (!decided) judge(xs + step);
-        if (!decided) judge(xs - step);
-        return decided ? status : 0;
+        // clear - the enclosure e leaves out every residual that counts as a root on [a, z]: zero,
+        // or for a whole root what SECSLV accepts there
+        auto clear = [&](const RowBox& e, double a, double z) {
+            const double tol = integer ? INTRES * (1 + std::max(std::fabs(a), std::fabs(z))) : 0.0;
+            return !e.empty && (e.lo > tol || e.hi < -tol);
+        };
+        std::vector<std::pair<double, double>> todo;
+        if (lo < nlo) todo.emplace_back(lo, nlo);
+        if (nhi < up) todo.emplace_back(nhi, up);
+        while (!todo.empty()) {
+            auto [a, z] = todo.back();
+            todo.pop_back();
+            if (integer && ICEILB(a) > IFLORB(z)) continue;   // no whole number in the range
+            if (!box(a, z)) return false;
+            if (b.empty || clear(b, a, z)) continue;
+            if (monotone()) {
+                // strictly monotone: no root where both ends are clear on one side of zero
+                RowBox ea, ez;
+                budget -= 2;
+                if (tape.enclose(v, a, a, ea) && tape.enclose(v, z, z, ez) && clear(ea, a, z) && clear(ez, a, z) &&
+                    (ea.lo > 0) == (ez.lo > 0))
+                    continue;
+            }
+            // split: at zero, geometrically over a wide range of one sign, else in the middle
+            double m = a + (z - a) / 2;
+            if (a < 0 && z > 0) m = 0;
+            else if (a >= 0 && z > 16 * std::max(a, 1.0)) m = std::sqrt(std::max(a, 1.0)) * std::sqrt(z);
+            else if (z <= 0 && a < 16 * std::min(z, -1.0)) m = -std::sqrt(-std::min(z, -1.0)) * std::sqrt(-a);
+            if (!(m > a && m < z)) return false;
+            todo.emplace_back(a, m);
+            todo.emplace_back(m, z);
+        }
+        return true;
     }
 };
 
 }  // namespace
 
 // SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
-// numbers for an integer variable), then probes on both sides to judge uniqueness. status 0: a
-// unique root, -1: a root not unique, 1: no root.
+// numbers for an integer variable), then enclosures of the row over the bounds to judge
+// uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: no root.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
@@ -492,7 +551,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
 
     const bool root = integer ? s.wholesearch() : s.search(false);
     if (root && !integer) s.refine();
-    status = root ? s.uniqueness(integer) : 1;
+    status = root ? (s.proven(integer) ? 0 : -1) : 1;
     setvarval(wa, ctx, v, s.x[0]);
     dput(wa, ctx, ctx.HRSLAK, r, s.f[0]);
     if (ctx.TRCLVL >= 3)

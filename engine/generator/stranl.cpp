@@ -41,12 +41,14 @@ struct Analyser {
     int32_t hlist = 0, hmark = 0, hwarn = 0;
     int32_t hstart = 0, hlen = 0, heqrow = 0, hmatch = 0, hpar = 0, hlook = 0, hvmark = 0, hscan = 0;
     int32_t hfirst = 0, hlast = 0, hedge = 0, edgecap = 0;
-    int32_t hord = 0, hvis = 0, hstk = 0, hlow = 0, hopar = 0;
+    int32_t hord = 0, hvis = 0, hstk = 0, hlow = 0, hopar = 0, hopen = 0;
     // pass state
     int32_t pass = 1, completions = 0, ndfsav = 0;
     int32_t nsing = 0, nother = 0, nineq = 0, neq = 0;
     int32_t lastexp = 0, lastname = 0;
     bool warnany = false;
+    int32_t opened = 0;     // pairs of the last solving step left to the solver
+    bool lenient = false;   // fix at roots not shown unique: the structure waits on them
 
     int32_t* ip(int32_t h) { return wa + (ctx.BLKSTA[h] - 1); }
     int32_t iv(int32_t h, int32_t i) { return iget(wa, ctx, h, i); }
@@ -106,6 +108,7 @@ struct Analyser {
     Go match(int32_t& nmatch);
     Go order(int32_t nmatch);
     Go fix();
+    void place(int32_t k, int32_t r, int32_t v);
     void listing();
     void finalorder();
     void finish();
@@ -318,24 +321,40 @@ Go Analyser::order(int32_t nm) {
     return Go::On;
 }
 
-// fix - solves the solvable rows in order and fixes their variables.
+// fix - solves the solvable rows in order and fixes their variables. A row whose root is not
+// shown to be the only one stays in the model for the solver, and so does every row that needs
+// its variable; their pairs follow the fixed ones. Only once the model's structure waits on such
+// a variable (lenient) is it fixed all the same and counted among the non-unique roots.
 Go Analyser::fix() {
     if (poll(-1, ctx.TTL - ctx.NFIXVR) || poll(-2, ctx.NUMCON - ctx.NFIXVR)) return Go::End;
     if (ctx.TRCLVL >= 2) plain(" NO. OF FIXED VARS FOUND:" + fmt_i(ctx.NFIXVR, 6));
+    opened = 0;
     if (ctx.NFIXVR <= 0) return Go::On;
     if (!block(ctx.HNURLS, 2 * ctx.NFIXVR, STWORK)) return Go::End;
     ctx.NURCAP = ctx.NFIXVR;
     ctx.NUMNUR = 0;
-    int32_t steps = 0;
+    if (!block(hopen, ctx.TTL + 2 * ctx.NFIXVR, STWORK)) return Go::End;
+    for (int32_t j = 1; j <= ctx.TTL; ++j) ix(hopen, j, 0);
+    int32_t steps = 0, nfix = 0;
     for (int32_t k = 1; k <= ctx.NFIXVR; ++k) {
         if (every(steps, 1, ctx.TTL - k)) return Go::End;
         int32_t v = COLORD(wa, ctx, k), r = ROWORD(wa, ctx, k), st = 0;
-        SECSLV(wa, ctx, r, v, st);
+        bool waits = false;
+        for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
+            waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
+        if (!waits) SECSLV(wa, ctx, r, v, st);
         if (st == 1) {
             ctx.MSGINT[0] = r;
             ctx.MSGINT[1] = v;
             code = SANOROOT;
             return Go::End;
+        }
+        if (waits || (st == -1 && !lenient)) {
+            ix(hopen, v, 1);
+            ++opened;
+            ix(hopen, ctx.TTL + 2 * opened - 1, r);
+            ix(hopen, ctx.TTL + 2 * opened, v);
+            continue;
         }
         if (st == -1) {
             ++ctx.NUMNUR;
@@ -344,9 +363,23 @@ Go Analyser::fix() {
         }
         setdefpas(wa, ctx, v, std::min(DEFPAS(wa, ctx, v), pass));
         setvstat(wa, ctx, v, VSFIXD);
+        place(++nfix, r, v);
     }
+    if (opened > 0) trace("ROWS LEFT TO THE SOLVER:", {opened}, 2);
+    for (int32_t i = 1; i <= opened; ++i)
+        place(nfix + i, iv(hopen, ctx.TTL + 2 * i - 1), iv(hopen, ctx.TTL + 2 * i));
+    ctx.NFIXVR = nfix;
+    release({&hopen});
     if (ctx.TRCLVL >= 1) listing();
     return Go::On;
+}
+
+// place - row r and variable v at position k of both orders.
+void Analyser::place(int32_t k, int32_t r, int32_t v) {
+    ix(ctx.HCOLRD, k, v);
+    ix(ctx.HCOLIV, v, k);
+    ix(ctx.HROWRD, k, r);
+    ix(ctx.HROWIV, r, k);
 }
 
 // listing - the trace of every variable's value after a solving step.
@@ -394,7 +427,7 @@ void Analyser::finalorder() {
 void Analyser::finish() {
     if (code == SAOK && ctx.NUMNUR > 0) code = SANUR;
     release({&hlist, &hmark, &hwarn, &hstart, &hlen, &heqrow, &hmatch, &hpar, &hlook, &hvmark, &hscan,
-             &hfirst, &hlast, &hedge, &hord, &hvis, &hstk, &hlow, &hopar});
+             &hfirst, &hlast, &hedge, &hord, &hvis, &hstk, &hlow, &hopar, &hopen});
     if (ctx.HROWTP > 0) {
         int32_t h = ctx.HROWTP;
         if (setblk_whole(ELINT, ctx.NROWTP + 1, wa, ctx, h) == BLKOK) {
@@ -427,6 +460,14 @@ void Analyser::run() {
             plain("NUMBER OF NEW ROWS DEFINED:" + fmt_i(ctx.NUMCON - ndfsav, 6) + "   TOTAL ROWS DEFINED:" +
                   fmt_i(ctx.NUMCON, 6));
             plain("INDEX OF OBJECTIVE (0 IF NONE) =" + fmt_i(ctx.OBJROW, 5));
+        }
+        if (unfinished && ctx.NUMCON == ndfsav && opened > 0 && !lenient) {
+            // what is left unfinished may wait on the variables of rows left to the solver
+            trace("FIXING ROOTS NOT SHOWN UNIQUE...");
+            lenient = true;
+            if (solve() == Go::End) return finish();
+            ++pass;
+            continue;
         }
         if (unfinished && ctx.NUMCON == ndfsav) {
             trace("MODEL IS ILL-DEFINED.  EXITING...");

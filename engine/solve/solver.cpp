@@ -491,6 +491,10 @@ void Solve::notes() {
 // report - the outcome printed; the solution's text is kept only for a solution worth showing.
 void Solve::report() {
     GETSTS(ctx);
+    // A variable that the analyser fixed at a root not shown to be the only one leaves both the
+    // optimum and the infeasibility unproven: they hold for that root only.
+    if (ctx.NUMNUR > 0 && (ctx.SOLSTS == 1 || ctx.SOLSTS == 3))
+        ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = ctx.SOLSTS == 1 ? 7 : 8;
     if (stopped > 0) {   // stopped while the fixed rows' dual prices were computed: the point stands
         errmsh(wa, ctx, stopped == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
         ctx.SOLSTS = ctx.SLVSTI[SSSTAT] = 5;

@@ -134,7 +134,9 @@ TEST_F(Analysed, Errors) {
         {"condition on an equation without reduction", {"SETS:", " S /1..3/: Z;", "ENDSETS", "X = 3;",
          "@FOR(S(I) | I #LE# X: Z(I) >= 1);"}, 0, 63, LFALSE, 2, 0},
         {"second objective", {"MAX = X;", "MIN = X;"}, 1, 68, LFALSE, -1, -1},
-        {"non-unique root is a warning", {"@SMAX(0, X - 5) = 0;", "Y >= X;"}, 1, 66, LTRUE, -1, -1},
+        {"non-unique root the structure waits on is a warning",
+         {"SETS:", " S /1..3/: Z;", "ENDSETS", "@SMAX(0, X - 5) = 0;", "@FOR(S(I) | I #LE# X: Z(I) >= 1);"},
+         1, 66, LTRUE, -1, -1},
         {"undecidable @WARN", {"@WARN('TOO BIG', X #GT# 2);", "X + Y <= 4;"}, 1, 147, LFALSE, -1, -1},
     };
     for (const Case& k : cases) {
@@ -146,12 +148,30 @@ TEST_F(Analysed, Errors) {
     }
     // the non-unique pair is kept for the reports, and the warning names it
     testhost::reset();
-    ASSERT_EQ(gen({"@SMAX(0, X - 5) = 0;", "Y >= X;"}), LTRUE);
+    ASSERT_EQ(gen({"SETS:", " S /1..3/: Z;", "ENDSETS", "@SMAX(0, X - 5) = 0;", "@FOR(S(I) | I #LE# X: Z(I) >= 1);"}),
+              LTRUE);
     EXPECT_TRUE(saw(" Warning: Total fixed rows with non-unique roots:            1"));
     EXPECT_TRUE(saw(" The non-unique root row and variable pair is:"));
     EXPECT_EQ(c.NUMNUR, 1);
     EXPECT_EQ(iget(wa, c, c.HNURLS, 1), 1);
     EXPECT_EQ(iget(wa, c, c.HNURLS, 2), var("X"));
+    EXPECT_EQ(vstat(wa, c, var("X")), VSFIXD);
+}
+
+TEST_F(Analysed, RootNotShownUniqueStaysARow) {
+    // every X in [0, 5] is a root: the row stays for the solver, and so does the row that needs
+    // X; the rows before them are fixed as before, those after them follow in number order
+    testhost::reset();
+    ASSERT_EQ(gen({"W = 2;", "@SMAX(0, X - 5) = 0;", "Y - X = W;", "Z = 3;"}), LTRUE);
+    EXPECT_NE(c.LASTMSG, 66);
+    EXPECT_EQ(c.NUMNUR, 0);
+    EXPECT_EQ(c.NFIXVR, 2);
+    EXPECT_EQ(roword(), (std::vector<int32_t>{1, 4, 2, 3}));
+    EXPECT_EQ(vstat(wa, c, var("W")), VSFIXD);
+    EXPECT_EQ(vstat(wa, c, var("Z")), VSFIXD);
+    EXPECT_EQ(vstat(wa, c, var("X")), VSVAR);
+    EXPECT_EQ(vstat(wa, c, var("Y")), VSVAR);
+    consistent();
 }
 
 TEST_F(Analysed, WarnDecidedInTheRerun) {
@@ -180,20 +200,20 @@ TEST_F(Analysed, InterruptAndTimeLimit) {
     }
 }
 
-TEST_F(Analysed, ThreePassesAndOneNonUniqueRoot) {
+TEST_F(Analysed, ThreePassesAndOneRootLeftToTheSolver) {
     // Z(1), Z(2) are fixed in pass 2; the condition on Z(2) is decided in pass 3. The
-    // non-unique root of pass 1 is solved again in every pass but counted once.
+    // non-unique root of pass 1 is left to the solver in every pass, and never counted.
     c.TRCLVL = 1;
     ASSERT_EQ(gen({"SETS:", " S /1..3/: Z, W;", "ENDSETS", "@SMAX(0, V - 5) = 0;", "X = 2;",
                    "@FOR(S(I) | I #LE# X: Z(I) = I);", "@FOR(S(I) | I #LE# Z(2): W(I) >= 1);"}),
               LTRUE);
     EXPECT_TRUE(saw("BEGIN S.A. PASS:     3"));
     EXPECT_FALSE(saw("BEGIN S.A. PASS:     4"));
-    EXPECT_EQ(c.LASTMSG, 66);
-    EXPECT_EQ(c.NUMNUR, 1);
+    EXPECT_NE(c.LASTMSG, 66);
+    EXPECT_EQ(c.NUMNUR, 0);
     ASSERT_EQ(c.NUMCON, 6);
-    EXPECT_EQ(c.NFIXVR, 4);
-    EXPECT_EQ(DEFPAS(wa, c, var("V")), 1);
+    EXPECT_EQ(c.NFIXVR, 3);
+    EXPECT_EQ(vstat(wa, c, var("V")), VSVAR);
     EXPECT_EQ(DEFPAS(wa, c, elem("Z", 2)), 2);
     EXPECT_EQ(varval(wa, c, elem("Z", 2)), 2);
     EXPECT_EQ(vstat(wa, c, elem("Z", 3)), VSVAR);
