@@ -272,6 +272,61 @@ bool mend(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const Sizes& 
   return changed;
 }
 
+// inward - x with its free columns moved the least that brings back inside their sides the
+// rows that x leaves outside by their rounding while from (its activities was) kept them
+// inside: the optimum lies on such a row, and either side of it is as near, but a report reads
+// the outside one as broken. First towards from (2^-40 of the way, doubled up to 2^-20), then
+// across each such row along its slope (its miss, doubled up to 2^20 times). x unchanged
+// where no move does, or where a row cannot be evaluated.
+void inward(pvModelRec& m, NlpRows& rows, const Held& h, const std::vector<double>& from,
+            const std::vector<double>& was, std::vector<double>& x) {
+  std::vector<double> y(m.n), v(m.m);
+  // kept - whether the point p leaves no row outside that was inside
+  auto kept = [&](const std::vector<double>& p) {
+    for (int i = 0; i < m.m; ++i)
+      if (rows.value(i, p.data(), &v[i]) ||
+          outside(m, i, v[i]) > std::max(outside(m, i, was[i]), 0.0))
+        return false;
+    return true;
+  };
+  if (kept(x)) return;
+  // move - y as x moved by part of d on the free columns, within the bounds
+  auto move = [&](const std::vector<double>& d, double part) {
+    for (int j = 0; j < m.n; ++j)
+      y[j] = h.col[j] != 0 ? x[j] : std::min(std::max(x[j] + part * d[j], m.lb[j]), m.ub[j]);
+  };
+  std::vector<double> d(m.n);
+  for (int j = 0; j < m.n; ++j) d[j] = from[j] - x[j];
+  for (int e = -40; e <= -20; ++e) {
+    move(d, std::ldexp(1.0, e));
+    if (kept(y)) {
+      x = y;
+      return;
+    }
+  }
+  // across the rows left outside: each by its miss over its slope's length
+  Slope sl;
+  if (!sl.at(m, rows, x)) return;
+  std::vector<double> len(m.m, 0.0), miss(m.m, 0.0);
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (h.col[sl.jc[k]] == 0) len[sl.ir[k]] += sl.jac[k] * sl.jac[k];
+  for (int i = 0; i < m.m; ++i) {
+    double out = outside(m, i, sl.v[i]);
+    if (m.contype[i] != 'E' && out > std::max(outside(m, i, was[i]), 0.0) && len[i] > 0)
+      miss[i] = (m.contype[i] == 'L' ? -out : out) / len[i];
+  }
+  std::fill(d.begin(), d.end(), 0.0);
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (h.col[sl.jc[k]] == 0) d[sl.jc[k]] += miss[sl.ir[k]] * sl.jac[k];
+  for (int e = 0; e <= 20; ++e) {
+    move(d, std::ldexp(1.0, e));
+    if (kept(y)) {
+      x = y;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
@@ -301,13 +356,14 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   if (!agreed) return false;
   // the point checked, no row further outside than before beyond the rounding of its terms,
   // and the objective no worse beyond what the check lets pass
+  Slope was;
+  if (!was.at(m, rows, r.x)) return false;
   NlpPoint c = t;
+  inward(m, rows, h, r.x, was.v, c.x);
   c.zl.clear();
   c.zu.clear();
   double f;
   if (!kktHolds(m, rows, c) || !sl.at(m, rows, c.x) || rows.value(M, c.x.data(), &f)) return false;
-  Slope was;
-  if (!was.at(m, rows, r.x)) return false;
   for (int i = 0; i < M; ++i) {
     double rounding = 64 * DBL_EPSILON * std::max(s.row[i], std::fabs(sl.v[i]));
     if (outside(m, i, sl.v[i]) > std::max(outside(m, i, was.v[i]), rounding)) return false;
