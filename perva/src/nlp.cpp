@@ -16,6 +16,7 @@
 #include "clpform.h"
 #include "nlp.h"
 #include "nlpcheck.h"
+#include "polish.h"
 #include "nlprows.h"
 
 using Ipopt::Index;
@@ -1797,6 +1798,9 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     rows.value(m.m, best.x.data(), &best.f);
   if (top.outcome == OPTIMUM && !convex && !stopped && !timed)
     leaveSaddles(m, rows, best, top, deadline, location, stopped, timed);
+  // the optimum finished on the rows and bounds that hold at it
+  if (top.outcome == OPTIMUM && m.n < kLargeNlp && polishActive(m, rows, best))
+    rows.value(m.m, best.x.data(), &best.f);
   if (global) {
     m.gopBranches = made;
     m.gopIter = m.nlpIter;

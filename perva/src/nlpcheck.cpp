@@ -353,11 +353,8 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
   }
 }
 
-// newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
-// equalities and its columns on a bound held there: the columns off their bounds and the rows'
-// multipliers solve the stationarity and those rows (exact for a quadratic model). Where that
-// system is singular, the rows that others imply take no part and keep no multiplier
-// (independentRows). False where the system is too large or singular.
+}  // namespace
+
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;
   std::vector<int> col(n, -1);
@@ -414,8 +411,6 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   independentRows(M, ir, jc, jac, col, free, atRow, kept);
   return kept != atRow && solveWith(kept);
 }
-
-}  // namespace
 
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   const int n = m.n, M = m.m;

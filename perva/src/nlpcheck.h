@@ -53,6 +53,13 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
                  const std::vector<double>& row, std::vector<double>& x);
 
+// newtonStep - one Newton step on the optimum r with its rows at equality atRow held as
+// equalities and its columns on a bound held there: the columns off their bounds and the rows'
+// multipliers solve the stationarity and those rows (exact for a quadratic model). Where that
+// system is singular, the rows that others imply take no part and keep no multiplier
+// (independentRows). False where the system is too large or singular.
+bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow);
+
 // polishPoint - the optimum r with the columns that end within 1e-6 of their sizes of a bound,
 // or that their slope pushes onto one, moved onto it and without multipliers on the rows that
 // do not hold at equality, and then with one Newton step on the rows and bounds that hold
