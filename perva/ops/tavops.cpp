@@ -137,6 +137,12 @@ double randUniform(double seed) {
   return static_cast<double>(k) / 2147483648.0;
 }
 
+// saturations - see tavops.h.
+long& saturations() {
+  thread_local long count = 0;
+  return count;
+}
+
 // apply - see tavops.h; folds exactly as the row evaluator does.
 Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
   const double lninf = std::log(INFVAL);
@@ -168,6 +174,7 @@ Status apply(int32_t code, const double* v, int32_t n, Rule rule, double* r) {
     case COS: *r = std::cos(v[0]); return Ok;
     case TAN: *r = std::tan(v[0]); return Ok;
     case EXP:
+      if (v[0] >= lninf) ++saturations();
       *r = v[0] <= -lninf ? 1 / INFVAL : v[0] >= lninf ? INFVAL : std::exp(v[0]);
       return Ok;
     case IF: *r = v[0] != 0 ? v[1] : v[2]; return Ok;

@@ -45,6 +45,11 @@ int32_t opArity(int32_t code);
 bool opHasInline(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
+// saturations - this thread's count of the values apply held at a limit rather than computed
+// (@EXP of more than ln 1E30 gives 1E30): a caller that must know that the values it read are
+// the functions' own (a direction followed out to show growth without end) reads it before
+// and after.
+long& saturations();
 
 // powValue - base ^ e once its domain and range are checked: a square as the product (and the
 // first power as the base), exact and quick; any other power by the C library.

@@ -8,6 +8,7 @@
 #include "clpform.h"
 #include "nlp.h"
 #include "nlprows.h"
+#include "tavops.h"
 
 namespace {
 
@@ -209,6 +210,9 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   }
   std::vector<double> x(n);
   double before = 0, prev = 0, first = 0, f = 0;
+  // a value held at a function's limit (@EXP at 1E30) is not the model's: a growth seen
+  // through one shows nothing
+  const long held = tavops::saturations();
   for (int step = 0; step <= 12; ++step) {
     double t = step == 0 ? 0 : reach / unit * std::pow(10.0, step - 1);
     for (int j = 0; j < n; ++j) x[j] = p[j] + t * d[j];
@@ -231,7 +235,7 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
     before = f;
     prev = t;
   }
-  return f - first <= 0.5 * prev * c.slope[M];
+  return tavops::saturations() == held && f - first <= 0.5 * prev * c.slope[M];
 }
 
 // The size past which a dense step is not taken, its work growing as the cube of it: the
