@@ -1013,9 +1013,10 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   }
   std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
   for (double& v : x0) v /= scale;
-  // the integer search takes the model without its large values, which its solvers count as
-  // infinite or lose precision on (it then asserts, or proves a model infeasible that is
-  // not): its points must keep them
+  // the integer search takes the model without its values of keep or more, which its solvers
+  // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
+  // is not): its points must keep them. A model that searchModel gave keeps them all: its
+  // large sides are those its fixed columns left
   wideForm(m, f, keep);
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
