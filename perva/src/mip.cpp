@@ -928,7 +928,7 @@ int shiftedCallBack(pvModel, int location, void* data) {
 }
 
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
-// it, with every finite side and bound kept (the integer columns' beyond 2^53 brought to it);
+// it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
 // its point is checked, and its continuous columns made again, in the model's units. A point
 // the search needs on such a bound, or an empty or unbounded search of a model whose integer
 // bounds were brought in, needs integers that doubles cannot keep whole.
@@ -941,7 +941,7 @@ Outcome largeSolve(pvModelRec& m) {
   sub.cb = shiftedCallBack;
   sub.cbdata = &w;
   sub.inMip = true;
-  Outcome o = integerSolve(sub, false, PV_INFINITY);
+  Outcome o = integerSolve(sub, false, HUGE_BOUND);
   if (o.r.found)
     for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
   m.mipNodes = w.nodes + sub.mipNodes;
@@ -1015,8 +1015,9 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   for (double& v : x0) v /= scale;
   // the integer search takes the model without its values of keep or more, which its solvers
   // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
-  // is not): its points must keep them. A model that searchModel gave keeps them all: its
-  // large sides are those its fixed columns left
+  // is not): its points must keep them. A model that searchModel gave keeps every value below
+  // 1e20 (whose presolve asserts on sides beyond): what it drops the point's continuous
+  // columns, made again by the linear solve, must keep
   wideForm(m, f, keep);
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
@@ -1108,6 +1109,8 @@ int solveMip(pvModelRec& m, int* status) {
   // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
   const bool large = largestBound(m) >= LARGE_BOUND;
   Outcome o = large ? largeSolve(m) : integerSolve(m, true);
+  // a searched point beyond 2^53 has integer columns whole only because doubles are there
+  if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
   if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
     Outcome p = integerSolve(m, true);
     if (p.whole) o = p;

@@ -154,10 +154,31 @@ void searchModel(const pvModelRec& m, pvModelRec& sub, std::vector<double>& shif
 // wholeOptimum - true when x (a relaxation's optimum) has integer columns within the absolute
 // integrality tolerance of whole numbers, and made whole still holds the model. The relative
 // tolerance has no say here: far out it takes 212999.6 for whole.
+// Beyond 2^53 every double is a whole number: there an integer column counts as whole only on
+// a bound of its own or where each row it is in that holds it tight holds it exactly (in long
+// double), as X <= 1E21 does; 9.66 X3 = 5.887E24 has no whole solution that doubles can show.
 bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x) {
   const double tol = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C' && !(std::fabs(x[j] - std::round(x[j])) <= tol)) return false;
   std::vector<double> w = x;
-  return certifiedPoint(m, w);
+  if (!certifiedPoint(m, w)) return false;
+  std::vector<long double> act(m.m, 0.0L);
+  std::vector<double> size(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += (long double)m.val[k] * w[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * w[j]));
+    }
+  const double rowTol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C' || std::fabs(w[j]) < WHOLE_LIMIT || w[j] == m.lb[j] || w[j] == m.ub[j]) continue;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      long double gap = act[i] - (long double)m.rhs[i];
+      bool tight = std::fabs((double)gap) <= rowTol * std::max(size[i], std::fabs(m.rhs[i]));
+      if (m.val[k] != 0 && tight && gap != 0) return false;
+    }
+  }
+  return true;
 }
