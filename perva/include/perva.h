@@ -45,7 +45,8 @@ enum {
   PVERR_NOT_CONVEX = 2018,        /* quadratic model not convex */
   PVERR_NUMERIC = 2019,           /* numeric error in an instruction */
   PVERR_ITERATION_LIMIT = 2023,   /* iteration limit reached */
-  PVERR_LARGE_BOUND = 2024        /* bounds or right-hand sides too large for the solver */
+  PVERR_LARGE_BOUND = 2024,       /* bounds or right-hand sides too large for the solver */
+  PVERR_WHOLE_RANGE = 2025        /* integer columns would pass 2^53, where doubles skip whole numbers */
 };
 
 /* ---- solution statuses ---- */

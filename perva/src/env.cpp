@@ -36,6 +36,7 @@ constexpr ErrText ERRORS[] = {
     {PVERR_NUMERIC, "Numeric error in an instruction."},
     {PVERR_ITERATION_LIMIT, "Iteration limit reached."},
     {PVERR_LARGE_BOUND, "The model's bounds or right-hand sides are too large for the solver."},
+    {PVERR_WHOLE_RANGE, "The model's integer variables would pass 2^53, too large to keep whole."},
 };
 
 bool validParamId(int id) { return id > 0 && id < 10000; }

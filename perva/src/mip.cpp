@@ -26,6 +26,7 @@
 #include "lpsolve.h"
 #include "lattice.h"
 #include "modules.h"
+#include "mipcheck.h"
 
 namespace {
 
@@ -855,9 +856,11 @@ struct Outcome {
   int status = PVSTATUS_UNFINISHED;
   Search r;
   bool interrupted = false;
+  bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
+  bool whole = false;   // the relaxation's optimum, whole as it stands
 };
 
-Outcome integerSolve(pvModelRec& m, bool lattice);
+Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
 
 // Forward - the call-back of a model over a lattice: its progress goes to the model it was made
 // from, whose call-back answers.
@@ -899,11 +902,63 @@ Outcome overLattice(pvModelRec& m, const Lattice& lat) {
   return o;
 }
 
+// Shifted - the call-back of a model taken as searchModel gives it: its progress goes to the
+// model it was made from, whose call-back answers.
+struct Shifted {
+  pvModelRec* model;
+  pvModelRec* sub;
+  const std::vector<double>* shift;
+  int nodes, iterations;  // the model's counts before
+};
+
+int shiftedCallBack(pvModel, int location, void* data) {
+  Shifted& w = *static_cast<Shifted*>(data);
+  pvModelRec& m = *w.model;
+  const pvModelRec& sub = *w.sub;
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipActive = sub.mipActive;
+  m.mipBest = sub.mipBest;
+  m.mipBound = sub.mipBound;
+  if ((int)sub.mipx.size() == sub.n) {
+    m.mipx = sub.mipx;
+    for (int j = 0; j < m.n; ++j) m.mipx[j] += (*w.shift)[j];
+  }
+  return callBack(m, location, false) ? 1 : 0;
+}
+
+// largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
+// it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
+// its point is checked, and its continuous columns made again, in the model's units. A point
+// the search needs on such a bound, or an empty or unbounded search of a model whose integer
+// bounds were brought in, needs integers that doubles cannot keep whole.
+Outcome largeSolve(pvModelRec& m) {
+  pvModelRec sub;
+  std::vector<double> shift;
+  bool clipped = false;
+  searchModel(m, sub, shift, clipped);
+  Shifted w{&m, &sub, &shift, m.mipNodes, m.mipSimIter};
+  sub.cb = shiftedCallBack;
+  sub.cbdata = &w;
+  sub.inMip = true;
+  Outcome o = integerSolve(sub, false, HUGE_BOUND);
+  if (o.r.found)
+    for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
+  m.mipNodes = w.nodes + sub.mipNodes;
+  m.mipSimIter = w.iterations + sub.mipSimIter;
+  m.mipBound = sub.mipBound;
+  m.stopAsked = m.stopAsked || sub.stopAsked;
+  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE ||
+                         o.status == PVSTATUS_UNBOUNDED);
+  return o;
+}
+
 // integerSolve - the relaxation and the search of a linear integer model; with lattice the model
-// may be taken over the lattice of its equality rows.
+// may be taken over the lattice of its equality rows; the search keeps the sides and bounds
+// below keep.
 // Long: the relaxation's verdict, the checked ray and the search are one chain of decisions,
 // each explained where it is taken.
-Outcome integerSolve(pvModelRec& m, bool lattice) {
+Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   Outcome o;
   Search& r = o.r;
   int& st = o.status;
@@ -958,10 +1013,12 @@ Outcome integerSolve(pvModelRec& m, bool lattice) {
   }
   std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
   for (double& v : x0) v /= scale;
-  // the integer search takes the model without its large values, which its solvers count as
-  // infinite or lose precision on (it then asserts, or proves a model infeasible that is
-  // not): its points must keep them
-  wideForm(m, f, LARGE_BOUND);
+  // the integer search takes the model without its values of keep or more, which its solvers
+  // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
+  // is not): its points must keep them. A model that searchModel gave keeps every value below
+  // 1e20 (whose presolve asserts on sides beyond): what it drops the point's continuous
+  // columns, made again by the linear solve, must keep
+  wideForm(m, f, keep);
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
   if (stop || (cs != 0 && cs != 1 && cs != 2)) {
@@ -969,12 +1026,13 @@ Outcome integerSolve(pvModelRec& m, bool lattice) {
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
-  } else if (cs == 0 && large >= LARGE_BOUND && fits(m, t, x0.data(), true) &&
+  } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
     // lose precision on values so large)
     r.x = x0;
     r.found = r.proven = true;
+    o.whole = true;
     st = PVSTATUS_GLOBAL_OPTIMUM;
     m.mipBound = objectiveAt(m, x0.data());
   } else if (lattice && large < LARGE_BOUND && (kind = wholeLattice(m, f, lat)) != LatticeKind::none) {
@@ -1019,8 +1077,9 @@ Outcome integerSolve(pvModelRec& m, bool lattice) {
     else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
     if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
   }
-  if (r.found && !fits(m, t, r.x.data(), true)) {
+  if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
+    // (beyond a larger keep, the continuous columns' best for its whole values decides)
     r = Search();
     st = PVSTATUS_UNFINISHED;
   }
@@ -1046,18 +1105,58 @@ int solveMip(pvModelRec& m, int* status) {
     return stopBeforeSolve(m, PVLOC_MIP, status);
   }
   m.inMip = true;
-  Outcome o = integerSolve(m, true);
+  // a model with large values is searched in the form that keeps them; where that needs
+  // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
+  const bool large = largestBound(m) >= LARGE_BOUND;
+  Outcome o = large ? largeSolve(m) : integerSolve(m, true);
+  // a searched point beyond 2^53 has integer columns whole only because doubles are there
+  if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
+  if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
+    Outcome p = integerSolve(m, true);
+    if (p.whole) o = p;
+  }
   m.inMip = false;
   m.mipSolved = true;
   m.mipActive = 0;
-  const Search& r = o.r;
+  Search& r = o.r;
+  int st = o.status, code = 0;
+  if (r.found && !o.beyond) {
+    // the point stands in the model's own units or not at all: integer columns whole, rows and
+    // bounds within their own terms; its continuous columns are made the best for its whole
+    // values by the linear solve when the search had another form of the model or the point
+    // does not hold as it stands. An optimum so made stands only at the search's objective.
+    std::vector<double> x = r.x;
+    bool holds = certifiedPoint(m, x);
+    if ((large || !holds) && !o.whole) {
+      std::vector<double> y = r.x;
+      if (bestContinuous(m, y) && certifiedPoint(m, y)) {
+        double was = objectiveAt(m, x.data()), now = objectiveAt(m, y.data());
+        if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
+          st = PVSTATUS_FEASIBLE;
+        x = y;
+        holds = true;
+      }
+    }
+    if (holds) {
+      r.x = x;
+    } else {
+      r.found = false;
+      if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
+    }
+  }
+  if (o.beyond) {
+    r.found = false;
+    st = PVSTATUS_UNFINISHED;
+  }
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
     activities(m, m.x.data(), m.slack);
     for (int i = 0; i < m.m; ++i) m.slack[i] = m.rhs[i] - m.slack[i];
+  } else if (st == PVSTATUS_UNBOUNDED) {
+    st = PVSTATUS_UNFINISHED;  // unbounded only with an integer point that holds
   }
-  int st = o.status, code = 0;
-  if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
+  if (o.beyond) code = PVERR_WHOLE_RANGE;
+  else if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
     code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
   // a search that failed without large values failed; with them they may be the cause
   if (st == PVSTATUS_UNFINISHED && code == 0)

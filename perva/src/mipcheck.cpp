@@ -1,0 +1,184 @@
+// mipcheck.cpp - the check of an integer model's outcome in the model's own units, and the form
+// of the search of a model with large values.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model.h"
+#include "mipcheck.h"
+
+// certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
+// every bound and satisfies every row, each within the feasibility tolerance relative to its
+// own terms. Integrality is absolute: a column printed as an integer is one.
+bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
+  if ((int)x.size() != m.n) return false;
+  const double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  for (int j = 0; j < m.n; ++j) {
+    if (!std::isfinite(x[j])) return false;
+    double lo = m.lb[j], up = m.ub[j];
+    if (m.vartype[j] != 'C') {
+      x[j] = std::round(x[j]);
+      if (m.vartype[j] == 'B') {
+        lo = std::max(lo, 0.0);
+        up = std::min(up, 1.0);
+      }
+    }
+    if ((lo > -PV_INFINITY && x[j] < lo - tol * std::max(1.0, std::fabs(lo))) ||
+        (up < PV_INFINITY && x[j] > up + tol * std::max(1.0, std::fabs(up))))
+      return false;
+  }
+  std::vector<long double> act(m.m, 0.0L);
+  std::vector<double> size(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      act[i] += (long double)m.val[k] * x[j];
+      size[i] = std::max(size[i], std::fabs(m.val[k] * x[j]));
+    }
+  for (int i = 0; i < m.m; ++i) {
+    long double gap = act[i] - (long double)m.rhs[i];
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    if ((m.contype[i] != 'L' && gap < -t) || (m.contype[i] != 'G' && gap > t)) return false;
+  }
+  return true;
+}
+
+// bestContinuous - x with its continuous columns the best for its integer columns' whole
+// values: the linear solve of the model with those fixed, which certifies its own optimum (at
+// any magnitude of the sides).
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
+  if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
+    return false;
+  pvModelRec lp;
+  lp.magic = MODEL_MAGIC;
+  lp.env = m.env;
+  lp.params = m.params;
+  lp.loaded = true;
+  lp.n = m.n;
+  lp.m = m.m;
+  lp.sense = m.sense;
+  lp.objconst = m.objconst;
+  lp.obj = m.obj;
+  lp.rhs = m.rhs;
+  lp.contype = m.contype;
+  lp.colbeg = m.colbeg;
+  lp.rowind = m.rowind;
+  lp.val = m.val;
+  lp.lb = m.lb;
+  lp.ub = m.ub;
+  lp.vartype.assign(m.n, 'C');
+  lp.nlconflag.assign(m.m, 0);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
+  int st = 0;
+  if (PVoptimize(&lp, 0, &st) != 0 || st != PVSTATUS_GLOBAL_OPTIMUM || (int)lp.x.size() != m.n) return false;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] == 'C') x[j] = lp.x[j];
+  return true;
+}
+
+// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond.
+bool beyondWhole(const pvModelRec& m, const std::vector<double>& x) {
+  for (int j = 0; j < m.n && j < (int)x.size(); ++j)
+    if (m.vartype[j] != 'C' && std::fabs(x[j]) >= WHOLE_LIMIT) return true;
+  return false;
+}
+
+// searchModel - the model as the integer search takes it when it has large values. A continuous
+// column fixed by its bounds or by an equality row in which it stands alone carries a large
+// value that the rows balance: 22900 X1 + 27.1 X2 >= 2.11825E23 beside -526 X1 = -4.8655E21
+// leaves 27.1 X2 >= 0, which the search's absolute tolerances can hold, where the row as it
+// stands cannot be met to them in doubles. A side left as rounding of the terms it lost (a
+// part in 1e12 of them) is zero.
+void searchModel(const pvModelRec& m, pvModelRec& sub, std::vector<double>& shift, bool& clipped) {
+  sub.magic = MODEL_MAGIC;
+  sub.env = m.env;
+  sub.params = m.params;
+  sub.loaded = true;
+  sub.n = m.n;
+  sub.m = m.m;
+  sub.sense = m.sense;
+  sub.objconst = m.objconst;
+  sub.obj = m.obj;
+  sub.rhs = m.rhs;
+  sub.contype = m.contype;
+  sub.colbeg = m.colbeg;
+  sub.rowind = m.rowind;
+  sub.val = m.val;
+  sub.lb = m.lb;
+  sub.ub = m.ub;
+  sub.vartype = m.vartype;
+  sub.nlconflag.assign(m.m, 0);
+  shift.assign(m.n, 0.0);
+  clipped = false;
+  std::vector<int> entries(m.m, 0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (m.val[k] != 0) ++entries[m.rowind[k]];
+  std::vector<double> size(m.m);
+  for (int i = 0; i < m.m; ++i) size[i] = std::fabs(m.rhs[i]);
+  std::vector<long double> side(m.rhs.begin(), m.rhs.end());
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] != 'C') {
+      for (double* b : {&sub.lb[j], &sub.ub[j]})
+        if (std::fabs(*b) > WHOLE_LIMIT && std::fabs(*b) < PV_INFINITY) {
+          *b = std::copysign(WHOLE_LIMIT, *b);
+          clipped = true;
+        }
+      continue;
+    }
+    bool fixed = m.lb[j] == m.ub[j] && std::fabs(m.lb[j]) < PV_INFINITY;
+    double v = m.lb[j];
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && !fixed; ++k) {
+      int i = m.rowind[k];
+      if (m.val[k] == 0 || m.contype[i] != 'E' || entries[i] != 1) continue;
+      v = m.rhs[i] / m.val[k];
+      double t = 1e-9 * std::max(1.0, std::fabs(v));
+      fixed = std::isfinite(v) && v >= m.lb[j] - t && v <= m.ub[j] + t;
+    }
+    if (!fixed || v == 0) continue;
+    shift[j] = v;
+    sub.lb[j] = sub.ub[j] = 0;
+    sub.objconst += m.obj[j] * v;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      side[i] -= (long double)m.val[k] * v;
+      size[i] = std::max(size[i], std::fabs(m.val[k] * v));
+    }
+  }
+  for (int i = 0; i < m.m; ++i) {
+    double r = (double)side[i];
+    sub.rhs[i] = std::fabs(r) <= 1e-12 * size[i] ? 0.0 : r;
+  }
+}
+
+// wholeOptimum - true when x (a relaxation's optimum) has integer columns within the absolute
+// integrality tolerance of whole numbers, and made whole still holds the model. The relative
+// tolerance has no say here: far out it takes 212999.6 for whole.
+// Beyond 2^53 every double is a whole number: there an integer column counts as whole only on
+// a bound of its own or where each row it is in that holds it tight holds it exactly (in long
+// double), as X <= 1E21 does; 9.66 X3 = 5.887E24 has no whole solution that doubles can show.
+bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x) {
+  const double tol = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && !(std::fabs(x[j] - std::round(x[j])) <= tol)) return false;
+  std::vector<double> w = x;
+  if (!certifiedPoint(m, w)) return false;
+  std::vector<long double> act(m.m, 0.0L);
+  std::vector<double> size(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      act[m.rowind[k]] += (long double)m.val[k] * w[j];
+      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * w[j]));
+    }
+  const double rowTol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C' || std::fabs(w[j]) < WHOLE_LIMIT || w[j] == m.lb[j] || w[j] == m.ub[j]) continue;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      long double gap = act[i] - (long double)m.rhs[i];
+      bool tight = std::fabs((double)gap) <= rowTol * std::max(size[i], std::fabs(m.rhs[i]));
+      if (m.val[k] != 0 && tight && gap != 0) return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,30 @@
+// mipcheck.h - the check of an integer model's outcome in the model's own units, and the form of
+// the search of a model with large values.
+#pragma once
+#include <vector>
+
+#include "model.h"
+
+// Magnitude from which a double no longer holds every whole number (2^53): integer columns
+// cannot be kept whole beyond it.
+constexpr double WHOLE_LIMIT = 9007199254740992.0;
+
+// certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
+// every bound and satisfies every row, each within the feasibility tolerance relative to its
+// own terms (the row's activity summed in long double).
+bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
+// bestContinuous - x with its continuous columns the best for its integer columns' whole
+// values, by the linear solve of the model with those fixed (its outcome certified there);
+// false when that solve proves no optimum.
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x);
+// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond.
+bool beyondWhole(const pvModelRec& m, const std::vector<double>& x);
+// searchModel - the model as the integer search takes it when it has large values: each
+// continuous column that its bounds or an equality row of its own fix is moved out by that
+// value (into the right-hand sides, where its terms cancel the large sides they balance, and
+// the objective's constant), and integer bounds beyond WHOLE_LIMIT are brought to it (clipped
+// tells whether one was). A point y of sub is the point y + shift of the model.
+void searchModel(const pvModelRec& m, pvModelRec& sub, std::vector<double>& shift, bool& clipped);
+// wholeOptimum - true when x (a relaxation's optimum) has integer columns within the absolute
+// integrality tolerance of whole numbers, and made whole still holds the model.
+bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x);
