@@ -36,21 +36,41 @@ enum : int {
   CUT_GOMORY = 256, CUT_COEF = 512, CUT_GCD = 1024, CUT_BASIS = 4096
 };
 
+// secondsLeft - the seconds that the time limit leaves the integer search, counted from its
+// start over all of its searches; a large number without a limit.
+double secondsLeft(const pvModelRec& m) {
+  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
+  if (timlim <= 0) return COIN_DBL_MAX;
+  return timlim - std::chrono::duration<double>(std::chrono::steady_clock::now() - m.mipStart).count();
+}
+
+// nodesLeft - the nodes that the node limit leaves the integer search over all of its
+// searches; -1 without a limit.
+int nodesLeft(const pvModelRec& m) {
+  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  return nodelim > 0 ? std::max(0, nodelim - m.mipNodes) : -1;
+}
+
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
   MipHandler(pvModelRec* m, bool* stop, double relGap, int relAfter, double objScale = 1,
-             bool* stalled = nullptr, int stallNodes = 0)
-      : pm_(m), stop_(stop), stalled_(stalled), relGap_(relGap), relAfter_(relAfter),
+             bool* stalled = nullptr, int stallNodes = 0, bool* timeUp = nullptr)
+      : pm_(m), stop_(stop), stalled_(stalled), timeUp_(timeUp), relGap_(relGap), relAfter_(relAfter),
         stallNodes_(stallNodes), objScale_(objScale), iterBase_(m->mipSimIter),
         nodeBase_(m->mipNodes), start_(std::chrono::steady_clock::now()) {}
-  // event - at each search event: progress, the incumbent, and a stop when asked or when the
-  // search has stalled.
+  // event - at each search event: progress, the incumbent, and a stop when asked, when the
+  // search has stalled or when the time of the whole integer search is up (the library's own
+  // smaller searches within a node, which its clock does not always reach, come here too).
   CbcAction event(CbcEvent e) override {
     (void)e;
     pvModelRec& m = *pm_;
     if (stallNodes_ > 0 && stalledNow()) {
       *stalled_ = true;
+      return stop;
+    }
+    if (timeUp_ && secondsLeft(m) <= 0) {
+      *timeUp_ = true;
       return stop;
     }
     if (relAfter_ > 0 && std::chrono::steady_clock::now() - start_ >= std::chrono::seconds(relAfter_)) {
@@ -97,6 +117,7 @@ class MipHandler : public CbcEventHandler {
   pvModelRec* pm_;
   bool* stop_;
   bool* stalled_;
+  bool* timeUp_;
   double relGap_;
   int relAfter_;
   int stallNodes_;  // 0: no limit
@@ -292,9 +313,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   set("-allowableGap", num(objScale * douParam(m, PVPAR_MIP_ABSGAP, 1e-10)));
   set("-ratioGap", num(relGap));
   set("-strongBranching", std::to_string(std::max(0, intParam(m, PVPAR_MIP_STRONG, 5))));
-  int timlim = intParam(m, PVPAR_MIP_TIMLIM, -1);
-  if (timlim > 0) set("-seconds", std::to_string(timlim));
-  int nodelim = intParam(m, PVPAR_MIP_ITERLIM, -1);
+  double left = secondsLeft(m);
+  if (left < COIN_DBL_MAX) set("-seconds", num(std::max(left, 0.01)));
+  int nodelim = nodesLeft(m);
   if (boxed) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
   // within a box the node limit must hold, and with an integer column open on a side the stall
@@ -356,6 +377,8 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
 // Nodes after which a search without a time limit, with an integer column open on a side, whose
 // best point and bound have not moved since ends: it dives without end.
 constexpr int STALL_NODES = 20000;
+// The same for the first search over the whole model, which the split search takes over.
+constexpr int FIRST_STALL_NODES = 2000;
 
 // noCallBack - Cbc's driver call-back: nothing to do, progress comes through the event handler.
 int noCallBack(CbcModel*, int) { return 0; }
@@ -457,12 +480,19 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
 }
 
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
-// boxed and cutoff as for searchArgs.
+// boxed and cutoff as for searchArgs; stallNodes, when not negative, the stall limit whatever
+// the time limit (0: none). A search that the time or node limit of the whole integer search
+// leaves no room for does not start.
 void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* start, bool* stop,
-                  Search& r, bool boxed = false, double cutoff = COIN_DBL_MAX) {
+                  Search& r, bool boxed = false, double cutoff = COIN_DBL_MAX, int stallNodes = -1) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
     r.found = r.proven = fits(m, f, nullptr, true);
+    return;
+  }
+  if (secondsLeft(m) <= 0 || nodesLeft(m) == 0) {
+    r.timeLimit = secondsLeft(m) <= 0;
+    r.nodeLimit = !r.timeLimit;
     return;
   }
   OsiClpSolverInterface si;
@@ -488,9 +518,9 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
   // without a time limit a search that may dive without end ends with its node limit's outcome
   // when it stalls
-  bool stalled = false;
-  int stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && openInteger(m, f) ? STALL_NODES : 0;
-  MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes);
+  bool stalled = false, timeUp = false;
+  if (stallNodes < 0) stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && openInteger(m, f) ? STALL_NODES : 0;
+  MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
   cbc.passInEventHandler(&mh);
   int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
   if (dir == 1) cbc.setPreferredWay(1);
@@ -513,11 +543,11 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   for (const std::string& w : args) argv.push_back(w.c_str());
   CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
 
-  r.stopped = *stop || (cbc.secondaryStatus() == 5 && !stalled);
-  r.timeLimit = cbc.isSecondsLimitReached();
+  r.stopped = *stop || (cbc.secondaryStatus() == 5 && !stalled && !timeUp);
+  r.timeLimit = cbc.isSecondsLimitReached() || timeUp;
   r.nodeLimit = cbc.isNodeLimitReached() || stalled;
   r.stalled = stalled;
-  r.proven = !r.stopped && !stalled && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
+  r.proven = !r.stopped && !stalled && !timeUp && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
@@ -704,7 +734,8 @@ void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
     s.parts += (int)parts.size();
     for (const CoinForm& h : parts) {
       splitSearch(s, h, false);
-      if (*s.stop || s.best.stopped || s.best.timeLimit || (s.anyPoint && s.best.found)) return;
+      if (*s.stop || s.best.stopped || s.best.timeLimit || nodesLeft(m) == 0 || (s.anyPoint && s.best.found))
+        return;
     }
     return;
   }
@@ -738,7 +769,7 @@ Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
   Split s(m, stop, anyPoint, start, cutoff, centre);
   splitSearch(s, g);
   Search r = s.best;
-  r.proven = !s.open && !*stop && !r.stopped && !r.timeLimit;
+  r.proven = !s.open && !*stop && !r.stopped && !r.timeLimit && !r.nodeLimit;
   r.bound = s.bound;
   if (r.found) {
     double z = 0;
@@ -893,6 +924,7 @@ Outcome overLattice(pvModelRec& m, const Lattice& lat) {
   sub.cb = forwardCallBack;
   sub.cbdata = &w;
   sub.inMip = true;
+  sub.mipStart = m.mipStart;
   Outcome o = integerSolve(sub, false);
   if (o.r.found) o.r.x = fromLattice(m, lat, o.r.x.data());
   m.mipNodes = w.nodes + sub.mipNodes;
@@ -1065,7 +1097,24 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
       limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
     }
-    if (!stop) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
+    // with an integer column open on a side, branch and cut over the whole model first, ended
+    // early when it stalls: it mostly proves the optimum at once, where the split search below
+    // runs a search for each of up to MAX_PARTS parts, each to its own stall limit
+    bool plain = false;
+    if (!stop && openInteger(m, g)) {
+      Search p;
+      branchAndCut(m, g, haveStart ? &start : nullptr, &stop, p, false, limit, FIRST_STALL_NODES);
+      plain = !p.stalled || stop || p.stopped || p.timeLimit;
+      if (plain) {
+        r = p;
+      } else if (p.found) {
+        double z = solverObjective(m, f.objScale, objectiveAt(m, p.x.data()));
+        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+        boxed = p.x;
+        haveBoxed = true;
+      }
+    }
+    if (!stop && !plain) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
     if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
       settleStalled(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
@@ -1105,6 +1154,7 @@ int solveMip(pvModelRec& m, int* status) {
     return stopBeforeSolve(m, PVLOC_MIP, status);
   }
   m.inMip = true;
+  m.mipStart = std::chrono::steady_clock::now();
   // a model with large values is searched in the form that keeps them; where that needs
   // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
   const bool large = largestBound(m) >= LARGE_BOUND;

@@ -124,6 +124,8 @@ struct pvModelRec {
   void* userdata = nullptr;
   std::chrono::steady_clock::time_point lastcb{};
   bool stopAsked = false;             // the call-back asked to stop during this solve
+  // start of the integer search, from which its time limit counts over all of its searches
+  std::chrono::steady_clock::time_point mipStart{};
 
   // load progress
   double loadProgress = 0;
