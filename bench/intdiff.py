@@ -93,6 +93,15 @@ def generate(seed, index):
     bins = [i for i in range(n) if m.vars[i][0] == "B"]
     conts = [i for i in range(n) if m.vars[i][0] == "C"]
     moved = rng.random() < 0.15
+    for _ in range(rng.randint(0, 2) if bins and conts else 0):   # big-M: y <= M b, y >= m b
+        y, b = rng.choice(conts), rng.choice(bins)
+        big = mag(rng, 3, 20)
+        if x0[y] > big * x0[b]:
+            x0[y] = big * x0[b] if m.vars[y][1] is INF or big * x0[b] >= m.vars[y][1] else m.vars[y][1]
+        m.rows.append([{y: Fraction(1), b: -big}, "<=", Fraction(0)])
+        if rng.random() < 0.4:
+            small = mag(rng, 0, 3)
+            m.rows.append([{y: Fraction(1), b: -small}, ">=", min(Fraction(0), x0[y] - small * x0[b])])
     free = [i for i in ints if m.vars[i][1] is INF]
     for _ in range(rng.randint(1 if free else 0, 2)):  # equalities over free integers and others
         cols = set(rng.sample(free, min(len(free), rng.randint(1, 2)))) if free else set()
@@ -105,15 +114,6 @@ def generate(seed, index):
         if moved:
             rhs += rng.randint(-3, 3)
         m.rows.append([coef, "=", rhs])
-    for _ in range(rng.randint(0, 2) if bins and conts else 0):   # big-M: y <= M b, y >= m b
-        y, b = rng.choice(conts), rng.choice(bins)
-        big = mag(rng, 3, 20)
-        if x0[y] > big * x0[b]:
-            x0[y] = big * x0[b] if m.vars[y][1] is INF or big * x0[b] >= m.vars[y][1] else m.vars[y][1]
-        m.rows.append([{y: Fraction(1), b: -big}, "<=", Fraction(0)])
-        if rng.random() < 0.4:
-            small = mag(rng, 0, 3)
-            m.rows.append([{y: Fraction(1), b: -small}, ">=", min(Fraction(0), x0[y] - small * x0[b])])
     for _ in range(rng.randint(1, 3)):             # rows of mixed magnitudes, sides up to 1E24
         cols = sorted(rng.sample(range(n), rng.randint(1, min(4, n))))
         coef = {i: rng.choice([-1, 1]) * mag(rng, -5, 6) for i in cols}
@@ -163,6 +163,21 @@ def whole(m, res):
     return None
 
 
+def extends(m, res, work):
+    """extends - true when our printed integer values, held fixed, leave a feasible LP, by
+    glpsol in rational arithmetic: a point that refutes an "infeasible" of the peers."""
+    fixed = difftest.Model()
+    fixed.kind, fixed.sense, fixed.obj, fixed.rows = "lp", m.sense, m.obj, m.rows
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        v = res["values"].get(difftest.name(i))
+        if vk in "IB":
+            if v is None or abs(v) >= TWO53:
+                return False
+            lo = hi = int(round(v))
+        fixed.vars.append(["C", lo, hi])
+    return difftest.lp_status(difftest.glpsol(fixed, work, ["--exact"]))[0] in ("optimal", "unbounded")
+
+
 def verdict(m, res, ref, work):
     """verdict - why our answer disagrees with the peers', or None."""
     st = res["status"]
@@ -175,8 +190,10 @@ def verdict(m, res, ref, work):
                 return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
         return None
     why = difftest.compare(m, res, ref, work)
-    if why == "reference refuted":
-        return None
+    if why == "reference refuted" or (why and ref[0] == "infeasible" and st == "optimal" and
+                                      extends(m, res, work)) or \
+            (why == "objective" and difftest.better_fixed(m, res, ref, work)):
+        return None                                # the peers' verdict refuted by our point
     if why:
         return why
     return whole(m, res) if st in ("optimal", "unbounded") else None

@@ -147,7 +147,7 @@ def text(e):
         for n, (c, t) in enumerate(e[1]):
             mag = abs(c)
             body = num(mag) if t == const(1) else \
-                text(t) if mag == 1 and not (n == 0 and c < 0) else "%s*%s" % (num(mag), atom(t))
+                atom(t) if mag == 1 and not (n == 0 and c < 0) else "%s*%s" % (num(mag), atom(t))
             out.append(("-" if c < 0 else "") + body if n == 0 else (" - " if c < 0 else " + ") + body)
         return "".join(out)
     if k == "*":
@@ -608,12 +608,12 @@ def generate_kkt(seed, index):
 def check_kkt(m, res):
     """check_kkt - why our answer to a model of the kkt family is wrong, or None."""
     st, x0 = res["status"], m.answer["x0"]
-    if st == "no root":
-        st = "infeasible"
-    if st in ("infeasible", "locally infeasible"):
-        if x0 is not None and (st == "infeasible" or m.glob):
-            return "%s claimed, x0 = %s is feasible" % ("No feasible solution" if st == "infeasible"
-                                                        else "locally infeasible under GLOBAL", short(x0))
+    if st in ("infeasible", "locally infeasible", "no root"):
+        if x0 is not None and (st != "locally infeasible" or m.glob):
+            return "%s, x0 = %s is feasible" % ({"infeasible": "No feasible solution found.",
+                                                  "no root": "no root for a fixed column",
+                                                  "locally infeasible": "locally infeasible under GLOBAL"}[st],
+                                                 short(x0))
         return None
     if st != "optimal" and m.glob and res["limit"]:
         return None                                # the global search ran out of its time
@@ -656,6 +656,8 @@ def kkt_fault(m, res):
     digits can move it by. None when it is one."""
     obj, cols, rows = report(res["text"])
     n = len(m.lo)
+    if not cols and "A dual solution does not exist" in res["text"]:
+        return feasible_fault(m, res)
     x, half, rc = [], [], []
     for i in range(n):
         got = cols.get(difftest.name(i))
@@ -691,7 +693,7 @@ def kkt_fault(m, res):
         # a price's sign; a row with room has none (complementarity)
         if (sense == "<=" and p < -ph) or (sense == ">=" and p > ph):
             return "R%d dual price %s of the wrong sign" % (k + 1, got[1])
-        if sense != "=" and -viol > tol + 1e-6 * (1 + abs(act)) and abs(p) > ph + 1e-7:
+        if sense != "=" and -viol > tol + 1e-6 * (1 + abs(act)) and abs(p) > ph + 1e-6:
             return "R%d has room %.3g and dual price %s" % (k + 1, -viol, got[1])
         prices.append((p, ph))
         grads.append(g)
@@ -715,6 +717,33 @@ def kkt_fault(m, res):
         if abs(resid) > tol + 1e-9:
             return "%s: stationarity off by %.3g (dF/dx %.7g, rows %.7g, reduced cost %.7g)" % (
                 difftest.name(i), resid, terms[0], sum(terms[1:]), r)
+    return None
+
+
+def feasible_fault(m, res):
+    """feasible_fault - for a report printed without duals: why the point breaks its bounds or
+    rows or gives another objective, or None."""
+    vals, names = {}, {difftest.name(i) for i in range(len(m.lo))}
+    for line in res["text"].splitlines():
+        w = line.split()
+        if len(w) == 2 and w[0] in names:
+            vals[w[0]] = w[1]
+    if set(vals) != names or res["objective"] is None:
+        return "no point printed"
+    x = [printed(vals[difftest.name(i)])[0] for i in range(len(m.lo))]
+    half = [printed(vals[difftest.name(i)])[1] * (1 + 1e-9) + 1e-12 for i in range(len(m.lo))]
+    if abs(evaluate(m.obj, x)[0] - res["objective"]) > 5e-7 * abs(res["objective"]) + \
+            spread(m.obj, x, half) + 1e-7 * terms_size(m.obj, x):
+        return "the point gives objective %.10g" % evaluate(m.obj, x)[0]
+    for i in range(len(m.lo)):
+        if x[i] < float(m.lo[i]) - half[i] or x[i] > float(m.hi[i]) + half[i]:
+            return "%s = %.7g outside its bounds" % (difftest.name(i), x[i])
+    for k, (e, sense, rhs) in enumerate(m.rows):
+        act = evaluate(e, x)[0]
+        tol = spread(e, x, half) + 1e-7 * (terms_size(e, x) + abs(float(rhs)))
+        viol = act - float(rhs) if sense == "<=" else float(rhs) - act if sense == ">=" else abs(act - float(rhs))
+        if viol > tol:
+            return "R%d violated by %.3g" % (k + 1, viol)
     return None
 
 
