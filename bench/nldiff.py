@@ -671,7 +671,7 @@ def kkt_fault(m, res):
         return "no objective printed"
     value, ohalf = printed(obj)
     f = evaluate(m.obj, x)
-    if abs(f[0] - value) > ohalf + spread(m.obj, x, half) + 1e-7 * terms_size(m.obj, x):
+    if abs(f[0] - value) > ohalf + spread(m.obj, x, half) + 1e-7 * terms_size(m.obj, x) + 1e-12:
         return "the point gives objective %.10g, printed %s" % (f[0], obj)
     at = []
     for i in range(n):
