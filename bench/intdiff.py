@@ -163,19 +163,56 @@ def whole(m, res):
     return None
 
 
-def extends(m, res, work):
-    """extends - true when our printed integer values, held fixed, leave a feasible LP, by
-    glpsol in rational arithmetic: a point that refutes an "infeasible" of the peers."""
-    fixed = difftest.Model()
-    fixed.kind, fixed.sense, fixed.obj, fixed.rows = "lp", m.sense, m.obj, m.rows
+def fixed_optimum(m, res, work):
+    """fixed_optimum - the optimum of the model with its integer columns held at our printed
+    values, those substituted in fractions of the decimals as written (a row left with no
+    continuous column is checked so), the rest by glpsol in rational arithmetic: (status,
+    objective). Our point's integer part, so checked, refutes a verdict of the peers."""
+    ints, lp = {}, difftest.Model()
+    lp.kind, lp.sense = "lp", m.sense
     for i, (vk, lo, hi) in enumerate(m.vars):
         v = res["values"].get(difftest.name(i))
         if vk in "IB":
             if v is None or abs(v) >= TWO53:
-                return False
-            lo = hi = int(round(v))
-        fixed.vars.append(["C", lo, hi])
-    return difftest.lp_status(difftest.glpsol(fixed, work, ["--exact"]))[0] in ("optimal", "unbounded")
+                return ("unknown", None)
+            ints[i] = Fraction(int(round(v)))
+        lp.vars.append(["C", lo, hi] if vk not in "IB" else ["C", ints[i], ints[i]])
+    for coef, sense, rhs in m.rows:
+        rest = Fraction(rhs) - sum(Fraction(a) * ints[i] for i, a in coef.items() if i in ints)
+        cont = {i: a for i, a in coef.items() if i not in ints}
+        if not cont:
+            if not difftest_holds(Fraction(0), sense, rest):
+                return ("infeasible", None)
+            continue
+        lp.rows.append([cont, sense, rest])
+    lp.obj = {i: a for i, a in m.obj.items() if i not in ints}
+    const = sum(Fraction(a) * ints[i] for i, a in m.obj.items() if i in ints)
+    used = set(lp.obj).union(*(c for c, _, _ in lp.rows)) if lp.rows or lp.obj else set()
+    if not used:
+        return ("optimal", float(const))
+    for i in ints:                                  # held columns leave the LP
+        lp.vars[i] = ["C", 0, 0]
+    st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"]))
+    return (st[0], None if st[1] is None else st[1] + float(const))
+
+
+def difftest_holds(act, sense, rhs):
+    return act <= rhs if sense == "<=" else act >= rhs if sense == ">=" else act == rhs
+
+
+def refuted(m, res, ref, work):
+    """refuted - true when our point's integer part, checked in fractions, has a feasible
+    completion where the peers say infeasible, a better one than their optimum, or a ray where
+    we say unbounded."""
+    st, obj = fixed_optimum(m, res, work)
+    if res["status"] == "unbounded":               # a ray with the integer part held
+        return st == "unbounded"
+    if ref[0] == "infeasible":
+        return st in ("optimal", "unbounded")
+    if ref[0] == "optimal" and st == "optimal":
+        sign = 1 if m.sense == "MIN" else -1
+        return (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1]))
+    return False
 
 
 def verdict(m, res, ref, work):
@@ -190,9 +227,7 @@ def verdict(m, res, ref, work):
                 return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
         return None
     why = difftest.compare(m, res, ref, work)
-    if why == "reference refuted" or (why and ref[0] == "infeasible" and st == "optimal" and
-                                      extends(m, res, work)) or \
-            (why == "objective" and difftest.better_fixed(m, res, ref, work)):
+    if why == "reference refuted" or (why and st in ("optimal", "unbounded") and refuted(m, res, ref, work)):
         return None                                # the peers' verdict refuted by our point
     if why:
         return why
