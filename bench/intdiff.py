@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""Differential test of integer models at mixed magnitudes: seeded random mixed-integer models
+with bounds and sides up to 1E24, integer columns whose bounds lie near and beyond 2^53, free
+general integers in equality rows and big-M rows that link binaries to continuous columns,
+solved by the console host and decided by glpsol and the cbc command as bench/difftest.py
+decides its integer models.
+
+    bench/intdiff.py build/bin/tavro [--seed S] [--count N] [--jobs J] [--batch B] [--shard K/N]
+    bench/intdiff.py build/bin/tavro --seed S --show I      one model, our output and the verdict
+
+Each model is built around a point (whole numbers for the integer columns) that meets its rows,
+but for some whose sides are moved off it. Beyond difftest's comparison (status, objective,
+bounds and rows of the printed point) an integer column's printed value must be a whole number
+to its printed digits (not to a share of its size), and a refusal (a numbered message where the
+peers have an outcome) is accepted only for a model whose integer columns must pass 2^53: one
+whose verdict changes when every integer column is held within +-2^53.
+The exit code is 1 on any disagreement or reference failure.
+"""
+import argparse, copy, os, random, sys, tempfile, time
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import difftest
+from difftest import INF
+from edgetest import printed, report
+
+TWO53 = 2 ** 53
+
+
+def mag(rng, lo, hi, digits=3):
+    """mag - a decimal of digits significant digits between 10^lo and 10^hi, exact."""
+    e = rng.randint(lo, hi)
+    return Fraction(rng.randint(10 ** (digits - 1), 10 ** digits - 1)) * Fraction(10) ** (e - digits + 1)
+
+
+def rounded(v, digits, up):
+    """rounded - v to digits significant digits, rounded up or down (an exact decimal)."""
+    if v == 0:
+        return Fraction(0)
+    e = len(str(abs(v.numerator) // abs(v.denominator))) - 1 if abs(v) >= 1 else \
+        -len(str(abs(v.denominator) // max(1, abs(v.numerator))))
+    unit = Fraction(10) ** (e - digits + 1)
+    q = v / unit
+    k = q.numerator // q.denominator + (1 if up and q.denominator != 1 else 0)
+    return k * unit
+
+
+def generate(seed, index):
+    """generate - model number index of the family of a seed."""
+    rng = random.Random(seed * 1000003 + index + 2100000)
+    m = difftest.Model()
+    m.kind = "mip"
+    x0 = []
+    kinds = ["B"] * rng.randint(0, 3) + ["I"] * rng.randint(1, 3) + ["F"] * rng.randint(0, 2) + \
+        ["C"] * rng.randint(1, 4)
+    rng.shuffle(kinds)
+    for k in kinds:
+        r = rng.random()
+        if k == "B":
+            m.vars.append(["B", 0, 1])
+            x0.append(Fraction(rng.randint(0, 1)))
+        elif k == "F":                             # a free general integer
+            m.vars.append(["I", INF, INF])
+            x0.append(Fraction(rng.randint(-50, 50)))
+        elif k == "I":
+            if r < 0.3:
+                lo, hi = -rng.randint(0, 50), rng.randint(1, 100)
+            elif r < 0.6:                          # large, within doubles' whole numbers
+                lo, hi = -rng.choice([0, 1070, mag(rng, 3, 9)]), mag(rng, 9, 15)
+            elif r < 0.8:                          # near 2^53
+                hi = TWO53 + rng.choice([-2, -1, 0, 1, 8]) if rng.random() < 0.5 else mag(rng, 15, 15)
+                lo = rng.choice([0, -hi])
+            else:                                  # beyond 2^53
+                hi, lo = mag(rng, 16, 19), rng.choice([0, -mag(rng, 16, 19), -mag(rng, 2, 6)])
+            m.vars.append(["I", Fraction(lo), Fraction(hi)])
+            x0.append(Fraction(rng.randint(max(int(lo), -1000), min(int(hi), 10 ** 6))))
+        else:
+            if r < 0.3:
+                lo, hi = INF, INF
+            elif r < 0.6:
+                lo, hi = Fraction(0), mag(rng, 3, 24)
+            elif r < 0.8:
+                lo, hi = -mag(rng, 0, 4), INF
+            else:
+                lo, hi = Fraction(0), INF
+            m.vars.append(["C", lo, hi])
+            a = lo if lo is not INF else Fraction(-1000)
+            b = hi if hi is not INF else a + 10 ** rng.randint(2, 20)
+            u = rng.uniform(float(a), float(min(b, a + 10 ** rng.randint(1, 20))))
+            x0.append(min(max(Fraction(round(u * 100), 100), a), b))
+    n = len(m.vars)
+    ints = [i for i in range(n) if m.vars[i][0] == "I"]
+    bins = [i for i in range(n) if m.vars[i][0] == "B"]
+    conts = [i for i in range(n) if m.vars[i][0] == "C"]
+    moved = rng.random() < 0.15
+    for _ in range(rng.randint(0, 2) if bins and conts else 0):   # big-M: y <= M b, y >= m b
+        y, b = rng.choice(conts), rng.choice(bins)
+        big = mag(rng, 3, 20)
+        if x0[y] > big * x0[b]:
+            x0[y] = big * x0[b] if m.vars[y][1] is INF or big * x0[b] >= m.vars[y][1] else m.vars[y][1]
+        m.rows.append([{y: Fraction(1), b: -big}, "<=", Fraction(0)])
+        if rng.random() < 0.4:
+            small = mag(rng, 0, 3)
+            m.rows.append([{y: Fraction(1), b: -small}, ">=", min(Fraction(0), x0[y] - small * x0[b])])
+    free = [i for i in ints if m.vars[i][1] is INF]
+    for _ in range(rng.randint(1 if free else 0, 2)):  # equalities over free integers and others
+        cols = set(rng.sample(free, min(len(free), rng.randint(1, 2)))) if free else set()
+        cols |= set(rng.sample(range(n), rng.randint(1, min(3, n))))
+        if len(cols) == 1:
+            cols.add(rng.choice([i for i in range(n) if i not in cols] or list(cols)))
+        coef = {i: Fraction(rng.choice([-1, 1]) * rng.randint(1, 12)) if rng.random() < 0.7 else
+                rng.choice([-1, 1]) * mag(rng, -3, 5) for i in sorted(cols)}
+        rhs = sum(a * x0[i] for i, a in coef.items())
+        if moved:
+            rhs += rng.randint(-3, 3)
+        m.rows.append([coef, "=", rhs])
+    for _ in range(rng.randint(1, 3)):             # rows of mixed magnitudes, sides up to 1E24
+        cols = sorted(rng.sample(range(n), rng.randint(1, min(4, n))))
+        coef = {i: rng.choice([-1, 1]) * mag(rng, -5, 6) for i in cols}
+        act = sum(a * x0[i] for i, a in coef.items())
+        sense = rng.choice(["<=", ">=", "="])
+        if sense == "=" and any(m.vars[i][0] == "C" for i in cols):
+            rhs = act
+        else:
+            sense = sense if sense != "=" else "<="
+            size = max([abs(a * x0[i]) for i, a in coef.items()] + [Fraction(1)])
+            slack = size * Fraction(rng.choice([0, 0, 1, 10, 1000]), 1000)
+            rhs = rounded(act + slack if sense == "<=" else act - slack, 6, sense == "<=")
+            if moved and rng.random() < 0.5:
+                rhs += (-1 if sense == "<=" else 1) * size * Fraction(rng.randint(1, 100), 100)
+                rhs = rounded(rhs, 6, sense == "<=")
+        m.rows.append([coef, sense, rhs])
+    m.sense = rng.choice(["MIN", "MAX"])
+    for i in range(n):
+        if rng.random() < 0.75:
+            m.obj[i] = rng.choice([-1, 1]) * mag(rng, -3, 5)
+    if not m.obj:
+        m.obj[rng.randrange(n)] = mag(rng, -3, 5)
+    m.tags.append("mixed magnitudes" + (", moved" if moved else ""))
+    m.x0 = x0
+    return m
+
+
+def clamped(m):
+    """clamped - the model with every integer column held within +-2^53."""
+    c = copy.deepcopy(m)
+    for v in c.vars:
+        if v[0] == "I":
+            v[1] = -TWO53 if v[1] is INF or v[1] < -TWO53 else v[1]
+            v[2] = TWO53 if v[2] is INF or v[2] > TWO53 else v[2]
+    return c
+
+
+def whole(m, res):
+    """whole - why a printed integer column is no whole number, or None."""
+    _, cols, _ = report(res["text"])
+    for i, (vk, _, _) in enumerate(m.vars):
+        got = cols.get(difftest.name(i))
+        if vk in "IB" and got:
+            v, half = printed(got[0])
+            if abs(v - round(v)) > half * (1 + 1e-9):
+                return "%s = %s not a whole number" % (difftest.name(i), got[0])
+    return None
+
+
+def fixed_optimum(m, res, work):
+    """fixed_optimum - the optimum of the model with its integer columns held at our printed
+    values, those substituted in fractions of the decimals as written (a row left with no
+    continuous column is checked so), the rest by glpsol in rational arithmetic: (status,
+    objective). Our point's integer part, so checked, refutes a verdict of the peers."""
+    ints, lp = {}, difftest.Model()
+    lp.kind, lp.sense = "lp", m.sense
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        v = res["values"].get(difftest.name(i))
+        if vk in "IB":
+            if v is None or abs(v) >= TWO53:
+                return ("unknown", None)
+            ints[i] = Fraction(int(round(v)))
+        lp.vars.append(["C", lo, hi] if vk not in "IB" else ["C", ints[i], ints[i]])
+    for coef, sense, rhs in m.rows:
+        rest = Fraction(rhs) - sum(Fraction(a) * ints[i] for i, a in coef.items() if i in ints)
+        cont = {i: a for i, a in coef.items() if i not in ints}
+        if not cont:
+            if not difftest_holds(Fraction(0), sense, rest):
+                return ("infeasible", None)
+            continue
+        lp.rows.append([cont, sense, rest])
+    lp.obj = {i: a for i, a in m.obj.items() if i not in ints}
+    const = sum(Fraction(a) * ints[i] for i, a in m.obj.items() if i in ints)
+    used = set(lp.obj).union(*(c for c, _, _ in lp.rows)) if lp.rows or lp.obj else set()
+    if not used:
+        return ("optimal", float(const))
+    for i in ints:                                  # held columns leave the LP
+        lp.vars[i] = ["C", 0, 0]
+    st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"]))
+    return (st[0], None if st[1] is None else st[1] + float(const))
+
+
+def difftest_holds(act, sense, rhs):
+    return act <= rhs if sense == "<=" else act >= rhs if sense == ">=" else act == rhs
+
+
+def refuted(m, res, ref, work):
+    """refuted - true when our point's integer part, checked in fractions, has a feasible
+    completion where the peers say infeasible, a better one than their optimum, or a ray where
+    we say unbounded."""
+    st, obj = fixed_optimum(m, res, work)
+    if res["status"] == "unbounded":               # a ray with the integer part held
+        return st == "unbounded"
+    if ref[0] == "infeasible":
+        return st in ("optimal", "unbounded")
+    if ref[0] == "optimal" and st == "optimal":
+        sign = 1 if m.sense == "MIN" else -1
+        return (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1]))
+    return False
+
+
+def verdict(m, res, ref, work):
+    """verdict - why our answer disagrees with the peers', or None."""
+    st = res["status"]
+    if st.startswith("message") or st == "no outcome":
+        if ref[0] in ("optimal", "infeasible", "unbounded"):
+            alt = difftest.reference_linear(clamped(m), work)
+            same = alt[0] == ref[0] and (ref[0] != "optimal" or
+                                         abs(alt[1] - ref[1]) <= 1e-6 * max(1.0, abs(ref[1])))
+            if same:
+                return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
+        return None
+    why = difftest.compare(m, res, ref, work)
+    if why == "reference refuted" or (why and st in ("optimal", "unbounded") and refuted(m, res, ref, work)):
+        return None                                # the peers' verdict refuted by our point
+    if why:
+        return why
+    return whole(m, res) if st in ("optimal", "unbounded") else None
+
+
+def trial(args):
+    """trial - a batch of models: their references, our answers and the verdicts."""
+    tavro, seed, indices = args
+    models = [generate(seed, i) for i in indices]
+    work = tempfile.mkdtemp(prefix="tavro-int-")
+    try:
+        refs = [difftest.reference_linear(m, work) for m in models]
+        answers = difftest.run_tavro(tavro, models, work, named=True)
+        out = []
+        for i, m, res, ref in zip(indices, models, answers, refs):
+            why = verdict(m, res, ref, work)
+            if why and len(models) > 1 and not why.startswith("reference failed"):
+                alone = difftest.run_tavro(tavro, [m], work, named=True)[0]
+                if not verdict(m, alone, ref, work):
+                    why = "only after other models: " + why
+            out.append((i, why, res, ref))
+        return out
+    finally:
+        for f in os.listdir(work):
+            os.remove(os.path.join(work, f))
+        os.rmdir(work)
+
+
+def main():
+    """main - the run of a seed and its summary line, or one model shown."""
+    ap = argparse.ArgumentParser(description="differential test of integer models at mixed magnitudes")
+    ap.add_argument("tavro")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=200)
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--batch", type=int, default=25, help="models solved in one run of the host")
+    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
+    ap.add_argument("--show", type=int, help="print one model, our output and the verdict")
+    a = ap.parse_args()
+    tavro = os.path.abspath(a.tavro)
+    if a.show is not None:
+        m = generate(a.seed, a.show)
+        i, why, res, ref = trial((tavro, a.seed, [a.show]))[0]
+        print("model %d (%s):\n%s\n\nMathProg:\n%s\nours: %s %s\npeers: %s %s\nverdict: %s\n\noutput:\n%s" % (
+            i, ", ".join(m.tags), difftest.to_tavro(m, True), difftest.to_mathprog(m), res["status"],
+            res["objective"], ref[0], ref[1], why or "agree", res["text"]))
+        return 0
+    t0 = time.monotonic()
+    tasks = [(tavro, a.seed, b) for b in difftest.shard_batches(a.count, a.batch, a.shard)]
+    tried, bad, outcomes = 0, [], {}
+    for batch in difftest.run_all(trial, tasks, a.jobs):
+        for i, why, res, ref in batch:
+            tried += 1
+            outcomes[ref[0]] = outcomes.get(ref[0], 0) + 1
+            if why:
+                bad.append("model %d: %s; ours %s %s, peers %s %s" % (
+                    i, why, res["status"], res["objective"], ref[0], ref[1]))
+    for line in bad:
+        print(line)
+    print("intdiff seed %d%s: models %d (peers: %s); disagreements %d; %.1f s" % (
+        a.seed, " shard " + a.shard if a.shard else "", tried,
+        ", ".join("%s %d" % kv for kv in sorted(outcomes.items())), len(bad), time.monotonic() - t0))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
