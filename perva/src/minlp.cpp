@@ -275,6 +275,9 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
   return unbounded;
 }
 
+// Most columns of a model whose failed search is made again as the global search.
+constexpr int GLOBAL_AFTER_FAILURE = 50;
+
 }  // namespace
 
 int searchMinlp(pvModelRec& m, int* status) {
@@ -288,5 +291,12 @@ int searchMinlp(pvModelRec& m, int* status) {
     m.mipstatus = PVSTATUS_UNBOUNDED;
     return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
-  return branchAndBound(m, status);
+  int code = branchAndBound(m, status);
+  // a search that failed on its own (not stopped) is made again as the global search, whose
+  // boxes branch the integer columns at whole numbers, on a model small enough for it
+  if (code == PVERR_SOLVER_FAILED && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
+    clearSolution(m);
+    code = solveGlobal(m, status);
+  }
+  return code;
 }
