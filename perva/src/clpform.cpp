@@ -398,13 +398,16 @@ void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vec
   }
 }
 
-// reducedCosts - the reduced costs d = c - A'y of t's minimisation, 0 where they are rounding.
-void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d) {
+// reducedCosts - the reduced costs d = c - A'y of t's minimisation, 0 where they are rounding
+// (of the column's own terms, or of dualTerms's floored ones).
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d,
+                  bool own) {
   std::vector<long double> dl;
-  std::vector<double> terms;
-  dualTerms(m, t, y, dl, terms);
+  std::vector<double> terms, ownTerms;
+  dualTerms(m, t, y, dl, terms, &ownTerms);
+  const std::vector<double>& size = own ? ownTerms : terms;
   d.resize(m.n);
-  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= DUAL_NOISE * terms[j] ? 0.0 : (double)dl[j];
+  for (int j = 0; j < m.n; ++j) d[j] = std::fabs(dl[j]) <= DUAL_NOISE * size[j] ? 0.0 : (double)dl[j];
 }
 
 // A row's share of small moves: x_j moved by at most CERT_PRIMAL of max(1, |x_j|) (onto a

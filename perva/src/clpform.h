@@ -112,8 +112,11 @@ bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);
 // provesInfeasible - true when the row multipliers y prove t infeasible (a Farkas certificate).
 bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
 // reducedCosts - the reduced costs c - A'y of t's minimisation at the row duals y, 0 where they
-// are rounding of the terms that make them.
-void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d);
+// are rounding of the terms that make them; with own, of the column's own terms alone (the
+// values reported), else of at least a part of the largest cost on a column bounded both ways
+// (the columns that a proof may leave where they stand).
+void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d,
+                  bool own = false);
 // DenseBasis - the square part of a basis that fixes its basic columns (the rows held on a side
 // by the basic columns), factored in long double.
 struct DenseBasis {

@@ -217,18 +217,35 @@ struct Simplex {
     }
   }
 
+  // rayTie - true when the ray of column q in direction dir (alpha: its column in the basis's
+  // terms), which nothing limits, gains no more than rounding of the objective's terms along
+  // it: the objective a decimal multiple of a row, whose decimals the doubles hold only to
+  // their last bit, gains that bit along the row and nothing more.
+  bool rayTie(int q) const {
+    Q fall = c[q], terms = abs(c[q]);
+    for (int r = 0; r < m; ++r) {
+      if (sgn(alpha[r]) == 0 || sgn(c[head[r]]) == 0) continue;
+      Q t = c[head[r]] * alpha[r];
+      fall -= t;
+      terms += abs(t);
+    }
+    return abs(fall) <= Q(EXACT_TIE) * terms;
+  }
+
   // run - the simplex from the current basis to 0 optimal, 2 unbounded (q, dir the improving
-  // column and its direction), -1 out of pivots or time.
+  // column and its direction), -1 out of pivots or time. A column whose ray is a tie (rayTie)
+  // does not enter while the basis stands.
   int run(int& q, int& dir) {
     std::vector<std::pair<int, Q>> e;
-    for (;; ++pivots) {
+    std::vector<char> tied(total, 0);
+    for (;;) {
       if (pivots > EXACT_FORM_PIVOTS || std::chrono::steady_clock::now() > deadline) return -1;
       if (f.stopped && f.stopped()) return -1;
       duals();
       q = -1;
       dir = 0;
       for (int k = 0; k < total && q < 0; ++k) {
-        if (where[k] >= 0) continue;
+        if (where[k] >= 0 || tied[k]) continue;
         if (lo[k].finite && up[k].finite && lo[k].v == up[k].v) continue;
         Q d = reduced(k, e);
         if (sgn(d) < 0 && !(up[k].finite && x[k] >= up[k].v)) q = k, dir = 1;
@@ -238,10 +255,25 @@ struct Simplex {
       column(q, e);
       Q step;
       int leave;
-      if (!ratioTest(q, dir, alpha, head, lo, up, x, step, leave)) return 2;
+      if (!ratioTest(q, dir, alpha, head, lo, up, x, step, leave)) {
+        if (!rayTie(q)) return 2;
+        tied[q] = 1;
+        continue;
+      }
       takeStep(q, dir, step, leave, alpha, head, lo, up, x);
       if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where);
+      std::fill(tied.begin(), tied.end(), 0);
+      ++pivots;
     }
+  }
+
+  // tieAt - true when nonbasic column k, whose reduced cost points along direction dir, has a
+  // ray that nothing limits and that is a tie (rayTie) at the current basis.
+  bool tieAt(int k, int dir, std::vector<std::pair<int, Q>>& e) {
+    column(k, e);
+    Q step;
+    int leave;
+    return !ratioTest(k, dir, alpha, head, lo, up, x, step, leave) && rayTie(k);
   }
 
   // sides - every column's and logical's bounds, the artificials fixed at zero; false when a
@@ -534,9 +566,11 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
     int g = sgn(d);
     bool basic = s.where[k] >= 0;
     if (basic && g != 0) return false;
-    if (g < 0 && !(s.up[k].finite && s.x[k] == s.up[k].v)) return false;
-    if (g > 0 && !(s.lo[k].finite && s.x[k] == s.lo[k].v)) return false;
-    if (k < n) r.d[k] = rounded(d);
+    bool wrong = (g < 0 && !(s.up[k].finite && s.x[k] == s.up[k].v)) ||
+                 (g > 0 && !(s.lo[k].finite && s.x[k] == s.lo[k].v));
+    // a reduced cost whose ray gains only rounding is none
+    if (wrong && !s.tieAt(k, -g, e)) return false;
+    if (k < n) r.d[k] = wrong ? 0.0 : rounded(d);
   }
   r.basic.resize(n + m);
   for (int k = 0; k < n + m; ++k) r.basic[k] = s.where[k] >= 0;

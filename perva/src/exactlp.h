@@ -36,6 +36,11 @@ constexpr int EXACT_ROWS = 60, EXACT_COLS = 300;
 bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y,
                 int* sign = nullptr);
 
+// Part of the objective's terms along a ray within which its gain is a tie: rounding of the
+// model's decimals (a few units of 1e-16 of them), not a direction without end; a gain of 1e-12
+// of them is one. solveExactForm takes such a ray for none.
+constexpr double EXACT_TIE = 1e-14;
+
 // Largest programs solveExactForm takes, and its limits of pivots and seconds.
 constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
 constexpr long EXACT_FORM_PIVOTS = 1000;
@@ -70,7 +75,8 @@ struct ExactOutcome {
 
 // solveExactForm - the program solved by the bounded primal simplex in rationals (a first
 // phase on artificial columns, then the costs; the least-index rule), its outcome checked again
-// in rationals before it is given: true with r filled when it is settled.
+// in rationals before it is given: true with r filled when it is settled. A column whose ray
+// is a tie (EXACT_TIE) does not enter, and an optimum gives its reduced cost as 0.
 bool solveExactForm(const ExactForm& f, ExactOutcome& r);
 
 // solveExactFromBasis - as solveExactForm, but started from a basis a floating-point solve ended

@@ -859,7 +859,7 @@ int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) 
 void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
   keepPoint(m, p.x);
   std::vector<double> d;
-  reducedCosts(m, t, p.y.data(), d);
+  reducedCosts(m, t, p.y.data(), d, true);
   m.dual.resize(m.m);
   for (int i = 0; i < m.m; ++i) m.dual[i] = m.sense * p.y[i] / t.objScale;
   m.rc.resize(m.n);

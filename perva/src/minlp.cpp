@@ -55,9 +55,15 @@ class MixedProblem : public Bonmin::TMINLP {
       t[i] = rows_.curved(i) ? Ipopt::TNLP::NON_LINEAR : Ipopt::TNLP::LINEAR;
     return true;
   }
-  // get_bounds_info - column and row bounds.
-  bool get_bounds_info(Index, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
+  // get_bounds_info - column and row bounds; an integer column's taken in to the whole numbers
+  // within them (the search fails on a fractional bound of an integer column: 0.5 is 1).
+  bool get_bounds_info(Index n, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
     nlpBounds(m_, xl, xu, gl, gu);
+    for (int j = 0; j < n; ++j) {
+      if (m_.vartype[j] == 'C') continue;
+      if (std::isfinite(xl[j]) && std::fabs(xl[j]) < 1e15) xl[j] = std::ceil(xl[j] - 1e-9);
+      if (std::isfinite(xu[j]) && std::fabs(xu[j]) < 1e15) xu[j] = std::floor(xu[j] + 1e-9);
+    }
     return true;
   }
   // get_starting_point - the loaded start.
@@ -269,6 +275,9 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
   return unbounded;
 }
 
+// Most columns of a model whose failed search is made again as the global search.
+constexpr int GLOBAL_AFTER_FAILURE = 50;
+
 }  // namespace
 
 int searchMinlp(pvModelRec& m, int* status) {
@@ -282,5 +291,12 @@ int searchMinlp(pvModelRec& m, int* status) {
     m.mipstatus = PVSTATUS_UNBOUNDED;
     return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
-  return branchAndBound(m, status);
+  int code = branchAndBound(m, status);
+  // a search that failed on its own (not stopped) is made again as the global search, whose
+  // boxes branch the integer columns at whole numbers, on a model small enough for it
+  if (code == PVERR_SOLVER_FAILED && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
+    clearSolution(m);
+    code = solveGlobal(m, status);
+  }
+  return code;
 }

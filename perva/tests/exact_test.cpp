@@ -121,6 +121,13 @@ TEST(ExactForm, SettlesEachOutcome) {
       {"infeasible", {{1, 1}}, {3}, {inf}, {0, 0}, {1, 1}, {1, 1}, 1, 0},
       // x - y = 0, min -x, x, y >= 0
       {"unbounded", {{1, -1}}, {0}, {0}, {0, 0}, {inf, inf}, {-1, 0}, 2, 0},
+      // the objective 0.1 times the row 10 x + y <= 1 (free columns): along the row it gains
+      // only the rounding of 0.1 in binary, a tie, and the optimum is -0.1
+      {"tie of free columns", {{10, 1}}, {-inf}, {1}, {-inf, -inf}, {inf, inf}, {-1, -0.1}, 0, -0.1},
+      // the same with columns bounded below: 700 x - 1e-8 y >= 4.6, min 280 x - 4e-9 y: 1.84
+      {"tie of bounded columns", {{700, -1e-8}}, {4.6}, {inf}, {0, 0}, {inf, inf}, {280, -4e-9}, 0, 1.84},
+      // a gain of 1e-12 a unit is no rounding: x - y <= 1, min -x + 0.999999999999 y
+      {"unbounded by 1e-12", {{1, -1}}, {-inf}, {1}, {0, 0}, {inf, inf}, {-1, 0.999999999999}, 2, 0},
       // crossed sides
       {"declined", {{1}}, {2}, {1}, {0}, {1}, {0}, -1, 0},
   };
