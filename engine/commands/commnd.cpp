@@ -43,10 +43,11 @@ bool nomodel(int32_t* wa, TVRTYPE& ctx) {
 void solve(int32_t* wa, TVRTYPE& ctx, int32_t mode) { SOLVER(wa, ctx, mode, " ", 1); }
 
 // SMPS and SMPI: a file name that can be written, then the solver's file output. The file is
-// opened to append, so that one the solver never gets to write (no model, say) stays as it was.
+// tried as a replacing stream that is then dropped, so that one the solver never gets to write
+// (no model, a syntax error) stays as it was, or is never made.
 void solvefile(int32_t* wa, TVRTYPE& ctx, int32_t mode) {
     int32_t stream = 0;
-    CMDOPN(ctx, stream, 4);
+    CMDOPN(ctx, stream, 3);
     if (stream == 0) return;
     strm_close(stream);
     SOLVER(wa, ctx, mode, ctx.CMDRAW, static_cast<int32_t>(std::strlen(ctx.CMDRAW)));
