@@ -21,6 +21,7 @@
 
 namespace console {
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t stopping = 0;
 bool interactive = false;
 namespace {
 constexpr size_t KEEP = 256;              // characters of a line handed on; the rest is dropped
@@ -134,7 +135,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
         key_by_key();
         r = ed.readline(prompt.c_str());
         std::fputs(r ? "" : "\n", stdout);
-        if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
+        if (r || !interrupted || stopping) break;   // Ctrl-C drops the line typed so far, not the session
     }
     if (!r) {
         in.ended = true;

@@ -25,8 +25,12 @@ std::vector<struct sigaction> before(static_cast<size_t>(SIGRTMAX) + 1);   // th
 
 void on_sigint(int) { console::interrupted = 1; }
 
+volatile std::sig_atomic_t stopsig = 0;   // SIGTERM or SIGHUP, once one came
+
 void on_stop(int sig) {
     console::interrupted = 1;
+    console::stopping = 1;
+    stopsig = sig;
     if (record_) record_->STOPSG = sig;
 }
 
@@ -79,13 +83,14 @@ int main(int argc, char** argv) {
         else if (argv[i][0] == '-') return usage();
         else model = argv[i];
     }
+    catch_signals();
     console::interactive = isatty(0);
 
     std::vector<char> record(static_cast<size_t>(SIZEOFTVRTYPE()), 0);
     TVRTYPE& ctx = *reinterpret_cast<TVRTYPE*>(record.data());
     INIT(ctx);
     record_ = &ctx;
-    catch_signals();
+    ctx.STOPSG = stopsig;
     std::snprintf(ctx.STRTAK, sizeof ctx.STRTAK, "%s", take.c_str());
     std::snprintf(ctx.STRMOD, sizeof ctx.STRMOD, "%s", model.c_str());
     ctx.USRLIB = console::load_user_library() ? 1 : 0;
