@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Runs killed while they write: each kind of output the engine writes (an @TEXT table written
-and appended, SMPS, SMPI, FREEZE, SAVE) is written over an old file by the console host, which is
+and appended, SMPS, SMPI, FREEZE, SAVE, the workbook export) is written over an old file by the console host, which is
 killed at a random moment of its run (kill -9, SIGTERM or SIGHUP). After each kill the file must
 be the old one or a whole new one, never a mix, and (for the signals that can be caught) no temporary
 file may be left; after kill -9 the next write of the file must clean what was left.
 
-    bench/killwrite.py build/bin/tavro [KILLS] [SEED] [--kinds text,append,...] [--signals 9,15,1]
+    bench/killwrite.py build/bin/tavro [KILLS] [SEED] [--kinds=text,append,...] [--signals=9,15,1]
 
 KILLS runs per kind and signal (default 40). One line per kind and signal: kills, old, new, torn,
 litter left by the kill, litter left after the next write, exit statuses seen.
 """
-import os, random, shutil, signal, subprocess, sys, tempfile, time
+import io, os, random, shutil, signal, subprocess, sys, tempfile, time, zipfile
 
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 opts = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--"))
@@ -42,6 +42,11 @@ KINDS = {
                MODEL.replace("@OUT", "'x.txt'") + "GO\nSET LINLEN 80\nSET ITRLIM 500\nFREEZE\n"),
     "save": ("m.tvr", "MODEL:\nMAX = Y;\nY < 1;\nEND\n", MODEL.replace("@OUT", "'x.txt'") + "GO\nSAVE m.tvr\n"),
 }
+# The workbook export: the test workbook of the end-to-end cases, its ranges written back.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "ole_io.plan.xlsx.in"), "rb") as f:
+    KINDS["workbook"] = ("plan.xlsx", f.read(), MODEL.replace("@OUT", "'x.txt'").replace(
+        "ENDDATA", " @OLE('plan.xlsx', 'SHIP') = X;\n @OLE('plan.xlsx', 'ST') = @STATUS();\nENDDATA")
+        .replace(f"/1..{N}/", "/1..3/") + "GO\n")
 
 
 def run(folder, script, sig=None, after=None):
@@ -79,6 +84,11 @@ def whole(kind, got, old, new):
     for every member, each a member and a number."""
     if got is None:
         return False
+    if kind == "workbook":
+        try:
+            return zipfile.ZipFile(io.BytesIO(got)).testzip() is None
+        except zipfile.BadZipFile:
+            return False
     if kind in ("text", "append"):
         text = got.decode(errors="replace")
         if kind == "append":
@@ -101,7 +111,9 @@ def main():
             target, old, script = KINDS[kind]
             ref = os.path.join(base, "ref")
             os.makedirs(ref)
-            with open(os.path.join(ref, target), "w", newline="") as f:
+            if isinstance(old, str):
+                old = old.encode()
+            with open(os.path.join(ref, target), "wb") as f:
                 f.write(old)
             _, span = run(ref, script)
             new = read(os.path.join(ref, target))
@@ -113,12 +125,12 @@ def main():
                 for k in range(kills):
                     d = os.path.join(base, f"{kind}.{sig}.{k}")
                     os.makedirs(d)
-                    with open(os.path.join(d, target), "w", newline="") as f:
+                    with open(os.path.join(d, target), "wb") as f:
                         f.write(old)
                     rc, _ = run(d, script, sig, rnd.uniform(0, span * 1.1))
                     statuses[rc] = statuses.get(rc, 0) + 1
                     got = read(os.path.join(d, target))
-                    counts["old" if got == old.encode() else "new" if whole(kind, got, old, new) else "torn"] += 1
+                    counts["old" if got == old else "new" if whole(kind, got, old, new) else "torn"] += 1
                     left = temps(d)
                     litter += left > 0
                     if left:
