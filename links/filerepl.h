@@ -1,7 +1,9 @@
 // Replacing a file only when its new content is complete: the content goes to a temporary file
 // beside the file a name stands for (beside the final target of a symbolic link, which stays a
 // link) and is renamed over it at the end. A file without any write bit, or one this process may
-// not write, is never replaced, whoever runs the program.
+// not write, is never replaced, whoever runs the program. The temporary files are named
+// .tavro-PID-XXXXXX after the process that writes them: one that a killed process left behind is
+// removed when the next write into its folder starts.
 #pragma once
 #include <string>
 
@@ -11,15 +13,27 @@ std::string repl_target(const std::string& name);
 // repl_begin - a new temporary file beside target, with the target's mode and, where this
 // process may give it, its owner (for a new file, the mode the umask gives); its descriptor, and
 // its name in temp. -1 when the target may not be replaced or no temporary file can be made there.
+// The temporary files of dead processes in the target's folder are removed first.
 int repl_begin(const std::string& target, std::string& temp);
 // repl_finish - puts the temporary file (closed) in the target's place once its content is on the
 // disk, checking once more that the target may be replaced; false when it is not done (the
 // temporary file is then removed).
 bool repl_finish(const std::string& temp, const std::string& target);
+// repl_abandon - removes a temporary file of repl_begin whose content is not to be kept.
+void repl_abandon(const std::string& temp);
+// repl_drop - removes every temporary file this process is writing; safe in a signal handler,
+// for a signal that ends the process.
+void repl_drop();
 // repl_lock - the writers' lock of an existing file (an advisory lock on the file itself), for a
 // writer to hold from reading the file to putting its new content in place, so that writers
 // take turns; readers take no lock. Waits at most millis milliseconds for another writer. The
-// descriptor to hand to repl_unlock; -1 when the file cannot be opened or the wait ran out.
+// descriptor to hand to repl_unlock; -1 when the file cannot be opened or the wait ran out
+// (errno ETIMEDOUT).
 int repl_lock(const std::string& target, int millis);
 // repl_unlock - releases a lock of repl_lock (nothing for -1).
 void repl_unlock(int fd);
+// repl_append - appends n bytes to the named file (made when missing) in one piece under the
+// writers' lock, waiting at most millis for another writer; on the disk before it returns. False
+// when it failed: the file is then cut back to what it held. A device or a pipe is written as it
+// is, without a lock.
+bool repl_append(const std::string& name, const char* data, size_t n, int millis);

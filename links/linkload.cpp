@@ -5,12 +5,15 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "linkmodule.h"
 #include "modload.h"
 
 namespace {
+
+std::atomic<const LinkModule*> loaded{nullptr};   // the module's table, once it is loaded
 
 // load - the module's table, from beside the library this code is part of; null when it cannot
 // be loaded or was built from other headers.
@@ -19,7 +22,9 @@ const LinkModule* load() {
   if (!h) return nullptr;
   auto get = reinterpret_cast<const LinkModule* (*)()>(dlsym(h, "tavroLinkModule"));
   const LinkModule* t = get ? get() : nullptr;
-  return t && t->size == sizeof(LinkModule) ? t : nullptr;
+  if (!t || t->size != sizeof(LinkModule)) return nullptr;
+  loaded = t;
+  return t;
 }
 
 const LinkModule* links() {
@@ -148,6 +153,11 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
 void XLXEXIT(intptr_t* link) {
   if (!link || !*link) return;
   if (const LinkModule* t = links()) t->xlxExit(link);
+}
+
+// Only a module already loaded has files to drop: nothing is loaded in a signal handler.
+void XLXDROP() {
+  if (const LinkModule* t = loaded.load()) t->xlxDrop();
 }
 
 }  // extern "C"

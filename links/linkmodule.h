@@ -30,6 +30,7 @@ struct LinkModule {
   decltype(&XLXRANGEREAD) xlxRangeRead;
   decltype(&XLXEXPORT2) xlxExport;
   decltype(&XLXEXIT) xlxExit;
+  decltype(&XLXDROP) xlxDrop;
 };
 
 // The module's one exported symbol: its table of entry points.

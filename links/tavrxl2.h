@@ -40,6 +40,9 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
                    int32_t* transferred);
 // XLXEXIT - releases the link object; nothing when there is none.
 void XLXEXIT(intptr_t* link);
+// XLXDROP - removes the temporary file of a workbook being saved; safe in a signal handler, for
+// a signal that ends the process.
+void XLXDROP();
 }
 
 // The longest a writer waits for another writer of the same workbook, in milliseconds (5 s; the

@@ -541,7 +541,7 @@ bool save(BOOK& b) {
     }
     if (z && zipClose(z, nullptr) != ZIP_OK) ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        repl_abandon(temp);
         return false;
     }
     return repl_finish(temp, target);
@@ -727,5 +727,7 @@ void XLXEXIT(intptr_t* link) {
     delete reinterpret_cast<XLINK*>(*link);
     *link = 0;
 }
+
+void XLXDROP() { repl_drop(); }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // COMMND - the command interpreter: reads command lines, matches their words against CMDTAB,
 // applies the hidden-model rule and the count of consecutive bad commands, and dispatches.
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -43,13 +44,22 @@ bool nomodel(int32_t* wa, TVRTYPE& ctx) {
 void solve(int32_t* wa, TVRTYPE& ctx, int32_t mode) { SOLVER(wa, ctx, mode, " ", 1); }
 
 // SMPS and SMPI: a file name that can be written, then the solver's file output. The file is
-// opened to append, so that one the solver never gets to write (no model, say) stays as it was.
+// tried as a replacing stream that is then dropped, so that one the solver never gets to write
+// (no model, a syntax error) stays as it was, or is never made.
 void solvefile(int32_t* wa, TVRTYPE& ctx, int32_t mode) {
     int32_t stream = 0;
-    CMDOPN(ctx, stream, 4);
+    CMDOPN(ctx, stream, 3);
     if (stream == 0) return;
     strm_close(stream);
     SOLVER(wa, ctx, mode, ctx.CMDRAW, static_cast<int32_t>(std::strlen(ctx.CMDRAW)));
+}
+
+// stopped - the message of a run that a signal ends, with the signal's name.
+void stopped(int32_t* wa, TVRTYPE& ctx) {
+    const char* name = ctx.STOPSG == SIGTERM ? "SIGTERM" : ctx.STOPSG == SIGHUP ? "SIGHUP" : "";
+    setmsgtxt(ctx, name);
+    ctx.MSGINT[0] = ctx.STOPSG;
+    errmsh(wa, ctx, MSG_RUN_STOPPED);
 }
 
 void help(TVRTYPE& ctx, int32_t topic) {
@@ -74,6 +84,10 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
         ctx.RSPFLG = 0;
         // The command word: read without echo (see echo above).
         GETLIN(ctx, ctx.PRMCUR, 1, 3);
+        if (ctx.STOPSG != 0) {   // the host was asked to end the run: the last command is whole
+            stopped(wa, ctx);
+            return;
+        }
         if (ctx.CMDLEN == 0) continue;
         std::memcpy(ctx.PRMCUR, ctx.PRMQST, 2);
         int32_t cmd = 0;

@@ -74,12 +74,18 @@ int32_t FNDFIL(TVRTYPE& ctx, const char* name, int32_t len) {
 }
 
 // CLSFTB - close every file of the used list once (its stream becomes 0) and free its blocks;
-// a close that fails (what was written could not be kept) reports MSG_WRITE_FAILED.
+// a file written is put in place (strm_commit). A close that fails (what was written could not
+// be kept) reports MSG_WRITE_FAILED, unless a write to it had already reported it.
 void CLSFTB(TVRTYPE& ctx) {
     ctx.FTCUR = 0;
     for (int32_t s = ctx.FTUSED, n = 0; s > 0 && n < NFILSL; s = ctx.FTNEXT[s], ++n) {
         if (ctx.FTSAVH[s] > 0) RLSBLK(ctx, ctx.FTSAVH[s]);
-        if (ctx.FTSTRM[s] != 0 && !strm_close(ctx.FTSTRM[s])) errmsh(nullptr, ctx, MSG_WRITE_FAILED);
+        const int32_t id = ctx.FTSTRM[s];
+        const bool known = id != 0 && strm_failed(id);
+        if (id != 0 && !strm_commit(id)) {
+            if (known) ctx.RUNERR = 1;
+            else errmsh(nullptr, ctx, MSG_WRITE_FAILED);
+        }
         ctx.FTSTRM[s] = 0;
     }
 }

@@ -73,7 +73,8 @@ bool CNFPATH(const char* dir, int32_t maxlen, const char* name, std::string& pat
 }
 
 // RDCNF - apply every keyword line of one configuration file through SETPAR. A line without a
-// value ends the file; a bad or refused value marks the error and reading goes on.
+// value ends the file; a bad or refused value marks the error and reading goes on. A file
+// without a single line (not even the heading) is an error too.
 void RDCNF(TVRTYPE& ctx, const std::string& path, int32_t& found, int32_t& error) {
     error = 0;
     SAVPAR(ctx);
@@ -83,8 +84,9 @@ void RDCNF(TVRTYPE& ctx, const std::string& path, int32_t& found, int32_t& error
     const int32_t id = strm_open(path.c_str(), "r");
     if (id == 0) { error = 1; LODPAR(ctx); return; }
     char buf[256];
-    bool stopped = false;
+    bool stopped = false, any = false;
     while (strm_getline(id, buf, CNFPCE + 1)) {
+        any = true;
         int32_t n = static_cast<int32_t>(std::strlen(buf));
         if (n > 0 && buf[n - 1] == '\n') --n;
         if (n == 0) continue;
@@ -102,16 +104,17 @@ void RDCNF(TVRTYPE& ctx, const std::string& path, int32_t& found, int32_t& error
         SETPAR(ctx, d.key, iv, rv, status);
         if (status != 0) error = 1;
     }
-    if (stopped || strm_failed(id)) error = 1;
+    if (stopped || !any || strm_failed(id)) error = 1;   // an empty file is none FREEZE wrote
     strm_close(id);
     LODPAR(ctx);
 }
 
 // WRTCNF - the heading, then one line per parameter whose PARVAL entry differs from its default
-// (the hurdle only while it is on), with CR LF line ends.
+// (the hurdle only while it is on), with CR LF line ends. The file is replaced whole or left as
+// it was.
 void WRTCNF(TVRTYPE& ctx, const std::string& path, bool& written) {
     written = false;
-    const int32_t id = strm_open(path.c_str(), "wb");
+    const int32_t id = strm_open_replace(path.c_str());
     if (id == 0) return;
     std::FILE* f = strm_file(id);
     bool ok = wrtline(f, CNFHDR);
@@ -123,9 +126,8 @@ void WRTCNF(TVRTYPE& ctx, const std::string& path, bool& written) {
         else if ((d.type == PTREAL && ctx.PARVLR[k] != d.rdef) || (d.type == PTONOF && ctx.PARVLI[k] != 0))
             ok = wrtline(f, key + "=" + fmt_gexp(ctx.PARVLR[k], 16, 8));
     }
-    ok = std::fflush(f) == 0 && ok && !std::ferror(f);
-    strm_close(id);
-    written = ok;
+    if (!ok) strm_spoil(id);
+    written = strm_commit(id);
 }
 
 // GETCONFIG - read directory A's file, then directory B's.

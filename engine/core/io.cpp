@@ -94,6 +94,7 @@ void write_stream(TVRTYPE& c, int32_t unit, const char* text, int32_t n) {
     if (ok)
         ok = std::fwrite(text, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n) &&
              std::fputc('\n', f) != EOF && !std::ferror(f);
+    if (!ok) strm_spoil(unit);
     if (ok || known) return;
     static bool reporting = false;   // a failure while message 195 itself is written
     if (reporting) return;
@@ -390,7 +391,9 @@ void FLSOUT(TVRTYPE& c) {
         std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
         if (!f) return;
         const bool known = std::ferror(f);   // reported when the write failed
-        if (!flushfile(f) && !known) failed = true;
+        if (flushfile(f)) return;
+        strm_spoil(unit);
+        if (!known) failed = true;
     };
     check(c.OUTUNT);
     check(c.SCRUNT);
@@ -407,7 +410,9 @@ void FLSUNT(TVRTYPE& c, int32_t unit) {
     std::FILE* f = unit > 0 ? strm_file(unit) : nullptr;
     if (!f) return;
     const bool known = std::ferror(f);   // reported when the write failed
-    if (!flushfile(f) && !known) raise(c, MSG_WRITE_FAILED);
+    if (flushfile(f)) return;
+    strm_spoil(unit);
+    if (!known) raise(c, MSG_WRITE_FAILED);
 }
 
 // SKIPLN - n blank lines.

@@ -558,6 +558,7 @@ constexpr Item MSGTAB[] = {
         fr(" A model may not be solved with linearization and the"),
         fr(" global solver simultaneously enabled.  Linearization"),
         fr(" will be temporarily disabled."),
+    msg(MSG_RUN_STOPPED, END2), fr(" The run was asked to stop by a signal and ends here:"), fr(), txt(8),
     msg(MSG_SERIOUS, END2), fr(" The optimizer failed due to a serious error.  Please refer"),
         fr(" to your documentation under Appendix B, \"Error Messages\"."),
 };

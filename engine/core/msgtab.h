@@ -201,6 +201,7 @@ enum MsgNo : int32_t {
     MSG_SHARED_PREFIX = 203,            // Variable names that share their first 8 characters ...
     MSG_POORLY_SCALED = 205,            // The model is poorly scaled. The units of the rows and
     MSG_LINEARIZE_GLOBAL = 206,         // A model may not be solved with linearization and the
+    MSG_RUN_STOPPED = 210,              // The run was asked to stop by a signal and ends here:
     MSG_SERIOUS = 9999,                 // The optimizer failed due to a serious error. Please refer
 };
 

@@ -1,10 +1,15 @@
 // Open file streams by id.
 #include "streams.h"
 #include "filerepl.h"
+#include "tavrxl2.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,13 @@ struct Stream {
     std::string name;
     bool binary = false;   // a byte that no text file holds was met
     std::string target;    // a replacing stream: the file that the finished text replaces
+    int lock = -1;         // ... and the writers' lock of that file, held until it is replaced
+    struct Mem {              // an appending stream: the text gathers in memory and goes to
+        char* p = nullptr;    // the end of target whole when it is finished
+        size_t n = 0;
+    };
+    std::shared_ptr<Mem> mem;
+    bool spoiled = false;  // a write failed: the text is not to be kept
     bool holding = false;  // a piece of a line handed back (strm_unread), read before the file
     bool held_ended = false;
     std::string held;
@@ -53,19 +65,48 @@ int32_t strm_open(const char* name, const char* mode) {
     return add(f, name);
 }
 
+// The writers' lock of an existing file, for a stream that replaces it; false when another
+// writer held it longer than a writer waits. A file this process may not read is written
+// without the lock.
+static bool takelock(const std::string& target, int& lock) {
+    lock = repl_lock(target, STRM_LOCKWAIT);
+    return lock >= 0 || errno != ETIMEDOUT;
+}
+
 int32_t strm_open_replace(const char* name) {
     const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return 0;
     if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device or a pipe
+    int lock = -1;
+    if (exists && !takelock(target, lock)) return 0;
     std::string temp;
     const int fd = repl_begin(target, temp);
-    if (fd < 0) return 0;
-    std::FILE* f = ::fdopen(fd, "w");
-    if (!f) { ::close(fd); ::unlink(temp.c_str()); return 0; }
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (!f) {
+        if (fd >= 0) { ::close(fd); repl_abandon(temp); }
+        repl_unlock(lock);
+        return 0;
+    }
     const int32_t id = add(f, temp);
     table()[id].target = target;
+    table()[id].lock = lock;
+    return id;
+}
+
+int32_t strm_open_append(const char* name) {
+    struct stat st;
+    const std::string path = name, dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+    if (::stat(name, &st) == 0 ? S_ISDIR(st.st_mode) || ::access(name, W_OK) != 0
+                               : errno != ENOENT || ::access(dir.c_str(), W_OK | X_OK) != 0)
+        return 0;   // a file that could not be written when the text is finished
+    auto mem = std::make_shared<Stream::Mem>();
+    std::FILE* f = ::open_memstream(&mem->p, &mem->n);
+    if (!f) return 0;
+    const int32_t id = add(f, name);
+    table()[id].target = name;
+    table()[id].mem = mem;
     return id;
 }
 
@@ -73,12 +114,47 @@ bool strm_commit(int32_t id) {
     Stream* s = slot(id);
     if (!s) return false;
     if (s->target.empty()) return strm_close(id);
-    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f);
-    ok = std::fclose(s->f) == 0 && ok;
-    if (ok) ok = repl_finish(s->name, s->target);
-    else ::unlink(s->name.c_str());
+    bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f) && !s->spoiled;
+    if (s->mem) {
+        ok = std::fclose(s->f) == 0 && ok && repl_append(s->target, s->mem->p, s->mem->n, STRM_LOCKWAIT);
+        std::free(s->mem->p);
+    } else {
+        ok = std::fclose(s->f) == 0 && ok;
+        if (ok) ok = repl_finish(s->name, s->target);
+        else repl_abandon(s->name);
+        repl_unlock(s->lock);
+    }
     *s = Stream();
     return ok;
+}
+
+StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write) {
+    const std::string target = repl_target(name);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return StrmPlaced::NoFile;
+    if (exists && !S_ISREG(st.st_mode)) return write(name) ? StrmPlaced::Done : StrmPlaced::Failed;
+    int lock = -1;
+    if (exists && !takelock(target, lock)) return StrmPlaced::NoFile;
+    std::string temp;
+    const int fd = repl_begin(target, temp);
+    StrmPlaced r = StrmPlaced::NoFile;
+    if (fd >= 0) {
+        ::close(fd);
+        if (!write(temp.c_str())) { repl_abandon(temp); r = StrmPlaced::Failed; }
+        else r = repl_finish(temp, target) ? StrmPlaced::Done : StrmPlaced::NotPlaced;
+    }
+    repl_unlock(lock);
+    return r;
+}
+
+void strm_spoil(int32_t id) {
+    if (Stream* s = slot(id)) s->spoiled = true;
+}
+
+extern "C" __attribute__((visibility("default"))) void DROPTEMPS() {
+    repl_drop();
+    XLXDROP();
 }
 
 std::FILE* strm_file(int32_t id) {
@@ -95,14 +171,19 @@ bool strm_close(int32_t id) {
     Stream* s = slot(id);
     if (!s) return true;
     const bool ok = std::fclose(s->f) == 0;
-    if (!s->target.empty()) ::unlink(s->name.c_str());   // a replacing stream left unfinished
+    if (s->mem) {
+        std::free(s->mem->p);                 // an appending stream left unfinished
+    } else if (!s->target.empty()) {
+        repl_abandon(s->name);                // a replacing stream left unfinished
+        repl_unlock(s->lock);
+    }
     *s = Stream();
     return ok;
 }
 
 bool strm_failed(int32_t id) {
     Stream* s = slot(id);
-    return s && (s->binary || std::ferror(s->f));
+    return s && (s->binary || s->spoiled || std::ferror(s->f));
 }
 
 StrmRead strm_readline(int32_t id, char* buf, int32_t n, int32_t& count, bool& ended) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 // Opens the file with an fopen mode; "t" is dropped ("rt" reads text) and "wcr+" opens as "w+".
 // Returns the stream id, 0 on failure; a directory is never opened (it cannot be read as a file).
@@ -12,9 +13,27 @@ int32_t strm_open(const char* name, const char* mode);
 // new file beside it (beside the final target when the name is a symbolic link, which stays),
 // and strm_commit puts it in the file's place. A device or a pipe is written directly.
 int32_t strm_open_replace(const char* name);
-// Closes the stream; for a replacing stream, puts the finished file in place of the old one.
-// False when anything failed; the old file is then left as it was.
+// Opens a stream whose text goes to the end of the named file (made when missing) in one piece
+// when strm_commit finishes it, under the writers' lock: lines of two writers never mix.
+int32_t strm_open_append(const char* name);
+// How long a writer waits for another writer of the same file, in milliseconds.
+constexpr int STRM_LOCKWAIT = 5000;
+// Closes the stream; for a replacing stream, puts the finished file in place of the old one,
+// for an appending stream, appends its text. False when anything failed (a write of it among
+// them, strm_spoil); the old file is then left as it was.
 bool strm_commit(int32_t id);
+// Replaces the named file by what write puts into the file whose name it is handed (a new file
+// beside it; a device or a pipe is handed itself), under the writers' lock: NoFile when no such
+// file could be made, Failed when write returned false, NotPlaced when it could not be put in
+// place. Only Done changes the file.
+enum class StrmPlaced { Done, NoFile, Failed, NotPlaced };
+StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write);
+// Marks a write to the stream as failed, once its failure was reported: strm_commit keeps none
+// of its text.
+void strm_spoil(int32_t id);
+// Removes the temporary files of the replacing streams and of a workbook being saved; safe in a
+// signal handler, for a signal that ends the process.
+extern "C" void DROPTEMPS();
 // The FILE of an id, nullptr when the id names no open stream.
 std::FILE* strm_file(int32_t id);
 // The name the stream was opened with ("" for none).

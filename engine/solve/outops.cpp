@@ -240,7 +240,9 @@ struct Cell {
 std::string numcell(double x) { return fmt_g(x, CELLW, 8); }
 
 // opentext - the unit of an @TEXT operation: the output unit, a file of the table, or a file
-// opened now (appending for the mode A) and entered in the table; false after message 47 or 48.
+// opened now and entered in the table; false after message 47 or 48. What is written goes into
+// the file when the solve driver closes the table: in place of the old file, or for the mode A
+// after its end, whole or not at all.
 bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, int32_t& unit) {
     unit = ctx.OUTUNT;
     if (file.empty()) return true;
@@ -254,9 +256,10 @@ bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, 
         errmsh(wa, ctx, MSG_TOO_MANY_FILES);
         return false;
     }
-    unit = strm_open(name.c_str(), mode == 'A' || mode == 'a' ? "at" : "wt");
+    unit = mode == 'A' || mode == 'a' ? strm_open_append(name.c_str()) : strm_open_replace(name.c_str());
     if (unit == 0) {
         errmsh(wa, ctx, MSG_FILE_OPEN);
+        ctx.RUNERR = 1;
         return false;
     }
     NEWFIL(ctx, name.c_str(), static_cast<int32_t>(name.size()), unit);

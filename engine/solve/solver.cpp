@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
+#include "core/streams.h"
 #include "core/workarray.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
@@ -586,7 +587,8 @@ void CHKSTATS(int32_t* wa, TVRTYPE& ctx) {
     if (result == 2) errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
 }
 
-// WRTMPX - the loaded model as an MPS (form 1) or MPI (form 2) file.
+// WRTMPX - the loaded model as an MPS (form 1) or MPI (form 2) file, which replaces the old one
+// only once it is whole.
 void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
     if (MODCHK(wa, ctx, LFALSE) != 0) {
         errmsh(wa, ctx, MSG_NO_MODEL);
@@ -598,11 +600,24 @@ void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
     LDNAMS(wa, ctx, ctx.RCMPSN, result);
     if (result == 1) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return; }
     if (result == 2) { errmsh(wa, ctx, MSG_SOLVER_API); return; }
-    int code = form == 1 ? PVwriteMPSFile(mdl(ctx), name, 0) : PVwriteMPIFile(mdl(ctx), name);
-    if (code != 0) {
+    int code = 0;
+    const StrmPlaced placed = strm_replace_named(name, [&](const char* path) {
+        code = form == 1 ? PVwriteMPSFile(mdl(ctx), path, 0) : PVwriteMPIFile(mdl(ctx), path);
+        return code == 0;
+    });
+    if (placed == StrmPlaced::Done) return;
+    ctx.RUNERR = 1;
+    if (placed == StrmPlaced::Failed && code == PVERR_CANNOT_WRITE) {
+        errmsh(wa, ctx, MSG_WRITE_FAILED);
+    } else if (placed == StrmPlaced::Failed) {
         setmsgtxt(ctx, form == 1 ? "PVwriteMPSFile" : "PVwriteMPIFile");
         ctx.MSGINT[0] = code;
         errmsh(wa, ctx, MSG_SOLVER_API);
+    } else if (placed == StrmPlaced::NoFile) {
+        setmsgtxt(ctx, name);
+        errmsh(wa, ctx, MSG_CANNOT_OPEN);
+    } else {
+        errmsh(wa, ctx, MSG_WRITE_FAILED);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cctype>
+#include <cerrno>
+#include <stdio_ext.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 
 namespace console {
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t stopping = 0;
 bool interactive = false;
 namespace {
 constexpr size_t KEEP = 256;              // characters of a line handed on; the rest is dropped
@@ -132,7 +135,7 @@ bool read_line(std::string& l, std::string prompt = lastline) {
         key_by_key();
         r = ed.readline(prompt.c_str());
         std::fputs(r ? "" : "\n", stdout);
-        if (r || !interrupted) break;         // Ctrl-C drops the line typed so far, not the session
+        if (r || !interrupted || stopping) break;   // Ctrl-C drops the line typed so far, not the session
     }
     if (!r) {
         in.ended = true;
@@ -164,8 +167,23 @@ hostptr::Table& pointers() {
     }
     return t;
 }
+bool lost = false;   // a write to the standard output failed (reported once)
+
+// written - after a write to the standard output: a failure (a closed pipe, a full disk) is
+// reported once on the standard error and the output it held is dropped; the session goes on,
+// and ends with a failure status.
+void written() {
+    if (!std::ferror(stdout)) return;
+    const int err = errno;
+    __fpurge(stdout);
+    std::clearerr(stdout);
+    if (lost) return;
+    lost = true;
+    std::fprintf(stderr, "tavro: the standard output cannot be written (%s); its text is lost.\n", std::strerror(err));
+}
 }  // namespace
 bool refused() { return in.refused != 0; }
+bool output_lost() { return lost; }
 }  // namespace console
 
 using namespace console;
@@ -204,9 +222,14 @@ int TEXTOUTF(const char* text, int, const int32_t* flag) {
     }
     std::fputs((lastline + text + "\n").c_str(), stdout);
     lastline.clear();
+    written();
     return 1;
 }
-int PRINTB() { std::fflush(stdout); return 1; }
+int PRINTB() {
+    std::fflush(stdout);
+    written();
+    return 1;
+}
 int MORE() {
     if (!interactive) return 1;
     std::string l; read_line(l, "--More--");

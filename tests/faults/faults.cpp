@@ -11,8 +11,11 @@
 //                                   is deleted
 //   TAVRO_FAULT_TRACE=1             each call that counts, with its number, on standard error
 //                                   (to choose SIZE and N)
+//   TAVRO_FAULT_FSIZE=BYTES         no file the host writes grows beyond BYTES (as under ulimit -f):
+//                                   a write past it fails as on a full disk
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +140,14 @@ bool allocFails(size_t n) {
 bool pvFails(const char* name) {
     const Fault& f = settings();
     return f.pv[0] && std::strcmp(f.pv, name) == 0 && counts(name, 0);
+}
+
+// limitFiles - the file size limit of TAVRO_FAULT_FSIZE, set as the host starts.
+__attribute__((constructor)) void limitFiles() {
+    const char* b = std::getenv("TAVRO_FAULT_FSIZE");
+    if (!b || !*b) return;
+    const rlimit r{static_cast<rlim_t>(std::atoll(b)), static_cast<rlim_t>(std::atoll(b))};
+    setrlimit(RLIMIT_FSIZE, &r);
 }
 
 // next - the definition that this library hides.

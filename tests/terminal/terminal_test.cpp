@@ -63,6 +63,7 @@ public:
     }
     void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
     const std::string& output() const { return out_; }
+    void signal(int sig) { kill(pid_, sig); }
     // The program's exit status; -1 when it has not ended ten seconds on (it is then killed).
     int finish() {
         int status = 0;
@@ -155,4 +156,20 @@ TEST(Terminal, AbbreviatedPasswordCommandsAreNotRecalled) {
     EXPECT_EQ(t.output().find("s3cr3t", mark), std::string::npos) << t.output().substr(mark);
     t.type("\x15QUIT\r");
     EXPECT_EQ(t.finish(), 0);
+}
+
+// SIGTERM while the line editor waits at the prompt ends the session with its message and the
+// signal's status; so does SIGHUP.
+TEST(Terminal, StopSignalAtThePromptEndsTheSession) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        Terminal t;
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.expect(": "));
+        t.type("MOD");
+        t.drain(200);
+        t.signal(sig);
+        EXPECT_TRUE(t.expect("The run was asked to stop by a signal and ends here:"));
+        const int st = t.finish();
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + sig) << st;
+    }
 }
