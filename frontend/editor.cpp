@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include "app.h"
@@ -817,8 +819,29 @@ void CTextView::AppendToCommandWindow(const QString& text) {
         c = textCursor();
         c.movePosition(QTextCursor::End);
         setTextCursor(c);
+        if (promptEnd_ >= 0) promptEnd_ = c.position();
     }
     ensureCursorVisible();
+}
+
+// PrintableCopy - the window's text as it is printed on the device (the screen when none): a
+// line longer than the page wraps, and its continuation lines stand four characters in from
+// where the line starts, so that no character is lost at the right margin and a wrapped line
+// cannot pass for a new one.
+std::unique_ptr<QTextDocument> CTextView::PrintableCopy(const QPaintDevice* device) const {
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    // in the units of the device it is laid out for (a printer's are much smaller than the screen's)
+    const qreal indent = QFontMetricsF(copy->defaultFont(), device).horizontalAdvance(QStringLiteral("    "));
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(indent);
+    hanging.setTextIndent(-indent);
+    all.mergeBlockFormat(hanging);
+    return copy;
 }
 
 // PrintText - the window's text on the printer, inside its margins widened by 720 twips (half
@@ -826,7 +849,7 @@ void CTextView::AppendToCommandWindow(const QString& text) {
 void CTextView::PrintText(QPrinter* printer) const {
     const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Inch);
     printer->setPageMargins(margins + QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
-    document()->print(printer);
+    PrintableCopy(printer)->print(printer);
     printer->setPageMargins(margins, QPageLayout::Inch);
 }
 

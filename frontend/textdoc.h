@@ -7,9 +7,11 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QString>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <climits>
+#include <memory>
 #include <cstdint>
 
 class CTextView;
@@ -132,6 +134,7 @@ public:
     void OnSelectFont();
     void OnFilePrintPreview();
     void PrintText(QPrinter* printer) const;
+    std::unique_ptr<QTextDocument> PrintableCopy(const QPaintDevice* device = nullptr) const;
     void OnPasteFunction(const QString& itemText);
     // ReplaceRanges - each range [start, end), in ascending order, becomes the text, as one
     // step of undo; the caret goes after the last one.
