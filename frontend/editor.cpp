@@ -976,6 +976,7 @@ void InstallDocumentCommands(CMainFrame* frame) {
         if (CTextView* v = activeView(); v && !v->document()->isEmpty()) v->OnMatchParenthesis();
     });
     QMenu* paste = edit->addMenu(QStringLiteral("Paste &Function"));
+    paste->setObjectName(QStringLiteral("PasteFunctionMenu"));
     for (const PasteFunctionGroup& g : PasteFunctionGroups()) {
         QMenu* sub = paste->addMenu(QString::fromLatin1(g.title));
         for (const PasteFunctionItem& item : g.items) {

@@ -698,7 +698,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_CLOSE_ALL, children > 0 || (StatusWindow() && StatusWindow()->isVisible()) || findOpen);
     set(ID_PASTE_SPECIAL, kind == WK_MODEL);
     set(ID_FILE_SAVE, children > 0 && !graphActive);
-    set(ID_FILE_SAVE_AS, !graphActive);
+    set(ID_FILE_SAVE_AS, children > 0 && !graphActive);
     set(ID_PRINT_PREVIEW, !graphActive);
     set(ID_PRINT_SETUP, !graphActive);
     for (int32_t id : {ID_EDIT_FIND, ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL}) set(id, v != nullptr);
@@ -706,7 +706,9 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_EDIT_CUT, v && v->textCursor().hasSelection());
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     set(ID_EDIT_PASTE, v && clip && clip->hasText());
-    set(ID_INSERT_OBJECT, true);
+    // Insert New Object and Paste Function put something into a text; a graph has none.
+    set(ID_INSERT_OBJECT, v != nullptr);
+    if (auto* paste = findChild<QMenu*>(QStringLiteral("PasteFunctionMenu"))) paste->menuAction()->setEnabled(v != nullptr);
     UpdatePanes();
 }
 
