@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include "app.h"
+#include "statuswnd.h"
 #include "mainframe.h"
 
 namespace {
@@ -33,6 +34,11 @@ void SetModalHook(ModalHook h) { hook() = std::move(h); }
 int RunModal(QDialog& dlg) {
     if (theApp && theApp->unattended()) return QDialog::Rejected;
     FitDialog(dlg);
+    // The solver's clock counts the solve, not the time a box waits for its reader.
+    struct CountOut {
+        const int64_t from = CSolverStatusDlg::ClockMs();
+        ~CountOut() { CSolverStatusDlg::CountOutModalTime(CSolverStatusDlg::ClockMs() - from); }
+    } countOut;
     if (hook()) return hook()(dlg);
     return dlg.exec();
 }
