@@ -87,6 +87,56 @@ private slots:
         QCOMPARE(busyPane, QString());
     }
 
+    // A second Solve of the same model opens its report a step down and right of the first,
+    // not on it.
+    void secondReportCascades() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CTextView> model;
+        QList<QPoint> reports;
+        run(*app, {[&] { model = activeView(); key(model, Qt::Key_S); },
+                   [&] { app->mainFrame()->ActivateChild(model->doc()->frame()); },
+                   [&] { key(model, Qt::Key_S); },
+                   [&] {
+                       for (QMdiSubWindow* w : app->mainFrame()->mdiArea()->subWindowList())
+                           if (w->windowTitle() == QStringLiteral("Solution Report - plan")) reports << w->pos();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports[1] - reports[0], QPoint(26, 26));
+    }
+
+    // Range is offered only while the solver computes ranges: with dual computations below
+    // "prices and ranges", Ctrl+R does nothing and says nothing.
+    void rangeNeedsRanges() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CTextView> model;
+        QList<bool> offered;
+        QStringList titles;
+        run(*app, {[&] { model = activeView(); key(model, Qt::Key_S); },
+                   [&] {
+                       app->mainFrame()->ActivateChild(model->doc()->frame());
+                       app->RunIdle();
+                       offered << app->action(ID_RANGE)->isEnabled();
+                       key(model, Qt::Key_R);
+                   },
+                   [&] {
+                       titles = childTitles(*app);
+                       app->context()->DUALCO = 2;
+                       app->RunIdle();
+                       offered << app->action(ID_RANGE)->isEnabled();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(offered, (QList<bool>{false, true}));
+        QVERIFY(errors_.empty());
+        QVERIFY2(!titles.contains(QStringLiteral("Range Report - plan")), qPrintable(titles.join(u'|')));
+    }
+
     // Open (F3) takes the place of the empty window; each command's report window is titled
     // after the model.
     void reportWindowsOfCommands() {
