@@ -821,15 +821,22 @@ private slots:
         QCOMPARE(text, QStringLiteral("b"));
     }
 
-    // Tile remembers the style chosen; Close All closes every window and hides the status window.
+    // Tile remembers the style chosen, and its Help says what the styles do; Close All closes
+    // every window and hides the status window.
     void tileAndCloseAll() {
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
         QList<int> opened;
+        QStringList helped;
         answer_ = [&](QDialog& d) {
+            if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+                helped << m->windowTitle() + QLatin1Char('|') + m->text();
+                return int(QMessageBox::Ok);
+            }
             auto* t = qobject_cast<CTileWindowsDlg*>(&d);
             if (!t) return int(QDialog::Rejected);
+            if (opened.isEmpty()) t->findChild<QPushButton*>(QStringLiteral("help"))->click();
             opened << (t->verticalButton()->isChecked() ? 1 : 0);
             t->verticalButton()->setChecked(true);
             return int(QDialog::Accepted);
@@ -848,6 +855,9 @@ private slots:
             statusHidden = !StatusWindow()->isVisible();
         }});
         QCOMPARE(opened, (QList<int>{0, 1}));
+        QCOMPARE(helped.size(), 1);
+        QVERIFY2(helped[0].startsWith(QStringLiteral("Tile Windows|Horizontal puts the windows one above the other")),
+                 qPrintable(helped.value(0)));
         QCOMPARE(left, 0);
         QVERIFY(statusHidden);
     }
