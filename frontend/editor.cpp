@@ -101,6 +101,8 @@ CTextView::CTextView(CTextDoc* doc) : doc_(doc), editor_(this) {
     document()->setDefaultFont(f.font());
     setCurrentCharFormat(f);
     connect(document(), &QTextDocument::contentsChange, this, &CTextView::onContentsChange);
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool on) { if (!on) MarkSaved(); });
+    MarkSaved();
     wake_.setSingleShot(true);
     connect(&wake_, &QTimer::timeout, this, [] {});
     if (theApp && theApp->mainFrame()) {
@@ -398,8 +400,22 @@ void CTextView::swapRecord(UndoRecord*& from, UndoRecord*& to) {
     CheckParens();
 }
 
-void CTextView::OnUndo() { swapRecord(undoTop_, redoTop_); }
-void CTextView::OnRedo() { swapRecord(redoTop_, undoTop_); }
+void CTextView::OnUndo() { swapRecord(undoTop_, redoTop_); BackAtSaved(); }
+void CTextView::OnRedo() { swapRecord(redoTop_, undoTop_); BackAtSaved(); }
+
+// MarkSaved - the text as it is now is the saved one (a document just loaded or saved).
+void CTextView::MarkSaved() {
+    if (doc_->kind() == WK_COMMAND) return;   // never saved: not worth a look at every line
+    savedLength_ = document()->characterCount();
+    savedHash_ = qHash(document()->toPlainText());
+}
+
+// BackAtSaved - an undo or redo that brings the text back to the saved one leaves the document
+// unmodified.
+void CTextView::BackAtSaved() {
+    if (!document()->isModified() || savedLength_ != document()->characterCount()) return;
+    if (qHash(document()->toPlainText()) == savedHash_) document()->setModified(false);
+}
 
 bool CTextView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {

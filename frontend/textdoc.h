@@ -126,6 +126,8 @@ public:
     // commands
     void OnUndo();
     void OnRedo();
+    void MarkSaved();
+    void BackAtSaved();
     void OnCut();
     void OnCopy();
     void OnPaste();
@@ -183,6 +185,9 @@ private:
     int32_t parenHighlighted_ = 0;
     int32_t openParen_ = -1, closeParen_ = -1;
     bool active_ = false;
+    qsizetype savedLength_ = -1;      // the saved text's length and hash: undo back to it is no change
+    size_t savedHash_ = 0;
+    int promptEnd_ = -1;              // the end of a prompt nothing has followed yet, else -1
     QTimer wake_;                      // turns the command loop once the recolouring delay is over
 };
 

@@ -361,6 +361,45 @@ private slots:
         QCOMPARE(errors_[0].text, QStringLiteral("No matching parenthesis was found."));
     }
 
+    // A file whose edits are undone is back as it was saved: unmodified, and Exit asks nothing;
+    // an edit that stays keeps it modified.
+    void undoBackToSaved() {
+        QByteArray big;
+        for (int i = 0; i < 60000; ++i) big += "X" + QByteArray::number(i) + " <= " + QByteArray::number(i % 97) + ";\r\n";
+        spit(QStringLiteral("big.tvr"), big);
+        bool ok = false;
+        auto app = start({QStringLiteral("big.tvr")}, &ok);
+        QVERIFY(ok);
+        QList<bool> modified;
+        int asked = 0;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("SaveChangesBox")) ++asked;
+            return int(QMessageBox::No);
+        };
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QVERIFY(v && v->doc()->path().endsWith(QStringLiteral("big.tvr")));
+            caretTo(v, 0);
+            QTest::keyClicks(v, QStringLiteral("k"));
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(v, Qt::Key_End);
+            QTest::keyClicks(v, QStringLiteral("ab"));
+            QTest::keyClick(v, Qt::Key_Left);
+            QTest::keyClicks(v, QStringLiteral("c"));       // two records: one undo leaves "ab"
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+        }});
+        QCOMPARE(modified, (QList<bool>{true, false, true, true, false}));
+        QCOMPARE(asked, 0);
+    }
+
     // Typing is one undo step; six separate edits leave five; redo brings them back; an edit
     // of 1,000 characters or more ends the undo.
     void undoRedo() {
