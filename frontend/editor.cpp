@@ -817,13 +817,17 @@ void CTextView::GetCommandLine(char* buffer, int32_t* count) {
 }
 
 // AppendToCommandWindow - the text at the end; past WNLINE lines only the last WNTRIM stay.
-void CTextView::AppendToCommandWindow(const QString& text) {
+// A prompt that nobody answered (the commands came from a file) ends its line before what
+// follows, so that the output does not start on the prompt's line.
+void CTextView::AppendToCommandWindow(const QString& text, bool prompt) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor c = textCursor();
     c.movePosition(QTextCursor::End);
+    if (promptEnd_ >= 0 && c.position() == promptEnd_ && !t.startsWith(QLatin1Char('\n'))) t.prepend(QLatin1Char('\n'));
     c.insertText(t);
+    promptEnd_ = prompt && !t.endsWith(QLatin1Char('\n')) ? c.position() : -1;
     setTextCursor(c);
     const int32_t maxLines = theApp ? theApp->Link(kLinkWnline) : 800;
     const int32_t keep = theApp ? theApp->Link(kLinkWntrim) : 400;

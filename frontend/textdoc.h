@@ -105,7 +105,7 @@ public:
     CTextDoc* doc() const { return doc_; }
     bool linePending() const { return linePending_; }
     void GetCommandLine(char* buffer, int32_t* count);
-    void AppendToCommandWindow(const QString& text);
+    void AppendToCommandWindow(const QString& text, bool prompt = false);
     QString LastLine() const;
 
     static void GoToLine(QTextEdit* control, int32_t line);

@@ -718,6 +718,23 @@ private slots:
         QVERIFY2(titles.contains(QStringLiteral("TAVRO Model (Text Only) - plan")), qPrintable(titles.join(u'|')));
         QVERIFY2(slurp(QStringLiteral("run.log")).contains("Objective value:"), slurp(QStringLiteral("run.log")).constData());
     }
+
+    // With -T the output of the script starts on a line of its own, not on the prompt's.
+    void scriptOutputBelowPrompt() {
+        spit(QStringLiteral("run.tvs"), "MODEL:\r\nMAX = 2 * X;\r\nX <= 3;\r\nEND\r\nGO\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Trun.tvs")}, &ok);
+        QVERIFY(ok);
+        QStringList lines;
+        run(*app, {[&] {
+            lines = commandText().split(QLatin1Char('\n'));
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QVERIFY2(lines.filter(QStringLiteral("Global optimal solution found")).size() == 1, qPrintable(lines.join(u'|')));
+        for (const QString& l : lines) {
+            QVERIFY2(!l.startsWith(QLatin1String(": ")) || l.trimmed() == QLatin1String(":"), qPrintable(l));
+        }
+    }
 };
 
 QTEST_MAIN(TestFrontend)
