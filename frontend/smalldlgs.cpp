@@ -333,6 +333,7 @@ bool CFindReplaceDlg::FindNext() {
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         QStringLiteral("Cannot find \"%1\".").arg(find_->text()), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("NotFoundBox"));
+        box.setProperty(kOpenBeside, true);
         RunModal(box);
         return false;
     }
@@ -368,6 +369,7 @@ int CFindReplaceDlg::ReplaceAll() {
                              : QStringLiteral("Replaced %1 occurrences of \"%2\".").arg(n).arg(find_->text()),
                     QMessageBox::Ok, this);
     box.setObjectName(n == 0 ? QStringLiteral("NotFoundBox") : QStringLiteral("ReplacedBox"));
+    box.setProperty(kOpenBeside, true);
     RunModal(box);
     return static_cast<int>(n);
 }

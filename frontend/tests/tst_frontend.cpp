@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include "graphs.h"
@@ -502,6 +503,49 @@ private slots:
         QCOMPARE(replaced, QStringLiteral("Z1 + Y + Z1;\n"));
         QCOMPARE(selected, QStringLiteral("Z1 + Y + Z1;") + QChar(QChar::ParagraphSeparator));
         QVERIFY(replaceClosed);
+    }
+
+    // The boxes that answer Find and Replace All open beside the dialog, not over the field
+    // typed into next.
+    void findBoxesBesideDialog() {
+        spit(QStringLiteral("f.tvr"), "X + Y + x;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Of.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CFindReplaceDlg> dlg;
+        struct Seen { QString text; QRect box, field, dialog; };
+        std::vector<Seen> seen;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("SaveChangesBox")) return int(QMessageBox::No);
+            if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+                const QSize size = m->testAttribute(Qt::WA_Resized) ? m->size() : m->sizeHint().expandedTo(m->minimumSizeHint());
+                QLineEdit* f = dlg->findEdit();
+                seen.push_back({m->text(), QRect(m->pos(), size), QRect(f->mapToGlobal(QPoint(0, 0)), f->size()),
+                                dlg->frameGeometry()});
+            }
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[&] {
+            app->action(ID_EDIT_FIND)->trigger();
+            dlg = app->mainFrame()->findChild<CFindReplaceDlg*>();
+            dlg->findEdit()->setText(QStringLiteral("nowhere"));
+            dlg->FindNext();
+            app->action(ID_EDIT_REPLACE)->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dlg = app->mainFrame()->findChild<CFindReplaceDlg*>(QStringLiteral("ReplaceDlg"));
+            dlg->findEdit()->setText(QStringLiteral("x"));
+            dlg->replaceEdit()->setText(QStringLiteral("Z"));
+            dlg->ReplaceAll();
+            app->mainFrame()->OnCloseAll();
+        }});
+        QCOMPARE(seen.size(), size_t(2));
+        QCOMPARE(seen[0].text, QStringLiteral("Cannot find \"nowhere\"."));
+        QCOMPARE(seen[1].text, QStringLiteral("Replaced 2 occurrences of \"x\"."));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const Seen& s : seen) {
+            QVERIFY2(!s.box.intersects(s.field) && !s.box.intersects(s.dialog), qPrintable(s.text));
+            QVERIFY(screen.contains(s.box));
+        }
     }
 
     void keywordTable() {
