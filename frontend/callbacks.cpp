@@ -32,6 +32,7 @@ int EVENTLOOP(char* line, int32_t* count, int32_t* quit) {
     *count = 0;
     *quit = 0;
     if (!theApp) { *quit = 1; return 1; }
+    if (StatusWindow()) StatusWindow()->EndOfRun();
     theApp->WaitForCommand(line, count, quit);
     theApp->EchoCommandLine(line, *count);
     return 1;

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include "app.h"
+#include "statuswnd.h"
 #include "mainframe.h"
 
 namespace {
@@ -33,6 +34,11 @@ void SetModalHook(ModalHook h) { hook() = std::move(h); }
 int RunModal(QDialog& dlg) {
     if (theApp && theApp->unattended()) return QDialog::Rejected;
     FitDialog(dlg);
+    // The solver's clock counts the solve, not the time a box waits for its reader.
+    struct CountOut {
+        const int64_t from = CSolverStatusDlg::ClockMs();
+        ~CountOut() { CSolverStatusDlg::CountOutModalTime(CSolverStatusDlg::ClockMs() - from); }
+    } countOut;
     if (hook()) return hook()(dlg);
     return dlg.exec();
 }
@@ -83,7 +89,28 @@ void FitDialog(QDialog& dlg) {
     if (!over || !over->isVisible()) return;
     const QSize size = dlg.testAttribute(Qt::WA_Resized) ? dlg.size() : dlg.sizeHint().expandedTo(dlg.minimumSizeHint());
     const QScreen* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
-    dlg.move(DialogPosition(size, over->frameGeometry(), screen ? screen->availableGeometry() : over->frameGeometry()));
+    const QRect room = screen ? screen->availableGeometry() : over->frameGeometry();
+    if (dlg.property(kOpenBeside).toBool()) dlg.move(BesidePosition(size, over->frameGeometry(), room));
+    else dlg.move(DialogPosition(size, over->frameGeometry(), room));
+}
+
+// BesidePosition - the top left corner of a dialog right of a window, else left of it, below
+// or above it, level with its top (or its left edge); centred over it when the screen has no
+// room beside it.
+QPoint BesidePosition(QSize dialog, const QRect& beside, const QRect& screen) {
+    constexpr int gap = 8;
+    const QPoint places[] = {{beside.right() + 1 + gap, beside.top()}, {beside.left() - gap - dialog.width(), beside.top()},
+                             {beside.left(), beside.bottom() + 1 + gap}, {beside.left(), beside.top() - gap - dialog.height()}};
+    for (QPoint at : places) {
+        // slide along the window's side to stay on the screen, never onto the window
+        QRect r(at, dialog);
+        if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
+        if (r.right() > screen.right() && at.y() != beside.top()) r.moveRight(screen.right());
+        if (r.top() < screen.top()) r.moveTop(screen.top());
+        if (r.left() < screen.left() && at.y() != beside.top()) r.moveLeft(screen.left());
+        if (screen.contains(r) && !r.intersects(beside)) return r.topLeft();
+    }
+    return DialogPosition(dialog, beside, screen);
 }
 
 CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget* parent)

@@ -24,6 +24,10 @@ void DialogFrame(QWidget& dlg);
 // FitDialog - size and place a dialog so that all of it shows (RunModal does it).
 void FitDialog(QDialog& dlg);
 QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen);
+// A dialog with this property set opens beside the window it belongs to, not over it (a box
+// that answers a dialog the user goes on typing into).
+constexpr char kOpenBeside[] = "openBeside";
+QPoint BesidePosition(QSize dialog, const QRect& beside, const QRect& screen);
 
 // CErrorMessageDlg - "TAVRO Error Message": the error number and its text.
 class CErrorMessageDlg : public QDialog {

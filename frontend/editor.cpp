@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include "app.h"
@@ -99,6 +101,8 @@ CTextView::CTextView(CTextDoc* doc) : doc_(doc), editor_(this) {
     document()->setDefaultFont(f.font());
     setCurrentCharFormat(f);
     connect(document(), &QTextDocument::contentsChange, this, &CTextView::onContentsChange);
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool on) { if (!on) MarkSaved(); });
+    MarkSaved();
     wake_.setSingleShot(true);
     connect(&wake_, &QTimer::timeout, this, [] {});
     if (theApp && theApp->mainFrame()) {
@@ -396,8 +400,22 @@ void CTextView::swapRecord(UndoRecord*& from, UndoRecord*& to) {
     CheckParens();
 }
 
-void CTextView::OnUndo() { swapRecord(undoTop_, redoTop_); }
-void CTextView::OnRedo() { swapRecord(redoTop_, undoTop_); }
+void CTextView::OnUndo() { swapRecord(undoTop_, redoTop_); BackAtSaved(); }
+void CTextView::OnRedo() { swapRecord(redoTop_, undoTop_); BackAtSaved(); }
+
+// MarkSaved - the text as it is now is the saved one (a document just loaded or saved).
+void CTextView::MarkSaved() {
+    if (doc_->kind() == WK_COMMAND) return;   // never saved: not worth a look at every line
+    savedLength_ = document()->characterCount();
+    savedHash_ = qHash(document()->toPlainText());
+}
+
+// BackAtSaved - an undo or redo that brings the text back to the saved one leaves the document
+// unmodified.
+void CTextView::BackAtSaved() {
+    if (!document()->isModified() || savedLength_ != document()->characterCount()) return;
+    if (qHash(document()->toPlainText()) == savedHash_) document()->setModified(false);
+}
 
 bool CTextView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
@@ -799,13 +817,17 @@ void CTextView::GetCommandLine(char* buffer, int32_t* count) {
 }
 
 // AppendToCommandWindow - the text at the end; past WNLINE lines only the last WNTRIM stay.
-void CTextView::AppendToCommandWindow(const QString& text) {
+// A prompt that nobody answered (the commands came from a file) ends its line before what
+// follows, so that the output does not start on the prompt's line.
+void CTextView::AppendToCommandWindow(const QString& text, bool prompt) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor c = textCursor();
     c.movePosition(QTextCursor::End);
+    if (promptEnd_ >= 0 && c.position() == promptEnd_ && !t.startsWith(QLatin1Char('\n'))) t.prepend(QLatin1Char('\n'));
     c.insertText(t);
+    promptEnd_ = prompt && !t.endsWith(QLatin1Char('\n')) ? c.position() : -1;
     setTextCursor(c);
     const int32_t maxLines = theApp ? theApp->Link(kLinkWnline) : 800;
     const int32_t keep = theApp ? theApp->Link(kLinkWntrim) : 400;
@@ -817,8 +839,29 @@ void CTextView::AppendToCommandWindow(const QString& text) {
         c = textCursor();
         c.movePosition(QTextCursor::End);
         setTextCursor(c);
+        if (promptEnd_ >= 0) promptEnd_ = c.position();
     }
     ensureCursorVisible();
+}
+
+// PrintableCopy - the window's text as it is printed on the device (the screen when none): a
+// line longer than the page wraps, and its continuation lines stand four characters in from
+// where the line starts, so that no character is lost at the right margin and a wrapped line
+// cannot pass for a new one.
+std::unique_ptr<QTextDocument> CTextView::PrintableCopy(const QPaintDevice* device) const {
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    // in the units of the device it is laid out for (a printer's are much smaller than the screen's)
+    const qreal indent = QFontMetricsF(copy->defaultFont(), device).horizontalAdvance(QStringLiteral("    "));
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(indent);
+    hanging.setTextIndent(-indent);
+    all.mergeBlockFormat(hanging);
+    return copy;
 }
 
 // PrintText - the window's text on the printer, inside its margins widened by 720 twips (half
@@ -826,7 +869,7 @@ void CTextView::AppendToCommandWindow(const QString& text) {
 void CTextView::PrintText(QPrinter* printer) const {
     const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Inch);
     printer->setPageMargins(margins + QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
-    document()->print(printer);
+    PrintableCopy(printer)->print(printer);
     printer->setPageMargins(margins, QPageLayout::Inch);
 }
 
@@ -953,6 +996,7 @@ void InstallDocumentCommands(CMainFrame* frame) {
         if (CTextView* v = activeView(); v && !v->document()->isEmpty()) v->OnMatchParenthesis();
     });
     QMenu* paste = edit->addMenu(QStringLiteral("Paste &Function"));
+    paste->setObjectName(QStringLiteral("PasteFunctionMenu"));
     for (const PasteFunctionGroup& g : PasteFunctionGroups()) {
         QMenu* sub = paste->addMenu(QString::fromLatin1(g.title));
         for (const PasteFunctionItem& item : g.items) {

@@ -13,9 +13,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +37,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <cfloat>
@@ -67,6 +73,68 @@ int servers = 0;
 std::vector<QPointer<QChartView>> charts;
 
 QString text(const char* s) { return s ? QString::fromLocal8Bit(s) : QString(); }
+
+// distinctParts - what tells the labels apart: when every one is the same name with its
+// indices, as MAKE( P1, JAN), only the indices, P1, JAN; otherwise the labels as they are.
+QStringList distinctParts(const QStringList& labels) {
+    if (labels.size() < 2) return labels;
+    const int open = labels.first().indexOf(QLatin1Char('('));
+    if (open < 0) return labels;
+    const QString head = labels.first().left(open + 1);
+    QStringList parts;
+    for (const QString& l : labels) {
+        if (!l.startsWith(head) || !l.endsWith(QLatin1Char(')'))) return labels;
+        parts << l.mid(head.size(), l.size() - head.size() - 1).trimmed();
+    }
+    return parts;
+}
+
+// FitCategoryLabels - the category labels for a plot of the given width: level on the axis
+// when the widest fits its bar; else the chart draws them itself (the axis would cut each to
+// "..." in bars this narrow), one under each bar, turned to read upwards in a font no taller
+// than a bar is wide, with room kept for them below the plot. A label longer than a quarter of
+// the chart's height loses its start, not the end that tells it apart.
+void FitCategoryLabels(QChart* chart, QBarCategoryAxis* axis, const QStringList& parts, int pointSize) {
+    if (parts.isEmpty()) return;
+    const QRectF plot = chart->plotArea();
+    const qreal slot = plot.width() / parts.size();
+    QFont f = axis->labelsFont();
+    f.setPointSize(pointSize);
+    QFontMetricsF fm(f);
+    qreal widest = 0;
+    for (const QString& p : parts) widest = std::max(widest, fm.horizontalAdvance(p));
+    for (QGraphicsItem* i : chart->childItems())
+        if (i->data(0).toString() == QLatin1String("upright")) delete i;
+    const bool level = widest <= slot - 8;
+    axis->setLabelsFont(f);
+    axis->setLabelsVisible(level);
+    QMargins m = chart->margins();
+    if (level) {
+        if (m.bottom() != 20) chart->setMargins(QMargins(m.left(), m.top(), m.right(), 20));
+        return;
+    }
+    const int px = std::clamp(int(slot * 0.8), 6, QFontInfo(f).pixelSize());
+    f.setPixelSize(px);
+    fm = QFontMetricsF(f);
+    const qreal room = std::max<qreal>(chart->size().height() / 4, fm.height() * 3);
+    qreal longest = 0;
+    QStringList shown;
+    for (const QString& p : parts) {
+        shown << (fm.horizontalAdvance(p) > room ? fm.elidedText(p, Qt::ElideLeft, room) : p);
+        longest = std::max(longest, fm.horizontalAdvance(shown.last()));
+    }
+    const int bottom = int(longest) + 12;
+    if (m.bottom() != bottom) chart->setMargins(QMargins(m.left(), m.top(), m.right(), bottom));
+    for (int i = 0; i < shown.size(); ++i) {
+        auto* t = new QGraphicsSimpleTextItem(shown[i], chart);
+        t->setData(0, QStringLiteral("upright"));
+        t->setFont(f);
+        t->setBrush(axis->labelsBrush());
+        const qreal w = fm.horizontalAdvance(shown[i]);
+        t->setPos(plot.left() + (i + 0.5) * slot - fm.height() / 2, plot.bottom() + 6 + w);
+        t->setRotation(-90);
+    }
+}
 QStringList texts(int n, char* const* s) {
     QStringList l;
     for (int i = 0; i < n; ++i) l << text(s[i]);
@@ -149,6 +217,13 @@ int Draw() {
         auto* axisX = new QBarCategoryAxis;
         axisX->append(cats);
         axisX->setLabelsVisible(!def.xLabels.isEmpty());
+        if (!def.xLabels.isEmpty()) {
+            const QStringList parts = distinctParts(cats);
+            axisX->setCategories(parts);
+            const int size = def.fontSize;
+            QObject::connect(chart, &QChart::plotAreaChanged, axisX,
+                             [axisX, parts, chart, size] { FitCategoryLabels(chart, axisX, parts, size); });
+        }
         auto* axisY = new QValueAxis;
         chart->addAxis(axisX, Qt::AlignBottom);
         chart->addAxis(axisY, Qt::AlignLeft);
@@ -162,6 +237,11 @@ int Draw() {
             for (double d : def.values) *set << d;
             auto* bars = new QBarSeries;
             bars->append(set);
+            if (!def.xLabels.isEmpty())   // the full name of the bar under the mouse
+                QObject::connect(set, &QBarSet::hovered, view, [names = def.xLabels](bool on, int i) {
+                    if (on && i >= 0 && i < names.size()) QToolTip::showText(QCursor::pos(), names[i]);
+                    else QToolTip::hideText();
+                });
             chart->addSeries(bars);
             bars->attachAxis(axisX);
             bars->attachAxis(axisY);
@@ -169,6 +249,12 @@ int Draw() {
             auto* line = new QLineSeries;
             line->setName(series);
             line->setPointsVisible(true);
+            if (!def.xLabels.isEmpty())
+                QObject::connect(line, &QLineSeries::hovered, view, [names = def.xLabels](const QPointF& at, bool on) {
+                    const int i = qRound(at.x());
+                    if (on && i >= 0 && i < names.size()) QToolTip::showText(QCursor::pos(), names[i]);
+                    else QToolTip::hideText();
+                });
             for (int i = 0; i < n; ++i) line->append(i, def.values[i]);
             chart->addSeries(line);
             auto* lx = new QValueAxis;    // the points sit on the categories 0 .. n-1
@@ -177,7 +263,7 @@ int Draw() {
             chart->addAxis(lx, Qt::AlignTop);
             line->attachAxis(lx);
             line->attachAxis(axisY);
-            axisX->setRange(cats.first(), cats.last());
+            axisX->setRange(axisX->categories().first(), axisX->categories().last());
         }
         chart->legend()->setVisible(!def.legend.isEmpty());
         chart->legend()->setAlignment(Qt::AlignBottom);

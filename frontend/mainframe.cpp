@@ -600,9 +600,19 @@ void CMainFrame::PlaceNewChild(QMdiSubWindow* child, QMdiSubWindow* previous, QS
     const QSize size = QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(least);
     QPoint at(0, 0);
     if (previous && previous != child) {
-        at = previous->pos() + QPoint(step, step);
-        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
-            at = previous->pos() == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
+        // One step down and right of the window it came from, and past any window already
+        // there (a second report of the same model opens beside the first, not on it).
+        QList<QPoint> taken;
+        for (QMdiSubWindow* w : mdi_->subWindowList())
+            if (w != child && w->isVisible()) taken << w->pos();
+        at = previous->pos();
+        for (int tries = 0; tries < 64; ++tries) {
+            const QPoint last = at;
+            at += QPoint(step, step);
+            if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+                at = last == QPoint(0, 0) ? QPoint(step, step) : QPoint(0, 0);
+            if (!taken.contains(at)) break;
+        }
     }
     child->setGeometry(QRect(at, size));
     // The keys of a child's system menu belong to that child alone (the same key in every
@@ -676,7 +686,10 @@ void CMainFrame::UpdateCommandStates() {
         a->setChecked(solving);
     }
     const bool solved = model && idle && (theApp->Link(kLinkRows) > 0 || theApp->Link(kLinkVars) > 0);
-    for (int32_t id : {ID_SOLUTION, ID_RANGE, ID_EXPORT_OLE, ID_EXPORT_FILE, ID_EXPORT_ODBC}) set(id, solved);
+    for (int32_t id : {ID_SOLUTION, ID_EXPORT_OLE, ID_EXPORT_FILE, ID_EXPORT_ODBC}) set(id, solved);
+    // Ranges are there only while the solver computes them (dual computations "prices and
+    // ranges"); without them Range could only say that it cannot run.
+    set(ID_RANGE, solved && theApp->context() && theApp->context()->DUALCO >= 2);
     const bool runnable = model && hasText && idle;
     for (int32_t id : {ID_GENERATE, ID_GENERATE_ONLY, ID_PICTURE, ID_MODEL_STATS, ID_DEBUG, ID_EXPORT_MPS,
                        ID_EXPORT_MPI})
@@ -698,7 +711,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_CLOSE_ALL, children > 0 || (StatusWindow() && StatusWindow()->isVisible()) || findOpen);
     set(ID_PASTE_SPECIAL, kind == WK_MODEL);
     set(ID_FILE_SAVE, children > 0 && !graphActive);
-    set(ID_FILE_SAVE_AS, !graphActive);
+    set(ID_FILE_SAVE_AS, children > 0 && !graphActive);
     set(ID_PRINT_PREVIEW, !graphActive);
     set(ID_PRINT_SETUP, !graphActive);
     for (int32_t id : {ID_EDIT_FIND, ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL}) set(id, v != nullptr);
@@ -706,7 +719,9 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_EDIT_CUT, v && v->textCursor().hasSelection());
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     set(ID_EDIT_PASTE, v && clip && clip->hasText());
-    set(ID_INSERT_OBJECT, true);
+    // Insert New Object and Paste Function put something into a text; a graph has none.
+    set(ID_INSERT_OBJECT, v != nullptr);
+    if (auto* paste = findChild<QMenu*>(QStringLiteral("PasteFunctionMenu"))) paste->menuAction()->setEnabled(v != nullptr);
     UpdatePanes();
 }
 

@@ -123,6 +123,7 @@ void CModelCommands::RunEngine(CTextDoc* doc, int32_t mode) {
         SOLVER(theApp->workArray(), *theApp->context(), m, name.constData(),
                std::max(kNameLength, static_cast<int32_t>(name.size())));
     }
+    if (StatusWindow()) StatusWindow()->EndOfRun();
     if (captured) ShowCapturedReport(doc, ReportKindOfMode(mode), true);
     busyDown();
     pane(QString(), -1);

@@ -86,6 +86,6 @@ void OnGraphsCommand(int32_t id) {
             if (RunModal(dlg) == QDialog::Accepted) text->PrintText(&printer);
         }
         break;
-    case graphcmd::InsertObject: if (model) OnInsertObject(); break;
+    case graphcmd::InsertObject: if (text) OnInsertObject(); break;
     }
 }

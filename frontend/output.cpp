@@ -20,7 +20,7 @@ void CTAVROApp::AppendOutputLine(const char* text, bool newline) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
     if (n + lineFill_ + 3 >= lineCap_ || !newline) FlushOutput();
     if (!newline) {
-        if (CTextDoc* cw = GetCommandWindowDoc()) cw->view()->AppendToCommandWindow(QString::fromLocal8Bit(text));
+        if (CTextDoc* cw = GetCommandWindowDoc()) cw->view()->AppendToCommandWindow(QString::fromLocal8Bit(text), true);
         return;
     }
     // A buffer that could not be emptied keeps its lines; what does not fit then is dropped.
@@ -138,8 +138,7 @@ bool CTAVROApp::OpenCommandWindow() {
     if (!cw) return false;
     cw->setBaseTitle(QStringLiteral("Command"));
     cw->UpdateTitle();
-    cw->view()->setPlainText(QStringLiteral(": "));
-    cw->view()->moveCursor(QTextCursor::End);
+    cw->view()->AppendToCommandWindow(QStringLiteral(": "), true);   // the window opens on a prompt
     cw->SetModified(false);
     return true;
 }

@@ -183,6 +183,7 @@ struct CGraphicView::Layout {
     int rowCol = 0;                   // width of the row name column, 0 without row names
     QFont rowNameFont;
     int nameRow = 0;                  // height of the variable name line, 0 without names
+    bool namesUpright = false;        // the variable names are turned to read upwards
     QFont varNameFont;
     int plotW = 0, plotH = 0, leftMargin = 0, topMargin = 0, pl = 0, pt = 0;
 };
@@ -236,8 +237,16 @@ void CGraphicView::OnDraw() {
     l.hShown = showScrollBars && (firstCol >= 2 || lastCol < colCount);
     l.vbar = l.vShown ? 12 : 0;
     l.hbar = l.hShown ? 12 : 0;
-    LayOutRows(l);
+    LayOutRows(l, 0);
     LayOutColumns(l);
+    if (l.namesUpright) {   // upright names need their room above the plot
+        const int room = l.nameRow;
+        LayOutRows(l, room);
+        LayOutColumns(l);
+        if (l.nameRow > room) l.nameRow = 0;
+    }
+    varNamePixels = l.nameRow > 0 ? l.varNameFont.pixelSize() : 0;
+    rowNamePixels = l.rowCol > 0 ? l.rowNameFont.pixelSize() : 0;
     if (theApp) theApp->PumpWaitingMessages();
     if (DrawIsStale(l)) return;
 
@@ -270,8 +279,8 @@ bool CGraphicView::DrawIsStale(const Layout& l) {
 
 // LayOutRows - the cell height, the rows a pixel holds, and the largest font in which the
 // row names fill at most half the width.
-void CGraphicView::LayOutRows(Layout& l) {
-    const int rowRoom = std::max(1, l.h - l.hbar - 28);
+void CGraphicView::LayOutRows(Layout& l, int reserved) {
+    const int rowRoom = std::max(1, l.h - l.hbar - 28 - reserved);
     l.ch = rowRoom / l.visRows;
     rowStep = l.ch == 0 ? l.visRows / rowRoom + 1 : 1;
     if (l.ch < 8 || !showRowNames) return;
@@ -300,9 +309,27 @@ void CGraphicView::LayOutColumns(Layout& l) {
     } else {
         colStep = 1;
     }
+    l.nameRow = 0;
+    l.namesUpright = false;
     if (l.cw < 6 || !showVarNames) return;
     int L = 0;
     for (int32_t j = firstCol; j <= lastCol; ++j) L = std::max<int>(L, varName(j).size());
+    // The names take the row names' size: level when they fit their cells, else upright in
+    // cells wide enough for a line of that size (or of the cell's width, from 6 pixels).
+    const int wanted = l.rowCol > 0 ? l.rowNameFont.pixelSize() : std::clamp(l.ch - 2, 6, 16);
+    for (int size = wanted; size >= 6; --size) {
+        const QFont f = courier(size);
+        QFontMetrics fm(f);
+        const bool level = size == wanted && L * capsOf(fm) < l.cw - 2;
+        if (!level && fm.height() > l.cw) continue;
+        l.varNameFont = f;
+        charWidth = fm.averageCharWidth();
+        capsWidth = capsOf(fm);
+        lineHeight = fm.height();
+        l.namesUpright = !level;
+        l.nameRow = level ? lineHeight : capsWidth * L + 4;
+        return;
+    }
     int cwidth = l.cw < 22 ? l.cw - 2 : 20;
     for (; cwidth >= 4; --cwidth) {
         l.varNameFont = courier(std::min(cwidth * 5 / 3, 16));
@@ -364,6 +391,15 @@ void CGraphicView::DrawNames(QPainter& p, const Layout& l) {
         p.setFont(l.varNameFont);
         p.setPen(Qt::black);
         for (int32_t j = firstCol; j <= lastCol; ++j) {
+            if (l.namesUpright) {   // read upwards, from just above the plot
+                p.save();
+                p.translate(l.pl + 1 + (j - firstCol) * l.cw, l.pt - 2);
+                p.rotate(-90);
+                p.drawText(QRect(2, 0, l.nameRow - 2, l.cw), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           varName(j));
+                p.restore();
+                continue;
+            }
             const QRect box(l.pl + 1 + (j - firstCol) * l.cw, l.pt - l.nameRow - 2, l.cw, l.nameRow);
             p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, varName(j));
         }

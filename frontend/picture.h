@@ -56,6 +56,7 @@ public:
     int32_t rowScrollPos = 0, colScrollPos = 0;
     int32_t rowStep = 1, colStep = 1;
     int32_t charWidth = 0, capsWidth = 0, lineHeight = 0;
+    int varNamePixels = 0, rowNamePixels = 0;   // the name sizes of the last drawing, 0 for none
     std::vector<int32_t> rowIndex, colStart;
     std::vector<double> coef;
     double rowUnitsPerPos = 1, colUnitsPerPos = 1;
@@ -83,7 +84,7 @@ private:
     void ZoomAround(QPoint at, bool in);
     struct Layout;
     bool DrawIsStale(const Layout& l);
-    void LayOutRows(Layout& l);
+    void LayOutRows(Layout& l, int reserved);
     void LayOutColumns(Layout& l);
     void PlaceScrollBar(const Layout& l, bool vertical);
     void DrawNames(QPainter& p, const Layout& l);

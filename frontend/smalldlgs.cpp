@@ -26,14 +26,20 @@
 TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
 
 namespace {
-// okCancelHelp - "OK", "&Cancel" and "&Help" (help topics are not installed: Help does nothing).
-QDialogButtonBox* okCancelHelp(QDialog* d) {
+// okCancelHelp - "OK", "&Cancel" and "&Help"; Help explains the dialog in a box of its own
+// (no help topics are installed).
+QDialogButtonBox* okCancelHelp(QDialog* d, const QString& help) {
     auto* b = new QDialogButtonBox;
     b->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     b->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     b->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("help"));
     QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(b, &QDialogButtonBox::helpRequested, d, [d, help] {
+        QMessageBox box(QMessageBox::Information, d->windowTitle(), help, QMessageBox::Ok, d);
+        box.setObjectName(QStringLiteral("HelpBox"));
+        RunModal(box);
+    });
     return b;
 }
 
@@ -81,7 +87,9 @@ CDbUserDlg::CDbUserDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Password:"), pwd_);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
-    lay->addWidget(okCancelHelp(this));
+    lay->addWidget(okCancelHelp(this, QStringLiteral(
+        "The user ID and password that TAVRO gives a database when a model reads it or writes to it "
+        "with @ODBC.")));
 }
 
 void CDbUserDlg::SaveData() {
@@ -164,7 +172,9 @@ CViewFormulationDlg::CViewFormulationDlg(QWidget* parent) : QDialog(parent) {
     top->addWidget(group_);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
-    lay->addWidget(okCancelHelp(this));
+    lay->addWidget(okCancelHelp(this, QStringLiteral(
+        "All lists the whole formulation of the model; Selected lists only the rows from the beginning row "
+        "to the ending row.")));
     connect(all_, &QRadioButton::clicked, this, &CViewFormulationDlg::UpdateEnabling);
     connect(selected_, &QRadioButton::clicked, this, &CViewFormulationDlg::UpdateEnabling);
 }
@@ -210,7 +220,9 @@ CTileWindowsDlg::CTileWindowsDlg(int32_t s, QWidget* parent) : QDialog(parent), 
     (style == 1 ? vertical_ : horizontal_)->setChecked(true);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(group);
-    lay->addWidget(okCancelHelp(this));
+    lay->addWidget(okCancelHelp(this, QStringLiteral(
+        "Horizontal puts the windows one above the other, each as wide as the main window.\n"
+        "Vertical puts them side by side, each as tall as the main window.")));
 }
 
 void CTileWindowsDlg::SaveData() { style = vertical_->isChecked() ? 1 : 0; }
@@ -321,6 +333,7 @@ bool CFindReplaceDlg::FindNext() {
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         QStringLiteral("Cannot find \"%1\".").arg(find_->text()), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("NotFoundBox"));
+        box.setProperty(kOpenBeside, true);
         RunModal(box);
         return false;
     }
@@ -356,6 +369,7 @@ int CFindReplaceDlg::ReplaceAll() {
                              : QStringLiteral("Replaced %1 occurrences of \"%2\".").arg(n).arg(find_->text()),
                     QMessageBox::Ok, this);
     box.setObjectName(n == 0 ? QStringLiteral("NotFoundBox") : QStringLiteral("ReplacedBox"));
+    box.setProperty(kOpenBeside, true);
     RunModal(box);
     return static_cast<int>(n);
 }

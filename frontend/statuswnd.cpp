@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,8 @@ constexpr int kLinkWordsUsed = 10;
 constexpr double kHuge = 1e30;
 
 int64_t clockOffset = 0;
+int64_t modalMs = 0;   // time that modal boxes stood open: the clock does not count it
+const char kPlaceGroup[] = "Solver Status";
 QPointer<CSolverStatusDlg> theStatusWindow;
 
 QString className(int32_t c) { return QString::fromLatin1(c >= 0 && c <= 9 ? ModelClassNames[c] : ""); }
@@ -52,10 +55,14 @@ void CreateStatusWindow(QWidget* parent) {
     if (!theStatusWindow) theStatusWindow = new CSolverStatusDlg(parent);
 }
 
-int64_t CSolverStatusDlg::Now() {
+int64_t CSolverStatusDlg::ClockMs() {
     using namespace std::chrono;
-    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count() + clockOffset;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + clockOffset * 1000;
 }
+
+int64_t CSolverStatusDlg::Now() { return (ClockMs() - modalMs) / 1000; }
+
+void CSolverStatusDlg::CountOutModalTime(int64_t ms) { modalMs += std::max<int64_t>(ms, 0); }
 
 void CSolverStatusDlg::SetClockOffset(int64_t s) { clockOffset = s; }
 
@@ -190,17 +197,37 @@ void CSolverStatusDlg::Reset(int32_t clearCounters) {
     bestObjective_ = objectiveBound_ = kHuge;
     UpdateTitle();
     lastGenUpdate_ = lastClockSecond_ = -interval_;
-    if (clearCounters) std::copy(std::begin(modelCounts_), std::end(modelCounts_), counters_);
+    if (clearCounters) {
+        std::copy(std::begin(modelCounts_), std::end(modelCounts_), counters_);
+        partialCounts_ = false;
+        countsKnown_ = true;
+    }
+    RefreshAll();
+}
+
+// EndOfRun - the engine is done with a command. Counts that the generator reported on its way
+// but that no finished model confirmed belong to no model: they are not shown.
+void CSolverStatusDlg::EndOfRun() {
+    if (!partialCounts_) return;
+    partialCounts_ = false;
+    countsKnown_ = false;
+    std::fill(std::begin(counters_), std::end(counters_), 0);
     RefreshAll();
 }
 
 void CSolverStatusDlg::ResetForGeneration(int32_t clearCounters) {
-    if (clearCounters) std::fill(std::begin(modelCounts_), std::end(modelCounts_), 0);
+    if (clearCounters) {
+        std::fill(std::begin(modelCounts_), std::end(modelCounts_), 0);
+        modelDone_ = false;
+    }
     Reset(clearCounters);
 }
 
 void CSolverStatusDlg::RefreshAll() {
-    for (int i = 0; i < 7; ++i) showInt(SolverStatusCounters[i], counters_[i]);
+    for (int i = 0; i < 7; ++i) {
+        if (countsKnown_) showInt(SolverStatusCounters[i], counters_[i]);
+        else show(SolverStatusCounters[i], QStringLiteral(". . ."));
+    }
     showInt(F_ITER, iterations_);
     showReal(F_INFEAS, infeasibility_);
     showReal(F_OBJ, objective_);
@@ -276,6 +303,12 @@ int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
     const int32_t k = item < 0 ? -item : item;
     if (item < 0 && k <= 7) modelCounts_[k - 1] = value;   // the load's counts of the model
     if (k >= 1 && k <= 7) {
+        if (item < 0) modelDone_ = true;
+        partialCounts_ = item > 0 && !modelDone_;
+        if (!countsKnown_) {   // the others come back from the last count shown
+            countsKnown_ = true;
+            for (int i = 0; i < 7; ++i) showInt(SolverStatusCounters[i], counters_[i]);
+        }
         counters_[k - 1] = value;
         showInt(SolverStatusCounters[k - 1], value);
     } else if (k == 8) {
@@ -361,6 +394,48 @@ void CSolverStatusDlg::OnMemoryUsed(int32_t base, int32_t current) {
         memory_ = used;
         showInt(F_MEMORY, used / kilobyteDivisor_);
     }
+}
+
+// setVisible - the window opens where it was last left, wholly on the screen.
+void CSolverStatusDlg::setVisible(bool visible) {
+    const bool opening = visible && !isVisible();
+    if (opening) PlaceOnScreen();
+    QDialog::setVisible(visible);
+    if (opening) PlaceOnScreen();   // again in the size it took when shown
+}
+
+// PlaceOnScreen - the place kept in the settings, or at first the main window's top right
+// corner; moved as little as needed to be wholly on the screen.
+void CSolverStatusDlg::PlaceOnScreen() {
+    ensurePolished();
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+    p.beginGroup(QLatin1String(kPlaceGroup));
+    const QSize outer = frameGeometry().size().expandedTo(size() + QSize(2, 30));   // the frame once shown
+    QWidget* main = theApp ? theApp->mainFrame() : nullptr;
+    QPoint at = main ? main->frameGeometry().topRight() - QPoint(outer.width() + 8, -60) : QPoint(0, 0);
+    if (p.contains(QStringLiteral("x")) && p.contains(QStringLiteral("y")))
+        at = QPoint(p.value(QStringLiteral("x")).toInt(), p.value(QStringLiteral("y")).toInt());
+    const QScreen* s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, outer.height() / 2));
+    if (!s) s = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QRect room = s->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    }
+    placing_ = true;
+    move(at);
+    placing_ = false;
+}
+
+// moveEvent - wherever the window goes while shown is where it opens next time.
+void CSolverStatusDlg::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    if (!isVisible() || placing_) return;
+    QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+    p.beginGroup(QLatin1String(kPlaceGroup));
+    p.setValue(QStringLiteral("x"), frameGeometry().x());
+    p.setValue(QStringLiteral("y"), frameGeometry().y());
 }
 
 void CSolverStatusDlg::MoveClearOf(const QRect& area, const QRect& line) {

@@ -22,6 +22,7 @@ public:
     void StartClock();                                 // CLRSOLVETIME
     void RefreshAll();
     void RefreshAndShow(int32_t show);
+    void EndOfRun();                                   // the engine finished a command
     int32_t OnGeneratorStatus(int32_t item, int32_t value);   // STSGNC; the interrupt request
     void OnSolverProgress(int32_t* ints, const double* reals); // NWATSUPC, WATSUPGEN
     void OnMemoryUsed(int32_t base, int32_t current);  // STSMEM
@@ -42,11 +43,20 @@ public:
     void setUpdateInterval(int32_t seconds);
     QString fieldText(int id) const;                  // a value control's text, by control id
     QPushButton* interruptButton() const { return interruptBtn_; }
-    // the clock in whole seconds; tests may move it
+    // the clock in whole seconds, less the time that modal boxes stood open; tests may move it
     static int64_t Now();
     static void SetClockOffset(int64_t seconds);
+    // the clock in milliseconds with the time of modal boxes; RunModal counts that time out
+    static int64_t ClockMs();
+    static void CountOutModalTime(int64_t ms);
+
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent* e) override;
 
 private:
+    void PlaceOnScreen();
     void show(int id, const QString& text);
     void showInt(int id, int32_t v) { show(id, QString::number(v)); }
     void showReal(int id, double v);
@@ -57,6 +67,10 @@ private:
     void SetSolving(bool on);
 
     int32_t modelClass_ = 0;
+    bool partialCounts_ = false;        // the generator's counts on its way, not yet a model's
+    bool modelDone_ = true;             // the model generated last was loaded and counted
+    bool countsKnown_ = true;           // false: the counters show ". . ."
+    bool placing_ = false;              // the window is being put where it opens
     int32_t counters_[7] = {};          // variables, constraints, nonzeros, integers, NL nonzeros, NL rows, NL vars
     int32_t modelCounts_[7] = {};       // the same as the load of the generated model reported them
     int32_t iterations_ = 0;

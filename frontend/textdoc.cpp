@@ -137,7 +137,11 @@ void CTextDoc::UpdateTitle() {
 }
 
 bool CTextDoc::IsModified() const { return view_ && view_->document()->isModified(); }
-void CTextDoc::SetModified(bool on) { if (view_) view_->document()->setModified(on); }
+void CTextDoc::SetModified(bool on) {
+    if (!view_) return;
+    view_->document()->setModified(on);
+    if (!on) view_->MarkSaved();
+}
 
 // SaveModified - only models, data, scripts and unnamed kinds ask; Yes saves (Save As for a
 // window without a file) and keeps the window when that fails.

@@ -7,9 +7,11 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QString>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <climits>
+#include <memory>
 #include <cstdint>
 
 class CTextView;
@@ -103,7 +105,7 @@ public:
     CTextDoc* doc() const { return doc_; }
     bool linePending() const { return linePending_; }
     void GetCommandLine(char* buffer, int32_t* count);
-    void AppendToCommandWindow(const QString& text);
+    void AppendToCommandWindow(const QString& text, bool prompt = false);
     QString LastLine() const;
 
     static void GoToLine(QTextEdit* control, int32_t line);
@@ -124,6 +126,8 @@ public:
     // commands
     void OnUndo();
     void OnRedo();
+    void MarkSaved();
+    void BackAtSaved();
     void OnCut();
     void OnCopy();
     void OnPaste();
@@ -132,6 +136,7 @@ public:
     void OnSelectFont();
     void OnFilePrintPreview();
     void PrintText(QPrinter* printer) const;
+    std::unique_ptr<QTextDocument> PrintableCopy(const QPaintDevice* device = nullptr) const;
     void OnPasteFunction(const QString& itemText);
     // ReplaceRanges - each range [start, end), in ascending order, becomes the text, as one
     // step of undo; the caret goes after the last one.
@@ -180,6 +185,9 @@ private:
     int32_t parenHighlighted_ = 0;
     int32_t openParen_ = -1, closeParen_ = -1;
     bool active_ = false;
+    qsizetype savedLength_ = -1;      // the saved text's length and hash: undo back to it is no change
+    size_t savedHash_ = 0;
+    int promptEnd_ = -1;              // the end of a prompt nothing has followed yet, else -1
     QTimer wake_;                      // turns the command loop once the recolouring delay is over
 };
 

@@ -1,6 +1,7 @@
 // Automation over the session bus: a client makes a document and runs scripts of engine
-// commands whose @POINTER values travel in its arrays. Each case runs on a private bus
-// (dbus-run-session); the client is a second connection of the test process, or the test
+// commands whose @POINTER values travel in its arrays. The cases run on a private bus that the
+// test starts itself (dbus-daemon with the session configuration), so that they neither need
+// nor touch a user's bus; the client is a second connection of the test process, or the test
 // process itself when it starts the program as a separate process.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -146,9 +147,39 @@ Call pointerCall(const QString& output) {
 }
 }  // namespace
 
+// PrivateBus - a session bus daemon of the test's own, its address in the environment of the
+// test and of the programs it starts; it ends with the test.
+class PrivateBus {
+public:
+    bool Start() {
+        daemon_.setProgram(QStringLiteral("dbus-daemon"));
+        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                              QStringLiteral("--print-address=1")});
+        daemon_.start();
+        if (!daemon_.waitForStarted(10000)) return false;
+        QByteArray address;
+        while (!address.contains('\n') && daemon_.waitForReadyRead(10000)) address += daemon_.readAllStandardOutput();
+        address = address.trimmed();
+        if (address.isEmpty()) return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        return true;
+    }
+    ~PrivateBus() {
+        if (daemon_.state() == QProcess::NotRunning) return;
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+private:
+    QProcess daemon_;
+};
+
 class TestAutomation : public FrontendCase {
     Q_OBJECT
+    PrivateBus bus_;
 private slots:
+    void initTestCase() { QVERIFY2(bus_.Start(), "dbus-daemon did not start"); }
+
 
     // The model reads the client's profits through @POINTER(1) and writes its plan through
     // @POINTER(2); the report goes to the output file named in the call.

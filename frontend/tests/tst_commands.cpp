@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include "appcmds.h"
 #include "enginedlgs.h"
@@ -83,6 +85,56 @@ private slots:
         QCOMPARE(objective, QStringLiteral("2050"));
         QCOMPARE(vars, QStringLiteral("2"));
         QCOMPARE(busyPane, QString());
+    }
+
+    // A second Solve of the same model opens its report a step down and right of the first,
+    // not on it.
+    void secondReportCascades() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CTextView> model;
+        QList<QPoint> reports;
+        run(*app, {[&] { model = activeView(); key(model, Qt::Key_S); },
+                   [&] { app->mainFrame()->ActivateChild(model->doc()->frame()); },
+                   [&] { key(model, Qt::Key_S); },
+                   [&] {
+                       for (QMdiSubWindow* w : app->mainFrame()->mdiArea()->subWindowList())
+                           if (w->windowTitle() == QStringLiteral("Solution Report - plan")) reports << w->pos();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports[1] - reports[0], QPoint(26, 26));
+    }
+
+    // Range is offered only while the solver computes ranges: with dual computations below
+    // "prices and ranges", Ctrl+R does nothing and says nothing.
+    void rangeNeedsRanges() {
+        spit(QStringLiteral("plan.tvr"), kPlan);
+        bool ok = false;
+        auto app = start({QStringLiteral("-Oplan.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CTextView> model;
+        QList<bool> offered;
+        QStringList titles;
+        run(*app, {[&] { model = activeView(); key(model, Qt::Key_S); },
+                   [&] {
+                       app->mainFrame()->ActivateChild(model->doc()->frame());
+                       app->RunIdle();
+                       offered << app->action(ID_RANGE)->isEnabled();
+                       key(model, Qt::Key_R);
+                   },
+                   [&] {
+                       titles = childTitles(*app);
+                       app->context()->DUALCO = 2;
+                       app->RunIdle();
+                       offered << app->action(ID_RANGE)->isEnabled();
+                       snap(app->mainFrame(), QStringLiteral("main"));
+                   }});
+        QCOMPARE(offered, (QList<bool>{false, true}));
+        QVERIFY(errors_.empty());
+        QVERIFY2(!titles.contains(QStringLiteral("Range Report - plan")), qPrintable(titles.join(u'|')));
     }
 
     // Open (F3) takes the place of the empty window; each command's report window is titled
@@ -583,6 +635,107 @@ private slots:
         }});
     }
 
+    // The status window opens where it was last left, in this run and the next, and wholly on
+    // the screen even when the place kept is off it.
+    void statusWindowKeepsItsPlace() {
+        QList<QPoint> places;
+        QRect room, last;
+        for (int run_ = 0; run_ < 3; ++run_) {
+            if (run_ == 2) {   // a place from a larger screen
+                QSettings p(QStringLiteral("PERVA"), QStringLiteral("TAVRO"));
+                p.setValue(QStringLiteral("Solver Status/x"), 5000);
+                p.setValue(QStringLiteral("Solver Status/y"), -300);
+            }
+            bool ok = false;
+            auto app = start({}, &ok);
+            QVERIFY(ok);
+            run(*app, {[&] {
+                CSolverStatusDlg* s = StatusWindow();
+                s->RefreshAndShow(1);
+                places << s->frameGeometry().topLeft();
+                if (run_ == 0) {
+                    s->move(120, 90);                       // the user puts it aside
+                    s->hide();
+                    s->RefreshAndShow(1);                   // the next Solve
+                    places << s->frameGeometry().topLeft();
+                }
+                room = s->screen()->availableGeometry();
+                last = s->frameGeometry();
+                snap(s, QStringLiteral("status%1").arg(run_));
+                snap(app->mainFrame(), QStringLiteral("main%1").arg(run_));
+            }});
+        }
+        QCOMPARE(places.size(), 4);
+        QCOMPARE(places[1], QPoint(120, 90));
+        QCOMPARE(places[2], QPoint(120, 90));               // after a restart
+        QVERIFY2(room.contains(last), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(last.x()).arg(last.y())
+                                                  .arg(last.width()).arg(last.height())));
+        QCOMPARE(last.right(), room.right());               // moved no further than needed
+        QCOMPARE(last.top(), room.top());
+    }
+
+    // The elapsed time counts the solve, not the time an error box stays open.
+    void elapsedLeavesOutBoxes() {
+        spit(QStringLiteral("bad.tvr"), "MODEL:\r\nMAX = 20 * X +;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Obad.tvr")}, &ok);
+        QVERIFY(ok);
+        int boxes = 0;
+        SetModalHook([&](QDialog& d) {
+            snap(&d, d.objectName());
+            ++boxes;
+            CSolverStatusDlg::SetClockOffset(60 * boxes);   // a minute passes while it is open
+            return int(QDialog::Accepted);
+        });
+        QString elapsed;
+        run(*app, {[&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       elapsed = StatusWindow()->fieldText(156);
+                       snap(StatusWindow(), QStringLiteral("status"));
+                   }});
+        CSolverStatusDlg::SetClockOffset(0);
+        QVERIFY(boxes >= 1);
+        QCOMPARE(elapsed, QStringLiteral("00:00:00"));
+    }
+
+    // Counts that the generator reported for a model that then failed are not shown; a model
+    // that is generated to its end shows its own.
+    void statusCountsOfFailedModel() {
+        QByteArray model = "MODEL:\r\n";
+        for (int i = 1; i <= 6; ++i) model += "X" + QByteArray::number(i) + " <= " + QByteArray::number(i) + ";\r\n";
+        spit(QStringLiteral("bad.tvr"), model + "MAX = X1 + X2 +;\r\nEND\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Obad.tvr")}, &ok);
+        QVERIFY(ok);
+        QStringList failed, good, engine;
+        run(*app, {[&] {
+                       CSolverStatusDlg* s = StatusWindow();
+                       s->setUpdateInterval(0);
+                       s->ResetForGeneration(1);
+                       s->OnGeneratorStatus(1, 7);            // on its way, then the run ends
+                       s->OnGeneratorStatus(3, 12);
+                       s->EndOfRun();
+                       failed = QStringList{s->fieldText(129), s->fieldText(147)};
+                       snap(s, QStringLiteral("failed"));
+                       s->ResetForGeneration(1);
+                       s->OnGeneratorStatus(1, 2);
+                       s->OnGeneratorStatus(-1, 2);           // the finished model's counts
+                       s->OnGeneratorStatus(-3, 5);
+                       s->EndOfRun();
+                       good = QStringList{s->fieldText(129), s->fieldText(147)};
+                   },
+                   [&] { key(activeView(), Qt::Key_S); },
+                   [&] {
+                       engine = QStringList{StatusWindow()->fieldText(129), StatusWindow()->fieldText(136)};
+                       snap(StatusWindow(), QStringLiteral("engine"));
+                   }});
+        QCOMPARE(failed, (QStringList{QStringLiteral(". . ."), QStringLiteral(". . .")}));
+        QCOMPARE(good, (QStringList{QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(errors_.size(), size_t(1));
+        for (const QString& c : engine)
+            QVERIFY2(c == QStringLiteral(". . .") || c == QStringLiteral("0"), qPrintable(engine.join(u'|')));
+    }
+
     // The shared helpers, as tables.
     void sharedHelpers() {
         struct { const char* text; int32_t value, none, error; } ints[] = {
@@ -668,15 +821,22 @@ private slots:
         QCOMPARE(text, QStringLiteral("b"));
     }
 
-    // Tile remembers the style chosen; Close All closes every window and hides the status window.
+    // Tile remembers the style chosen, and its Help says what the styles do; Close All closes
+    // every window and hides the status window.
     void tileAndCloseAll() {
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
         QList<int> opened;
+        QStringList helped;
         answer_ = [&](QDialog& d) {
+            if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+                helped << m->windowTitle() + QLatin1Char('|') + m->text();
+                return int(QMessageBox::Ok);
+            }
             auto* t = qobject_cast<CTileWindowsDlg*>(&d);
             if (!t) return int(QDialog::Rejected);
+            if (opened.isEmpty()) t->findChild<QPushButton*>(QStringLiteral("help"))->click();
             opened << (t->verticalButton()->isChecked() ? 1 : 0);
             t->verticalButton()->setChecked(true);
             return int(QDialog::Accepted);
@@ -695,6 +855,9 @@ private slots:
             statusHidden = !StatusWindow()->isVisible();
         }});
         QCOMPARE(opened, (QList<int>{0, 1}));
+        QCOMPARE(helped.size(), 1);
+        QVERIFY2(helped[0].startsWith(QStringLiteral("Tile Windows|Horizontal puts the windows one above the other")),
+                 qPrintable(helped.value(0)));
         QCOMPARE(left, 0);
         QVERIFY(statusHidden);
     }

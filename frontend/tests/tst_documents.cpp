@@ -5,7 +5,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QSpinBox>
 #include <QTextBlock>
 #include "docdlgs.h"
@@ -356,6 +359,45 @@ private slots:
         QVERIFY(!errors_.empty());
         QCOMPARE(errors_[0].number, 1001);
         QCOMPARE(errors_[0].text, QStringLiteral("No matching parenthesis was found."));
+    }
+
+    // A file whose edits are undone is back as it was saved: unmodified, and Exit asks nothing;
+    // an edit that stays keeps it modified.
+    void undoBackToSaved() {
+        QByteArray big;
+        for (int i = 0; i < 60000; ++i) big += "X" + QByteArray::number(i) + " <= " + QByteArray::number(i % 97) + ";\r\n";
+        spit(QStringLiteral("big.tvr"), big);
+        bool ok = false;
+        auto app = start({QStringLiteral("big.tvr")}, &ok);
+        QVERIFY(ok);
+        QList<bool> modified;
+        int asked = 0;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("SaveChangesBox")) ++asked;
+            return int(QMessageBox::No);
+        };
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            QVERIFY(v && v->doc()->path().endsWith(QStringLiteral("big.tvr")));
+            caretTo(v, 0);
+            QTest::keyClicks(v, QStringLiteral("k"));
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(v, Qt::Key_End);
+            QTest::keyClicks(v, QStringLiteral("ab"));
+            QTest::keyClick(v, Qt::Key_Left);
+            QTest::keyClicks(v, QStringLiteral("c"));       // two records: one undo leaves "ab"
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+            QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+            modified << v->doc()->IsModified();
+        }});
+        QCOMPARE(modified, (QList<bool>{true, false, true, true, false}));
+        QCOMPARE(asked, 0);
     }
 
     // Typing is one undo step; six separate edits leave five; redo brings them back; an edit
@@ -812,6 +854,61 @@ private slots:
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(previewSize.height() >= room.height() * 8 / 10 && previewSize.width() >= room.width() * 3 / 4,
                  qPrintable(QStringLiteral("%1 x %2").arg(previewSize.width()).arg(previewSize.height())));
+    }
+    // A printout keeps every character: a line wider than the page goes on in lines of its own,
+    // each standing in from where the line starts; a short line prints as it is.
+    void printWrapsLongLines() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        const QString demand = QStringLiteral("@FOR(PERIOD(T): [DEMAND] INV(T - 1) + MAKE(T) - INV(T) >= NEED(T)); ! meet demand at least;");
+        const QString wide = QStringLiteral("X1") + QString(7612, QLatin1Char('+'));
+        struct Printed { int lines; qreal widest, firstX, restX; int chars; };
+        std::vector<Printed> printed;
+        qreal room = 0;
+        qint64 pdfBytes = 0;
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            v->setPlainText(QStringLiteral("MAX = 3 * X;\n") + demand + QLatin1Char('\n') + wide);
+            std::unique_ptr<QTextDocument> copy = v->PrintableCopy();
+            room = QFontMetricsF(copy->defaultFont()).horizontalAdvance(QString(80, QLatin1Char('M')));
+            copy->setTextWidth(room);
+            (void)copy->size();                         // laid out in full
+            for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+                QTextLayout* l = b.layout();
+                Printed p{l->lineCount(), 0, l->lineAt(0).x(), l->lineCount() > 1 ? l->lineAt(1).x() : -1, 0};
+                for (int i = 0; i < l->lineCount(); ++i) {
+                    p.widest = std::max(p.widest, l->lineAt(i).x() + l->lineAt(i).naturalTextWidth());
+                    p.chars += l->lineAt(i).textLength();
+                }
+                printed.push_back(p);
+            }
+            QPrinter& printer = ProgramPrinter();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QDir::current().filePath(QStringLiteral("plan.pdf")));
+            v->PrintText(&printer);
+            pdfBytes = QFileInfo(QStringLiteral("plan.pdf")).size();
+            QPrintPreviewWidget preview(&printer);
+            connect(&preview, &QPrintPreviewWidget::paintRequested, v, [v](QPrinter* p) { v->PrintText(p); });
+            preview.resize(900, 1100);
+            preview.show();
+            preview.updatePreview();
+            preview.setZoomFactor(1.0);
+            QTest::qWait(20);
+            snap(&preview, QStringLiteral("preview"));
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setOutputFileName(QString());
+            discard(*app);
+        }});
+        QCOMPARE(printed.size(), size_t(3));
+        QCOMPARE(printed[0].lines, 1);
+        QCOMPARE(printed[1].lines, 2);
+        QCOMPARE(printed[1].chars, demand.size());
+        QCOMPARE(printed[2].chars, wide.size());
+        QVERIFY(printed[2].lines > 7612 / 80);
+        for (const Printed& p : printed) QVERIFY2(p.widest <= room + 0.5, qPrintable(QString::number(p.widest)));
+        QVERIFY(printed[1].restX > printed[1].firstX);   // the continuation stands in
+        QVERIFY(pdfBytes > 1000);
     }
 };
 

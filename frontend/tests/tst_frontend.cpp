@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include "graphs.h"
@@ -504,6 +505,49 @@ private slots:
         QVERIFY(replaceClosed);
     }
 
+    // The boxes that answer Find and Replace All open beside the dialog, not over the field
+    // typed into next.
+    void findBoxesBesideDialog() {
+        spit(QStringLiteral("f.tvr"), "X + Y + x;\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Of.tvr")}, &ok);
+        QVERIFY(ok);
+        QPointer<CFindReplaceDlg> dlg;
+        struct Seen { QString text; QRect box, field, dialog; };
+        std::vector<Seen> seen;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() == QLatin1String("SaveChangesBox")) return int(QMessageBox::No);
+            if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+                const QSize size = m->testAttribute(Qt::WA_Resized) ? m->size() : m->sizeHint().expandedTo(m->minimumSizeHint());
+                QLineEdit* f = dlg->findEdit();
+                seen.push_back({m->text(), QRect(m->pos(), size), QRect(f->mapToGlobal(QPoint(0, 0)), f->size()),
+                                dlg->frameGeometry()});
+            }
+            return int(QDialog::Accepted);
+        };
+        run(*app, {[&] {
+            app->action(ID_EDIT_FIND)->trigger();
+            dlg = app->mainFrame()->findChild<CFindReplaceDlg*>();
+            dlg->findEdit()->setText(QStringLiteral("nowhere"));
+            dlg->FindNext();
+            app->action(ID_EDIT_REPLACE)->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dlg = app->mainFrame()->findChild<CFindReplaceDlg*>(QStringLiteral("ReplaceDlg"));
+            dlg->findEdit()->setText(QStringLiteral("x"));
+            dlg->replaceEdit()->setText(QStringLiteral("Z"));
+            dlg->ReplaceAll();
+            app->mainFrame()->OnCloseAll();
+        }});
+        QCOMPARE(seen.size(), size_t(2));
+        QCOMPARE(seen[0].text, QStringLiteral("Cannot find \"nowhere\"."));
+        QCOMPARE(seen[1].text, QStringLiteral("Replaced 2 occurrences of \"x\"."));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const Seen& s : seen) {
+            QVERIFY2(!s.box.intersects(s.field) && !s.box.intersects(s.dialog), qPrintable(s.text));
+            QVERIFY(screen.contains(s.box));
+        }
+    }
+
     void keywordTable() {
         CTAVROApp app({});
         QVERIFY(app.BuildKeywordTable());
@@ -717,6 +761,23 @@ private slots:
         QVERIFY(errors_.empty());
         QVERIFY2(titles.contains(QStringLiteral("TAVRO Model (Text Only) - plan")), qPrintable(titles.join(u'|')));
         QVERIFY2(slurp(QStringLiteral("run.log")).contains("Objective value:"), slurp(QStringLiteral("run.log")).constData());
+    }
+
+    // With -T the output of the script starts on a line of its own, not on the prompt's.
+    void scriptOutputBelowPrompt() {
+        spit(QStringLiteral("run.tvs"), "MODEL:\r\nMAX = 2 * X;\r\nX <= 3;\r\nEND\r\nGO\r\n");
+        bool ok = false;
+        auto app = start({QStringLiteral("-Trun.tvs")}, &ok);
+        QVERIFY(ok);
+        QStringList lines;
+        run(*app, {[&] {
+            lines = commandText().split(QLatin1Char('\n'));
+            snap(app->mainFrame(), QStringLiteral("main"));
+        }});
+        QVERIFY2(lines.filter(QStringLiteral("Global optimal solution found")).size() == 1, qPrintable(lines.join(u'|')));
+        for (const QString& l : lines) {
+            QVERIFY2(!l.startsWith(QLatin1String(": ")) || l.trimmed() == QLatin1String(":"), qPrintable(l));
+        }
     }
 };
 

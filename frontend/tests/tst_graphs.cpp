@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <cfloat>
 #include <cmath>
+#include <QBarCategoryAxis>
 #include <QButtonGroup>
+#include <QGraphicsSimpleTextItem>
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
@@ -37,6 +40,17 @@ const char kWide[] =
     "@FOR(P(I): [CAP] -2.5 * MAKE(I) >= -40);\r\n"
     "[SQ] MAKE(1) * MAKE(2) <= 9;\r\n"
     "DATA:\r\n PROFIT = 1 2 3 4 5 6 7 8 9 10;\r\nENDDATA\r\n";
+// Eight products over twelve months: a value for each pair and for each month.
+const char kYear[] =
+    "SETS:\r\n P / P1 P2 P3 P4 P5 P6 P7 P8 /;\r\n"
+    " M / JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC /: OTCOST;\r\n PM(P, M): MAKE;\r\nENDSETS\r\n"
+    "MIN = @SUM(PM: MAKE) + @SUM(M: OTCOST);\r\n"
+    "@FOR(PM(I, J): MAKE(I, J) >= I + J);\r\n@FOR(M(J): OTCOST(J) >= J);\r\n";
+// kBands - 200 variables, each row joining two neighbours.
+QByteArray bands() {
+    return "SETS:\r\n R /1..200/: X;\r\nENDSETS\r\nMIN = @SUM(R: X);\r\n"
+           "@FOR(R(I) | I #LT# 200: [LINK] X(I) + X(I + 1) >= 1);\r\n";
+}
 
 // modelDoc - the window of "plan" (solving opens the command window over it).
 CTextDoc* modelDoc() {
@@ -284,6 +298,108 @@ private slots:
         QCOMPARE(scrolled, (QList<int>{4, 9, 1, 0}));  // one column on: only the horizontal thumb moves
         QCOMPARE(dragged, (QList<int>{1, 7, 1, 6}));
         QVERIFY(small);
+    }
+
+    // Bars are labelled by the indices that tell them apart: level when they fit, upright in a
+    // smaller font when there are many bars, never cut down to nothing; the full name is the
+    // tooltip's.
+    void barLabelsTellBarsApart() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, kYear);
+        struct Axis { QStringList labels; qreal angle; };
+        QMap<QString, Axis> axes;
+        auto graph = [&](const QString& name) {
+            answerSolution([name](CSolutionGraphDlg& d) {
+                d.outputGroup()->button(1)->click();
+                d.typeGroup()->button(0)->click();
+                d.nameBox()->setEditText(name);
+            }, nullptr);
+            OnSolution(modelDoc());
+            auto* f = qobject_cast<CChildFrameGraph*>(app->mainFrame()->mdiArea()->activeSubWindow());
+            QVERIFY(f);
+            f->resize(1000, 600);
+            QTest::qWait(50);
+            auto* view = f->doc()->view->findChild<QChartView*>();
+            auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+            QVERIFY(axis);
+            QStringList shown;
+            qreal angle = 0;
+            if (axis->labelsVisible()) shown = axis->categories();
+            for (QGraphicsItem* i : view->chart()->childItems())   // labels the chart draws upright
+                if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->isVisible()) {
+                    shown << t->text();
+                    angle = t->rotation();
+                    QVERIFY(t->sceneBoundingRect().top() >= view->chart()->plotArea().bottom());
+                }
+            axes[name] = {shown, angle};
+            snap(f, name);
+        };
+        run(*app, {[&] { solve(); }, [&] { graph(QStringLiteral("OTCOST")); }, [&] { graph(QStringLiteral("MAKE")); }});
+        const QStringList months = QStringLiteral("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC").split(QLatin1Char(' '));
+        QCOMPARE(axes[QStringLiteral("OTCOST")].labels, months);
+        QCOMPARE(axes[QStringLiteral("OTCOST")].angle, 0.0);
+        const Axis make = axes[QStringLiteral("MAKE")];
+        QCOMPARE(make.labels.size(), 96);
+        QCOMPARE(make.angle, -90.0);
+        for (int i = 0; i < 96; ++i)
+            QCOMPARE(make.labels[i], QStringLiteral("P%1, %2").arg(i / 12 + 1).arg(months[i % 12]));
+    }
+
+    // What puts something into a text or saves it is offered in a text window, not in a graph
+    // window, and Save As not without a window.
+    void graphWindowCommands() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, kPlan);
+        QList<QList<bool>> states;
+        auto look = [&] {
+            app->RunIdle();
+            QMenu* paste = app->mainFrame()->findChild<QMenu*>(QStringLiteral("PasteFunctionMenu"));
+            states << QList<bool>{app->action(ID_FILE_SAVE_AS)->isEnabled(), app->action(ID_INSERT_OBJECT)->isEnabled(),
+                                  paste && paste->menuAction()->isEnabled()};
+        };
+        run(*app, {[&] { solve(); },
+                   [&] { app->mainFrame()->ActivateChild(modelDoc()->frame()); look(); },
+                   [&] {
+                       answerSolution([](CSolutionGraphDlg& d) {
+                           d.outputGroup()->button(1)->click();
+                           d.nameBox()->setEditText(QStringLiteral("MAKE"));
+                       }, nullptr);
+                       OnSolution(modelDoc());
+                       look();
+                       snap(app->mainFrame(), QStringLiteral("graph"));
+                   },
+                   [&] {
+                       modelDoc()->SetModified(false);
+                       app->mainFrame()->OnCloseAll();
+                       look();
+                   }});
+        QCOMPARE(states, (QList<QList<bool>>{{true, true, true}, {false, false, false}, {false, false, false}}));
+    }
+
+    // Zoomed into a 200 x 200 matrix, the variable names are as large as the row names.
+    void pictureNamesMatchRows() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, bands().constData());
+        int rows = 0, vars = 0, allVars = -1;
+        run(*app, {[&] {
+            OnPicture(modelDoc());
+            CGraphicDoc* g = graphicWindow(*app, QStringLiteral("TAVRO Matrix Picture - plan"));
+            QVERIFY(g);
+            g->frame->resize(1000, 720);
+            CGraphicView* v = g->view;
+            v->OnDraw();
+            allVars = v->varNamePixels;
+            snap(g->frame, QStringLiteral("all"));
+            v->firstRow = 101; v->lastRow = 140;
+            v->firstCol = 101; v->lastCol = 140;
+            v->OnDraw();
+            rows = v->rowNamePixels;
+            vars = v->varNamePixels;
+            snap(g->frame, QStringLiteral("zoomed"));
+        }});
+        QCOMPARE(allVars, 0);          // a cell of a few pixels has no room for a name
+        QVERIFY2(rows >= 10, qPrintable(QString::number(rows)));
+        QCOMPARE(vars, rows);
     }
 
     // A maximising model's objective row keeps the signs of the model text.
