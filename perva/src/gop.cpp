@@ -1266,9 +1266,10 @@ int solveGlobal(pvModelRec& m, int* status) {
     const int code = g.finish(status);
     if (!g.unsettled()) return code;
   }
-  // the search's best point lies on its limit of an unbounded column, where the objective
-  // improves only as far as the evaluator's caps let it: the local solves decide, their
-  // outcome checked (and global where the model is proven convex)
+  // the search's best point lies on its limit of an unbounded column, and neither a ray nor a
+  // growth free of the evaluator's caps proves the model unbounded there (@EXP held at 1E30
+  // lets a linear part seem to grow): the local solves decide, their outcome checked (and
+  // global where the model is proven convex)
   if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return solveMinlp(m, status);
   m.convexKnown = provenConvex(im);
