@@ -391,6 +391,36 @@ int entropyShape(IntervalRow& r, const std::vector<Poly>& poly, int u, int v) {
   return CONVEX;
 }
 
+// expSum - true when node i is a sum of exponentials of convex or affine nodes, each taken a
+// positive constant number of times, and of constants not below 0 (c its nodes' curvatures).
+// The logarithm of such a sum is convex: with c_0 its constant, ln(c_0 + sum c_k exp(g_k)) is
+// the log-sum-exp of g_k + ln c_k (and of ln c_0), which is convex and rises in each of them.
+bool expSum(IntervalRow& r, const std::vector<int>& c, int i) {
+  using namespace tavops;
+  bool some = false;
+  auto positive = [&](int t) {
+    const Ival& k = r.value(t);
+    return r.single(t) == -1 && k.lo == k.hi && k.lo > 0 && std::isfinite(k.lo);
+  };
+  auto walk = [&](auto&& self, int t) -> bool {
+    const int32_t* a = r.operands(t);
+    if (r.single(t) == -1) return r.value(t).lo >= 0;  // a constant
+    switch (r.op(t)) {
+      case PLUS: return self(self, a[0]) && self(self, a[1]);
+      case MULTIPLY:
+        if (positive(a[0])) return self(self, a[1]);
+        if (positive(a[1])) return self(self, a[0]);
+        return false;
+      case DIVIDE: return positive(a[1]) && self(self, a[0]);
+      case EXP:
+        some = true;
+        return c[a[0]] == AFFINE || c[a[0]] == CONVEX;
+      default: return false;
+    }
+  };
+  return walk(walk, i) && some;
+}
+
 // codeCurvature - the curvature of a coded row's tree on box, which its forward pass last
 // saw, and its excess (see rowCurvature).
 int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
@@ -464,7 +494,8 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
         break;
       case EXP: c[i] = compose(CONVEX, 1, C(0)); break;
       case LN:
-        if (R(0).lo > 0) c[i] = compose(CONCAVE, 1, C(0));
+        if (C(0) == CONVEX && E(0) == 0 && expSum(r, c, a[0])) c[i] = CONVEX;
+        else if (R(0).lo > 0) c[i] = compose(CONCAVE, 1, C(0));
         break;
       case SQRT:
         if (R(0).lo >= 0) c[i] = compose(CONCAVE, 1, C(0));

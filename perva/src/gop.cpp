@@ -14,6 +14,7 @@
 #include "interval.h"
 #include "lagrange.h"
 #include "nlp.h"
+#include "nlpcheck.h"
 #include "nlprows.h"
 #include "relax.h"
 
@@ -344,6 +345,7 @@ class GlobalSearch {
     // the polish ran within the search's limits; the model gets its own bounds back
     m.lb = saveLb;
     m.ub = saveUb;
+    if (unsettled_) return 0;
     if (integers) {
       // the search's result is the model's integer solution too
       m.mipSolved = true;
@@ -714,9 +716,10 @@ class GlobalSearch {
     std::vector<double> lbk = m.lb, ubk = m.ub;
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
-    bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p) &&
-                    m.sense * p.f <= ffrom + tolOf(ffrom) &&
-                    (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
+    bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
+    if (polished && p.optimum) finishLocal(p);
+    polished = polished && m.sense * p.f <= ffrom + tolOf(ffrom) &&
+               (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
     m.lb = lbk;
     m.ub = ubk;
     polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
@@ -726,17 +729,107 @@ class GlobalSearch {
     // only an incumbent the search proved is a global optimum; any other point is a local one
     int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
     // a point on the search's limit of a column without a bound of its own: the objective
-    // goes on improving beyond it
+    // goes on improving beyond it where a ray from it proves so; else the search within the
+    // limit settles nothing (see unsettled)
+    bool atLimit = false;
     for (int j = 0; j < n; ++j) {
       double t = s.ftol * std::max(1.0, s.vbd);
       if ((limitLo[j] && m.x[j] <= rootB[j].lo + t) || (limitHi[j] && m.x[j] >= rootB[j].hi - t))
-        st = PVSTATUS_UNBOUNDED;
+        atLimit = true;
+    }
+    if (atLimit) {
+      if (!rayProven()) {
+        unsettled_ = true;
+        return st;
+      }
+      st = PVSTATUS_UNBOUNDED;
     }
     m.gopBest = m.objval;
     if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
     return st;
   }
 
+  // finishLocal - the local optimum p moved onto the rows and bounds that hold it, as the
+  // local solves finish theirs (polishPoint), where that passes the check of an optimum: the
+  // interior-point method ends a little inside its bounds
+  void finishLocal(LocalPoint& p) {
+    NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
+    double f;
+    if (!polishPoint(m, rows, q) || rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return;
+    p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
+    p.f = f;
+  }
+
+  // growsOut - true when the objective improves without end on the way out to the model's
+  // solution, a point on the search's limit: its enclosure is unbounded on the box with the
+  // limits taken away, and at the points from about 10 in size out to the limit, each ten times
+  // as far along the line from where the columns at the limit start (0 moved into their own
+  // bounds), every point meets the rows, is worked out without the evaluator's caps and betters
+  // the one before by no less than half what that one bettered its own. (The evaluator's range ends
+  // before a ray from the limit can be followed far out: X^3 beyond 1E10.)
+  bool growsOut() {
+    std::vector<Ival> open = rootB;
+    std::vector<double> a = m.x, q(n);
+    bool any = false;
+    for (int j = 0; j < n; ++j) {
+      const double t = s.ftol * std::max(1.0, s.vbd);
+      const bool lo = limitLo[j] && m.x[j] <= rootB[j].lo + t, hi = limitHi[j] && m.x[j] >= rootB[j].hi - t;
+      if (!lo && !hi) continue;
+      any = true;
+      if (lo) open[j].lo = -Ival::kInf;
+      if (hi) open[j].hi = Ival::kInf;
+      a[j] = std::min(std::max(0.0, saveLb[j]), saveUb[j]);
+    }
+    if (!any) return false;
+    const Ival f = im.range(M, open.data());
+    if (std::isfinite(m.sense > 0 ? f.lo : f.hi)) return false;
+    double before = 0, gain = -Ival::kInf;
+    for (int k = 9; k >= 0; --k) {
+      const double t = std::pow(10.0, -k);
+      for (int j = 0; j < n; ++j) q[j] = k == 0 ? m.x[j] : a[j] + t * (m.x[j] - a[j]);
+      double fq;
+      if (!within(q, 0.0, 1.0) || im.capped(q.data()) || rows.value(M, q.data(), &fq) || !std::isfinite(fq))
+        return false;
+      fq *= m.sense;
+      if (k < 9) {
+        const double g = before - fq;
+        if (!(g > 0) || g < 0.5 * gain) return false;
+        gain = g;
+      }
+      before = fq;
+    }
+    return true;
+  }
+
+  // rayProven - true when the model's solution, a point on the search's limit, is worked out
+  // without the evaluator's caps (beyond where @EXP is held at 1E30 the objective's linear part
+  // alone seems to grow) and starts a ray of the model within its own bounds along which the
+  // objective improves without end (rayFrom), the ray's far end also without caps; else when
+  // the objective grows out to the point (growsOut).
+  bool rayProven() {
+    if (im.capped(m.x.data())) return false;
+    const std::vector<double> lbk = m.lb, ubk = m.ub;
+    m.lb = saveLb, m.ub = saveUb;
+    std::vector<double> col(n), d, none;
+    double far = 1;
+    for (int j = 0; j < n; ++j) col[j] = std::max(1.0, std::fabs(m.x[j])), far = std::max(far, col[j]);
+    bool ray = rayFrom(m, rows, m.x, col, none, none, d);
+    m.lb = lbk, m.ub = ubk;
+    if (!ray) return growsOut();
+    // as far out as the ray's check follows it
+    double len = 0;
+    for (double v : d) len = std::max(len, std::fabs(v));
+    std::vector<double> y(n);
+    for (int j = 0; j < n; ++j) y[j] = m.x[j] + 1e11 * far / len * d[j];
+    return !im.capped(y.data());
+  }
+
+ public:
+  // unsettled - true when the search ended on its limit of a column without a ray that
+  // proves the model unbounded: its outcome is none, and no status was reported
+  bool unsettled() const { return unsettled_; }
+
+ private:
   pvModelRec& m;
   IntervalModel& im;
   const GopSettings& s;
@@ -771,6 +864,7 @@ class GlobalSearch {
   std::vector<Ival> grad;
   std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
   int lastLpLocal = -1000;
+  bool unsettled_ = false;
 };
 
 // A summand of the objective's code: the words [beg, end) of m.code that compute it, and its sign.
@@ -1121,6 +1215,21 @@ class BlockSearch {
   Tie tie;
 };
 
+// provenConvex - true when the model, nonlinear and without integer columns, is convex on the
+// box of its own bounds by the rules of composition, with no shift in the proof: every local
+// optimum is then global.
+bool provenConvex(IntervalModel& im) {
+  pvModelRec& m = im.model();
+  if (!m.nonlinear) return false;
+  std::vector<Ival> box(m.n);
+  for (int j = 0; j < m.n; ++j)
+    box[j] = Ival(m.lb[j] > -PV_INFINITY ? m.lb[j] : -Ival::kInf, m.ub[j] < PV_INFINITY ? m.ub[j] : Ival::kInf);
+  std::vector<int> curv;
+  std::vector<double> excess;
+  return convexModel(im, box.data(), curv, excess) &&
+         std::all_of(excess.begin(), excess.end(), [](double e) { return e == 0; });
+}
+
 }  // namespace
 
 int solveGlobal(pvModelRec& m, int* status) {
@@ -1141,17 +1250,30 @@ int solveGlobal(pvModelRec& m, int* status) {
     m.errorRow = -2;
     return finishNonlinear(m, PVSTATUS_INFEASIBLE, PVLOC_GOP, 0, status);
   }
-  std::lock_guard<std::mutex> lock(nlpMutex());
-  // a model of independent blocks is searched block by block
-  BlockSearch blocks(m);
-  GlobalSearch g(m, im, s);
-  Box root = g.rootBox();
-  if (blocks.blocks() > 1) {
-    blocks.search(s, g);
-  } else {
-    g.firstIncumbent();
-    g.boundRoot(root);
-    g.search(std::move(root));
+  {
+    std::lock_guard<std::mutex> lock(nlpMutex());
+    // a model of independent blocks is searched block by block
+    BlockSearch blocks(m);
+    GlobalSearch g(m, im, s);
+    Box root = g.rootBox();
+    if (blocks.blocks() > 1) {
+      blocks.search(s, g);
+    } else {
+      g.firstIncumbent();
+      g.boundRoot(root);
+      g.search(std::move(root));
+    }
+    const int code = g.finish(status);
+    if (!g.unsettled()) return code;
   }
-  return g.finish(status);
+  // the search's best point lies on its limit of an unbounded column, and neither a ray nor a
+  // growth free of the evaluator's caps proves the model unbounded there (@EXP held at 1E30
+  // lets a linear part seem to grow): the local solves decide, their outcome checked (and
+  // global where the model is proven convex)
+  if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
+    return solveMinlp(m, status);
+  m.convexKnown = provenConvex(im);
+  const int code = solveNonlinear(m, true, status);
+  m.convexKnown = false;
+  return code;
 }

@@ -735,6 +735,24 @@ double IntervalModel::rowScale(int row, const double* x) {
   return s;
 }
 
+bool IntervalModel::capped(const double* x) {
+  using namespace tavops;
+  const double lninf = std::log(INFVAL);
+  auto beyond = [](const Ival& v) { return !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi); };
+  for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
+  for (int r = 0; r <= m_.m; ++r) {
+    if (!code_[r]) {
+      if (beyond(natural(r, ptbox_.data(), nullptr, nullptr))) return true;
+      continue;
+    }
+    IntervalRow& t = rows_[r];
+    t.ranges(ptbox_.data());
+    for (int i = 0; i < t.nodes(); ++i)
+      if (beyond(t.value(i)) || (t.op(i) == EXP && t.value(t.operands(i)[0]).hi >= lninf)) return true;
+  }
+  return false;
+}
+
 Ival IntervalModel::natural(int row, const Ival* box, Ival* grad, bool* smooth) {
   const int M = m_.m;
   if (smooth) *smooth = true;

@@ -142,6 +142,10 @@ class IntervalModel {
   // rowScale - the size of row at the point x, against which its violation is judged: the
   // larger of termScale there and its derivatives times the columns' values (at least 1).
   double rowScale(int row, const double* x);
+  // capped - true when a row or the objective is worked out at the point x only through the
+  // evaluator's caps: an @EXP held at 1E30 (its argument beyond the logarithm of that), or a
+  // part that is not finite. Its value there is then the cap's, not the function's.
+  bool capped(const double* x);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).

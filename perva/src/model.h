@@ -149,6 +149,7 @@ struct pvModelRec {
   double msBest = PV_INFINITY;        // multistart: best objective, starts made
   int msStarts = 0;
   bool convexProven = false;          // the last nonlinear solve was of a convex model
+  bool convexKnown = false;           // the global search proved it convex for the next solve
   int gopBranches = 0, gopIter = 0;   // global search counts: boxes, iterations, waiting boxes
   int gopActive = 0;
   double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <queue>
 #include <random>
+#include <utility>
 
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
@@ -1686,7 +1687,8 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
 // its check; each step is named by its comment.
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
-  bool convex = !m.nonlinear;
+  // (a model the global search proved convex: its checked local optimum is the global one)
+  bool convex = !m.nonlinear || std::exchange(m.convexKnown, false);
   m.convexProven = convex;
   std::lock_guard<std::mutex> lock(nlpMutex());
   NlpRows rows(m);

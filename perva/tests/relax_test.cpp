@@ -224,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"EntropySums", "x0 x0 x1 / LN * 3 * x1 x1 x0 / LN * +", {0.01, 0.01}, {5, 5}, CONVEX},
         CurvatureCase{"EntropyTurned", "x0 x0 x1 + x0 / LN *", {0.01, 0.01}, {5, 5}, CURVED},
         CurvatureCase{"TimesLogOfOther", "x0 x1 LN *", {0.01, 0.01}, {5, 5}, CURVED},
-        CurvatureCase{"EntropyAcrossZero", "x0 x0 x1 / LN *", {-1, 0.01}, {5, 5}, CURVED}),
+        CurvatureCase{"EntropyAcrossZero", "x0 x0 x1 / LN *", {-1, 0.01}, {5, 5}, CURVED},
+        // the logarithm of positive multiples of exponentials of convex terms and of a constant
+        CurvatureCase{"LogSumExp", "x0 EXP x1 2 * x0 - EXP + LN", {-3, -3}, {3, 3}, CONVEX},
+        CurvatureCase{"LogSumExpWeighted", "x0 EXP 3 * x1 2 ^ EXP 2 / + 1 + LN 2 * x1 -", {-2, -2}, {2, 2}, CONVEX},
+        CurvatureCase{"LogSumExpTurned", "x0 x1 + EXP x1 EXP + LN NEG", {-3, -3}, {3, 3}, CONCAVE},
+        CurvatureCase{"LogSumExpOfConcave", "x0 EXP x1 2 ^ NEG EXP + LN", {-2, -2}, {2, 2}, CURVED},
+        CurvatureCase{"LogExpDifference", "x0 EXP 2 * x1 EXP - LN", {1, -2}, {2, -1}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A quadratic part proven semidefinite only up to a shift claims its shape with the excess that
