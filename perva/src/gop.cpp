@@ -16,6 +16,7 @@
 #include "nlp.h"
 #include "nlpcheck.h"
 #include "nlprows.h"
+#include "polish.h"
 #include "relax.h"
 
 namespace {
@@ -750,12 +751,14 @@ class GlobalSearch {
   }
 
   // finishLocal - the local optimum p moved onto the rows and bounds that hold it, as the
-  // local solves finish theirs (polishPoint), where that passes the check of an optimum: the
-  // interior-point method ends a little inside its bounds
+  // local solves finish theirs (polishPoint, then polishActive), where that passes the check of
+  // an optimum: the interior-point method ends a little inside its bounds
   void finishLocal(LocalPoint& p) {
     NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
     double f;
-    if (!polishPoint(m, rows, q) || rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return;
+    if (!polishPoint(m, rows, q)) return;
+    polishActive(m, rows, q);
+    if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return;
     p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
     p.f = f;
   }
