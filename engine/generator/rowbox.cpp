@@ -13,6 +13,7 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double TINY = 1e-30;        // the evaluator's zero for a divisor, a logarithm, a base
 constexpr double BAND = 1.0000001e-30;   // a base this near zero passes through a power
 constexpr double BIG = 1e30;          // the evaluator's bound on @EXP
+constexpr double INTLIM = 2147483640.0;   // beyond it the evaluator's @FLOOR keeps its argument
 
 struct Iv { double lo, hi; };
 
@@ -197,6 +198,16 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         case FCOS:
             r = make(wave(x.f.lo, x.f.hi, true), mul(neg(wave(x.f.lo, x.f.hi, false)), x.d));
             break;
+        case FFLOOR: {
+            // whole part, or the value itself beyond the evaluator's whole-number limit: never
+            // decreasing, its slope 0 between jumps and 1 beyond the limit
+            auto g = [](double z) { return std::fabs(z) > INTLIM ? z : std::trunc(z); };
+            const double lo = g(x.f.lo), hi = g(x.f.hi);
+            const bool flat = lo == hi && std::fabs(x.f.lo) <= INTLIM && std::fabs(x.f.hi) <= INTLIM;
+            const bool line = x.f.lo > INTLIM || x.f.hi < -INTLIM;
+            r = make({lo, hi}, flat ? point(0) : line ? x.d : Iv{-INF, INF});
+            break;
+        }
         case FABS:
             if (x.f.lo >= 0) r = make(x.f, x.d);
             else if (x.f.hi <= 0) r = make(neg(x.f), neg(x.d));
