@@ -70,8 +70,8 @@ Iv wave(double a, double b, bool cosine) {
 }
 
 // A node's enclosure: values, derivative by the element, and whether the row fails anywhere
-// (partial) or everywhere (empty) in the range.
-struct Node { Iv f, d; bool empty, partial; };
+// (partial) or everywhere (empty) in the range, and whether it may jump there.
+struct Node { Iv f, d; bool empty, partial, jump = false; };
 
 Node make(Iv f, Iv d, bool partial = false) { return {f, d, false, partial}; }
 
@@ -150,12 +150,13 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         }
         if (k > 2) return false;
         Node arg[2];
-        bool empty = false, partial = false;
+        bool empty = false, partial = false, jump = false;
         for (int32_t t = 0; t < k; ++t) {
             const int32_t m = arg_[first_[n] + t];
             arg[t] = m >= 0 && moves[m] ? nb[m] : make(point(argval_[first_[n] + t]), point(0));
             empty = empty || arg[t].empty;
             partial = partial || arg[t].partial;
+            jump = jump || arg[t].jump;
         }
         Node& r = nb[n];
         if (empty) {
@@ -206,6 +207,7 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
             const bool flat = lo == hi && std::fabs(x.f.lo) <= INTLIM && std::fabs(x.f.hi) <= INTLIM;
             const bool line = x.f.lo > INTLIM || x.f.hi < -INTLIM;
             r = make({lo, hi}, flat ? point(0) : line ? x.d : Iv{-INF, INF});
+            r.jump = !flat && !line;
             break;
         }
         case FABS:
@@ -219,12 +221,13 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         default: return false;
         }
         r.partial = r.partial || partial;
+        r.jump = r.jump || jump;
         if (bad(r.f)) r.f = {-INF, INF};
         if (bad(r.d)) r.d = {-INF, INF};
     }
     for (int32_t d : decided_)
         if (moves[d]) return false;   // v decides a jump: the operations hold near the point only
     const Node& t = nb[root];
-    res = {t.f.lo, t.f.hi, t.d.lo, t.d.hi, t.empty, t.partial};
+    res = {t.f.lo, t.f.hi, t.d.lo, t.d.hi, t.empty, t.partial, t.jump};
     return true;
 }

@@ -459,9 +459,7 @@ struct OneVar {
 
     // excludes - the enclosures of the row leave out every root within the ranges todo (for an
     // integer variable, every whole one): ranges are bisected, up to the budget of enclosures,
-    // until each is clear of zero or strictly monotone with both ends clear on one side. The
-    // halves share no point, so that a row which jumps over zero at a point (@FLOOR(Q) = 2.5)
-    // is cleared on each side of the jump.
+    // until each is clear of zero or strictly monotone with both ends clear on one side.
     bool excludes(RowTape& tape, std::vector<std::pair<double, double>> todo, bool integer, int32_t& budget) {
         RowBox b;
         // clear - the enclosure e leaves out every residual that counts as a root on [a, z]:
@@ -491,9 +489,18 @@ struct OneVar {
             if (a < 0 && z > 0) m = 0;
             else if (a >= 0 && z > 16 * std::max(a, 1.0)) m = std::sqrt(std::max(a, 1.0)) * std::sqrt(z);
             else if (z <= 0 && a < 16 * std::min(z, -1.0)) m = -std::sqrt(-std::min(z, -1.0)) * std::sqrt(-a);
-            if (integer) m = IFLORB(m);
-            m = std::min(std::max(m, a), integer ? z - 1 : std::nextafter(z, a));
-            const double n = integer ? m + 1 : std::nextafter(m, z);
+            // whole numbers and a row that may jump: halves that share no point, so that a jump
+            // over zero between two neighbouring numbers is cleared on each side
+            double n = m;
+            if (integer) {
+                m = std::min(std::max(IFLORB(m), a), z - 1);
+                n = m + 1;
+            } else if (b.jumps) {
+                m = std::min(std::max(m, a), std::nextafter(z, a));
+                n = std::nextafter(m, z);
+            } else if (!(m > a && m < z)) {
+                return false;
+            }
             todo.emplace_back(a, m);
             todo.emplace_back(n, z);
         }
