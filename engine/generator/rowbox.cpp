@@ -182,9 +182,11 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
             r = power(x, argval_[first_[n] + 1]);
             break;
         case FEXP: {
+            // held at 1E30 from ln 1E30 on: the row has no value of its own there
             const double top = std::log(BIG);
+            if (x.f.lo >= top) { r = {{0, 0}, {0, 0}, true, true}; break; }
             auto e = [top](double z) { return z <= -top ? 1 / BIG : z >= top ? BIG : std::exp(z); };
-            Iv f = mono(e, x.f.lo, x.f.hi, 3);
+            Iv f = mono(e, x.f.lo, std::min(x.f.hi, top), 3);
             r = make(f, mul(f, x.d), x.f.lo <= -top || x.f.hi >= top);
             break;
         }

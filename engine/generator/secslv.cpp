@@ -13,6 +13,7 @@
 #include "model/scalar_model.h"
 #include "model/scnames.h"
 #include "stranl.h"
+#include "tavops.h"
 
 namespace {
 
@@ -219,12 +220,16 @@ struct OneVar {
     double bx = 0, bf = 0, bg = 0;
     int32_t bc = 0;
 
-    // eval - the row's residual f with v at x; err with the violation measure in f
+    // eval - the row's residual f with v at x; err with the violation measure in f. A row
+    // that holds @EXP at its limit there has no value of its own: @EXP(X) = 2*X is no root at
+    // X = 5E29.
     Trial eval(double xv) {
         setvarval(wa, ctx, v, xv);
         double val = 0, acc = 0;
         int32_t st = 0, row = r;
+        const long held = tavops::saturations();
         EVLROW(wa, ctx, row, val, st, acc);
+        if (st == 0 && tavops::saturations() != held) st = 1;
         Trial t{val, st != 0 ? val : acc, 0, st != 0};
         if (!t.err) t.c = val < 0 ? -1 : 1;
         return t;

@@ -83,6 +83,8 @@ TEST_F(Solve, Examples) {
         {"x = 0", [](Asm& a) { a.op({PUSHV, 1}); }, 0, inf, 0, 0, 0},
         // no root found: 1 only where the row is shown to have none within the bounds
         {"sin(x) = 1.5, x free", [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(1.5).op({SUB}); }, 0, -inf, 0, 1, 0},
+        {"exp(x) = 2 x, x free: no root, though exp held at 1e30 meets 2 x at 5e29",
+         [](Asm& a) { a.op({PUSHV, 1, FEXP}).num(2).op({PUSHV, 1, MUL, SUB}); }, 0, -inf, 0, 1, 0},
         {"floor(x) = 2.5 jumps over zero at 3", [](Asm& a) { a.op({PUSHV, 1, FFLOOR}).num(2.5).op({SUB}); }, 0, -inf, 0, 1, 0},
         {"sin(x) = -0.92 in [-0.2, 9.7]: roots 4.3097 and 5.1151 the search misses",
          [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(-0.92).op({SUB}); }, -0.2, 9.7, 0, -2, 0},
