@@ -13,6 +13,7 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double TINY = 1e-30;        // the evaluator's zero for a divisor, a logarithm, a base
 constexpr double BAND = 1.0000001e-30;   // a base this near zero passes through a power
 constexpr double BIG = 1e30;          // the evaluator's bound on @EXP
+constexpr double INTLIM = 2147483640.0;   // beyond it the evaluator's @FLOOR keeps its argument
 
 struct Iv { double lo, hi; };
 
@@ -69,8 +70,8 @@ Iv wave(double a, double b, bool cosine) {
 }
 
 // A node's enclosure: values, derivative by the element, and whether the row fails anywhere
-// (partial) or everywhere (empty) in the range.
-struct Node { Iv f, d; bool empty, partial; };
+// (partial) or everywhere (empty) in the range, and whether it may jump there.
+struct Node { Iv f, d; bool empty, partial, jump = false; };
 
 Node make(Iv f, Iv d, bool partial = false) { return {f, d, false, partial}; }
 
@@ -149,12 +150,13 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         }
         if (k > 2) return false;
         Node arg[2];
-        bool empty = false, partial = false;
+        bool empty = false, partial = false, jump = false;
         for (int32_t t = 0; t < k; ++t) {
             const int32_t m = arg_[first_[n] + t];
             arg[t] = m >= 0 && moves[m] ? nb[m] : make(point(argval_[first_[n] + t]), point(0));
             empty = empty || arg[t].empty;
             partial = partial || arg[t].partial;
+            jump = jump || arg[t].jump;
         }
         Node& r = nb[n];
         if (empty) {
@@ -180,9 +182,11 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
             r = power(x, argval_[first_[n] + 1]);
             break;
         case FEXP: {
+            // held at 1E30 from ln 1E30 on: the row has no value of its own there
             const double top = std::log(BIG);
+            if (x.f.lo >= top) { r = {{0, 0}, {0, 0}, true, true}; break; }
             auto e = [top](double z) { return z <= -top ? 1 / BIG : z >= top ? BIG : std::exp(z); };
-            Iv f = mono(e, x.f.lo, x.f.hi, 3);
+            Iv f = mono(e, x.f.lo, std::min(x.f.hi, top), 3);
             r = make(f, mul(f, x.d), x.f.lo <= -top || x.f.hi >= top);
             break;
         }
@@ -197,6 +201,17 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         case FCOS:
             r = make(wave(x.f.lo, x.f.hi, true), mul(neg(wave(x.f.lo, x.f.hi, false)), x.d));
             break;
+        case FFLOOR: {
+            // whole part, or the value itself beyond the evaluator's whole-number limit: never
+            // decreasing, its slope 0 between jumps and 1 beyond the limit
+            auto g = [](double z) { return std::fabs(z) > INTLIM ? z : std::trunc(z); };
+            const double lo = g(x.f.lo), hi = g(x.f.hi);
+            const bool flat = lo == hi && std::fabs(x.f.lo) <= INTLIM && std::fabs(x.f.hi) <= INTLIM;
+            const bool line = x.f.lo > INTLIM || x.f.hi < -INTLIM;
+            r = make({lo, hi}, flat ? point(0) : line ? x.d : Iv{-INF, INF});
+            r.jump = !flat && !line;
+            break;
+        }
         case FABS:
             if (x.f.lo >= 0) r = make(x.f, x.d);
             else if (x.f.hi <= 0) r = make(neg(x.f), neg(x.d));
@@ -208,12 +223,13 @@ bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {
         default: return false;
         }
         r.partial = r.partial || partial;
+        r.jump = r.jump || jump;
         if (bad(r.f)) r.f = {-INF, INF};
         if (bad(r.d)) r.d = {-INF, INF};
     }
     for (int32_t d : decided_)
         if (moves[d]) return false;   // v decides a jump: the operations hold near the point only
     const Node& t = nb[root];
-    res = {t.f.lo, t.f.hi, t.d.lo, t.d.hi, t.empty, t.partial};
+    res = {t.f.lo, t.f.hi, t.d.lo, t.d.hi, t.empty, t.partial, t.jump};
     return true;
 }

@@ -6,10 +6,11 @@
 
 // RowBox - what an enclosure gives: the row's values over a range of one element, and its
 // derivative by that element. empty: the row cannot be evaluated anywhere in the range;
-// partial: not everywhere (the derivative then proves nothing).
+// partial: not everywhere (the derivative then proves nothing); jumps: the row may jump within
+// the range (a whole part whose argument crosses a whole number there).
 struct RowBox {
     double lo = 0, hi = 0, dlo = 0, dhi = 0;
-    bool empty = false, partial = false;
+    bool empty = false, partial = false, jumps = false;
 };
 
 // RowTape - the operations of one row evaluation that depend on the elements the structural

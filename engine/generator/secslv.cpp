@@ -13,6 +13,7 @@
 #include "model/scalar_model.h"
 #include "model/scnames.h"
 #include "stranl.h"
+#include "tavops.h"
 
 namespace {
 
@@ -219,12 +220,16 @@ struct OneVar {
     double bx = 0, bf = 0, bg = 0;
     int32_t bc = 0;
 
-    // eval - the row's residual f with v at x; err with the violation measure in f
+    // eval - the row's residual f with v at x; err with the violation measure in f. A row
+    // that holds @EXP at its limit there has no value of its own: @EXP(X) = 2*X is no root at
+    // X = 5E29.
     Trial eval(double xv) {
         setvarval(wa, ctx, v, xv);
         double val = 0, acc = 0;
         int32_t st = 0, row = r;
+        const long held = tavops::saturations();
         EVLROW(wa, ctx, row, val, st, acc);
+        if (st == 0 && tavops::saturations() != held) st = 1;
         Trial t{val, st != 0 ? val : acc, 0, st != 0};
         if (!t.err) t.c = val < 0 ? -1 : 1;
         return t;
@@ -444,12 +449,12 @@ struct OneVar {
         return false;
     }
 
-    // record - the row evaluated at point 0 onto tape with v counted as fixed, so that the
-    // tape encloses the row over ranges of v. False when the row fails to evaluate there.
-    bool record(RowTape& tape) {
+    // record - the row evaluated at xr onto tape with v counted as fixed, so that the tape
+    // encloses the row over ranges of v. False when the row fails to evaluate there.
+    bool record(RowTape& tape, double xr) {
         const int32_t vs = vstat(wa, ctx, v);
         setvstat(wa, ctx, v, VSFIXD);
-        setvarval(wa, ctx, v, x[0]);
+        setvarval(wa, ctx, v, xr);
         double val = 0, acc = 0;
         int32_t st = 0, row = r;
         EVLROW(wa, ctx, row, val, st, acc, &tape);
@@ -457,14 +462,64 @@ struct OneVar {
         return st == 0;
     }
 
+    // excludes - the enclosures of the row leave out every root within the ranges todo (for an
+    // integer variable, every whole one): ranges are bisected, up to the budget of enclosures,
+    // until each is clear of zero or strictly monotone with both ends clear on one side.
+    bool excludes(RowTape& tape, std::vector<std::pair<double, double>> todo, bool integer, int32_t& budget) {
+        RowBox b;
+        // clear - the enclosure e leaves out every residual that counts as a root on [a, z]:
+        // zero, or for a whole root what SECSLV accepts there
+        auto clear = [&](const RowBox& e, double a, double z) {
+            const double tol = integer ? INTRES * (1 + std::max(std::fabs(a), std::fabs(z))) : 0.0;
+            return !e.empty && (e.lo > tol || e.hi < -tol);
+        };
+        while (!todo.empty()) {
+            auto [a, z] = todo.back();
+            todo.pop_back();
+            if (integer) { a = ICEILB(a); z = IFLORB(z); }
+            if (a > z) continue;   // no whole number in the range
+            if (--budget < 0 || !tape.enclose(v, a, z, b)) return false;
+            if (b.empty || clear(b, a, z)) continue;
+            if (a == z) return false;
+            if (!b.partial && (b.dlo > 0 || b.dhi < 0)) {
+                // strictly monotone: no root where both ends are clear on one side of zero
+                RowBox ea, ez;
+                budget -= 2;
+                if (tape.enclose(v, a, a, ea) && tape.enclose(v, z, z, ez) && clear(ea, a, z) && clear(ez, a, z) &&
+                    (ea.lo > 0) == (ez.lo > 0))
+                    continue;
+            }
+            // split: at zero, geometrically over a wide range of one sign, else in the middle
+            double m = a + (z - a) / 2;
+            if (a < 0 && z > 0) m = 0;
+            else if (a >= 0 && z > 16 * std::max(a, 1.0)) m = std::sqrt(std::max(a, 1.0)) * std::sqrt(z);
+            else if (z <= 0 && a < 16 * std::min(z, -1.0)) m = -std::sqrt(-std::min(z, -1.0)) * std::sqrt(-a);
+            // whole numbers and a row that may jump: halves that share no point, so that a jump
+            // over zero between two neighbouring numbers is cleared on each side
+            double n = m;
+            if (integer) {
+                m = std::min(std::max(IFLORB(m), a), z - 1);
+                n = m + 1;
+            } else if (b.jumps) {
+                m = std::min(std::max(m, a), std::nextafter(z, a));
+                n = std::nextafter(m, z);
+            } else if (!(m > a && m < z)) {
+                return false;
+            }
+            todo.emplace_back(a, m);
+            todo.emplace_back(n, z);
+        }
+        return true;
+    }
+
     // proven - the root at point 0 is shown to be the only one within the bounds (for an
     // integer variable, the only whole one): the row's derivative keeps its sign over the
     // bounds; or it does on a small range around the root, and the enclosures of the row over
-    // ranges that cover the rest of the bounds leave out zero (bisected up to a budget). Probes
-    // beside the root could only find a second root; this shows there is none.
+    // the rest of the bounds leave out zero. Probes beside the root could only find a second
+    // root; this shows there is none.
     bool proven(bool integer) {
         RowTape tape;
-        if (!record(tape)) return false;
+        if (!record(tape, x[0])) return false;
         int32_t budget = 4000;
         RowBox b;
         auto box = [&](double a, double z) { return --budget >= 0 && tape.enclose(v, a, z, b); };
@@ -491,39 +546,27 @@ struct OneVar {
                 nhi = std::min(up, xs + 1e-12 * std::max(std::fabs(xs), 1.0));
             }
         }
-        // clear - the enclosure e leaves out every residual that counts as a root on [a, z]: zero,
-        // or for a whole root what SECSLV accepts there
-        auto clear = [&](const RowBox& e, double a, double z) {
-            const double tol = integer ? INTRES * (1 + std::max(std::fabs(a), std::fabs(z))) : 0.0;
-            return !e.empty && (e.lo > tol || e.hi < -tol);
-        };
-        std::vector<std::pair<double, double>> todo;
-        if (lo < nlo) todo.emplace_back(lo, nlo);
-        if (nhi < up) todo.emplace_back(nhi, up);
-        while (!todo.empty()) {
-            auto [a, z] = todo.back();
-            todo.pop_back();
-            if (integer && ICEILB(a) > IFLORB(z)) continue;   // no whole number in the range
-            if (!box(a, z)) return false;
-            if (b.empty || clear(b, a, z)) continue;
-            if (monotone()) {
-                // strictly monotone: no root where both ends are clear on one side of zero
-                RowBox ea, ez;
-                budget -= 2;
-                if (tape.enclose(v, a, a, ea) && tape.enclose(v, z, z, ez) && clear(ea, a, z) && clear(ez, a, z) &&
-                    (ea.lo > 0) == (ez.lo > 0))
-                    continue;
-            }
-            // split: at zero, geometrically over a wide range of one sign, else in the middle
-            double m = a + (z - a) / 2;
-            if (a < 0 && z > 0) m = 0;
-            else if (a >= 0 && z > 16 * std::max(a, 1.0)) m = std::sqrt(std::max(a, 1.0)) * std::sqrt(z);
-            else if (z <= 0 && a < 16 * std::min(z, -1.0)) m = -std::sqrt(-std::min(z, -1.0)) * std::sqrt(-a);
-            if (!(m > a && m < z)) return false;
-            todo.emplace_back(a, m);
-            todo.emplace_back(m, z);
+        std::vector<std::pair<double, double>> rest;
+        if (lo < nlo) rest.emplace_back(lo, nlo);
+        if (nhi < up) rest.emplace_back(nhi, up);
+        return excludes(tape, rest, integer, budget);
+    }
+
+    // absent - the search found no root: the row is shown to have none within the bounds (for
+    // an integer variable, no whole one). The tape is recorded at the best point tried, else
+    // at the first of a few points within the bounds where the row evaluates.
+    bool absent(bool integer) {
+        RowTape tape;
+        std::vector<double> at;
+        if (bc != 0 && bx >= lo && bx <= up) at.push_back(bx);
+        for (double p : {std::min(std::max(0.0, lo), up), lo, up, lo + (up - lo) / 2}) at.push_back(p);
+        bool kept = false;
+        for (std::size_t i = 0; i < at.size() && !kept; ++i) {
+            tape = RowTape();
+            kept = std::isfinite(at[i]) && record(tape, at[i]);
         }
-        return true;
+        int32_t budget = 4000;
+        return kept && excludes(tape, {{lo, up}}, integer, budget);
     }
 };
 
@@ -531,7 +574,8 @@ struct OneVar {
 
 // SECSLV - solves row r for variable v: a derivative-free search within v's bounds (whole
 // numbers for an integer variable), then enclosures of the row over the bounds to judge
-// uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: no root.
+// uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: none
+// within the bounds (shown), -2: none found, though not shown absent.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
@@ -551,7 +595,11 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
 
     const bool root = integer ? s.wholesearch() : s.search(false);
     if (root && !integer) s.refine();
-    status = root ? (s.proven(integer) ? 0 : -1) : 1;
+    if (root) status = s.proven(integer) ? 0 : -1;
+    else {
+        status = s.absent(integer) ? 1 : -2;
+        if (s.bc != 0) s.best();   // the solver starts from the least residual found
+    }
     setvarval(wa, ctx, v, s.x[0]);
     dput(wa, ctx, ctx.HRSLAK, r, s.f[0]);
     if (ctx.TRCLVL >= 3)

@@ -322,9 +322,10 @@ Go Analyser::order(int32_t nm) {
 }
 
 // fix - solves the solvable rows in order and fixes their variables. A row whose root is not
-// shown to be the only one stays in the model for the solver, and so does every row that needs
-// its variable; their pairs follow the fixed ones. Only once the model's structure waits on such
-// a variable (lenient) is it fixed all the same and counted among the non-unique roots.
+// shown to be the only one, or whose root was not found though none is shown absent, stays in
+// the model for the solver, and so does every row that needs its variable; their pairs follow
+// the fixed ones. Only once the model's structure waits on such a variable (lenient) is it
+// fixed all the same at a root found and counted among the non-unique roots.
 Go Analyser::fix() {
     if (poll(-1, ctx.TTL - ctx.NFIXVR) || poll(-2, ctx.NUMCON - ctx.NFIXVR)) return Go::End;
     if (ctx.TRCLVL >= 2) plain(" NO. OF FIXED VARS FOUND:" + fmt_i(ctx.NFIXVR, 6));
@@ -343,13 +344,15 @@ Go Analyser::fix() {
         for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
             waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
         if (!waits) SECSLV(wa, ctx, r, v, st);
-        if (st == 1) {
+        // a row shown to have no root ends the analysis; so does one whose root was not found
+        // when the structure waits on its variable
+        if (st == 1 || (st == -2 && lenient)) {
             ctx.MSGINT[0] = r;
             ctx.MSGINT[1] = v;
             code = SANOROOT;
             return Go::End;
         }
-        if (waits || (st == -1 && !lenient)) {
+        if (waits || st == -2 || (st == -1 && !lenient)) {
             ix(hopen, v, 1);
             ++opened;
             ix(hopen, ctx.TTL + 2 * opened - 1, r);

@@ -33,7 +33,8 @@ void BLKORD(int32_t& nn, const int32_t* edges, const int32_t* first, int32_t& ne
             const int32_t* last, int32_t& nblk, int32_t* order, int32_t* bstart, int32_t* status,
             int32_t* neword, int32_t* newbst);
 
-// The one-variable solver. SECSLV status: 0 a root shown unique, -1 a root not shown unique, 1 no root.
+// The one-variable solver. SECSLV status: 0 a root shown unique, -1 a root not shown unique, 1 no
+// root within the bounds (shown), -2 no root found and none shown absent.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status);
 // ROOTER - one step of the safeguarded root finder over three points (index 0 the newest).
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz);

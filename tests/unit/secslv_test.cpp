@@ -81,6 +81,15 @@ TEST_F(Solve, Examples) {
         {"x / 100 = 7", [](Asm& a) { a.op({PUSHV, 1}).num(100).op({DIV}).num(7).op({SUB}); }, 0, inf, 0, 0, 700},
         {"x = 7 in [1, 10]", [](Asm& a) { a.op({PUSHV, 1}).num(7).op({SUB}); }, 1, 10, 0, 0, 7},
         {"x = 0", [](Asm& a) { a.op({PUSHV, 1}); }, 0, inf, 0, 0, 0},
+        // no root found: 1 only where the row is shown to have none within the bounds
+        {"sin(x) = 1.5, x free", [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(1.5).op({SUB}); }, 0, -inf, 0, 1, 0},
+        {"exp(x) = 2 x, x free: no root, though exp held at 1e30 meets 2 x at 5e29",
+         [](Asm& a) { a.op({PUSHV, 1, FEXP}).num(2).op({PUSHV, 1, MUL, SUB}); }, 0, -inf, 0, 1, 0},
+        {"floor(x) = 2.5 jumps over zero at 3", [](Asm& a) { a.op({PUSHV, 1, FFLOOR}).num(2.5).op({SUB}); }, 0, -inf, 0, 1, 0},
+        {"sin(x) = -0.92 in [-0.2, 9.7]: roots 4.3097 and 5.1151 the search misses",
+         [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(-0.92).op({SUB}); }, -0.2, 9.7, 0, -2, 0},
+        {"sin(x) = 0.01 in [1.7, 7.2]: the root 6.2932 lies between two doubles",
+         [](Asm& a) { a.op({PUSHV, 1, FSIN}).num(0.01).op({SUB}); }, 1.7, 7.2, 0, -1, 3.131592486915626},
     };
     for (const Case& k : cases) {
         vars(1);
@@ -90,7 +99,7 @@ TEST_F(Solve, Examples) {
         iput(wa, c, c.HINTFL, 1, k.integer);
         double x = 0;
         EXPECT_EQ(solve(x), k.status) << k.what;
-        if (k.status != 1) {
+        if (k.status == 0 || k.status == -1) {
             EXPECT_NEAR(x, k.x, 1e-9 * std::max(1.0, std::fabs(k.x))) << k.what;
             EXPECT_LE(std::fabs(rslack(wa, c, 1)), 1e-9) << k.what;
         }
