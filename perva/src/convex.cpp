@@ -391,6 +391,40 @@ int entropyShape(IntervalRow& r, const std::vector<Poly>& poly, int u, int v) {
   return CONVEX;
 }
 
+// expSum - whether node g of the row is a sum of positive multiples of exponentials of convex
+// or affine terms, exact ones (c and ex their curvatures and excesses), and of positive
+// constants: the logarithm of such a sum is convex, as log-sum-exp is convex and rises in each
+// of its arguments (k e^t = e^(t + ln k)).
+bool expSum(IntervalRow& r, int g, const std::vector<int>& c, const std::vector<double>& ex) {
+  using namespace tavops;
+  auto positive = [&](int i) {
+    const Ival& k = r.value(i);
+    return r.single(i) == -1 && k.lo == k.hi && k.lo > 0 && std::isfinite(k.lo);
+  };
+  bool anyExp = false;
+  std::vector<int> open{g};
+  while (!open.empty()) {
+    const int i = open.back();
+    open.pop_back();
+    const int32_t* a = r.operands(i);
+    if (positive(i)) continue;
+    switch (r.op(i)) {
+      case PLUS: open.push_back(a[0]), open.push_back(a[1]); break;
+      case MULTIPLY:
+        if (positive(a[0])) open.push_back(a[1]);
+        else if (positive(a[1])) open.push_back(a[0]);
+        else return false;
+        break;
+      case EXP:
+        if ((c[a[0]] != CONVEX && c[a[0]] != AFFINE) || ex[a[0]] != 0) return false;
+        anyExp = true;
+        break;
+      default: return false;
+    }
+  }
+  return anyExp;
+}
+
 // codeCurvature - the curvature of a coded row's tree on box, which its forward pass last
 // saw, and its excess (see rowCurvature).
 int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
@@ -465,6 +499,7 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
       case EXP: c[i] = compose(CONVEX, 1, C(0)); break;
       case LN:
         if (R(0).lo > 0) c[i] = compose(CONCAVE, 1, C(0));
+        if (c[i] == CURVED && expSum(r, a[0], c, ex)) c[i] = CONVEX;
         break;
       case SQRT:
         if (R(0).lo >= 0) c[i] = compose(CONCAVE, 1, C(0));

@@ -224,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"EntropySums", "x0 x0 x1 / LN * 3 * x1 x1 x0 / LN * +", {0.01, 0.01}, {5, 5}, CONVEX},
         CurvatureCase{"EntropyTurned", "x0 x0 x1 + x0 / LN *", {0.01, 0.01}, {5, 5}, CURVED},
         CurvatureCase{"TimesLogOfOther", "x0 x1 LN *", {0.01, 0.01}, {5, 5}, CURVED},
-        CurvatureCase{"EntropyAcrossZero", "x0 x0 x1 / LN *", {-1, 0.01}, {5, 5}, CURVED}),
+        CurvatureCase{"EntropyAcrossZero", "x0 x0 x1 / LN *", {-1, 0.01}, {5, 5}, CURVED},
+        // the logarithm of a sum of exponentials of convex terms (log-sum-exp), with positive
+        // multiples and constants; not of a concave one, nor of a difference
+        CurvatureCase{"LogSumExp", "x0 x1 - EXP x1 0.5 x0 * - EXP + LN", {-3, -3}, {3, 3}, CONVEX},
+        CurvatureCase{"LogSumExpScaled", "2 x0 EXP * x1 2 ^ EXP + 1 + LN 3 *", {-3, -3}, {3, 3}, CONVEX},
+        CurvatureCase{"LogSumExpOfConcave", "x0 2 ^ NEG EXP x1 EXP + LN", {-3, -3}, {3, 3}, CURVED},
+        CurvatureCase{"LogOfExpDifference", "x0 EXP x1 EXP - LN", {1, -2}, {2, 0}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A quadratic part proven semidefinite only up to a shift claims its shape with the excess that
