@@ -402,6 +402,13 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
     }
     for (int i = 0; i < M; ++i)
       if (row[i] >= 0) b[row[i]] = m.rhs[i] - act[i];
+    // a free column that nothing in the system moves (no slope, no curvature, no entry in a
+    // held row: the column a model without one is given) keeps its value
+    for (int p = 0; p < free; ++p) {
+      bool empty = b[p] == 0;
+      for (int q = 0; q < size && empty; ++q) empty = a[(size_t)p * size + q] == 0;
+      if (empty) a[(size_t)p * size + p] = 1;
+    }
     if (!solveDense(a, b, size)) return false;
     for (int j = 0; j < n; ++j)
       if (col[j] >= 0) r.x[j] += b[col[j]];

@@ -230,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"LogSumExpWeighted", "x0 EXP 3 * x1 2 ^ EXP 2 / + 1 + LN 2 * x1 -", {-2, -2}, {2, 2}, CONVEX},
         CurvatureCase{"LogSumExpTurned", "x0 x1 + EXP x1 EXP + LN NEG", {-3, -3}, {3, 3}, CONCAVE},
         CurvatureCase{"LogSumExpOfConcave", "x0 EXP x1 2 ^ NEG EXP + LN", {-2, -2}, {2, 2}, CURVED},
-        CurvatureCase{"LogExpDifference", "x0 EXP 2 * x1 EXP - LN", {1, -2}, {2, -1}, CURVED}),
+        CurvatureCase{"LogExpDifference", "x0 EXP 2 * x1 EXP - LN", {1, -2}, {2, -1}, CURVED},
+        CurvatureCase{"LogSumExpShifted", "x0 x1 - EXP x1 0.5 x0 * - EXP + LN", {-3, -3}, {3, 3}, CONVEX},
+        CurvatureCase{"LogSumExpScaled", "2 x0 EXP * x1 2 ^ EXP + 1 + LN 3 *", {-3, -3}, {3, 3}, CONVEX},
+        CurvatureCase{"LogSumExpOfConcaveFirst", "x0 2 ^ NEG EXP x1 EXP + LN", {-3, -3}, {3, 3}, CURVED},
+        CurvatureCase{"LogOfExpDifference", "x0 EXP x1 EXP - LN", {1, -2}, {2, 0}, CURVED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A quadratic part proven semidefinite only up to a shift claims its shape with the excess that
