@@ -136,10 +136,18 @@ int repl_begin(const std::string& target, std::string& temp) {
     const bool exists = ::stat(target.c_str(), &st) == 0;
     clean(dirof(target));
     temp = dirof(target) + TEMPHEAD + std::to_string(::getpid()) + "-XXXXXX";
+    // signals wait while the file is made and entered, so that one which ends the program
+    // always finds it in the table of files to remove
+    sigset_t all, before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        enter(temp, fd);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    enter(temp, fd);
     mode_t mode = 0666;
     if (exists) {
         mode = st.st_mode & 07777;
