@@ -479,6 +479,19 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   return fits(m, f, x.data(), true);
 }
 
+// freeRowsEmptied - the matrix's values with the entries of the rows that f leaves free (a row
+// whose large side the search does not keep) made zero; none when there is no such row. The
+// presolve of the branch and cut's resolves substitutes a column of such a row out through
+// it, and asserts on its infinite side.
+std::vector<double> freeRowsEmptied(const pvModelRec& m, const CoinForm& f) {
+  std::vector<double> v;
+  for (int i = 0; i < m.m && v.empty(); ++i)
+    if (f.rowlb[i] <= -COIN_DBL_MAX && f.rowub[i] >= COIN_DBL_MAX) v = m.val;
+  for (int k = 0; k < (int)v.size(); ++k)
+    if (f.rowlb[m.rowind[k]] <= -COIN_DBL_MAX && f.rowub[m.rowind[k]] >= COIN_DBL_MAX) v[k] = 0;
+  return v;
+}
+
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
 // boxed and cutoff as for searchArgs; stallNodes, when not negative, the stall limit whatever
 // the time limit (0: none). A search that the time or node limit of the whole integer search
@@ -496,8 +509,9 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     return;
   }
   OsiClpSolverInterface si;
-  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                 f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
+  std::vector<double> values = freeRowsEmptied(m, f);
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), values.empty() ? m.val.data() : values.data(),
+                 f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') si.setInteger(j);
   si.messageHandler()->setLogLevel(0);
@@ -889,6 +903,7 @@ struct Outcome {
   bool interrupted = false;
   bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
   bool whole = false;   // the relaxation's optimum, whole as it stands
+  bool relaxationEmpty = false;  // infeasible by the relaxation's proof
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -982,6 +997,11 @@ Outcome largeSolve(pvModelRec& m) {
   m.stopAsked = m.stopAsked || sub.stopAsked;
   o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE ||
                          o.status == PVSTATUS_UNBOUNDED);
+  // a search without the sides and bounds of HUGE_BOUND or more searched a wider model, which
+  // may have no optimum where the model has one: the library then says infeasible
+  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= HUGE_BOUND &&
+      !o.relaxationEmpty)
+    o.status = PVSTATUS_UNFINISHED;
   return o;
 }
 
@@ -1058,6 +1078,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
+    o.relaxationEmpty = true;
   } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
