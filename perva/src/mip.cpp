@@ -995,8 +995,8 @@ Outcome largeSolve(pvModelRec& m) {
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
-  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE ||
-                         o.status == PVSTATUS_UNBOUNDED);
+  // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
+  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
   // a search without the sides and bounds of HUGE_BOUND or more searched a wider model, which
   // may have no optimum where the model has one: the library then says infeasible
   if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= HUGE_BOUND &&
