@@ -974,6 +974,10 @@ int shiftedCallBack(pvModel, int location, void* data) {
   return callBack(m, location, false) ? 1 : 0;
 }
 
+// Magnitude within which an unbounded model's integer point is looked for when the first is
+// beyond 2^53.
+constexpr double NEAR_WHOLE = 1e12;
+
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
 // its point is checked, and its continuous columns made again, in the model's units. A point
@@ -991,6 +995,20 @@ Outcome largeSolve(pvModelRec& m) {
   Outcome o = integerSolve(sub, false, HUGE_BOUND);
   if (o.r.found)
     for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
+  if (o.status == PVSTATUS_UNBOUNDED && o.r.found && beyondWhole(m, o.r.x) && !o.r.stopped && !m.stopAsked) {
+    // the relaxation's ray stands; an integer point nearer in, with the integer columns held
+    // within NEAR_WHOLE, completes the proof
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C') {
+        sub.lb[j] = std::max(sub.lb[j], -NEAR_WHOLE);
+        sub.ub[j] = std::min(sub.ub[j], NEAR_WHOLE);
+      }
+    Outcome p = integerSolve(sub, false, HUGE_BOUND);
+    if (p.r.found) {
+      for (int j = 0; j < m.n; ++j) p.r.x[j] += shift[j];
+      if (!beyondWhole(m, p.r.x)) o.r = p.r;
+    }
+  }
   m.mipNodes = w.nodes + sub.mipNodes;
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
