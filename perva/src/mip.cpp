@@ -479,6 +479,19 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   return fits(m, f, x.data(), true);
 }
 
+// freeRowsEmptied - the matrix's values with the entries of the rows that f leaves free (a row
+// whose large side the search does not keep) made zero; none when there is no such row. The
+// presolve of the branch and cut's resolves substitutes a column of such a row out through
+// it, and asserts on its infinite side.
+std::vector<double> freeRowsEmptied(const pvModelRec& m, const CoinForm& f) {
+  std::vector<double> v;
+  for (int i = 0; i < m.m && v.empty(); ++i)
+    if (f.rowlb[i] <= -COIN_DBL_MAX && f.rowub[i] >= COIN_DBL_MAX) v = m.val;
+  for (int k = 0; k < (int)v.size(); ++k)
+    if (f.rowlb[m.rowind[k]] <= -COIN_DBL_MAX && f.rowub[m.rowind[k]] >= COIN_DBL_MAX) v[k] = 0;
+  return v;
+}
+
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
 // boxed and cutoff as for searchArgs; stallNodes, when not negative, the stall limit whatever
 // the time limit (0: none). A search that the time or node limit of the whole integer search
@@ -496,8 +509,9 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     return;
   }
   OsiClpSolverInterface si;
-  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), m.val.data(), f.collb.data(),
-                 f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
+  std::vector<double> values = freeRowsEmptied(m, f);
+  si.loadProblem(m.n, m.m, m.colbeg.data(), m.rowind.data(), values.empty() ? m.val.data() : values.data(),
+                 f.collb.data(), f.colub.data(), f.obj.data(), f.rowlb.data(), f.rowub.data());
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') si.setInteger(j);
   si.messageHandler()->setLogLevel(0);
@@ -889,6 +903,7 @@ struct Outcome {
   bool interrupted = false;
   bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
   bool whole = false;   // the relaxation's optimum, whole as it stands
+  bool relaxationEmpty = false;  // infeasible by the relaxation's proof
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -959,6 +974,10 @@ int shiftedCallBack(pvModel, int location, void* data) {
   return callBack(m, location, false) ? 1 : 0;
 }
 
+// Magnitude within which an unbounded model's integer point is looked for when the first is
+// beyond 2^53.
+constexpr double NEAR_WHOLE = 1e12;
+
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
 // its point is checked, and its continuous columns made again, in the model's units. A point
@@ -976,12 +995,31 @@ Outcome largeSolve(pvModelRec& m) {
   Outcome o = integerSolve(sub, false, HUGE_BOUND);
   if (o.r.found)
     for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
+  if (o.status == PVSTATUS_UNBOUNDED && o.r.found && beyondWhole(m, o.r.x) && !o.r.stopped && !m.stopAsked) {
+    // the relaxation's ray stands; an integer point nearer in, with the integer columns held
+    // within NEAR_WHOLE, completes the proof
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C') {
+        sub.lb[j] = std::max(sub.lb[j], -NEAR_WHOLE);
+        sub.ub[j] = std::min(sub.ub[j], NEAR_WHOLE);
+      }
+    Outcome p = integerSolve(sub, false, HUGE_BOUND);
+    if (p.r.found) {
+      for (int j = 0; j < m.n; ++j) p.r.x[j] += shift[j];
+      if (!beyondWhole(m, p.r.x)) o.r = p.r;
+    }
+  }
   m.mipNodes = w.nodes + sub.mipNodes;
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
-  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE ||
-                         o.status == PVSTATUS_UNBOUNDED);
+  // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
+  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
+  // a search without the sides and bounds of HUGE_BOUND or more searched a wider model, which
+  // may have no optimum where the model has one: the library then says infeasible
+  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= HUGE_BOUND &&
+      !o.relaxationEmpty)
+    o.status = PVSTATUS_UNFINISHED;
   return o;
 }
 
@@ -1058,6 +1096,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
+    o.relaxationEmpty = true;
   } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only

@@ -77,10 +77,11 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
   return true;
 }
 
-// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond.
+// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond, but on a bound
+// of its own (a whole number as given).
 bool beyondWhole(const pvModelRec& m, const std::vector<double>& x) {
   for (int j = 0; j < m.n && j < (int)x.size(); ++j)
-    if (m.vartype[j] != 'C' && std::fabs(x[j]) >= WHOLE_LIMIT) return true;
+    if (m.vartype[j] != 'C' && std::fabs(x[j]) >= WHOLE_LIMIT && x[j] != m.lb[j] && x[j] != m.ub[j]) return true;
   return false;
 }
 

@@ -17,7 +17,8 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
 bool bestContinuous(const pvModelRec& m, std::vector<double>& x);
-// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond.
+// beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond, but on a bound
+// of its own.
 bool beyondWhole(const pvModelRec& m, const std::vector<double>& x);
 // searchModel - the model as the integer search takes it when it has large values: each
 // continuous column that its bounds or an equality row of its own fix is moved out by that
