@@ -1160,6 +1160,22 @@ def shard_batches(count, batch, shard):
     return [list(range(i, min(i + batch, last))) for i in range(first, last, batch)]
 
 
+def known_list(text):
+    """known_list - the model numbers of --known (N,N,...), as a set."""
+    return {int(t) for t in text.split(",") if t.strip()} if text else set()
+
+
+def settle(bad, agreed, known):
+    """settle - the lines that close a run and whether it fails, where known names the models
+    whose disagreement is an open fault of ours: each is still run and printed as known; any
+    other disagreement fails the run, and so does a known model that now agrees (the list is
+    then out of date)."""
+    lines = [("known, open: " if i in known else "") + line for i, line in sorted(bad.items())]
+    mended = sorted(i for i in known & agreed)
+    lines += ["model %d agrees now: take it off the known list" % i for i in mended]
+    return lines, bool(set(bad) - known) or bool(mended)
+
+
 def kind_of(why):
     """kind_of - the kind a disagreement is counted under."""
     return why.split(":")[0] if why.startswith(("point", "unbounded point")) else why

@@ -844,6 +844,7 @@ def main():
     ap.add_argument("--batch", type=int, default=20, help="models solved in one run of the host")
     ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
     ap.add_argument("--show", type=int, help="print one model, our output and the verdict")
+    ap.add_argument("--known", help="N,N,...: models whose disagreement is a known open fault")
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
@@ -858,20 +859,23 @@ def main():
         return 0
     t0 = time.monotonic()
     tasks = [(tavro, a.family, a.seed, b) for b in difftest.shard_batches(a.count, a.batch, a.shard)]
-    tried, bad, outcomes = 0, [], {}
+    tried, bad, agreed, outcomes = 0, {}, set(), {}
     for batch in difftest.run_all(trial, tasks, a.jobs):
         for i, tags, why, res in batch:
             tried += 1
             key = res["status"] + (" (global)" if res.get("global") else "")
             outcomes[key] = outcomes.get(key, 0) + 1
             if why:
-                bad.append("model %d (%s): %s" % (i, ", ".join(tags), why))
-    for line in bad:
+                bad[i] = "model %d (%s): %s" % (i, ", ".join(tags), why)
+            else:
+                agreed.add(i)
+    lines, failed = difftest.settle(bad, agreed, difftest.known_list(a.known))
+    for line in lines:
         print(line)
     print("nldiff %s seed %d%s: models %d (%s); disagreements %d; %.1f s" % (
         a.family, a.seed, " shard " + a.shard if a.shard else "", tried,
         ", ".join("%s %d" % kv for kv in sorted(outcomes.items())), len(bad), time.monotonic() - t0))
-    return 1 if bad else 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
