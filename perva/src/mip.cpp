@@ -917,15 +917,21 @@ struct Forward {
   int nodes, iterations;  // the model's counts before
 };
 
+// followSearch - the progress of sub, a model made from m and searched in its place, into m:
+// the counts added to m's counts before (nodes, iterations), the rest as sub has it.
+void followSearch(pvModelRec& m, const pvModelRec& sub, int nodes, int iterations) {
+  m.mipNodes = nodes + sub.mipNodes;
+  m.mipSimIter = iterations + sub.mipSimIter;
+  m.mipActive = sub.mipActive;
+  m.mipBest = sub.mipBest;
+  m.mipBound = sub.mipBound;
+}
+
 int forwardCallBack(pvModel, int location, void* data) {
   Forward& w = *static_cast<Forward*>(data);
   pvModelRec& m = *w.model;
   const pvModelRec& sub = *w.sub;
-  m.mipNodes = w.nodes + sub.mipNodes;
-  m.mipSimIter = w.iterations + sub.mipSimIter;
-  m.mipActive = sub.mipActive;
-  m.mipBest = sub.mipBest;
-  m.mipBound = sub.mipBound;
+  followSearch(m, sub, w.nodes, w.iterations);
   if ((int)sub.mipx.size() == sub.n) m.mipx = fromLattice(m, *w.lat, sub.mipx.data());
   return callBack(m, location, false) ? 1 : 0;
 }
@@ -962,11 +968,7 @@ int shiftedCallBack(pvModel, int location, void* data) {
   Shifted& w = *static_cast<Shifted*>(data);
   pvModelRec& m = *w.model;
   const pvModelRec& sub = *w.sub;
-  m.mipNodes = w.nodes + sub.mipNodes;
-  m.mipSimIter = w.iterations + sub.mipSimIter;
-  m.mipActive = sub.mipActive;
-  m.mipBest = sub.mipBest;
-  m.mipBound = sub.mipBound;
+  followSearch(m, sub, w.nodes, w.iterations);
   if ((int)sub.mipx.size() == sub.n) {
     m.mipx = sub.mipx;
     for (int j = 0; j < m.n; ++j) m.mipx[j] += (*w.shift)[j];
