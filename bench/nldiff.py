@@ -41,6 +41,11 @@ The exit code is 1 on any disagreement.
 import argparse, math, os, random, sys, tempfile, time
 from fractions import Fraction
 
+# The time a global search of a sweep may take: 10 s, times TAVRO_SLOW where the build runs
+# slower than a plain one (the sanitizers' build sets it), so that a proof is never cut short
+# by the build it runs in.
+GLOBAL_TIMLIM = 10 * max(1, int(os.environ.get("TAVRO_SLOW", "1")))
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difftest
 from edgetest import printed, report
@@ -336,7 +341,7 @@ def generate_convex(seed, index):
                     rc={i: float(rc.get(i, 0)) for i in range(n)}, prices=[float(r[3]) for r in rows],
                     unique=rank(active, n) == len(active))
     m.glob = index % 4 == 3
-    m.prelude = ["SET GLOBAL %d" % m.glob, "SET TIMLIM %d" % (10 if m.glob else 0)]
+    m.prelude = ["SET GLOBAL %d" % m.glob, "SET TIMLIM %d" % (GLOBAL_TIMLIM if m.glob else 0)]
     m.tags = ["convex"] + (["global"] if m.glob else [])
     return m
 
@@ -496,7 +501,7 @@ def generate_roots(seed, index):
             best = (v, xx)
     m.answer = dict(best=best, values=values)
     m.glob = index % 2 == 1
-    m.prelude = ["SET GLOBAL %d" % m.glob, "SET TIMLIM %d" % (10 if m.glob else 0)]
+    m.prelude = ["SET GLOBAL %d" % m.glob, "SET TIMLIM %d" % (GLOBAL_TIMLIM if m.glob else 0)]
     m.tags = ["roots"] + (["global"] if m.glob else []) + ([] if best else ["infeasible"])
     return m
 
@@ -600,7 +605,7 @@ def generate_kkt(seed, index):
         m.rows.append((e, sense, float("%.6g" % rhs) if sense != "=" or moved else rhs))
     m.answer = dict(x0=None if moved else x0)
     m.glob = index % 3 == 2
-    m.prelude = ["SET GLOBAL %d" % m.glob] + (["SET TIMLIM 10"] if m.glob else ["SET TIMLIM 0"])
+    m.prelude = ["SET GLOBAL %d" % m.glob] + ["SET TIMLIM %d" % (GLOBAL_TIMLIM if m.glob else 0)]
     m.tags = ["kkt"] + (["global"] if m.glob else []) + (["moved"] if moved else [])
     return m
 
