@@ -148,7 +148,7 @@ int32_t include(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& p, int32_t mod
     int32_t s = FNDFIL(ctx, full.data(), len);
     if (s > 0) { ctx.FTCUR = s; return SRCOK; }
     if (ctx.FTFREE <= 0) return fail(SRCFUL);
-    int32_t st = strm_open(full.c_str(), "rb");
+    int32_t st = strm_open(full.c_str(), "rt");
     if (st == 0) return fail(SRCOPN);
     if (NEWFIL(ctx, full.data(), len, st) != 0) { strm_close(st); return fail(SRCFUL); }
     return SRCOK;
@@ -177,18 +177,6 @@ int32_t filetest(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32
 int32_t modtxtlen(int32_t* wa, const TVRTYPE& ctx) {
     if (ctx.NLINES <= 0 || ctx.HTXLIN <= 0) return 0;
     return iget(wa, ctx, ctx.HTXLIN, ctx.NLINES + 1) - 1;
-}
-
-// PACK2 - the signed 16-bit number whose low byte is lo and high byte hi.
-int32_t PACK2(char lo, char hi) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(lo) |
-                                                       (static_cast<unsigned char>(hi) << 8)));
-}
-
-// UNPAK2 - the low 16 bits of n as two characters, low byte first.
-void UNPAK2(int32_t n, char& lo, char& hi) {
-    lo = static_cast<char>(n & 0xFF);
-    hi = static_cast<char>((n >> 8) & 0xFF);
 }
 
 // CPYBYT - copy n characters.
@@ -220,12 +208,12 @@ void GETKX2(int32_t* wa, TVRTYPE& ctx, char comment, const char* text, int32_t& 
             continue;
         }
         if (c == '\0') {
-            if (pos + 3 > end) { pos = end; break; }
-            int32_t line = PACK2(text[pos], text[pos + 1]);
+            if (pos + MRKLEN - 1 > end) { pos = end; break; }
+            int32_t line = PACKLN(text + pos);
             ctx.LSTMRK = line;
             if (linval >= 0 && line > 0 && line <= ctx.NLINES && line <= ctx.TXLCAP && ctx.HTXFLG > 0)
                 iput(wa, ctx, ctx.HTXFLG, line, linval);
-            pos += 3;
+            pos += MRKLEN - 1;
             continue;
         }
         ch = c;
@@ -292,13 +280,13 @@ void NXTSRC(int32_t* wa, TVRTYPE& ctx, char comment, int32_t hmod, int32_t& modp
             else if (ctx.MQUOTE == c) ctx.MQUOTE = 0;
         }
         int32_t src = testable ? 0 : 1;
-        if (newline) {
-            char p[5];
-            UNPAK2(ctx.CURLIN, p[0], p[1]);
-            p[2] = '\0'; p[3] = ' '; p[4] = c;
-            setpend(ctx, p, 5, src);
+        if (newline) {   // the marker's NUL now; its number, its NUL, a blank and c pending
+            char p[MRKLEN + 1];
+            UNPKLN(ctx.CURLIN, p);
+            p[MRKNUM] = '\0'; p[MRKNUM + 1] = ' '; p[MRKNUM + 2] = c;
+            setpend(ctx, p, MRKLEN + 1, src);
             ch = '\0';
-            follow = 5;
+            follow = MRKLEN + 1;
             return;
         }
         if (skipped) { ch = ' '; setpend(ctx, &c, 1, src); return; }
@@ -323,12 +311,12 @@ void FILBUF(int32_t* wa, TVRTYPE& ctx, int32_t hmod, int32_t& modptr, int32_t mo
     int32_t cap = ctx.CBFCAP > 0 && ctx.CBFCAP <= 800 ? ctx.CBFCAP : 800;
     int32_t from = ctx.BUFFPTR + 1, n = ctx.CBFEND - ctx.BUFFPTR;
     if (n < 0) n = 0;
-    if (n > cap - 12) return;   // the buffer still holds more than a refill could add
-    std::memmove(ctx.CMPBUF + 4, ctx.CMPBUF + from - 1, n);
+    if (n > cap - 8 - MRKLEN) return;   // the buffer still holds more than a refill could add
+    std::memmove(ctx.CMPBUF + MRKLEN, ctx.CMPBUF + from - 1, n);
     ctx.CMPBUF[0] = '\0';
-    UNPAK2(ctx.LSTMRK, ctx.CMPBUF[1], ctx.CMPBUF[2]);
-    ctx.CMPBUF[3] = '\0';
-    ctx.CBFEND = n + 4;
+    UNPKLN(ctx.LSTMRK, ctx.CMPBUF + 1);
+    ctx.CMPBUF[MRKLEN - 1] = '\0';
+    ctx.CBFEND = n + MRKLEN;
     ctx.BUFFPTR = 0;
     int32_t follow = 0, state = 0;
     char ch = ' ';

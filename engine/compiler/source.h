@@ -1,5 +1,5 @@
 // Model source reading: the model text and its @FILE inclusions as one stream of characters
-// with comments removed and a line marker (NUL, low byte, high byte, NUL) before each line.
+// with comments removed and a line marker (MRKLEN, core/ctx_files.h) before each line.
 #pragma once
 #include <cstdint>
 #include "core/context.h"
@@ -11,8 +11,6 @@ enum : int32_t { SRCOK = 0, SRCNAM = 1, SRCFUL = 2, SRCOPN = 3, SRCRED = 4 };
 // SRCMSG - the message that reports source error e (SRCNAM .. SRCRED).
 inline MsgNo SRCMSG(int32_t e) { return static_cast<MsgNo>(int32_t{MSG_BAD_FILE_NAME} + e - SRCNAM); }
 
-int32_t PACK2(char lo, char hi);
-void UNPAK2(int32_t n, char& lo, char& hi);
 void CPYBYT(int32_t n, const char* src, char* dst);
 
 void GETKX2(int32_t* wa, TVRTYPE& ctx, char comment, const char* text, int32_t& pos, int32_t end,

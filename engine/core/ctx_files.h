@@ -6,6 +6,19 @@
 constexpr int32_t NFILSL = 256;    // slots of the file table
 constexpr int32_t FTNAMW = 256;    // characters of a slot's name field (NUL-terminated)
 
+// A line marker of CMPBUF: NUL, the line number in MRKNUM bytes (low byte first), NUL.
+constexpr int32_t MRKNUM = 4, MRKLEN = MRKNUM + 2;
+// PACKLN - the line number that a marker's MRKNUM bytes hold.
+inline int32_t PACKLN(const char* bytes) {
+    uint32_t n = 0;
+    for (int32_t i = MRKNUM - 1; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[i]);
+    return static_cast<int32_t>(n);
+}
+// UNPKLN - a line number written as a marker's MRKNUM bytes.
+inline void UNPKLN(int32_t n, char* bytes) {
+    for (int32_t i = 0; i < MRKNUM; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(n) >> (8 * i) & 0xFF);
+}
+
 struct CtxFiles {
     // file table
     int32_t FTUSED, FTFREE;                 // used-list head, free-list head (0: none)
@@ -24,7 +37,7 @@ struct CtxFiles {
     int32_t CURLIN;                         // model line of the last character delivered
     int32_t NPEND, PNDNXT;                  // pending characters left, index of the next one
     int32_t PNDSRC;                         // 0: the pending characters came from the model text
-    char PNDCHR[6];
+    char PNDCHR[8];                         // the rest of a line marker, a blank and a character
     int32_t LSTMRK;                         // line of the last marker passed
     int32_t MQUOTE;                         // quote character open in the model line (0: none)
     int32_t NEXTDT;                         // external-data count

@@ -84,11 +84,7 @@ void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos) {
     int32_t s = 1;
     for (int32_t i = p - 1; i >= 1; --i) {
         if (at(i) != 0) continue;
-        if (i >= 3) {   // marker: NUL, low byte, high byte, NUL
-            int32_t ln = static_cast<int16_t>(at(i - 2) | (at(i - 1) << 8));
-            if (ln <= 0) ln += 65536;
-            ctx.LSTMRK = ln;
-        }
+        if (i >= MRKLEN - 1) ctx.LSTMRK = PACKLN(ctx.CMPBUF + i - MRKNUM - 1);   // a marker ends here
         s = i + 1;
         break;
     }

@@ -72,7 +72,7 @@ struct Compiled {
     // which the reader follows with one separating blank.
     int32_t column(int32_t pos) {
         int32_t p = pos - 1;
-        while (p >= 4 && !(c.CMPBUF[p - 1] == '\0' && c.CMPBUF[p - 4] == '\0')) --p;
+        while (p >= MRKLEN && !(c.CMPBUF[p - 1] == '\0' && c.CMPBUF[p - MRKLEN] == '\0')) --p;
         return pos - p - 1;
     }
     double val(int32_t i) { return varval(wa, c, i); }

@@ -55,9 +55,8 @@ constexpr MsgLookups fakes{fake_name, fake_parrange, fake_nonunique, fake_solver
 
 // CMPBUF contents: a line marker for line ln followed by the line's text.
 std::string marked(int32_t ln, const std::string& text) {
-    std::string m(4, '\0');
-    m[1] = static_cast<char>(ln & 0xff);
-    m[2] = static_cast<char>((ln >> 8) & 0xff);
+    std::string m(MRKLEN, '\0');
+    UNPKLN(ln, &m[1]);
     return m + text;
 }
 
@@ -170,14 +169,15 @@ TEST_F(Messages, PositionDisplay) {
     const std::string longl = marked(300, std::string(60, 'a') + std::string(60, 'b') + std::string(30, 'c'));
     const Case cases[] = {
         // the marked line holding the position, up to the next marker
-        {two, 12, 76, 1, "     12] X = 3 +;", 16, 12},
-        {two, 21, 76, 1, "     13] Y = (2;", 13, 13},
-        // line numbers past 32767 are stored as negative 16-bit values
-        {marked(40000, "Z;"), 5, 76, 1, "  40000] Z;", 9, 40000},
+        {two, 14, 76, 1, "     12] X = 3 +;", 16, 12},
+        {two, 25, 76, 1, "     13] Y = (2;", 13, 13},
+        // line numbers past 16 bits
+        {marked(40000, "Z;"), 7, 76, 1, "  40000] Z;", 9, 40000},
+        {marked(65602, "Z;"), 7, 76, 1, "  65602] Z;", 9, 65602},
         // no marker before the position: text from the start, last marked line unchanged
         {"A + B", 3, 76, 7, "      7] A + B", 11, 7},
         // a long line is narrowed around the position
-        {longl, 80, 64, 1, "    300] " + std::string(10, 'a') + std::string(41, 'b'), 34, 300},
+        {longl, 82, 64, 1, "    300] " + std::string(10, 'a') + std::string(41, 'b'), 34, 300},
         // positions outside the buffer are taken at its ends
         {two, 5000, 76, 1, "     13] Y = (2;", 16, 13},
         {"A + B", -3, 76, 7, "      7] A + B", 9, 7},
@@ -199,14 +199,14 @@ TEST_F(Messages, PositionDisplay) {
 
 TEST_F(Messages, PositionMessageEndsWithTheDisplay) {
     buffer(marked(12, "X = 3 +;"));
-    c.MSGINT[0] = 11;
+    c.MSGINT[0] = MRKLEN + 7;
     EXPECT_EQ(say(12), (Lines{"", " [Error Code:   12]", "", "  Unmatched parenthesis.", "",
                               "     12] X = 3 +;", std::string(15, ' ') + "^", ""}));
 }
 
 TEST_F(Messages, HiddenModelShowsNoPosition) {
     buffer(marked(12, "X = 3 +;"));
-    c.MSGINT[0] = 11;
+    c.MSGINT[0] = MRKLEN + 7;
     c.HIDMOD = 1;
     EXPECT_EQ(say(12), (Lines{"", " [Error Code:   12]", "", "  Unmatched parenthesis.", "", ""}));
     EXPECT_TRUE(testhost::state().gotolf_calls.empty());

@@ -10,7 +10,11 @@
 #include "compiler/source.h"
 
 namespace {
-std::string mark(int line) { return std::string("\0", 1) + char(line & 255) + char(line >> 8) + std::string("\0", 1) + " "; }
+std::string mark(int line) {
+    std::string m(MRKLEN, '\0');
+    UNPKLN(line, &m[1]);
+    return m + " ";
+}
 
 // The whole stream; err receives the first error.
 std::string stream(testhost::Engine& e, int32_t& err) {
@@ -64,8 +68,9 @@ TEST(Source, LineNumbersAboveByteRange) {
     lines.push_back("Z");
     load_model(e, lines);
     EXPECT_EQ(stream(e), mark(300) + "Z");
-    EXPECT_EQ(PACK2(char(44), char(1)), 300);
-    EXPECT_EQ(PACK2(char(0), char(0x80)), -32768);
+    EXPECT_EQ(PACKLN("\x2c\x01\x00\x00"), 300);
+    EXPECT_EQ(PACKLN("\x42\x00\x01\x00"), 65602);   // past 16 bits
+    EXPECT_EQ(PACKLN("\x40\x0d\x03\x00"), 200000);
 }
 
 TEST(Source, FileSegmentsAndReopen) {
@@ -131,12 +136,12 @@ TEST(Source, FilbufKeepsMarkersWhole) {
     EXPECT_GE(c.CBFEND, 792);
     EXPECT_LE(c.CBFEND, 800);
     // no marker is cut: each is whole and followed by its blank and a character
-    for (int32_t i = 4; i < c.CBFEND; ++i) {   // after the leading marker
+    for (int32_t i = MRKLEN; i < c.CBFEND; ++i) {   // after the leading marker
         if (c.CMPBUF[i] != '\0') continue;
-        ASSERT_LE(i + 5, c.CBFEND - 1) << i;
-        EXPECT_EQ(c.CMPBUF[i + 3], '\0');
-        EXPECT_EQ(c.CMPBUF[i + 4], ' ');
-        i += 3;
+        ASSERT_LE(i + MRKLEN + 1, c.CBFEND - 1) << i;
+        EXPECT_EQ(c.CMPBUF[i + MRKLEN - 1], '\0');
+        EXPECT_EQ(c.CMPBUF[i + MRKLEN], ' ');
+        i += MRKLEN - 1;
     }
 }
 
@@ -147,7 +152,7 @@ TEST(Source, Getkx2RecordsLineValues) {
     std::string t = mark(2) + "X !c; Y";
     int32_t pos = 0; char ch = ' ';
     GETKX2(e.wa, c, '!', t.data(), pos, static_cast<int32_t>(t.size()), 77, ch);
-    EXPECT_EQ(ch, 'X'); EXPECT_EQ(pos, 6);
+    EXPECT_EQ(ch, 'X'); EXPECT_EQ(pos, MRKLEN + 2);
     EXPECT_EQ(iget(e.wa, c, c.HTXFLG, 2), 77);
     EXPECT_EQ(c.LSTMRK, 2);
     GETKX2(e.wa, c, '!', t.data(), pos, static_cast<int32_t>(t.size()), -1, ch);
