@@ -1,4 +1,5 @@
-// Command lines of a host from a stream: LF, CR and CR LF end a line, NUL bytes are kept. A
+// Command lines of a host from a stream: LF, CR and CR LF end a line, NUL bytes are kept, a
+// UTF-8 byte-order mark at the head of the stream is passed over. A
 // "line" longer than MAXLINE (that of the engine's files) is no text: it is refused with a message that names its length,
 // and nothing after it is read, so that no command after it runs without it.
 #pragma once
@@ -51,7 +52,7 @@ inline bool next(Reader& r, std::string& l, size_t keep) {
         }
         if (l.size() < keep) l += static_cast<char>(c);
     }
-    ++r.lines;
+    if (r.lines++ == 0 && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);   // a UTF-8 byte-order mark
     return true;
 }
 

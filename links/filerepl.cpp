@@ -17,14 +17,6 @@
 namespace {
 constexpr const char* TEMPHEAD = ".tavro-";   // the temporary files: .tavro-PID-XXXXXX
 
-// replaceable - the target is missing, or a regular file with a write bit that this process may
-// write (root may write any file; a read-only one is still left alone).
-bool replaceable(const std::string& target) {
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
-    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && ::access(target.c_str(), W_OK) == 0;
-}
-
 std::string dirof(const std::string& target) {
     const size_t slash = target.rfind('/');
     return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -84,14 +76,16 @@ void clean(const std::string& dir) {
     ::closedir(d);
 }
 
+bool unfit(mode_t mode) { return S_ISDIR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 // held - the named file opened with flags and its lock taken, waiting at most millis for
-// another writer; the lock is taken again when the file was replaced meanwhile. A file other
-// than a regular one is opened without a lock (regular says which). -1 when it cannot be
-// opened or the wait ran out (errno ETIMEDOUT).
+// another writer; the lock is taken again when the file was replaced meanwhile. A device is
+// opened without a lock (regular says which). -1 when it cannot be opened or the wait ran out
+// (errno ETIMEDOUT).
 int held(const std::string& name, int flags, int millis, bool& regular) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
     for (;;) {
-        const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+        const int fd = file_open(name, flags);
         struct stat had;
         if (fd < 0) return -1;
         if (::fstat(fd, &had) != 0) {
@@ -117,6 +111,31 @@ int held(const std::string& name, int flags, int millis, bool& regular) {
 }
 }  // namespace
 
+bool repl_replaceable(const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && ::access(target.c_str(), W_OK) == 0;
+}
+
+int file_open(const std::string& name, int flags) {
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    int refused = 0;
+    if (::fstat(fd, &st) != 0) refused = errno;
+    else if (unfit(st.st_mode)) refused = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
+    if (refused == 0) return fd;
+    ::close(fd);
+    errno = refused;
+    return -1;
+}
+
+bool file_unfit(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 && unfit(st.st_mode);
+}
+
 std::string repl_target(const std::string& name) {
     std::string p = name;
     for (int hops = 0; hops < 40; ++hops) {
@@ -131,7 +150,7 @@ std::string repl_target(const std::string& name) {
 }
 
 int repl_begin(const std::string& target, std::string& temp) {
-    if (!replaceable(target)) return -1;
+    if (!repl_replaceable(target)) return -1;
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     clean(dirof(target));
@@ -165,7 +184,7 @@ bool repl_finish(const std::string& temp, const std::string& target) {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);   // the content on the disk before the rename
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (synced && replaceable(target) && std::rename(temp.c_str(), target.c_str()) == 0) {
+    if (synced && repl_replaceable(target) && std::rename(temp.c_str(), target.c_str()) == 0) {
         leave(temp);
         return true;
     }
@@ -204,7 +223,6 @@ bool repl_append(const std::string& name, const char* data, size_t n, int millis
     bool regular = false;
     const int fd = held(name, O_WRONLY | O_APPEND | O_CREAT, millis, regular);
     if (fd < 0) return false;
-    if (!regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st;
     const off_t was = regular && ::fstat(fd, &st) == 0 ? st.st_size : -1;
     bool ok = true;

@@ -7,9 +7,20 @@
 #pragma once
 #include <string>
 
+// file_open - the named file opened with the open flags (O_CREAT makes it with mode 0666 less
+// the umask) without waiting on it, and only when it is a file: a directory (EISDIR), a FIFO or
+// a socket (ENXIO) is refused, a device opens. Its reads and writes then wait as usual. The
+// descriptor (closed on exec), or -1 with errno.
+int file_open(const std::string& name, int flags);
+// file_unfit - true when the name stands for what file_open refuses: for the readers and writers
+// that open a file themselves.
+bool file_unfit(const std::string& name);
 // repl_target - the file a name stands for: symbolic links followed to their final target,
 // which need not exist.
 std::string repl_target(const std::string& name);
+// repl_replaceable - the target is missing, or a regular file with a write bit that this process
+// may write (root may write any file; a read-only one is still left alone).
+bool repl_replaceable(const std::string& target);
 // repl_begin - a new temporary file beside target, with the target's mode and, where this
 // process may give it, its owner (for a new file, the mode the umask gives); its descriptor, and
 // its name in temp. -1 when the target may not be replaced or no temporary file can be made there.

@@ -578,7 +578,7 @@ int32_t XLXINIT(intptr_t* link) {
 
 int32_t XLXOPENFILE(intptr_t* link, const char* name) {
     XLINK* l = linkof(link);
-    if (!l || !name || !*name) return 0;
+    if (!l || !name || !*name || file_unfit(name)) return 0;   // a FIFO would never open
     l->book = load(name);
     if (!l->book) return 0;
     g_active = name;

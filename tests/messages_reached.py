@@ -31,6 +31,9 @@ UNREACHABLE = {
     151: "no host offers fewer functions than the full set: every host kind is 13, which takes @POINTER",
     67: "the structural analysis never ends with the code that names it: the executor's "
         "statuses map to other codes, and its memory failures are message 62",
+    133: "written only when the spreadsheet link's object cannot be allocated, in the link "
+         "module, whose allocations the fault library does not fail; a workbook that cannot be "
+         "written is message 101",
     194: "written only by the windowed front end when the solver environment cannot be made at "
          "start-up; no test can make the library refuse it",
 }
@@ -44,7 +47,6 @@ NO_WRITER = {
     89: "the solver library's failures are message 191, with the routine and its code",
     91: "SET reports a value outside the parameter's range as message 129",
     93: "the console host answers an unknown switch with its usage line before the engine starts",
-    101: "worksheet output (@WKX) is refused when the model is compiled (message 192)",
     103: "worksheet output (@WKX) is refused when the model is compiled (message 192)",
     105: "worksheet output through a template file is refused when the model is compiled "
          "(message 192)",

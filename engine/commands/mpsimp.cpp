@@ -13,6 +13,7 @@
 #include "compiler/members.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
+#include "filerepl.h"
 #include "model/modtext.h"
 #include "core/tables.h"
 #include "perva.h"
@@ -68,11 +69,11 @@ std::vector<std::string> unpack(const std::vector<char*>& ptrs) {
 
 // readfile - the library reads the file; 0, or LOADMPS's status after the message.
 int32_t readfile(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t format) {
-    const int32_t r = PVreadMPSFile(m, name, format);
+    const int32_t r = file_unfit(name) ? PVERR_CANNOT_OPEN : PVreadMPSFile(m, name, format);
     SETPANE0UNLOCK("", 0);
-    if (r == PVERR_CANNOT_OPEN || r == PVERR_CANNOT_READ) {
+    if (r == PVERR_CANNOT_OPEN || r == PVERR_CANNOT_READ) {   // no file there, or no text in it
         setmsgtxt(ctx, name, static_cast<int32_t>(strnlen(name, FIELD)));
-        errmsh(wa, ctx, MSG_CANNOT_OPEN);
+        errmsh(wa, ctx, r == PVERR_CANNOT_OPEN ? MSG_CANNOT_OPEN : MSG_FILE_READ);
         return 4;
     }
     if (r == PVERR_OUT_OF_MEMORY) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return 5; }

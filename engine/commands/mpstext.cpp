@@ -37,15 +37,15 @@ std::string digits(double x) {
 }
 }  // namespace
 
-// MPSNUM - the text of a finite x >= 0 (2.5, 3, 0.1E+31, 0.5E-01). A value beyond the numbers
-// that the compiler reads is written as its digits times a power of ten (0.1E+309 would not
-// read back).
+// MPSNUM - the text of a finite x >= 0 (2.5, 3, 0.1E+31, 0.5E-01). A value whose exponent the
+// compiler's reader would cut is written as its digits times a power of ten (0.1E+33 would read
+// back as 1E31).
 std::string MPSNUM(double x) {
     if (x == 0) return "0";
     const std::string t = digits(x);
     double back = 0;
     parse_double(t.data(), static_cast<int>(t.size()), back);
-    if (back >= NUMTINY && back <= NUMBIG) return t;
+    if (back >= NUMTINY && back < NUMBIG) return t;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.11E", x);   // d.dddddddddddE+xxx
     char* e = std::strchr(buf, 'E');

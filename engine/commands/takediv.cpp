@@ -9,22 +9,19 @@
 #include "core/streams.h"
 
 namespace {
-bool isdir(const std::string& name) {
-    struct stat st;
-    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 bool exists(const std::string& name) {
     struct stat st;
     return ::stat(name.c_str(), &st) == 0;
 }
-// Opens a command file for reading; a directory is not a command file.
-int32_t openread(const std::string& name) { return isdir(name) ? 0 : strm_open(name.c_str(), "rt"); }
+// Opens a command file for reading (a directory or a FIFO is no command file).
+int32_t openread(const std::string& name) { return strm_open(name.c_str(), "rt"); }
 }  // namespace
 
 // CMDOPN - opens the file named by the rest of the command line after the command word, as
 // typed; for reading, the upper-cased name is tried when no file of the typed name exists.
 // With nothing after the word the host is asked for a name. A file that cannot be opened
-// reports message 7. The name opened is left NUL-terminated at the start of the as-typed copy
+// reports message 7; one that could be written where no new file can be made beside it, 195;
+// either marks the run as failed when the file was to be written. The name opened is left NUL-terminated at the start of the as-typed copy
 // of the command line; the line is used up. Mode 1 reads; mode 3 writes a file that replaces
 // the named one only when it is complete (strm_commit); mode 4 appends, leaving the file as it
 // is; other modes write.
@@ -50,6 +47,7 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
     }
     ctx.CMDPOS = 1;
     ctx.CMDLEN = 0;
+    bool beside = false;   // the file could be written, a new file beside it not
     if (!name.empty()) {
         if (mode == 1) {
             stream = openread(name);
@@ -58,15 +56,18 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
                 if (stream) name = upper;
             }
         } else if (mode == 3) {
-            stream = strm_open_replace(name.c_str());
+            stream = strm_open_replace(name.c_str(), &beside);
         } else if (mode == 4) {
             stream = strm_open(name.c_str(), "at");
         } else {
             stream = strm_open(name.c_str(), "wt");
         }
-        if (stream == 0) {
+        if (stream == 0 && beside) {
+            errmsh(nullptr, ctx, MSG_WRITE_FAILED);
+        } else if (stream == 0) {
             setmsgtxt(ctx, name.c_str(), static_cast<int32_t>(name.size()));
             errmsh(nullptr, ctx, MSG_CANNOT_OPEN);
+            if (mode != 1) ctx.RUNERR = 1;   // a write failed
         }
     }
     size_t n = name.size() < CMDCAP - 1 ? name.size() : CMDCAP - 1;

@@ -45,7 +45,8 @@ bool probe(int64_t words) {
 // The model file a host named: its whole text handed over as the model text. A file that is
 // no text (binary bytes) gives message 49, one too large for the model text message 2.
 void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
+    const int32_t id = strm_open(name, "rt");
+    std::FILE* f = strm_file(id);
     if (!f) { setmsgtxt(ctx, name); errmsh(wa, ctx, MSG_CANNOT_OPEN); return; }
     std::string text;
     char buf[4096];
@@ -62,11 +63,11 @@ void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
     } catch (const std::bad_alloc&) {
         msg = 0;
         text.clear();
-        std::fclose(f);
+        strm_close(id);
         errmsh(wa, ctx, MSG_OUT_OF_MEMORY);
         return;
     }
-    std::fclose(f);
+    strm_close(id);
     if (msg != 0) {
         setmsgtxt(ctx, name);
         errmsh(wa, ctx, msg);

@@ -1,5 +1,6 @@
 // Lexical conversions: the name, number and integer forms of the modelling language.
 #include "lexical.h"
+#include <cmath>
 #include <cstring>
 #include <string>
 #include "core/numfmt.h"
@@ -35,8 +36,9 @@ void ENKODE(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t& pos, int32_t e
     std::memset(name + len, ' ', NAMWID - len);
 }
 
-// SCNNUM - read an unsigned real number after pos; the value is rounded from all its digits,
-// and a value beyond 1e32 (or a non-zero one below 1e-32) is out of range (NUMRANGE).
+// SCNNUM - read an unsigned real number after pos; the value is rounded from all its digits, an
+// exponent beyond NUMEXP counts as NUMEXP, and digits beyond the doubles are out of range
+// (NUMRANGE).
 void SCNNUM(TVRTYPE& ctx, const char* text, const unsigned char* block, int32_t& pos, int32_t end,
             int32_t noexp, int32_t& noluck, int32_t fromblk, double& value) {
     (void)ctx;
@@ -79,12 +81,12 @@ void SCNNUM(TVRTYPE& ctx, const char* text, const unsigned char* block, int32_t&
     }
     if (!anydig) return;
     while (ex.size() > 1 && ex[0] == '0') ex.erase(0, 1);
-    if (ex.size() > 6) ex = "999999";
+    if (ex.size() > 2 || (!ex.empty() && std::stoi(ex) > NUMEXP)) ex = std::to_string(NUMEXP);
     std::string s = (ip.empty() ? "0" : ip) + (fp.empty() ? "" : "." + fp);
     if (!ex.empty()) s += std::string("e") + esign + ex;
     double v = 0.0;
     int used = parse_double(s.data(), static_cast<int>(s.size()), v);
-    if (used != static_cast<int>(s.size()) || !(v <= NUMBIG) || (v != 0.0 && v < NUMTINY)) { noluck = NUMRANGE; return; }
+    if (used != static_cast<int>(s.size()) || !std::isfinite(v)) { noluck = NUMRANGE; return; }
     value = v;
     noluck = NUMOK;
     pos = last;

@@ -5,7 +5,11 @@
 
 // NOLUCK values of the number readers.
 enum : int32_t { NUMOK = 0, NUMNONE = 1, NUMRANGE = 2 };
-// The magnitudes of the numbers that the readers take (0 aside); others are NUMRANGE.
+// The largest exponent that the number readers take: a larger one counts as this (1E40 reads as
+// 1E32, 1E-40 as 1E-32).
+constexpr int32_t NUMEXP = 32;
+// The magnitudes (0 aside) whose exponent form 0.dddE+xx keeps an exponent that the readers take:
+// from NUMTINY up to, not including, NUMBIG.
 constexpr double NUMBIG = 1e32, NUMTINY = 1e-32;
 
 void ENKODE(int32_t* wa, TVRTYPE& ctx, const char* text, int32_t& pos, int32_t end, int32_t linval,

@@ -2,6 +2,7 @@
 #include "streams.h"
 #include "filerepl.h"
 #include "tavrxl2.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -54,14 +55,37 @@ static int32_t add(std::FILE* f, const std::string& name) {
     return static_cast<int32_t>(i);
 }
 
+// openflags - the open flags of an fopen mode ("r", "w" or "a", then "+" and "b" in any order);
+// -1 for another.
+static int openflags(const std::string& m) {
+    const bool both = m.find('+') != std::string::npos;
+    switch (m.empty() ? ' ' : m[0]) {
+        case 'r': return both ? O_RDWR : O_RDONLY;
+        case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default: return -1;
+    }
+}
+
+// skipmark - the UTF-8 byte-order mark at the start of a text file is passed over: it is no
+// character of the text.
+static void skipmark(int fd) {
+    char head[3];
+    if (::pread(fd, head, 3, 0) == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) ::lseek(fd, 3, SEEK_SET);
+}
+
 int32_t strm_open(const char* name, const char* mode) {
     std::string m;
     if (std::string(mode) == "wcr+") m = "w+";
     else for (const char* p = mode; *p; ++p) if (*p != 't') m += *p;
-    std::FILE* f = std::fopen(name, m.c_str());
-    if (!f) return 0;
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) { std::fclose(f); return 0; }
+    const int flags = openflags(m);
+    const int fd = flags < 0 ? -1 : file_open(name, flags);
+    if (fd >= 0 && flags == O_RDONLY && m.find('b') == std::string::npos) skipmark(fd);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, m.c_str());
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
     return add(f, name);
 }
 
@@ -73,18 +97,19 @@ static bool takelock(const std::string& target, int& lock) {
     return lock >= 0 || errno != ETIMEDOUT;
 }
 
-int32_t strm_open_replace(const char* name) {
+int32_t strm_open_replace(const char* name, bool* beside) {
+    if (beside) *beside = false;
     const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return 0;
-    if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device or a pipe
+    if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device, or no file at all
     int lock = -1;
     if (exists && !takelock(target, lock)) return 0;
     std::string temp;
     const int fd = repl_begin(target, temp);
     std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!f) {
+        if (beside) *beside = fd >= 0 || (exists && repl_replaceable(target));
         if (fd >= 0) { ::close(fd); repl_abandon(temp); }
         repl_unlock(lock);
         return 0;
@@ -98,7 +123,7 @@ int32_t strm_open_replace(const char* name) {
 int32_t strm_open_append(const char* name) {
     struct stat st;
     const std::string path = name, dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
-    if (::stat(name, &st) == 0 ? S_ISDIR(st.st_mode) || ::access(name, W_OK) != 0
+    if (::stat(name, &st) == 0 ? file_unfit(name) || ::access(name, W_OK) != 0
                                : errno != ENOENT || ::access(dir.c_str(), W_OK | X_OK) != 0)
         return 0;   // a file that could not be written when the text is finished
     auto mem = std::make_shared<Stream::Mem>();
@@ -132,7 +157,7 @@ StrmPlaced strm_replace_named(const char* name, const std::function<bool(const c
     const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return StrmPlaced::NoFile;
+    if (exists && file_unfit(target)) return StrmPlaced::NoFile;
     if (exists && !S_ISREG(st.st_mode)) return write(name) ? StrmPlaced::Done : StrmPlaced::Failed;
     int lock = -1;
     if (exists && !takelock(target, lock)) return StrmPlaced::NoFile;

@@ -7,12 +7,16 @@
 #include <functional>
 
 // Opens the file with an fopen mode; "t" is dropped ("rt" reads text) and "wcr+" opens as "w+".
-// Returns the stream id, 0 on failure; a directory is never opened (it cannot be read as a file).
+// A text file read (no "b", no "+") starts after a UTF-8 byte-order mark at its head.
+// Returns the stream id, 0 on failure. The open never waits, and what is no file is not opened:
+// a directory, a FIFO or a socket (a device is).
 int32_t strm_open(const char* name, const char* mode);
 // Opens a stream that replaces the named file only when it is complete: the text goes to a
 // new file beside it (beside the final target when the name is a symbolic link, which stays),
-// and strm_commit puts it in the file's place. A device or a pipe is written directly.
-int32_t strm_open_replace(const char* name);
+// and strm_commit puts it in the file's place. A device is written directly. beside, when
+// given, tells whether a failure was that of the new file beside the named one (in a folder
+// that may not be written, say) while the file itself could have been written.
+int32_t strm_open_replace(const char* name, bool* beside = nullptr);
 // Opens a stream whose text goes to the end of the named file (made when missing) in one piece
 // when strm_commit finishes it, under the writers' lock: lines of two writers never mix.
 int32_t strm_open_append(const char* name);
@@ -23,9 +27,9 @@ constexpr int STRM_LOCKWAIT = 5000;
 // them, strm_spoil); the old file is then left as it was.
 bool strm_commit(int32_t id);
 // Replaces the named file by what write puts into the file whose name it is handed (a new file
-// beside it; a device or a pipe is handed itself), under the writers' lock: NoFile when no such
-// file could be made, Failed when write returned false, NotPlaced when it could not be put in
-// place. Only Done changes the file.
+// beside it; a device is handed itself), under the writers' lock: NoFile when no such file could
+// be made (a directory or a FIFO in the file's place among them), Failed when write returned
+// false, NotPlaced when it could not be put in place. Only Done changes the file.
 enum class StrmPlaced { Done, NoFile, Failed, NotPlaced };
 StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write);
 // Marks a write to the stream as failed, once its failure was reported: strm_commit keeps none

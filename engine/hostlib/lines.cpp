@@ -161,7 +161,8 @@ const LineHost& LINEHOST() {
 // it, or by a new line read for it (the prompt "FILE NAME=" is not shown); opened as typed,
 // else with the up-cased name; mode 1 reads, 4 appends (the file stays as it is), any other
 // mode writes. A name that opens neither
-// way prints " Unable to open file"; stream 0 then, as for an empty answer. The name opened is
+// way prints " Unable to open file" (and marks the run as failed when the file was to be
+// written); stream 0 then, as for an empty answer. The name opened is
 // left NUL-terminated at the start of the as-typed copy of the command line; the line is used.
 void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
     stream = 0;
@@ -181,6 +182,7 @@ void OPNFIL(TVRTYPE& c, int32_t& stream, int32_t mode) {
     }
     if (stream == 0) {
         put_line(stdout, " Unable to open file", 20);
+        if (mode != 1) c.RUNERR = 1;   // a write failed
         return;
     }
     const size_t n = std::min<size_t>(name.size(), CMDCAP - 1);

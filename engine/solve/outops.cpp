@@ -256,9 +256,10 @@ bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, 
         errmsh(wa, ctx, MSG_TOO_MANY_FILES);
         return false;
     }
-    unit = mode == 'A' || mode == 'a' ? strm_open_append(name.c_str()) : strm_open_replace(name.c_str());
+    bool beside = false;   // the file could be written, a new file beside it not
+    unit = mode == 'A' || mode == 'a' ? strm_open_append(name.c_str()) : strm_open_replace(name.c_str(), &beside);
     if (unit == 0) {
-        errmsh(wa, ctx, MSG_FILE_OPEN);
+        errmsh(wa, ctx, beside ? MSG_WRITE_FAILED : MSG_FILE_OPEN);
         ctx.RUNERR = 1;
         return false;
     }
@@ -847,6 +848,12 @@ struct XLEND {
     ~XLEND() { XLXEXIT(&h); }
 };
 
+// sheetwrite - message 101: the workbook could not be written (it stays as it was).
+void sheetwrite(int32_t* wa, TVRTYPE& ctx, const char* book) {
+    ctx.MSGINT[0] = 1;
+    setmsgtxt(ctx, book);
+    errmsh(wa, ctx, MSG_SHEET_WRITE);
+}
 }  // namespace
 
 // EXPORTX - writes the values of model objects and the members of sets into named ranges of a
@@ -875,7 +882,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         ranges.emplace_back(rnames + b, static_cast<size_t>(std::max(0, rends[i - 1] - b)));
     }
     int32_t found = 0, mism = 0, moved = 0;
-    // export2 - values into ranges; false after message 133 when the workbook could not be saved
+    // export2 - values into ranges; false after message 101 when the workbook could not be saved
     auto export2 = [&](const std::vector<std::string>& rs, const std::vector<double>& v, const std::vector<int32_t>& st) {
         std::string packed;
         std::vector<int32_t> ends;
@@ -885,7 +892,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         }
         int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
         if (!XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t)) {
-            errmsh(wa, ctx, MSG_SHEET_INIT);
+            sheetwrite(wa, ctx, book);
             return false;
         }
         found += f;
@@ -1009,7 +1016,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             } else if (st == 1) {
                 errmsh(wa, ctx, MSG_RANGE_NOT_FOUND);
             } else if (st == 4) {
-                errmsh(wa, ctx, MSG_SHEET_INIT);
+                sheetwrite(wa, ctx, book);
                 return;
             } else if (st == 6) {
                 errmsh(wa, ctx, MSG_RANGE_DISCONTINUOUS);

@@ -5,7 +5,7 @@
 // The standard error receives, clearly marked, the text of every numbered message (SIGERROR)
 // and every @POINTER output (PUTPTRVALS). -p gives pointer N its values (N=...) or k zeros
 // (N:k); the model's @POINTER(N) reads and writes at most that many values. SIGINT asks the
-// engine to interrupt a solve.
+// engine to interrupt a solve. The run ends with status 1 when a write of it failed.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -154,5 +154,5 @@ int main(int argc, char** argv) {
     int32_t mode = 888;
     const int32_t ok = TAVRO(ctx, mode);
     std::fflush(stdout);
-    return ok == 1 && !input.refused ? 0 : 1;
+    return ok == 1 && !input.refused && ctx.RUNERR == 0 ? 0 : 1;
 }

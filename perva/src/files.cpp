@@ -59,7 +59,8 @@ int readLines(const char* name, std::vector<std::string>& lines) {
   std::fclose(f);
   if (failed) return PVERR_CANNOT_READ;
   std::string cur;
-  for (size_t i = 0; i < data.size(); ++i) {
+  const size_t mark = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;   // a UTF-8 byte-order mark
+  for (size_t i = mark; i < data.size(); ++i) {
     char c = data[i];
     if (c == '\r' || c == '\n') {
       lines.push_back(cur);

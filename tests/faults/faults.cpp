@@ -13,6 +13,8 @@
 //                                   (to choose SIZE and N)
 //   TAVRO_FAULT_FSIZE=BYTES         no file the host writes grows beyond BYTES (as under ulimit -f):
 //                                   a write past it fails as on a full disk
+//   TAVRO_FAULT_NOTEMP=1            no temporary file can be made (mkostemp fails with EACCES),
+//                                   as in a folder that may not be written
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -323,6 +325,16 @@ int PVgetSolutionStatus(pvModel model, int* st) {
 int PVgetMIPSolutionStatus(pvModel model, int* st) {
     static auto real = next<decltype(&PVgetMIPSolutionStatus)>("PVgetMIPSolutionStatus");
     return status(model, st, real(model, st));
+}
+
+int mkostemp(char* name, int flags) {
+    const char* none = std::getenv("TAVRO_FAULT_NOTEMP");
+    if (none && *none == '1') {
+        errno = EACCES;
+        return -1;
+    }
+    static auto real = next<int (*)(char*, int)>("mkostemp");
+    return real(name, flags);
 }
 
 }  // extern "C"

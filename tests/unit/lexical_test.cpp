@@ -31,15 +31,18 @@ TEST(Lexical, EnkodeNames) {
 
 TEST(Lexical, NumberReader) {
     testhost::Engine e;
+    const std::string beyond(400, '9');   // digits past the doubles
     const NumCase cases[] = {
         {".5", 0, 0, 0.5, 2}, {"5.", 0, 0, 5, 2}, {"1.5E3", 0, 0, 1500, 5}, {"2e-3", 0, 0, 0.002, 4},
         {"3E", 0, 0, 3, 1}, {"3E+x", 0, 0, 3, 1}, {"1..5", 0, 1, 0, 0}, {"-1", 0, 1, 0, 0},
         {"3E2", 1, 0, 3, 1}, {"  42 ", 0, 0, 42, 4}, {"1.5.2", 0, 0, 1.5, 3}, {"X", 0, 1, 0, 0},
-        // every digit counts: 32 digits keep their magnitude; 35 are beyond the range
+        // every digit counts: 32 and 35 digits keep their magnitude; 400 are beyond the doubles
         {"12345678901234567890123456789012", 0, 0, 1.2345678901234567890e31, 32},
-        {"12345678901234567890123456789012345", 0, 2, 0, 0},
-        {"1E40", 0, 2, 0, 0}, {"1E-40", 0, 2, 0, 0}, {"0E99", 0, 0, 0, 4}, {"1E32", 0, 0, 1e32, 4},
-        {"1E9999999", 0, 2, 0, 0},
+        {"12345678901234567890123456789012345", 0, 0, 1.2345678901234567890e34, 35},
+        {beyond.c_str(), 0, 2, 0, 0},
+        // an exponent beyond 32 counts as 32
+        {"1E40", 0, 0, 1e32, 4}, {"1E-40", 0, 0, 1e-32, 5}, {"0E99", 0, 0, 0, 4}, {"1E32", 0, 0, 1e32, 4},
+        {"1E9999999", 0, 0, 1e32, 9}, {"2.5E-301", 0, 0, 2.5e-32, 8}, {"15E33", 0, 0, 1.5e33, 5},
     };
     for (auto& c : cases) {
         std::string t = c.text;

@@ -1,7 +1,8 @@
 // Data-section loaders: @TEXT files, member lists, value distribution and @POINTER arguments.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -58,32 +59,47 @@ TEST(Loaders, TextFileValuesAndCounts) {
     EXPECT_EQ(st, 1);
 }
 
-// One line of 32 MiB of blanks between numbers, from a pipe, is read within 16 MiB: the line is
-// never held whole (it is twice what the reader may take).
+// One line of 32 MiB of blanks between numbers is read within 16 MiB: the line is never held
+// whole (it is twice what the reader may take).
 TEST(Loaders, TextFileLineOfAnyLengthInBoundedMemory) {
     Compiled m({"END"});
-    const std::string fifo = testing::TempDir() + "tavro_rddatf_fifo_" + std::to_string(::getpid());
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        std::FILE* f = std::fopen(fifo.c_str(), "w");
-        if (!f) _exit(1);
+    const std::string file = testing::TempDir() + "tavro_rddatf_long_" + std::to_string(::getpid());
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
         const std::string blanks(1 << 20, ' ');
         std::fputs("1 2 3", f);
         for (int k = 0; k < 32; ++k) std::fwrite(blanks.data(), 1, blanks.size(), f);
         std::fputs("-\t 4\n5", f);
-        _exit(std::fclose(f) == 0 ? 0 : 1);
+        ASSERT_EQ(std::fclose(f), 0);
     }
     int32_t hk = 0;
     setblk(ELINT, 1, m.wa, m.c, hk);
     iput(m.wa, m.c, hk, 1, 0);
     EXPECT_EQ(bounded([&] {
         int32_t hv = 0, hn = 0, ntok = 0, status = -1;
-        RDDATF(m.wa, m.c, fifo.c_str(), 1, 5, hk, hv, hn, ntok, status);
+        RDDATF(m.wa, m.c, file.c_str(), 1, 5, hk, hv, hn, ntok, status);
         return status == 0 && ntok == 5 && dget(m.wa, m.c, hv, 4) == -4 && dget(m.wa, m.c, hv, 5) == 5;
     }, 16u << 20), 0);
-    ::kill(writer, SIGKILL);   // a writer left waiting for a reader that failed
-    ::waitpid(writer, nullptr, 0);
+    std::remove(file.c_str());
+}
+
+// A FIFO in place of a data file is refused at once, whether or not a program writes into it:
+// the open never waits for one.
+TEST(Loaders, TextFileFifoRefused) {
+    Compiled m({"END"});
+    const std::string fifo = testing::TempDir() + "tavro_rddatf_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int32_t hk = 0;
+    setblk(ELINT, 1, m.wa, m.c, hk);
+    iput(m.wa, m.c, hk, 1, 0);
+    int32_t hv = 0, hn = 0, ntok = 0, status = -1;
+    RDDATF(m.wa, m.c, fifo.c_str(), 1, 1, hk, hv, hn, ntok, status);
+    EXPECT_EQ(status, 1);
+    const int writer = ::open(fifo.c_str(), O_RDWR);   // a writer is there
+    RDDATF(m.wa, m.c, fifo.c_str(), 1, 1, hk, hv, hn, ntok, status);
+    EXPECT_EQ(status, 1);
+    ::close(writer);
     std::remove(fifo.c_str());
 }
 

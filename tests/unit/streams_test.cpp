@@ -68,7 +68,7 @@ TEST(Writers, ConcurrentReplacingAndAppendingLandWhole) {
     const std::string replaced = dir + "/replaced.txt", appended = dir + "/appended.txt";
     std::ofstream(replaced) << "old\n";
     std::ofstream(appended) << "old\n";
-    writers(replaced, strm_open_replace);
+    writers(replaced, [](const char* name) { return strm_open_replace(name); });
     writers(appended, strm_open_append);
     const auto r = lines(replaced);
     EXPECT_EQ(r.size(), static_cast<size_t>(LINES));
