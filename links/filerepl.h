@@ -45,6 +45,6 @@ int repl_lock(const std::string& target, int millis);
 void repl_unlock(int fd);
 // repl_append - appends n bytes to the named file (made when missing) in one piece under the
 // writers' lock, waiting at most millis for another writer; on the disk before it returns. False
-// when it failed: the file is then cut back to what it held. A device or a pipe is written as it
-// is, without a lock.
+// when it failed: the file is then cut back to what it held. A device is written as it is,
+// without a lock; what file_open refuses is not written.
 bool repl_append(const std::string& name, const char* data, size_t n, int millis);
