@@ -20,6 +20,7 @@
 #include <cstring>
 #include "commands/commands.h"
 #include "core/context.h"
+#include "core/hugeheap.h"
 #include "core/io.h"
 #include "core/link.h"
 #include "core/messages.h"
@@ -160,7 +161,8 @@ void CTAVROApp::ReportStartupError(int32_t code) {
 }
 
 // AllocateWorkingMemory - the request when it can be had; otherwise the largest block found
-// by bisection, less what the rest of the program needs. 0 when nothing useful is left.
+// by bisection, less what the rest of the program needs. 0 when nothing useful is left. The
+// array is backed by huge pages where the kernel gives them, as the console's is.
 int64_t CTAVROApp::AllocateWorkingMemory(int64_t request, int32_t** array) {
     *array = nullptr;
     void* p = std::malloc(static_cast<size_t>(kMinArray));
@@ -168,6 +170,7 @@ int64_t CTAVROApp::AllocateWorkingMemory(int64_t request, int32_t** array) {
     std::free(p);
     if (void* full = std::calloc(static_cast<size_t>(request), 1)) {
         *array = static_cast<int32_t*>(full);
+        hugePages(full, static_cast<size_t>(request));
         return request;
     }
     if (request - kMinArray <= 10000) return 0;
@@ -181,7 +184,9 @@ int64_t CTAVROApp::AllocateWorkingMemory(int64_t request, int32_t** array) {
     if (size < kMinArray) return 0;
     size -= size % 8;
     *array = static_cast<int32_t*>(std::calloc(static_cast<size_t>(size), 1));
-    return *array ? size : 0;
+    if (!*array) return 0;
+    hugePages(*array, static_cast<size_t>(size));
+    return size;
 }
 
 // RunUpdateCheck - asks the update library and remembers its answer.

@@ -205,7 +205,7 @@ const std::vector<PasteFunctionGroup>& PasteFunctionGroups() {
                                 "@WARN( 'text', logical_condition)"}},
         };
         std::vector<PasteFunctionGroup> g;
-        int32_t id = 32788;
+        int32_t id = kPasteFunctionFirstId;
         for (const auto& [title, items] : texts) {
             PasteFunctionGroup grp{title, {}};
             for (const char* t : items) grp.items.push_back({id++, t});

@@ -64,7 +64,9 @@ QStringList FilterPieces(const QString& filter);
 bool DoFileDialog(bool open, QString& path, const QString& title, int32_t helpContext, const QString& defaultExt,
                   int filterIndex, const QString& filter);
 
-// The Paste Function submenu: (group, items) with each item's command id and text.
+// The Paste Function submenu: (group, items) with each item's command id and text. The ids
+// run from kPasteFunctionFirstId in a block of their own, clear of every other command's id.
+constexpr int32_t kPasteFunctionFirstId = 41000;
 struct PasteFunctionItem { int32_t id; const char* text; };
 struct PasteFunctionGroup { const char* title; std::vector<PasteFunctionItem> items; };
 const std::vector<PasteFunctionGroup>& PasteFunctionGroups();

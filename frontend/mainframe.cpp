@@ -210,8 +210,9 @@ void CMainStatusBar::SetPane0Text(const QString& text) {
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("TAVRO"));
-    setWindowIcon(appIcon());
-    QApplication::setWindowIcon(appIcon());   // every dialog's too
+    const QIcon icon = appIcon();
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);   // every dialog's too
     mdi_ = new QMdiArea;
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -720,6 +720,63 @@ private slots:
         QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Sans"));
     }
 
+    // Every command in the menus has an id of its own, which names that command and no other.
+    // Each Paste Function entry is in its menu, and choosing it (from the menu, or by its id)
+    // pastes its template and runs no other command.
+    void menuIdsDistinct() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        QStringList clashes, missing;
+        QString text, expected = QStringLiteral("X =");
+        int othersRun = 0, entries = 0;
+        run(*app, {[&] {
+            CMainFrame* f = app->mainFrame();
+            QMenu* paste = f->findChild<QMenu*>(QStringLiteral("PasteFunctionMenu"));
+            QMap<int, QAction*> byId;
+            QList<QAction*> pasteEntries;
+            std::function<void(QMenu*, bool)> walk = [&](QMenu* m, bool inPaste) {
+                for (QAction* a : m->actions()) {
+                    if (a->menu()) { walk(a->menu(), inPaste || a->menu() == paste); continue; }
+                    if (a->isSeparator() || !a->data().isValid()) continue;
+                    const int id = a->data().toInt();
+                    QAction* registered = app->action(id);
+                    if ((byId.contains(id) && byId[id] != a) || (registered && registered != a))
+                        clashes << QStringLiteral("%1 %2").arg(id).arg(a->text());
+                    byId[id] = a;
+                    if (inPaste) pasteEntries << a;
+                    else QObject::connect(a, &QAction::triggered, [&othersRun] { ++othersRun; });
+                }
+            };
+            for (QAction* m : f->menuBar()->actions())
+                if (m->menu()) walk(m->menu(), false);
+            for (QAction* m : paste->actions()) {
+                m->menu()->adjustSize();
+                snap(m->menu(), QStringLiteral("paste-") + m->text().remove(QLatin1Char('&')));
+            }
+            CTextView* v = app->activeTextView();
+            QTest::keyClicks(v, expected);
+            for (const PasteFunctionGroup& g : PasteFunctionGroups())
+                for (const PasteFunctionItem& i : g.items) {
+                    const QString t = QString::fromLatin1(i.text);
+                    auto it = std::find_if(pasteEntries.begin(), pasteEntries.end(),
+                                           [&t](QAction* a) { return a->text().remove(QLatin1Char('&')) == t; });
+                    if (it == pasteEntries.end() || app->action(i.id) != *it) { missing << t; continue; }
+                    (entries++ % 2 ? app->action(i.id) : *it)->trigger();
+                    expected += QLatin1Char(' ') + t;
+                }
+            text = v->toPlainText();
+            snap(f, QStringLiteral("pasted"));
+            discard(*app);
+        }});
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        QCOMPARE(entries, 51);
+        QCOMPARE(text, expected);
+        QCOMPARE(othersRun, 0);
+        QCOMPARE(errors_.size(), size_t(0));
+    }
+
     // Past the colouring line limit: an opened file is left uncoloured with one question, and
     // a coloured window that grows too long asks until OK takes its colours away.
     void colouringLimit() {
