@@ -426,7 +426,9 @@ class GlobalSearch {
 
   // within - true when x meets every row within share of the feasibility tolerance relative
   // to the row's scale (at least floor), each bound within the tolerance relative to its
-  // size, and holds whole numbers in the integer columns
+  // size, and holds whole numbers in the integer columns. A row missed at a point where the
+  // evaluator works it out only through its caps is missed whatever its scale: the scale of
+  // an @EXP held at 1E30 is the cap's.
   bool within(const std::vector<double>& x, double floor, double share) {
     const double ftol = s.ftol;
     for (int j = 0; j < n; ++j) {
@@ -440,7 +442,9 @@ class GlobalSearch {
       if (rows.value(i, x.data(), &v)) return false;
       double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
                    : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
-      if (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
+      if (off > 0 && (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data()))) ||
+                      im.capped(x.data(), i)))
+        return false;
     }
     return true;
   }
