@@ -278,8 +278,14 @@ std::vector<Poly> polynomials(IntervalRow& r) {
     const int32_t* a = r.operands(i);
     const Ival& v = r.value(i);
     Poly& o = p[i];
-    // each node is the operand of one other alone, so operands are taken over, not copied
-    auto take = [&](int t) { return a[0] == a[1] && t == 0 ? p[a[t]] : std::move(p[a[t]]); };
+    // each node is the operand of one other alone, so operands are taken over, not copied (and
+    // are no polynomial after)
+    auto take = [&](int t) {
+      if (a[0] == a[1] && t == 0) return p[a[t]];
+      Poly q = std::move(p[a[t]]);
+      p[a[t]].ok = false;
+      return q;
+    };
     auto both = [&]() { return r.count(i) == 2 && p[a[0]].ok && p[a[1]].ok; };
     if (r.single(i) == -1 && v.lo == v.hi && std::isfinite(v.lo)) {
       o.ok = true;
@@ -421,6 +427,109 @@ bool expSum(IntervalRow& r, const std::vector<int>& c, int i) {
   return walk(walk, i) && some;
 }
 
+// nodeRange - the range of node i of the row's tree on box: its forward pass's, narrowed where
+// the node is affine to its polynomial's range, whose ends are summed exactly where they can be
+// (X - 0.67 for X >= 0.67 starts at 0, where the pass's outward rounding starts it below).
+Ival nodeRange(IntervalRow& r, const std::vector<Poly>& poly, const Ival* box, int i) {
+  const Ival v = r.value(i);
+  const Poly& p = poly[i];
+  if (!p.ok || p.degree() > 1) return v;
+  double lo = p.c.lo, hi = p.c.hi;
+  for (auto& [j, a] : p.lin) {
+    if (!std::isfinite(a.lo) || !std::isfinite(a.hi)) return v;
+    double l = Ival::kInf, h = -Ival::kInf;
+    for (double k : {a.lo, a.hi})
+      for (double e : {box[j].lo, box[j].hi}) {
+        const Ival t = k == 0 ? Ival(0) : std::isfinite(e) ? productOf(Ival(k), Ival(e))
+                                        : Ival((k > 0) == (e > 0) ? Ival::kInf : -Ival::kInf);
+        l = std::min(l, t.lo), h = std::max(h, t.hi);
+      }
+    lo = sumOf(Ival(lo), Ival(l)).lo, hi = sumOf(Ival(hi), Ival(h)).hi;
+  }
+  return Ival(std::max(v.lo, lo), std::min(v.hi, hi));
+}
+
+// composed - the curvature of node i of the row's tree by the rules of composition from its
+// operands' (c), with its excess (ex), both set in place.
+void composed(IntervalRow& r, const std::vector<Poly>& poly, const Ival* box, std::vector<int>& c,
+              std::vector<double>& ex, int i) {
+  using namespace tavops;
+  const int32_t* a = r.operands(i);
+  auto fixed = [&](int t) { return r.single(t) == -1; };
+  c[i] = CURVED;
+  ex[i] = 0;
+  auto E = [&](int t) { return ex[a[t]]; };
+  // sums, constant multiples and the greatest or least of terms carry their operands' excess
+  // (into ex[i]); an operation that bends its operands needs them exact
+  const int32_t op = r.op(i);
+  const bool carried = op == PLUS || op == MINUS || op == NEGATE || op == MAX || op == MIN ||
+                       (op == MULTIPLY && (fixed(a[0]) || fixed(a[1]))) ||
+                       (op == DIVIDE && fixed(a[1]));
+  auto C = [&](int t) { return c[a[t]]; };
+  auto R = [&](int t) { return nodeRange(r, poly, box, a[t]); };
+  // the constant value of operand t (false when it varies)
+  auto K = [&](int t, double* k) {
+    *k = R(t).lo;
+    return fixed(a[t]) && R(t).lo == R(t).hi && std::isfinite(*k);
+  };
+  auto scaled = [](int cv, double k) { return k == 0 ? AFFINE : k > 0 ? cv : flip(cv); };
+  double k;
+  int shape, mono;
+  switch (r.op(i)) {
+    case PLUS: c[i] = sum(C(0), C(1)), ex[i] = sumUp(E(0), E(1)); break;
+    case MINUS: c[i] = sum(C(0), flip(C(1))), ex[i] = sumUp(E(0), E(1)); break;
+    case NEGATE: c[i] = flip(C(0)), ex[i] = E(0); break;
+    case MULTIPLY:
+      if (K(0, &k)) c[i] = scaled(C(1), k), ex[i] = productUp(E(1), std::fabs(k));
+      else if (K(1, &k)) c[i] = scaled(C(0), k), ex[i] = productUp(E(0), std::fabs(k));
+      else if (a[0] == a[1] || (r.op(a[0]) == PUSHVAR && r.op(a[1]) == PUSHVAR &&
+                                r.column(a[0]) == r.column(a[1])))
+        c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0));
+      else if ((shape = entropyShape(r, poly, a[0], a[1])) != CURVED ||
+               (shape = entropyShape(r, poly, a[1], a[0])) != CURVED)
+        c[i] = shape;
+      break;
+    case DIVIDE:
+      if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = quotientUp(E(0), std::fabs(k));
+      else if (K(0, &k) && powerShape(-1, R(1).lo, R(1).hi, &shape, &mono))
+        c[i] = scaled(compose(shape, mono, C(1)), k);
+      break;
+    case POWER:
+      if (K(1, &k)) {
+        if (powerShape(k, R(0).lo, R(0).hi, &shape, &mono)) c[i] = compose(shape, mono, C(0));
+      } else if (K(0, &k) && k > 0) {
+        c[i] = k == 1 ? AFFINE : compose(CONVEX, k > 1 ? 1 : -1, C(1));
+      }
+      break;
+    case EXP: c[i] = compose(CONVEX, 1, C(0)); break;
+    case LN:
+      if (C(0) == CONVEX && E(0) == 0 && expSum(r, c, a[0])) c[i] = CONVEX;
+      else if (R(0).lo > 0) c[i] = compose(CONCAVE, 1, C(0));
+      break;
+    case SQRT:
+      if (R(0).lo >= 0) c[i] = compose(CONCAVE, 1, C(0));
+      break;
+    case ABS: c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0)); break;
+    case MAX: case MIN: {
+      // the greatest of convex terms is convex, the least of concave ones concave
+      int want = r.op(i) == MAX ? CONVEX : CONCAVE;
+      c[i] = want;
+      for (int t = 0; t < r.count(i); ++t) {
+        if (C(t) != AFFINE && C(t) != want) c[i] = CURVED;
+        ex[i] = sumUp(ex[i], E(t));
+      }
+      break;
+    }
+    default: break;
+  }
+  if (!carried) {
+    ex[i] = 0;
+    for (int t = 0; t < r.count(i); ++t)
+      if (E(t) > 0) c[i] = CURVED;
+  }
+  if (c[i] != CURVED && !(ex[i] < Ival::kInf)) c[i] = CURVED;
+}
+
 // codeCurvature - the curvature of a coded row's tree on box, which its forward pass last
 // saw, and its excess (see rowCurvature).
 int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
@@ -440,85 +549,22 @@ int codeCurvature(IntervalRow& r, const Ival* box, double* excess) {
     if (!poly[i].ok)
       for (int t = 0; t < r.count(i); ++t) asked[r.operands(i)[t]] = 1;
   for (int i = 0; i < N; ++i) {
-    const int32_t* a = r.operands(i);
     if (fixed(i) || r.op(i) == PUSHVAR) {
       c[i] = AFFINE;
       continue;
     }
     if (poly[i].ok && asked[i]) {
       c[i] = formCurvature(formShape(poly[i].quad), box, &ex[i]);
+      if (c[i] != CURVED && ex[i] == 0) continue;
+      // a form whose Hessian test needs a shift (the square of an affine form has no room to
+      // spare) or fails: the rules may prove its shape exactly
+      const int fc = c[i];
+      const double fe = ex[i];
+      composed(r, poly, box, c, ex, i);
+      if (c[i] == CURVED || (fc != CURVED && ex[i] >= fe)) c[i] = fc, ex[i] = fe;
       continue;
     }
-    auto E = [&](int t) { return ex[a[t]]; };
-    // sums, constant multiples and the greatest or least of terms carry their operands' excess
-    // (into ex[i]); an operation that bends its operands needs them exact
-    const int32_t op = r.op(i);
-    const bool carried = op == PLUS || op == MINUS || op == NEGATE || op == MAX || op == MIN ||
-                         (op == MULTIPLY && (fixed(a[0]) || fixed(a[1]))) ||
-                         (op == DIVIDE && fixed(a[1]));
-    auto C = [&](int t) { return c[a[t]]; };
-    auto R = [&](int t) { return r.value(a[t]); };
-    // the constant value of operand t (false when it varies)
-    auto K = [&](int t, double* k) {
-      *k = R(t).lo;
-      return fixed(a[t]) && R(t).lo == R(t).hi && std::isfinite(*k);
-    };
-    auto scaled = [](int cv, double k) { return k == 0 ? AFFINE : k > 0 ? cv : flip(cv); };
-    double k;
-    int shape, mono;
-    switch (r.op(i)) {
-      case PLUS: c[i] = sum(C(0), C(1)), ex[i] = sumUp(E(0), E(1)); break;
-      case MINUS: c[i] = sum(C(0), flip(C(1))), ex[i] = sumUp(E(0), E(1)); break;
-      case NEGATE: c[i] = flip(C(0)), ex[i] = E(0); break;
-      case MULTIPLY:
-        if (K(0, &k)) c[i] = scaled(C(1), k), ex[i] = productUp(E(1), std::fabs(k));
-        else if (K(1, &k)) c[i] = scaled(C(0), k), ex[i] = productUp(E(0), std::fabs(k));
-        else if (a[0] == a[1] || (r.op(a[0]) == PUSHVAR && r.op(a[1]) == PUSHVAR &&
-                                  r.column(a[0]) == r.column(a[1])))
-          c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0));
-        else if ((shape = entropyShape(r, poly, a[0], a[1])) != CURVED ||
-                 (shape = entropyShape(r, poly, a[1], a[0])) != CURVED)
-          c[i] = shape;
-        break;
-      case DIVIDE:
-        if (K(1, &k) && k != 0) c[i] = scaled(C(0), k), ex[i] = quotientUp(E(0), std::fabs(k));
-        else if (K(0, &k) && powerShape(-1, R(1).lo, R(1).hi, &shape, &mono))
-          c[i] = scaled(compose(shape, mono, C(1)), k);
-        break;
-      case POWER:
-        if (K(1, &k)) {
-          if (powerShape(k, R(0).lo, R(0).hi, &shape, &mono)) c[i] = compose(shape, mono, C(0));
-        } else if (K(0, &k) && k > 0) {
-          c[i] = k == 1 ? AFFINE : compose(CONVEX, k > 1 ? 1 : -1, C(1));
-        }
-        break;
-      case EXP: c[i] = compose(CONVEX, 1, C(0)); break;
-      case LN:
-        if (C(0) == CONVEX && E(0) == 0 && expSum(r, c, a[0])) c[i] = CONVEX;
-        else if (R(0).lo > 0) c[i] = compose(CONCAVE, 1, C(0));
-        break;
-      case SQRT:
-        if (R(0).lo >= 0) c[i] = compose(CONCAVE, 1, C(0));
-        break;
-      case ABS: c[i] = compose(CONVEX, R(0).lo >= 0 ? 1 : R(0).hi <= 0 ? -1 : 0, C(0)); break;
-      case MAX: case MIN: {
-        // the greatest of convex terms is convex, the least of concave ones concave
-        int want = r.op(i) == MAX ? CONVEX : CONCAVE;
-        c[i] = want;
-        for (int t = 0; t < r.count(i); ++t) {
-          if (C(t) != AFFINE && C(t) != want) c[i] = CURVED;
-          ex[i] = sumUp(ex[i], E(t));
-        }
-        break;
-      }
-      default: break;
-    }
-    if (!carried) {
-      ex[i] = 0;
-      for (int t = 0; t < r.count(i); ++t)
-        if (E(t) > 0) c[i] = CURVED;
-    }
-    if (c[i] != CURVED && !(ex[i] < Ival::kInf)) c[i] = CURVED;
+    composed(r, poly, box, c, ex, i);
   }
   *excess = c[N - 1] == CURVED ? 0 : ex[N - 1];
   return c[N - 1];

@@ -271,6 +271,10 @@ class GlobalSearch {
     std::vector<int> curv;
     std::vector<double> excess;
     if (!best.empty() && convexModel(im, root.b.data(), curv, excess)) {
+      if (convexOptimum(excess)) {
+        root.bound = fbest;
+        return;
+      }
       // every local optimum of a convex model is global: its rows and objective linearised at
       // the incumbent (moved into the box) bound the whole box, and no split is needed where
       // that bound meets it
@@ -279,6 +283,23 @@ class GlobalSearch {
       double lp;
       if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv, &excess) == RELAX_BOUND) root.bound = lp;
     }
+  }
+
+  // convexOptimum - true when the model is convex on the root box with no shift in its proof
+  // (excess) and the incumbent, a local solve's optimum, passes the check of a KKT point,
+  // polished onto its rows and bounds where it must be: every better point lies in the box, and
+  // a KKT point of a convex model has none. The checked point becomes the incumbent where it is
+  // no worse, and the lesser of the two values the bound.
+  bool convexOptimum(const std::vector<double>& excess) {
+    if (!bestAt.optimum || std::any_of(excess.begin(), excess.end(), [](double e) { return e != 0; }))
+      return false;
+    NlpPoint q{bestAt.x, bestAt.zl, bestAt.zu, bestAt.lam, {}};
+    double f;
+    if (!polishPoint(m, rows, q) || !feasible(q.x) || rows.value(M, q.x.data(), &f) || !std::isfinite(f))
+      return false;
+    if (m.sense * f <= fbest) best = q.x;
+    fbest = std::min(fbest, m.sense * f);
+    return true;
   }
 
   // search - boxes taken from the pool until none can better the incumbent, or the search is
@@ -396,6 +417,7 @@ class GlobalSearch {
       if (incumbent && feasible(px)) {
         fbest = m.sense * fx;
         best = px;
+        bestAt = LocalPoint();
       } else if (within(px, 1.0, 1.0)) {
         fnear = m.sense * fx;
         near.x = px;
@@ -426,7 +448,9 @@ class GlobalSearch {
 
   // within - true when x meets every row within share of the feasibility tolerance relative
   // to the row's scale (at least floor), each bound within the tolerance relative to its
-  // size, and holds whole numbers in the integer columns
+  // size, and holds whole numbers in the integer columns. A row missed at a point where the
+  // evaluator works it out only through its caps is missed whatever its scale: the scale of
+  // an @EXP held at 1E30 is the cap's.
   bool within(const std::vector<double>& x, double floor, double share) {
     const double ftol = s.ftol;
     for (int j = 0; j < n; ++j) {
@@ -440,7 +464,9 @@ class GlobalSearch {
       if (rows.value(i, x.data(), &v)) return false;
       double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
                    : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
-      if (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data())))) return false;
+      if (off > 0 && (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data()))) ||
+                      im.capped(x.data(), i)))
+        return false;
     }
     return true;
   }
@@ -465,6 +491,7 @@ class GlobalSearch {
       fbest = m.sense * p.f;
       best = p.x;
       bestLam = p.lam, lamNew = true;
+      bestAt = p;
     } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
       fnear = m.sense * p.f;
       near = p;
@@ -490,6 +517,7 @@ class GlobalSearch {
     if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
       fbest = m.sense * fx;
       best = p;
+      bestAt = LocalPoint();
     }
   }
 
@@ -853,6 +881,7 @@ class GlobalSearch {
   std::unique_ptr<LagrangianBound> lagrangian;
   std::vector<double> bestLam;
   bool lamNew = false;
+  LocalPoint bestAt;  // the local solve's point that is the incumbent (none where another is)
   int lagrMisses = 0;  // boxes in a row whose best bound was not the Lagrangian's
   // a local solve's point that meets the rows only within the absolute tolerance: the answer
   // when no incumbent turns up, never a proven one
@@ -1280,3 +1309,4 @@ int solveGlobal(pvModelRec& m, int* status) {
   m.convexKnown = false;
   return code;
 }
+

@@ -735,12 +735,12 @@ double IntervalModel::rowScale(int row, const double* x) {
   return s;
 }
 
-bool IntervalModel::capped(const double* x) {
+bool IntervalModel::capped(const double* x, int row) {
   using namespace tavops;
   const double lninf = std::log(INFVAL);
   auto beyond = [](const Ival& v) { return !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi); };
   for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
-  for (int r = 0; r <= m_.m; ++r) {
+  for (int r = row < 0 ? 0 : row; r <= (row < 0 ? m_.m : row); ++r) {
     if (!code_[r]) {
       if (beyond(natural(r, ptbox_.data(), nullptr, nullptr))) return true;
       continue;

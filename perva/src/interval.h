@@ -144,8 +144,9 @@ class IntervalModel {
   double rowScale(int row, const double* x);
   // capped - true when a row or the objective is worked out at the point x only through the
   // evaluator's caps: an @EXP held at 1E30 (its argument beyond the logarithm of that), or a
-  // part that is not finite. Its value there is then the cap's, not the function's.
-  bool capped(const double* x);
+  // part that is not finite. Its value there is then the cap's, not the function's. With row
+  // (0..m, m the objective) that row alone.
+  bool capped(const double* x, int row = -1);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).

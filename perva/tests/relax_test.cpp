@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         CurvatureCase{"ReciprocalOfConvex", "1 1 x0 2 ^ + /", {-2}, {2}, CURVED},
         CurvatureCase{"SquareOfConvex", "x0 2 ^ 1 + 2 ^ 2 x0 * -", {-2}, {2}, CONVEX},
         CurvatureCase{"RootOfAffine", "x0 1 + 0.5 ^ 3 * x0 -", {0}, {8}, CONCAVE},
+        // x - 0.67 starts at 0 exactly for x >= 0.67, where the power is defined
+        CurvatureCase{"PowerFromItsBound", "x0 0.67 - 1.5 ^", {0.67}, {3.21}, CONVEX},
+        CurvatureCase{"PowerBelowItsBound", "x0 0.67 - 1.5 ^", {0.66}, {3.21}, CURVED},
         CurvatureCase{"MaxOfConvex", "x0 2 ^ x1 x0 - MAX:2", {-2, -2}, {2, 2}, CONVEX},
         CurvatureCase{"Sine", "x0 SIN", {0.5}, {2.5}, CURVED},
         // x ln(x / L) for L affine, x > 0: the perspective of -ln; and its weighted sums
@@ -241,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
 // shift costs over the box (how far the row may fall below a tangent): none for exact positive
 // definite forms, a hair for a singular one, at least the true fall where a coefficient of
 // -1.85e-17 hides in rounding on a box of width 2e8; under an operation that bends it, only an
-// exact form keeps its shape.
+// exact form keeps its shape. The square of an affine form, singular too, is convex by the rules
+// of composition with no excess, and bent by @EXP keeps its shape.
 TEST(Curvature, ClaimsAShapeWithItsExcess) {
   struct Case {
     const char* code;
@@ -250,10 +254,13 @@ TEST(Curvature, ClaimsAShapeWithItsExcess) {
     double least, most;  // the excess's range
   } cases[] = {
       {"x0 2 ^ x1 2 ^ + x0 x1 * +", {-1, -1}, {1, 1}, CONVEX, 0, 0},
-      {"x0 x1 - 2 ^", {-1, -1}, {1, 1}, CONVEX, 1e-300, 1e-12},
-      {"x0 x1 - 2 ^ NEG 3 *", {-1, -1}, {1, 1}, CONCAVE, 1e-300, 1e-12},
+      {"x0 2 ^ x1 2 ^ + x0 x1 * 2 * -", {-1, -1}, {1, 1}, CONVEX, 1e-300, 1e-12},
+      {"x0 2 ^ x1 2 ^ + x0 x1 * 2 * - NEG 3 *", {-1, -1}, {1, 1}, CONCAVE, 1e-300, 1e-12},
       {"x0 2 ^ 0.3333333333333333 * x0 2 ^ 3 / - x1 2 ^ +", {-1e8, -1}, {1e8, 1}, CONVEX, 0.185, 1e3},
-      {"x0 x1 - 2 ^ EXP", {-1, -1}, {1, 1}, CURVED, 0, 0},
+      {"x0 2 ^ x1 2 ^ + x0 x1 * 2 * - EXP", {-1, -1}, {1, 1}, CURVED, 0, 0},
+      {"x0 x1 - 2 ^", {-1, -1}, {1, 1}, CONVEX, 0, 0},
+      {"x0 x1 - 2 ^ NEG 3 *", {-1, -1}, {1, 1}, CONCAVE, 0, 0},
+      {"x0 x1 - 2 ^ EXP", {-1, -1}, {1, 1}, CONVEX, 0, 0},
       {"x0 2 ^ 1 + EXP", {-1}, {1}, CONVEX, 0, 0},
   };
   for (const Case& c : cases) {
