@@ -39,7 +39,8 @@ void finiteCurves(std::vector<double>& hv) {
 
 // onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
 // larger of their values and, where bySize holds, the sizes the data give them) of a bound
-// onto it, or that their slope pushes onto one (pushedBound, with r's multipliers), and marks
+// onto it, or that their slope pushes onto one (pushedBound, with r's multipliers: a point
+// without them, whose rows may hold its columns where they are, is pushed nowhere), and marks
 // the rows that then hold at equality within near of their terms' size (or, by the sizes,
 // 1e-9 of their terms where the columns reach); false where a row cannot be evaluated.
 bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow,
@@ -52,7 +53,7 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   lam.resize(M, 0.0);
   rows.jacPattern(ir.data(), jc.data());
   rows.hessPattern(hr.data(), hc.data());
-  bool slopes = !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
+  bool slopes = (int)r.lam.size() >= M && !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
                 !rows.hessian(x.data(), m.sense, lam.data(), hv.data());
   finiteCurves(hv);
   std::vector<double> balance(n, 0.0);
