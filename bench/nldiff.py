@@ -462,7 +462,9 @@ def generate_roots(seed, index):
         m.lo.append(a)
         m.hi.append(b)
         m.rows.append((e, "=", rhs))
-        choices.append([rt for rt in roots if float(a) <= rt <= float(b)])
+        if e[0] == "sin":                          # its roots repeat every 2 pi, beyond those listed
+            roots = sorted({rt + k * 2 * math.pi for rt in roots for k in (-1, 0, 1)})
+        choices.append(sorted({rt for rt in roots if float(a) <= rt <= float(b)}))
     sign = rng.choice([1, -1])
     m.sense = "MIN" if sign == 1 else "MAX"
     obj = [(signed(rng, 0.2, 3), var(i)) for i in range(k)]
@@ -533,9 +535,8 @@ def check_roots(m, res):
     obj = res["objective"]
     if obj is None:
         return "no objective printed"
-    _, cols, _ = report(res["text"])
-    x = [printed(cols[difftest.name(i)][0])[0] if difftest.name(i) in cols else math.nan
-         for i in range(len(m.lo))]
+    # (the values as parsed from the report, which prints no reduced costs where it has no duals)
+    x = [res["values"].get(difftest.name(i), math.nan) for i in range(len(m.lo))]
     near = lambda v, xx: abs(v - obj) <= 1e-6 * max(1.0, abs(v)) and \
         all(abs(a - b) <= 1e-6 * max(1.0, abs(b)) for a, b in zip(x, xx))
     if res["global"]:
