@@ -17,12 +17,17 @@ namespace {
 // within twice the step its curvature (curve) allows: -1 the lower, 1 the upper, 0 none. A
 // column so held ends a little inside where the solver's units make that distance small,
 // however large it is against the column's own values; one that a row holds leaves over only
-// the solver's error.
+// the solver's error. A column that does not curve is pushed onto a bound within 1e-6 of the
+// larger of 1 and the bound (a value near a bound of 0 is no measure of the distance).
 int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
                 double balance) {
-  if (!(curve > 0) || !(std::fabs(red) > 1e-2 * balance)) return 0;
-  if (red > 0 && m.lb[j] > -PV_INFINITY && (x - m.lb[j]) * curve <= 2 * red) return -1;
-  if (red < 0 && m.ub[j] < PV_INFINITY && (m.ub[j] - x) * curve <= -2 * red) return 1;
+  if (!(std::fabs(red) > 1e-2 * balance)) return 0;
+  auto within = [&](double room, double bound) {
+    return curve > 0 ? room * curve <= 2 * std::fabs(red)
+                     : room <= 1e-6 * std::max(1.0, std::fabs(bound));
+  };
+  if (red > 0 && m.lb[j] > -PV_INFINITY && within(x - m.lb[j], m.lb[j])) return -1;
+  if (red < 0 && m.ub[j] < PV_INFINITY && within(m.ub[j] - x, m.ub[j])) return 1;
   return 0;
 }
 
