@@ -385,7 +385,7 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   for (int i = 0; i < M; ++i)
     if (atRow[i] && rows.value(i, r.x.data(), &act[i])) return false;
   // [H J'; J 0] [dx; lam] = [-slope; rhs - activity] over the rows in taken
-  auto solveWith = [&](const std::vector<char>& taken) {
+  auto solveWith = [&](const std::vector<char>& taken, double ridge = 0) {
     std::vector<int> row(M, -1);
     int size = free;
     for (int i = 0; i < M; ++i)
@@ -406,6 +406,7 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
       a[(size_t)p * size + q] += jac[k];
       a[(size_t)q * size + p] += jac[k];
     }
+    for (int p = 0; p < free; ++p) a[(size_t)p * size + p] += ridge;
     for (int i = 0; i < M; ++i)
       if (row[i] >= 0) b[row[i]] = m.rhs[i] - act[i];
     // a free column that nothing in the system moves (no slope, no curvature, no entry in a
@@ -426,7 +427,13 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   if (solveWith(atRow)) return true;
   std::vector<char> kept;
   independentRows(M, ir, jc, jac, col, free, atRow, kept);
-  return kept != atRow && solveWith(kept);
+  if (kept != atRow && solveWith(kept)) return true;
+  // where the objective is flat along a direction (a function of X - 0.24*Y alone), the step
+  // in the others: the curvature given a ridge of 1e-9 of its largest entry
+  double big = 0;
+  for (int k = 0; k < nnzH; ++k)
+    if (col[hr[k]] >= 0 && col[hc[k]] >= 0) big = std::max(big, std::fabs(hv[k]));
+  return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
