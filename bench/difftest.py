@@ -43,7 +43,7 @@ integrality and rows, and give the printed objective; a point printed for an unb
 keep the bounds. Message 72 (no root for a variable that an equality row fixes) counts as a
 diagnosis of infeasibility. The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
+import argparse, contextlib, itertools, json, math, os, random, re, shutil, subprocess, sys, tempfile, time
 from fractions import Fraction
 try:      # the interpreter's own SHA-256: hashlib loads OpenSSL, whose start costs more than a run's keys
     from _sha2 import sha256
@@ -965,27 +965,55 @@ def run_script(tavro, lines, work, files, timeout):
     return texts, p
 
 
-def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prelude=()):
+def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prelude=(), text=None,
+              seconds=(0, 20), failed=None):
     """run_tavro - runs the command (GO: solves) on the models in one run of the console host,
     each model's output diverted to a file of its own and read by reader; when the run fails,
-    each model again in a run of its own. The prelude commands run first; named: the models'
-    texts with named rows and @BND bounds (to_tavro); a model's own prelude commands run before
-    it."""
+    each model again in a run of its own. The prelude commands run first; a model's text is
+    text(m), by default to_tavro's (named: with named rows and @BND bounds); a model's own
+    prelude commands run before it. The run may take seconds[0] and seconds[1] for each model;
+    failed(status, text) is the answer of a model whose run of its own fails."""
+    text = text or (lambda m: to_tavro(m, named))
+    failed = failed or (lambda status, out: {"status": status, "text": out, "objective": None, "values": {}})
     script = list(prelude)
     for k, m in enumerate(models):
         script += getattr(m, "prelude", []) + \
-            ["DIVERT out%d.txt" % k, "MODEL:", to_tavro(m, named), "END", command, "RVRT"]
+            ["DIVERT out%d.txt" % k, "MODEL:", text(m), "END", command, "RVRT"]
     script.append("QUIT")
     texts, p = run_script(tavro, script, work, ["out%d.txt" % k for k in range(len(models))],
-                          20 * len(models))
+                          seconds[0] + seconds[1] * len(models))
     if texts is None and len(models) > 1:
-        return [run_tavro(tavro, [m], work, command, reader, named, prelude)[0] for m in models]
+        return [run_tavro(tavro, [m], work, command, reader, named, prelude, text, seconds, failed)[0]
+                for m in models]
     if texts is None:
         if p is None:
-            return [{"status": "timeout", "text": "", "objective": None, "values": {}}]
-        return [{"status": "crash (exit %d)" % p.returncode, "text": p.stdout + p.stderr,
-                 "objective": None, "values": {}}]
+            return [failed("timeout", "")]
+        return [failed("crash (exit %d)" % p.returncode, p.stdout + p.stderr)]
     return [reader(t) for t in texts]
+
+
+@contextlib.contextmanager
+def work_folder(prefix):
+    """work_folder - a scratch folder for a batch's files, removed with all it holds at the end
+    of the block."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield work
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def confirmed(models, run, judge, final=lambda why: False):
+    """confirmed - the answers of one run of the models (run(models)) and the verdict on each
+    (judge(k, answer): why model k's answer is wrong, or None); a verdict against us is
+    confirmed in a run of the model alone, and one that goes away there is marked as seen only
+    after other models. A verdict for which final(why) holds is not run again."""
+    answers = run(models)
+    verdicts = [judge(k, a) for k, a in enumerate(answers)]
+    for k, why in enumerate(verdicts):
+        if why and len(models) > 1 and not final(why) and not judge(k, run([models[k]])[0]):
+            verdicts[k] = "only after other models: " + why
+    return answers, verdicts
 
 
 def objective_size(m, x):
@@ -1117,22 +1145,13 @@ def trial(args):
     tavro, seed, indices, size, family = args
     make, decide = FAMILIES[family]
     models = [make(seed, i, size) for i in indices]
-    work = tempfile.mkdtemp(prefix="tavro-diff-")
-    try:
+    with work_folder("tavro-diff-") as work:
         refs = [decide(m, work) if decide else
                 kept("reference_qp", model_key(m), lambda: reference_qp(m)) if m.kind == "qp"
                 else reference_linear(m, work) for m in models]
-        answers = run_tavro(tavro, models, work)
-        verdicts = [compare(m, o, r, work) for m, o, r in zip(models, answers, refs)]
-        for k, why in enumerate(verdicts):           # confirm a disagreement in a run of its own
-            if why and len(models) > 1 and why != "reference failed":
-                alone = run_tavro(tavro, [models[k]], work)[0]
-                if not compare(models[k], alone, refs[k], work):
-                    verdicts[k] = "only after other models: " + why
-    finally:
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+        answers, verdicts = confirmed(models, lambda ms: run_tavro(tavro, ms, work),
+                                      lambda k, o: compare(models[k], o, refs[k], work),
+                                      lambda why: why == "reference failed")
     return [(i, m.kind, why, o, r) for i, m, why, o, r in zip(indices, models, verdicts, answers, refs)]
 
 

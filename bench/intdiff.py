@@ -16,7 +16,7 @@ peers have an outcome) is accepted only for a model whose integer columns must p
 whose verdict changes when every integer column is held within +-2^53.
 The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, copy, os, random, sys, tempfile, time
+import argparse, copy, os, random, sys, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -238,23 +238,13 @@ def trial(args):
     """trial - a batch of models: their references, our answers and the verdicts."""
     tavro, seed, indices = args
     models = [generate(seed, i) for i in indices]
-    work = tempfile.mkdtemp(prefix="tavro-int-")
-    try:
+    with difftest.work_folder("tavro-int-") as work:
         refs = [difftest.reference_linear(m, work) for m in models]
-        answers = difftest.run_tavro(tavro, models, work, named=True)
-        out = []
-        for i, m, res, ref in zip(indices, models, answers, refs):
-            why = verdict(m, res, ref, work)
-            if why and len(models) > 1 and not why.startswith("reference failed"):
-                alone = difftest.run_tavro(tavro, [m], work, named=True)[0]
-                if not verdict(m, alone, ref, work):
-                    why = "only after other models: " + why
-            out.append((i, why, res, ref))
-        return out
-    finally:
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+        answers, verdicts = difftest.confirmed(
+            models, lambda ms: difftest.run_tavro(tavro, ms, work, named=True),
+            lambda k, res: verdict(models[k], res, refs[k], work),
+            lambda why: why.startswith("reference failed"))
+    return list(zip(indices, verdicts, answers, refs))
 
 
 def main():

@@ -38,7 +38,7 @@ upper one; the dual price p_i of a row g_i <= b_i is nonnegative, of a row g_i >
 nonpositive (the objective's improvement per unit of the right-hand side).
 The exit code is 1 on any disagreement.
 """
-import argparse, math, os, random, sys, tempfile, time
+import argparse, math, os, random, sys, time
 from fractions import Fraction
 
 # The time a global search of a sweep may take: 10 s, times TAVRO_SLOW where the build runs
@@ -462,7 +462,9 @@ def generate_roots(seed, index):
         m.lo.append(a)
         m.hi.append(b)
         m.rows.append((e, "=", rhs))
-        choices.append([rt for rt in roots if float(a) <= rt <= float(b)])
+        if e[0] == "sin":                          # its roots repeat every 2 pi, beyond those listed
+            roots = sorted({rt + k * 2 * math.pi for rt in roots for k in (-1, 0, 1)})
+        choices.append(sorted({rt for rt in roots if float(a) <= rt <= float(b)}))
     sign = rng.choice([1, -1])
     m.sense = "MIN" if sign == 1 else "MAX"
     obj = [(signed(rng, 0.2, 3), var(i)) for i in range(k)]
@@ -533,9 +535,8 @@ def check_roots(m, res):
     obj = res["objective"]
     if obj is None:
         return "no objective printed"
-    _, cols, _ = report(res["text"])
-    x = [printed(cols[difftest.name(i)][0])[0] if difftest.name(i) in cols else math.nan
-         for i in range(len(m.lo))]
+    # (the values as parsed from the report, which prints no reduced costs where it has no duals)
+    x = [res["values"].get(difftest.name(i), math.nan) for i in range(len(m.lo))]
     near = lambda v, xx: abs(v - obj) <= 1e-6 * max(1.0, abs(v)) and \
         all(abs(a - b) <= 1e-6 * max(1.0, abs(b)) for a, b in zip(x, xx))
     if res["global"]:
@@ -795,23 +796,12 @@ def parse(text):
 
 
 def run_batch(tavro, models, work):
-    """run_batch - the models through one run of the console host, each one's output diverted to
-    a file of its own; when the run fails, each model in a run of its own."""
-    script = []
-    for k, m in enumerate(models):
-        script += m.prelude + ["DIVERT out%d.txt" % k, "MODEL:", m.text(), "END", "GO", "RVRT"]
-    texts, p = difftest.run_script(tavro, script + ["QUIT"], work,
-                                   ["out%d.txt" % k for k in range(len(models))],
-                                   60 + 30 * len(models))
-    if texts is not None:
-        return [parse(t) for t in texts]
-    if len(models) > 1:
-        return [run_batch(tavro, [m], work)[0] for m in models]
-    if p is None:
-        return [dict(status="timeout", text="", objective=None, values={}, limit=False,
-                     **{"global": False})]
-    return [dict(status="crash (exit %d)" % p.returncode, text=p.stdout + p.stderr, objective=None,
-                 values={}, limit=False, **{"global": False})]
+    """run_batch - the models through one run of the console host (difftest.run_tavro), in their
+    own texts and with the time a global search of each may take."""
+    failed = lambda status, out: dict(status=status, text=out, objective=None, values={}, limit=False,
+                                      **{"global": False})
+    return difftest.run_tavro(tavro, models, work, reader=parse, text=lambda m: m.text(),
+                              seconds=(60, 30), failed=failed)
 
 
 def trial(args):
@@ -820,22 +810,10 @@ def trial(args):
     tavro, family, seed, indices = args
     make, check = FAMILIES[family]
     models = [make(seed, i) for i in indices]
-    work = tempfile.mkdtemp(prefix="tavro-nl-")
-    try:
-        answers = run_batch(tavro, models, work)
-        out = []
-        for i, m, res in zip(indices, models, answers):
-            why = check(m, res)
-            if why and len(models) > 1:
-                alone = run_batch(tavro, [m], work)[0]
-                if not check(m, alone):
-                    why = "only after other models: " + why
-            out.append((i, m.tags, why, res))
-        return out
-    finally:
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+    with difftest.work_folder("tavro-nl-") as work:
+        answers, verdicts = difftest.confirmed(models, lambda ms: run_batch(tavro, ms, work),
+                                               lambda k, res: check(models[k], res))
+    return [(i, m.tags, why, res) for i, m, why, res in zip(indices, models, verdicts, answers)]
 
 
 def main():

@@ -474,7 +474,10 @@ class GlobalSearch {
   // which lie on the rows' far side as often as not, are held to a thousandth of it
   bool feasible(const std::vector<double>& x) { return within(x, 0.0, 1.0); }
 
-  // local - a local solve from x0 with the integer columns fixed at their values in x0
+  // local - a local solve from x0 with the integer columns fixed at their values in x0. Its
+  // optimum is taken as finished on the rows and bounds that hold at it (finishLocal) where
+  // that is worse: a point a little off its rows may look better than the optimum, and the
+  // proof is measured against the incumbent.
   void local(const std::vector<double>& x0) {
     std::vector<double> lb = m.lb, ub = m.ub;
     for (int j = 0; j < n; ++j)
@@ -487,6 +490,11 @@ class GlobalSearch {
     stop = stop || p.stop;
     timed = timed || p.timeHit;
     if (!ok) return;
+    if (p.optimum) {
+      LocalPoint q = p;
+      finishLocal(q);
+      if (m.sense * q.f > m.sense * p.f) p = std::move(q);
+    }
     if (m.sense * p.f < fbest && feasible(p.x)) {
       fbest = m.sense * p.f;
       best = p.x;

@@ -368,6 +368,20 @@ struct LocalResult : NlpPoint {
   bool certified = false;  // the point passed the check of an optimum
 };
 
+// goOn - whether a solve goes on after a step: not past the deadline (r.timeHit then), nor
+// once the user stops it through the call-back (r.stop then).
+bool goOn(pvModelRec& m, LocalResult& r, Clock::time_point deadline, int location) {
+  if (Clock::now() > deadline) {
+    r.timeHit = true;
+    return false;
+  }
+  if (callBack(m, location, false)) {
+    r.stop = true;
+    return false;
+  }
+  return true;
+}
+
 // The model as a TNLP; minimises sense x objective, multiplied by scale (a power of two that
 // brings an objective of small slope to the size the solver's absolute tolerances assume: its
 // tests of the dual infeasibility and the complementarity in the objective's own units would
@@ -546,15 +560,7 @@ class Problem : public Ipopt::TNLP {
       m_.infeas = inf_pr;
       m_.havePoint = true;
     }
-    if (Clock::now() > deadline_) {
-      r_.timeHit = true;
-      return false;
-    }
-    if (callBack(m_, location_, false)) {
-      r_.stop = true;
-      return false;
-    }
-    return true;
+    return goOn(m_, r_, deadline_, location_);
   }
 
  private:
@@ -806,15 +812,7 @@ class Elastic : public Ipopt::TNLP {
     m_.nlpIter = iterBase_ + iter;
     const double met = 1e-2 * std::max(douParam(m_, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
     if (mode == Ipopt::RegularMode && f <= met && inf_pr <= met) return false;
-    if (Clock::now() > deadline_) {
-      r_.timeHit = true;
-      return false;
-    }
-    if (callBack(m_, location_, false)) {
-      r_.stop = true;
-      return false;
-    }
-    return true;
+    return goOn(m_, r_, deadline_, location_);
   }
   int iterBase_ = 0;  // the iterations counted before this solve
 

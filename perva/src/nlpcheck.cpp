@@ -17,12 +17,17 @@ namespace {
 // within twice the step its curvature (curve) allows: -1 the lower, 1 the upper, 0 none. A
 // column so held ends a little inside where the solver's units make that distance small,
 // however large it is against the column's own values; one that a row holds leaves over only
-// the solver's error.
+// the solver's error. A column that does not curve is pushed onto a bound within 1e-6 of the
+// larger of 1 and the bound (a value near a bound of 0 is no measure of the distance).
 int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
                 double balance) {
-  if (!(curve > 0) || !(std::fabs(red) > 1e-2 * balance)) return 0;
-  if (red > 0 && m.lb[j] > -PV_INFINITY && (x - m.lb[j]) * curve <= 2 * red) return -1;
-  if (red < 0 && m.ub[j] < PV_INFINITY && (m.ub[j] - x) * curve <= -2 * red) return 1;
+  if (!(std::fabs(red) > 1e-2 * balance)) return 0;
+  auto within = [&](double room, double bound) {
+    return curve > 0 ? room * curve <= 2 * std::fabs(red)
+                     : room <= 1e-6 * std::max(1.0, std::fabs(bound));
+  };
+  if (red > 0 && m.lb[j] > -PV_INFINITY && within(x - m.lb[j], m.lb[j])) return -1;
+  if (red < 0 && m.ub[j] < PV_INFINITY && within(m.ub[j] - x, m.ub[j])) return 1;
   return 0;
 }
 
@@ -39,7 +44,8 @@ void finiteCurves(std::vector<double>& hv) {
 
 // onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
 // larger of their values and, where bySize holds, the sizes the data give them) of a bound
-// onto it, or that their slope pushes onto one (pushedBound, with r's multipliers), and marks
+// onto it, or that their slope pushes onto one (pushedBound, with r's multipliers: a point
+// without them, whose rows may hold its columns where they are, is pushed nowhere), and marks
 // the rows that then hold at equality within near of their terms' size (or, by the sizes,
 // 1e-9 of their terms where the columns reach); false where a row cannot be evaluated.
 bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow,
@@ -52,7 +58,7 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   lam.resize(M, 0.0);
   rows.jacPattern(ir.data(), jc.data());
   rows.hessPattern(hr.data(), hc.data());
-  bool slopes = !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
+  bool slopes = (int)r.lam.size() >= M && !rows.objGradient(x.data(), g.data()) && !rows.jacobian(x.data(), jac.data()) &&
                 !rows.hessian(x.data(), m.sense, lam.data(), hv.data());
   finiteCurves(hv);
   std::vector<double> balance(n, 0.0);
@@ -379,7 +385,7 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   for (int i = 0; i < M; ++i)
     if (atRow[i] && rows.value(i, r.x.data(), &act[i])) return false;
   // [H J'; J 0] [dx; lam] = [-slope; rhs - activity] over the rows in taken
-  auto solveWith = [&](const std::vector<char>& taken) {
+  auto solveWith = [&](const std::vector<char>& taken, double ridge = 0) {
     std::vector<int> row(M, -1);
     int size = free;
     for (int i = 0; i < M; ++i)
@@ -400,6 +406,7 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
       a[(size_t)p * size + q] += jac[k];
       a[(size_t)q * size + p] += jac[k];
     }
+    for (int p = 0; p < free; ++p) a[(size_t)p * size + p] += ridge;
     for (int i = 0; i < M; ++i)
       if (row[i] >= 0) b[row[i]] = m.rhs[i] - act[i];
     // a free column that nothing in the system moves (no slope, no curvature, no entry in a
@@ -420,7 +427,13 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   if (solveWith(atRow)) return true;
   std::vector<char> kept;
   independentRows(M, ir, jc, jac, col, free, atRow, kept);
-  return kept != atRow && solveWith(kept);
+  if (kept != atRow && solveWith(kept)) return true;
+  // where the objective is flat along a direction (a function of X - 0.24*Y alone), the step
+  // in the others: the curvature given a ridge of 1e-9 of its largest entry
+  double big = 0;
+  for (int k = 0; k < nnzH; ++k)
+    if (col[hr[k]] >= 0 && col[hc[k]] >= 0) big = std::max(big, std::fabs(hv[k]));
+  return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
