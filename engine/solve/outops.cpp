@@ -15,6 +15,7 @@
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
+#include "core/status.h"
 #include "core/streams.h"
 #include "core/workarray.h"
 #include "model/scalar_model.h"
@@ -841,11 +842,23 @@ void ssreport(TVRTYPE& ctx, const std::string& book, const std::vector<std::stri
     wline(ctx, "");
 }
 
-// The spreadsheet link of one export, released however it ends.
+// The spreadsheet link of one export, released however it ends, and whether the user's
+// interrupt stopped its write (the link asks the host through interrupted).
 struct XLEND {
+    TVRTYPE& ctx;
     intptr_t h = 0;
+    bool stopped = false;
     ~XLEND() { XLXEXIT(&h); }
 };
+
+// interrupted - the link's poll: the user's interrupt request, as the host hands it back with
+// the status record. The time limit, which the solve has had, does not stop the export.
+int32_t interrupted(void* data) {
+    XLEND& l = *static_cast<XLEND*>(data);
+    NWATSUPC(&l.ctx.HOSTWD, l.ctx.SLVSTI, l.ctx.SLVSTR);
+    l.stopped = l.stopped || l.ctx.SLVSTI[SSINTR] != 0;
+    return l.stopped ? 1 : 0;
+}
 
 }  // namespace
 
@@ -862,8 +875,11 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         errmsh(wa, ctx, MSG_SERIOUS);
         return;
     }
-    XLEND l;
+    XLEND l{ctx};
     if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return; }
+    XLXSTOP(&l.h, interrupted, &l);
+    // failed - the message of a write that failed: the interrupt's, when it stopped the write
+    auto failed = [&] { errmsh(wa, ctx, l.stopped ? MSG_GEN_INTERRUPT : MSG_SHEET_INIT); };
     if (!XLXOPENFILE(&l.h, book)) {
         setmsgtxt(ctx, book);
         errmsh(wa, ctx, MSG_FILE_OPEN);
@@ -885,7 +901,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         }
         int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
         if (!XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t)) {
-            errmsh(wa, ctx, MSG_SHEET_INIT);
+            failed();
             return false;
         }
         found += f;
@@ -1009,7 +1025,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             } else if (st == 1) {
                 errmsh(wa, ctx, MSG_RANGE_NOT_FOUND);
             } else if (st == 4) {
-                errmsh(wa, ctx, MSG_SHEET_INIT);
+                failed();
                 return;
             } else if (st == 6) {
                 errmsh(wa, ctx, MSG_RANGE_DISCONTINUOUS);
