@@ -2,20 +2,20 @@
 """Work that must grow in proportion to its size, timed through the console host at growing sizes:
 
   debug     DEBUG of  S /1..n/: X;  MAX = @SUM(S: X);  @FOR(S(I): X(I) <= 1);  @SUM(S: X) >= n + 1;
-            (one row against the n bounds), n = 100 to 4,400; the set shown must be that row and
-            the n bounds.
+            (their sum's row against the n rows X(I) <= 1), n = 100 to 4,400; the set shown must
+            be those n + 1 rows.
   workbook  the export of one column of n values into a workbook range, n = 5,000 to 50,000;
             the workbook must hold the n values afterwards.
 
     bench/growth.py build/bin/tavro [debug] [workbook] [--runs=R] [--sizes=N,N,...]
 
 One line per size: the median seconds of the work (the host's run with it less the same run
-without it, each the median of R runs, default 3; CPU seconds of the host for the workbook, wall
-seconds for DEBUG, whose search runs in a helper process) and the growth exponent from the size before
+without it, each the median of R runs, default 3; CPU seconds of the host and its helper
+processes) and the growth exponent from the size before
 (the log of the time ratio over the log of the size ratio): near 1 where the work is linear, 2
 where it is quadratic. Exit status 1 when a run's outcome is wrong.
 """
-import math, os, re, resource, statistics, subprocess, sys, tempfile, time, zipfile
+import ctypes, math, os, re, resource, statistics, subprocess, sys, tempfile, zipfile
 
 SIZES = {"debug": [100, 200, 400, 800, 1600, 3200, 4400], "workbook": [5000, 10000, 20000, 50000]}
 
@@ -25,9 +25,9 @@ def debug_case(n, folder):
     model = ("MODEL:\nSETS:\n S /1..%d/: X;\nENDSETS\nMAX = @SUM(S: X);\n@FOR(S(I): X(I) <= 1);\n"
              "[BIG] @SUM(S: X) >= %d;\nEND\nTERSE\nGO\n" % (n, n + 1))
 
-    def right(out):
-        bounds = re.findall(r"^ X\(\d+\) <=  1$", out, re.M)
-        return re.search(r"^ BIG$", out, re.M) is not None and len(bounds) == n
+    def right(out):   # TERSE names the rows X(I) <= 1 by their numbers, 2 to n + 1
+        names = set(re.findall(r"^ (\w+)$", out, re.M))
+        return names == {"BIG"} | {str(i) for i in range(2, n + 2)}
     return model + "DEBUG\nQUIT\n", model + "QUIT\n", right
 
 
@@ -78,15 +78,19 @@ def workbook_case(n, folder):
     return model % (n, "DATA:\n @OLE('book.xlsx', 'OUT') = X;\nENDDATA\n"), model % (n, ""), right
 
 
-def seconds(tavro, script, folder, cpu):
-    """seconds - the host's run of the script in folder: its CPU seconds (user and system) when
-    cpu is set, else wall seconds (DEBUG searches in a helper process of the host, whose CPU the
-    host's own does not count); and its output."""
-    t0, before = time.monotonic(), resource.getrusage(resource.RUSAGE_CHILDREN)
+def seconds(tavro, script, folder):
+    """seconds - the CPU seconds (user and system) of the host's run of the script in folder, its
+    helper processes' too (this process takes them in when the host ends: DEBUG searches in one),
+    and the host's output."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     out = subprocess.run([tavro], input=script, cwd=folder, capture_output=True, text=True).stdout
+    while True:
+        try:
+            os.waitpid(-1, 0)
+        except ChildProcessError:
+            break
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    used = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-    return (used if cpu else time.monotonic() - t0), out
+    return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime, out
 
 
 def main():
@@ -94,6 +98,7 @@ def main():
     opts = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--"))
     tavro, kinds = os.path.abspath(args[0]), args[1:] or ["debug", "workbook"]
     runs = int(opts.get("runs", 3))
+    ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)   # PR_SET_CHILD_SUBREAPER: the host's helpers end here
     wrong = 0
     for kind in kinds:
         sizes = [int(s) for s in opts["sizes"].split(",")] if "sizes" in opts else SIZES[kind]
@@ -104,12 +109,12 @@ def main():
                 withit, without, right = (debug_case if kind == "debug" else workbook_case)(n, folder)
                 work, base = [], []
                 for _ in range(runs):
-                    t, out = seconds(tavro, withit, folder, kind == "workbook")
+                    t, out = seconds(tavro, withit, folder)
                     if not right(out):
                         wrong += 1
                         print("  %d: wrong outcome" % n)
                     work.append(t)
-                    base.append(seconds(tavro, without, folder, kind == "workbook")[0])
+                    base.append(seconds(tavro, without, folder)[0])
             t = max(statistics.median(work) - statistics.median(base), 1e-3)
             growth = "" if before is None else "  %.2f" % (math.log(t / before[1]) / math.log(n / before[0]))
             print("  %6d  %8.3f%s" % (n, t, growth))
