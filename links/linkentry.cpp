@@ -5,7 +5,7 @@ extern "C" __attribute__((visibility("default"))) const LinkModule* tavroLinkMod
   static const LinkModule table{sizeof(LinkModule), ODBCINIT, ODBCDSRC, ODBCGETS, ODBCGETD,
                                 ODBCPUTD, ODBCPUTS, ODBCCOMMIT, ODBCEND, XLXINIT, XLXOPENFILE,
                                 XLXGETNAMEOFACTIVEWORKBOOK, XLXGETNAMES2, XLXREADTEXTRANGE,
-                                XLXGETSETMEMBERS, XLXPUTSETMEMBERS, XLXRANGEREAD, XLXEXPORT2, XLXEXIT,
-                                XLXDROP};
+                                XLXGETSETMEMBERS, XLXPUTSETMEMBERS, XLXRANGEREAD, XLXEXPORT2, XLXSTOP,
+                                XLXEXIT, XLXDROP};
   return &table;
 }

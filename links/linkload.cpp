@@ -150,6 +150,10 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
   return t ? t->xlxExport(link, nranges, names, ends, values, starts, found, mismatches, transferred) : 0;
 }
 
+void XLXSTOP(intptr_t* link, int32_t (*ask)(void*), void* data) {
+  if (const LinkModule* t = links()) t->xlxStop(link, ask, data);
+}
+
 void XLXEXIT(intptr_t* link) {
   if (!link || !*link) return;
   if (const LinkModule* t = links()) t->xlxExit(link);

@@ -29,6 +29,7 @@ struct LinkModule {
   decltype(&XLXPUTSETMEMBERS) xlxPutMembers;
   decltype(&XLXRANGEREAD) xlxRangeRead;
   decltype(&XLXEXPORT2) xlxExport;
+  decltype(&XLXSTOP) xlxStop;
   decltype(&XLXEXIT) xlxExit;
   decltype(&XLXDROP) xlxDrop;
 };

@@ -38,6 +38,10 @@ int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const in
 int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, const int32_t* ends,
                    const double* values, const int32_t* starts, int32_t* found, int32_t* mismatches,
                    int32_t* transferred);
+// XLXSTOP - the caller's poll for a long write of this link: asked now and then with data while
+// cells are written and the workbook is saved; a nonzero answer ends the write as a link failure,
+// the workbook left as it was.
+void XLXSTOP(intptr_t* link, int32_t (*ask)(void*), void* data);
 // XLXEXIT - releases the link object; nothing when there is none.
 void XLXEXIT(intptr_t* link);
 // XLXDROP - removes the temporary file of a workbook being saved; safe in a signal handler, for

@@ -110,9 +110,19 @@ struct BOOK {
     }
 };
 
+// The caller's poll that asks a long write to stop, asked every STOPSTEP cells and between the
+// parts of the package; a write it stops leaves the workbook as it was.
+constexpr int32_t STOPSTEP = 4096;
+struct STOP {
+    int32_t (*ask)(void*) = nullptr;
+    void* data = nullptr;
+    bool asked() const { return ask && ask(data) != 0; }
+};
+
 struct XLINK {
     std::unique_ptr<BOOK> book;
     std::string text;   // the last range text handed out
+    STOP stop;
 };
 
 XLINK* linkof(intptr_t* h) { return h && *h ? reinterpret_cast<XLINK*>(*h) : nullptr; }
@@ -181,8 +191,9 @@ bool putpart(zipFile z, const std::string& name, const std::string& data, const 
            zipCloseFileInZip(z) == ZIP_OK;
 }
 
-// copypart - an entry of the package copied as it is stored, without inflating it.
-bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi) {
+// copypart - an entry of the package copied as it is stored, without inflating it; false also
+// when stop asks it to end.
+bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi, const STOP& stop) {
     unz_file_info64 info;
     int method = 0, level = 0;
     if (unzGoToFilePos64(b.zip, &e.pos) != UNZ_OK ||
@@ -194,7 +205,7 @@ bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi) {
     char buf[65536];
     int n = 0;
     while (ok && (n = unzReadCurrentFile(b.zip, buf, sizeof buf)) > 0)
-        ok = zipWriteInFileInZip(z, buf, static_cast<unsigned>(n)) == ZIP_OK;
+        ok = zipWriteInFileInZip(z, buf, static_cast<unsigned>(n)) == ZIP_OK && !stop.asked();
     ok = ok && n == 0;
     unzCloseCurrentFile(b.zip);
     return zipCloseFileInZipRaw64(z, info.uncompressed_size, info.crc) == ZIP_OK && ok;
@@ -322,36 +333,30 @@ bool readarea(BOOK& b, const AREA& a, std::vector<CELL>& out) {
     return true;
 }
 
-// cellnode - the <c> element of a cell, made in row and column order when missing.
-pugi::xml_node cellnode(pugi::xml_node data, int32_t r, int32_t k) {
-    pugi::xml_node row;
-    for (pugi::xml_node n : data.children("row")) {
-        int32_t nr = n.attribute("r").as_int();
-        if (nr == r) { row = n; break; }
-        if (nr > r) {
-            row = data.insert_child_before("row", n);
-            row.append_attribute("r") = r;
-            break;
-        }
-    }
-    if (!row) {
-        row = data.append_child("row");
+// rowat - the <row> of row r, made in row order when missing. from is the first row not yet
+// passed: rows before r are passed, so that rows asked for in order are found in one walk.
+pugi::xml_node rowat(pugi::xml_node data, pugi::xml_node& from, int32_t r) {
+    while (from && from.attribute("r").as_int() < r) from = from.next_sibling("row");
+    pugi::xml_node row = from;
+    if (!from || from.attribute("r").as_int() != r) {
+        row = from ? data.insert_child_before("row", from) : data.append_child("row");
         row.append_attribute("r") = r;
     }
     row.remove_attribute("spans");
-    std::string ref = colname(k) + std::to_string(r);
-    for (pugi::xml_node c : row.children("c")) {
+    return row;
+}
+
+// cellat - the <c> element of column k in row r, made in column order when missing; from as in
+// rowat, over the row's cells.
+pugi::xml_node cellat(pugi::xml_node row, pugi::xml_node& from, int32_t r, int32_t k) {
+    for (; from; from = from.next_sibling("c")) {
         int32_t cr = 0, ck = 0;
-        cellref(c.attribute("r").value(), cr, ck);
-        if (ck == k) return c;
-        if (ck > k) {
-            pugi::xml_node n = row.insert_child_before("c", c);
-            n.append_attribute("r") = ref.c_str();
-            return n;
-        }
+        cellref(from.attribute("r").value(), cr, ck);
+        if (ck == k) return from;
+        if (ck > k) break;
     }
-    pugi::xml_node n = row.append_child("c");
-    n.append_attribute("r") = ref.c_str();
+    pugi::xml_node n = from ? row.insert_child_before("c", from) : row.append_child("c");
+    n.append_attribute("r") = (colname(k) + std::to_string(r)).c_str();
     return n;
 }
 
@@ -467,42 +472,57 @@ std::string shifted(const std::string& f, int32_t dr, int32_t dc) {
     return out;
 }
 
-// ownformulas - before the master cell of a shared formula is overwritten, every other cell of
-// its group gets the formula as its own, moved to the cell.
-void ownformulas(pugi::xml_node data, pugi::xml_node master) {
-    pugi::xml_node mf = master.child("f");
-    const std::string si = mf.attribute("si").value(), text = mf.text().get();
-    int32_t r0 = 0, c0 = 0;
-    if (!cellref(master.attribute("r").value(), r0, c0)) return;
+// ownformulas - before master cells of shared formulas are overwritten, every other cell of
+// their groups gets its group's formula as its own, moved to the cell: one walk of the sheet.
+void ownformulas(pugi::xml_node data, const std::vector<pugi::xml_node>& masters) {
+    struct GROUP {
+        pugi::xml_node master;
+        std::string text;
+        int32_t r0 = 0, c0 = 0;
+    };
+    std::map<std::string, GROUP> groups;   // by the formulas' shared index
+    for (pugi::xml_node m : masters) {
+        GROUP g{m, m.child("f").text().get()};
+        if (cellref(m.attribute("r").value(), g.r0, g.c0)) groups[m.child("f").attribute("si").value()] = g;
+    }
+    if (groups.empty()) return;
     for (pugi::xml_node row : data.children("row"))
         for (pugi::xml_node c : row.children("c")) {
             pugi::xml_node f = c.child("f");
             int32_t r = 0, k = 0;
-            if (c == master || !f || std::string(f.attribute("t").value()) != "shared" ||
-                si != f.attribute("si").value() || !cellref(c.attribute("r").value(), r, k))
-                continue;
+            if (!f || std::string(f.attribute("t").value()) != "shared") continue;
+            auto g = groups.find(f.attribute("si").value());
+            if (g == groups.end() || c == g->second.master || !cellref(c.attribute("r").value(), r, k)) continue;
             f.remove_attribute("t");
             f.remove_attribute("si");
             f.remove_attribute("ref");
-            f.text() = shifted(text, r - r0, k - c0).c_str();
+            f.text() = shifted(g->second.text, r - g->second.r0, k - g->second.c0).c_str();
         }
 }
 
-// writearea - cells into an area row by row (at most its size); the rest of the sheet stays
-// as it was.
-bool writearea(BOOK& b, const AREA& a, const std::vector<CELL>& cells) {
+// writearea - cells into an area row by row (at most its size), the sheet's rows and cells
+// walked once, in order; the rest of the sheet stays as it was. False when the sheet cannot be
+// read or stop asks the write to end.
+bool writearea(BOOK& b, const AREA& a, const std::vector<CELL>& cells, const STOP& stop) {
     pugi::xml_document* d = sheet(b, a.sheet);
     if (!d) return false;
     pugi::xml_node data = d->child("worksheet").child("sheetData");
     const int32_t w = a.c2 - a.c1 + 1;
     size_t n = std::min<size_t>(cells.size(), static_cast<size_t>(a.cells()));
-    std::vector<pugi::xml_node> targets;
-    for (size_t i = 0; i < n; ++i) {
-        pugi::xml_node c = cellnode(data, a.r1 + static_cast<int32_t>(i / w), a.c1 + static_cast<int32_t>(i % w));
-        pugi::xml_node f = c.child("f");
-        if (f && std::string(f.attribute("t").value()) == "shared" && f.attribute("ref")) ownformulas(data, c);
-        targets.push_back(c);
+    std::vector<pugi::xml_node> targets, masters;
+    pugi::xml_node nextrow = data.child("row");
+    for (size_t i = 0; i < n; i += static_cast<size_t>(w)) {
+        const int32_t r = a.r1 + static_cast<int32_t>(i / w);
+        pugi::xml_node row = rowat(data, nextrow, r), nextcell = row.child("c");
+        for (size_t k = i; k < std::min(n, i + static_cast<size_t>(w)); ++k) {
+            pugi::xml_node c = cellat(row, nextcell, r, a.c1 + static_cast<int32_t>(k - i));
+            pugi::xml_node f = c.child("f");
+            if (f && std::string(f.attribute("t").value()) == "shared" && f.attribute("ref")) masters.push_back(c);
+            targets.push_back(c);
+            if (targets.size() % STOPSTEP == 0 && stop.asked()) return false;
+        }
     }
+    ownformulas(data, masters);
     for (size_t i = 0; i < n; ++i) setcell(targets[i], cells[i]);
     for (const auto& s : b.sheets)
         if (s.first == a.sheet) b.changed.insert(s.second);
@@ -510,8 +530,9 @@ bool writearea(BOOK& b, const AREA& a, const std::vector<CELL>& cells) {
 }
 
 // save - the changed workbook written to a temporary file that then replaces the workbook (the
-// target of a symbolic link; the link stays); false, the workbook as it was, when it cannot be.
-bool save(BOOK& b) {
+// target of a symbolic link; the link stays); false, the workbook as it was, when it cannot be
+// or stop asks the write to end.
+bool save(BOOK& b, const STOP& stop) {
     pugi::xml_node root = b.wb.child("workbook");
     pugi::xml_node calc = root.child("calcPr");
     if (!calc) {
@@ -537,7 +558,8 @@ bool save(BOOK& b) {
         const ENTRY& e = b.entries[i];
         if (e.name == "xl/workbook.xml") ok = putpart(z, e.name, dump(b.wb), zi);
         else if (b.changed.count(e.name)) ok = putpart(z, e.name, dump(*b.docs[e.name]), zi);
-        else ok = copypart(b, z, e, zi);
+        else ok = copypart(b, z, e, zi, stop);
+        ok = ok && !stop.asked();
     }
     if (z && zipClose(z, nullptr) != ZIP_OK) ok = false;
     if (!ok) {
@@ -657,7 +679,7 @@ void XLXPUTSETMEMBERS(intptr_t* link, const char* range, const char* texts, cons
         while (!s.empty() && s.back() == ' ') s.pop_back();
         cells.push_back(CELL{false, false, 0, s});
     }
-    if (!writearea(*l->book, a, cells) || !save(*l->book)) *status = 4;
+    if (!writearea(*l->book, a, cells, l->stop) || !save(*l->book, l->stop)) *status = 4;
 }
 
 int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const int32_t* cap, int32_t* count,
@@ -711,15 +733,19 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
         if (a.cells() != nv) ++*mismatches;
         std::vector<CELL> cells;
         for (int32_t k = 0; k < nv; ++k) cells.push_back(CELL{false, true, values[starts[i] - 1 + k], {}});
-        if (!writearea(*l->book, a, cells)) return 0;
+        if (!writearea(*l->book, a, cells, l->stop)) return 0;
         *transferred += static_cast<int32_t>(std::min<int64_t>(nv, a.cells()));
         wrote = true;
     }
-    if (wrote && !save(*l->book)) {
+    if (wrote && !save(*l->book, l->stop)) {
         *transferred = 0;
         return 0;
     }
     return 1;
+}
+
+void XLXSTOP(intptr_t* link, int32_t (*ask)(void*), void* data) {
+    if (XLINK* l = linkof(link)) l->stop = STOP{ask, data};
 }
 
 void XLXEXIT(intptr_t* link) {

@@ -168,6 +168,9 @@ TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd);
 // 1 no memory; 2 the link failed, its message in MSGNAM). SAMDSN - 1 when it is the one.
 void OPNDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& status);
 void SAMDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& same);
+// CLSDSN - ends the database link and forgets its data source: a connection lasts one
+// generation, or one compile.
+void CLSDSN(TVRTYPE& ctx);
 // Component k (of d) of a derived member of set s written in the text; tupst holds the NDRVEL
 // position of the tuple's first component. Errors 29 and 149.
 void dermbr(int32_t* wa, TVRTYPE& ctx, int32_t s, int32_t k, int32_t d, const char* name, int32_t len,

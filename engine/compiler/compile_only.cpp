@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/workarray.h"
+#include "compiler/cmpwork.h"
 #include "compiler/compmod.h"
 #include "compiler/filtab.h"
 #include "compiler/members.h"
@@ -41,10 +42,9 @@ void skiphdr(int32_t* wa, TVRTYPE& ctx, int32_t modlen) {
     }
     ctx.MODPTR = pos;
 }
-}  // namespace
 
-// CMPONLY - compile statement by statement, then generate the sets.
-int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
+// compile - statement by statement, then the sets; CMPONLY's result.
+int32_t compile(int32_t* wa, TVRTYPE& ctx) {
     ctx.MODPTR = 0;
     int32_t modlen = modtxtlen(wa, ctx);
     int32_t err = 0;
@@ -96,4 +96,13 @@ int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
     }
     ctx.TTL = ctx.SC + ctx.VC;
     return 0;
+}
+}  // namespace
+
+// CMPONLY - the compile, which ends the database link that reading its data opened, as a
+// generation does.
+int32_t CMPONLY(int32_t* wa, TVRTYPE& ctx) {
+    int32_t result = compile(wa, ctx);
+    CLSDSN(ctx);
+    return result;
 }

@@ -320,6 +320,16 @@ void odbcout(int32_t* wa, TVRTYPE& ctx, bool status) {
     outword(wa, ctx, 0);
 }
 
+// CLSDSN - the link ended, its data source name released.
+void CLSDSN(TVRTYPE& ctx) {
+    RLSBLK(ctx, ctx.HODSN);
+    ctx.HODSN = 0;
+    ctx.LODSN = 0;
+    intptr_t h = ctx.HODBC;
+    ODBCEND(&h);
+    ctx.HODBC = h;
+}
+
 // OPNDSN - connects the database link to the named data source, or keeps the connection when it
 // is the one connected. Status 0; 1 the name could not be kept; 2 the link failed, its
 // message in MSGNAM (the text that MSG_ODBC_ERROR shows).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "compiler/cmpwork.h"
 #include "compiler/compmod.h"
 #include "compiler/filtab.h"
 #include "model/names.h"
@@ -430,13 +431,8 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
         else CLRGEN(ctx);
     }
     CLSFTB(ctx);
-    RLSBLK(ctx, ctx.HODSN);
-    ctx.HODSN = 0;
-    ctx.LODSN = 0;
     RLSBLK(ctx, tmp);
-    intptr_t h = ctx.HODBC;
-    ODBCEND(&h);
-    ctx.HODBC = h;
+    CLSDSN(ctx);
     if (ldfail) FREMOD(wa, ctx);
     return result;
 }

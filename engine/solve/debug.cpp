@@ -14,6 +14,7 @@
 #include "core/numfmt.h"
 #include "solve/loaded.h"
 #include "core/num2tx.h"
+#include "core/timecheck.h"
 #include "solve/reports.h"
 #include "solve/solver.h"
 
@@ -79,6 +80,23 @@ struct Debug {
     }
 };
 
+// stopper - the search's call-back: the status record to the host, and back to the library the
+// user's interrupt request or the run's time limit.
+int stopper(pvModel, int, void* data) {
+    TVRTYPE& ctx = *static_cast<TVRTYPE*>(data);
+    NWATSUPC(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
+    return SLVSTP(ctx);
+}
+
+// find - the library's search for an infeasible or an unbounded set, which the interrupt and the
+// time limit stop; the library's code.
+int find(pvModel m, bool infeasible, TVRTYPE& ctx) {
+    int code = PVsetCallback(m, stopper, &ctx);
+    if (code == 0) code = infeasible ? PVfindIIS(m, 15) : PVfindIUS(m, 15);
+    PVsetCallback(m, nullptr, nullptr);
+    return code;
+}
+
 // status - the library's status of the loaded model; false after message 191.
 bool status(Debug& d, int& st) {
     int code = PVgetModelIntParameter(mdl(d.ctx), PVPAR_STATUS, &st);
@@ -120,10 +138,14 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
     int sr = 0, nr = 0, sb = 0, nb = 0;
     for (int attempt = 0; attempt < 2 && nr + nb == 0; ++attempt) {
         if (attempt == 1) infeasible = !infeasible;
-        int code = infeasible ? PVfindIIS(m, 15) : PVfindIUS(m, 15);
+        int code = find(m, infeasible, ctx);
         if (code == 0) {
             if (infeasible) code = PVgetIIS(m, &sr, &nr, d.ints(d.hrows), &sb, &nb, d.ints(d.hcols), d.ints(d.hkinds));
             else code = PVgetIUS(m, &sb, &nb, d.ints(d.hcols));
+        }
+        if (ISINTR(code)) {
+            errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
+            return;
         }
         if (code != 0) {
             d.failed(infeasible ? "PVfindIIS" : "PVfindIUS", code);

@@ -15,6 +15,7 @@
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/numfmt.h"
+#include "core/status.h"
 #include "core/streams.h"
 #include "core/workarray.h"
 #include "model/scalar_model.h"
@@ -842,9 +843,12 @@ void ssreport(TVRTYPE& ctx, const std::string& book, const std::vector<std::stri
     wline(ctx, "");
 }
 
-// The spreadsheet link of one export, released however it ends.
+// The spreadsheet link of one export, released however it ends, and whether the user's
+// interrupt stopped its write (the link asks the host through interrupted).
 struct XLEND {
+    TVRTYPE& ctx;
     intptr_t h = 0;
+    bool stopped = false;
     ~XLEND() { XLXEXIT(&h); }
 };
 
@@ -854,6 +858,16 @@ void sheetwrite(int32_t* wa, TVRTYPE& ctx, const char* book) {
     setmsgtxt(ctx, book);
     errmsh(wa, ctx, MSG_SHEET_WRITE);
 }
+
+// interrupted - the link's poll: the user's interrupt request, as the host hands it back with
+// the status record. The time limit, which the solve has had, does not stop the export.
+int32_t interrupted(void* data) {
+    XLEND& l = *static_cast<XLEND*>(data);
+    NWATSUPC(&l.ctx.HOSTWD, l.ctx.SLVSTI, l.ctx.SLVSTR);
+    l.stopped = l.stopped || l.ctx.SLVSTI[SSINTR] != 0;
+    return l.stopped ? 1 : 0;
+}
+
 }  // namespace
 
 // EXPORTX - writes the values of model objects and the members of sets into named ranges of a
@@ -869,8 +883,14 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         errmsh(wa, ctx, MSG_SERIOUS);
         return;
     }
-    XLEND l;
+    XLEND l{ctx};
     if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return; }
+    XLXSTOP(&l.h, interrupted, &l);
+    // failed - the message of a write that failed: the interrupt's, when it stopped the write
+    auto failed = [&] {
+        if (l.stopped) errmsh(wa, ctx, MSG_GEN_INTERRUPT);
+        else sheetwrite(wa, ctx, book);
+    };
     if (!XLXOPENFILE(&l.h, book)) {
         setmsgtxt(ctx, book);
         errmsh(wa, ctx, MSG_FILE_OPEN);
@@ -892,7 +912,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         }
         int32_t nr = static_cast<int32_t>(rs.size()), f = 0, m = 0, t = 0;
         if (!XLXEXPORT2(&l.h, &nr, packed.data(), ends.data(), v.data(), st.data(), &f, &m, &t)) {
-            sheetwrite(wa, ctx, book);
+            failed();
             return false;
         }
         found += f;
@@ -1016,7 +1036,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             } else if (st == 1) {
                 errmsh(wa, ctx, MSG_RANGE_NOT_FOUND);
             } else if (st == 4) {
-                sheetwrite(wa, ctx, book);
+                failed();
                 return;
             } else if (st == 6) {
                 errmsh(wa, ctx, MSG_RANGE_DISCONTINUOUS);

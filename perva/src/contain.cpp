@@ -54,6 +54,19 @@ bool readAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// answering - waits for the helper's answer (or its end: the read tells), asking stop every
+// POLL milliseconds; false when stop said so first.
+constexpr int POLL = 50;
+bool answering(int fd, const std::function<bool()>& stop) {
+  if (!stop) return true;
+  pollfd p = {fd, POLLIN, 0};
+  for (;;) {
+    int k = poll(&p, 1, POLL);
+    if (k > 0 || (k < 0 && errno != EINTR)) return true;
+    if (stop()) return false;
+  }
+}
+
 // waiting - whether a request comes within idle milliseconds (or the caller's end: the read
 // tells).
 bool waiting(int idle) {
@@ -184,7 +197,8 @@ Helper::~Helper() {
   if (owner == getpid()) waitpid(pid, &status, WNOHANG);
 }
 
-bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out) {
+Served served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out,
+              const std::function<bool()>& stop) {
   std::lock_guard<std::mutex> hold(h.lock);
   if (h.fd >= 0 && h.owner != getpid()) {
     // a child process of the caller: the helper is its parent's, to be neither asked nor ended
@@ -198,10 +212,14 @@ bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& o
   // from outside), and the request goes to a new one before it is counted a failure.
   for (int tries = 0; tries < 4; ++tries) {
     bool fresh = h.fd < 0;
-    if (fresh && !start(h)) return false;
+    if (fresh && !start(h)) return Served::FAILED;
     uint64_t size = request.size();
     int32_t count = -1;
     if (sendAll(h.fd, &size, sizeof size)) sendAll(h.fd, request.data(), size);
+    if (!answering(h.fd, stop)) {
+      drop(h, false);
+      return Served::STOPPED;
+    }
     bool read = readAll(h.fd, &count, sizeof count);
     if (read && count == LEAVING) {
       drop(h, true);
@@ -217,10 +235,10 @@ bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& o
     if (!read || count < 0 || !readAll(h.fd, in.data(), in.size() * sizeof(int32_t))) {
       drop(h, false);
       if (!fresh) continue;
-      return false;
+      return Served::FAILED;
     }
     out = std::move(in);
-    return true;
+    return Served::ANSWERED;
   }
-  return false;
+  return Served::FAILED;
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,7 +32,12 @@ struct Helper {
   int fd = -1;       // the caller's end of their socket
 };
 
-// served - serve(request) in h's helper, its numbers in out. False when no helper could start,
-// or a new helper ended without handing back its whole answer (the library ended it on this
-// request).
-bool served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out);
+// What became of a request: answered, failed (no helper could start, or a new helper ended
+// without handing back its whole answer: the library ended it on this request), or stopped.
+enum class Served { ANSWERED, FAILED, STOPPED };
+
+// served - serve(request) in h's helper, its numbers in out. While the answer is awaited, stop
+// (when given) is asked every few milliseconds; once it says so, the helper is ended and the
+// request is STOPPED.
+Served served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out,
+              const std::function<bool()>& stop = nullptr);

@@ -39,9 +39,12 @@ enum Kind { UNKNOWN = -1, GOOD = 0, BAD = 1 };
 
 // A checked verdict on a subsystem: GOOD (feasible, or bounded), BAD (infeasible, or
 // unbounded) with the members its certificate or ray uses, or UNKNOWN when no check passed.
+// A verdict on feasibility by a solve keeps the point the solve proposed (the least infeasible
+// one, for BAD), from which the checks of the subsystems near it start.
 struct Verdict {
   int kind = UNKNOWN;
   std::vector<int> support;
+  std::vector<double> point;
 };
 
 using Q = mpq_class;
@@ -230,8 +233,12 @@ class Checker {
   // open - whether column j has an infinite side, so that it may move along a ray.
   bool open(int j) const { return up(j) || down(j); }
 
-  // feasibility - the checked verdict on the subsystem of the members on.
-  Verdict feasibility(const std::vector<char>& on) const;
+  // feasibility - the checked verdict on the subsystem of the members on. A point near (when
+  // given) is tried first, as it is and mended (see mended) after member freed was left out: a
+  // subsystem that loses one member of a larger one is most often feasible at a point of that
+  // one, or next to it, and then needs no solve.
+  Verdict feasibility(const std::vector<char>& on, const std::vector<double>* near = nullptr,
+                      int freed = -1) const;
   // ray - the checked verdict on whether the columns moving (the others held) carry a
   // direction that keeps the rows and improves the objective: BAD when one does.
   Verdict ray(const std::vector<char>& moving) const;
@@ -259,6 +266,11 @@ class Checker {
   bool decide(const std::vector<char>& on, const std::vector<double>& x, std::vector<double>& y,
               Verdict& v) const;
   Real violation(const std::vector<char>& on, const std::vector<double>& x) const;
+  Real within(const std::vector<char>& on, int j, double v) const;
+  Real share(int i, const std::vector<Real>& xc) const;
+  void sharesAt(const std::vector<char>& on, const std::vector<double>& x) const;
+  bool moved(const std::vector<char>& on, std::vector<Real>& xc, int j, int only = -1) const;
+  bool mended(const std::vector<char>& on, const std::vector<double>& x, int freed) const;
   bool settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
               bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
               std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
@@ -286,6 +298,15 @@ class Checker {
   bool safe_;
   std::vector<int> rbeg_, rcol_;
   std::vector<double> rval_, natural_;
+  // The rows' shares (see share) at a point x, kept from one check to the next: a check of the
+  // same point with a few members changed recomputes only the rows they touch.
+  struct Shares {
+    std::vector<double> x;
+    std::vector<char> on;
+    std::vector<Real> xc;     // x, each column within its bounds on
+    std::vector<Real> share;  // each row's share at xc, 0 for a row off
+  };
+  mutable Shares shares_;
 };
 
 // scales - powers of two that divide the rows (rs) and measure the columns (cs) of the
@@ -342,40 +363,156 @@ void Checker::refineScales(const std::vector<char>& on, const std::vector<double
   }
 }
 
-// violation - the largest violation at x, each column put within its bounds that are on, of a
-// row on, as a share of what the row allows: POINT_TOL of its largest term (its side or a term
-// of its activity), and no more than LOOSE of its side or of the terms the columns reach at
-// their natural sizes, so that a point out beyond the model's numbers cannot make a row's
-// violation look small beside terms that cancel. In long double; infinite at a point that is
-// not a number.
+// within - v put within column j's bounds on; infinite when it is not a number.
+Real Checker::within(const std::vector<char>& on, int j, double v) const {
+  if (!std::isfinite(v)) return INFINITY;
+  Real r = v;
+  if (on[m_.m + 2 * j]) r = std::max(r, (Real)m_.lb[j]);
+  if (on[m_.m + 2 * j + 1]) r = std::min(r, (Real)m_.ub[j]);
+  return r;
+}
+
+// share - row i's violation at xc as a share of what the row allows: POINT_TOL of its largest
+// term (its side or a term of its activity), and no more than LOOSE of its side or of the terms
+// the columns reach at their natural sizes, so that a point out beyond the model's numbers
+// cannot make a row's violation look small beside terms that cancel. In long double; infinite at
+// a point that is not a number.
+Real Checker::share(int i, const std::vector<Real>& xc) const {
+  Real act = 0, side = std::fabs((Real)m_.rhs[i]), size = side, natural = 0;
+  for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
+    if (!std::isfinite(xc[rcol_[k]])) return INFINITY;
+    Real t = rval_[k] * xc[rcol_[k]];
+    act += t;
+    size = std::max(size, std::fabs(t));
+    if (rval_[k] != 0) natural += std::fabs(rval_[k] * (Real)natural_[rcol_[k]]);
+  }
+  Real off = 0;
+  if (hasLower(i)) off = std::max(off, m_.rhs[i] - act);
+  if (hasUpper(i)) off = std::max(off, act - m_.rhs[i]);
+  if (!(off > 0)) return 0;
+  Real allowed = std::min(POINT_TOL * size, LOOSE * std::max(side, std::min(size, natural)));
+  return allowed > 0 ? off / allowed : (Real)INFINITY;
+}
+
+// violation - the largest share (see share) of a row on at x, each column put within its bounds
+// on; infinite at a point that is not a number.
 Real Checker::violation(const std::vector<char>& on, const std::vector<double>& x) const {
-  const int m = m_.m;
   std::vector<Real> xc(m_.n);
-  for (int j = 0; j < m_.n; ++j) {
-    if (!std::isfinite(x[j])) return INFINITY;
-    Real v = x[j];
-    if (on[m + 2 * j]) v = std::max(v, (Real)m_.lb[j]);
-    if (on[m + 2 * j + 1]) v = std::min(v, (Real)m_.ub[j]);
-    xc[j] = v;
-  }
+  for (int j = 0; j < m_.n; ++j)
+    if (!std::isfinite(xc[j] = within(on, j, x[j]))) return INFINITY;
   Real worst = 0;
-  for (int i = 0; i < m; ++i) {
-    if (!on[i]) continue;
-    Real act = 0, side = std::fabs((Real)m_.rhs[i]), size = side, natural = 0;
-    for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
-      Real t = rval_[k] * xc[rcol_[k]];
-      act += t;
-      size = std::max(size, std::fabs(t));
-      if (rval_[k] != 0) natural += std::fabs(rval_[k] * (Real)natural_[rcol_[k]]);
-    }
-    Real off = 0;
-    if (hasLower(i)) off = std::max(off, m_.rhs[i] - act);
-    if (hasUpper(i)) off = std::max(off, act - m_.rhs[i]);
-    if (!(off > 0)) continue;
-    Real allowed = std::min(POINT_TOL * size, LOOSE * std::max(side, std::min(size, natural)));
-    worst = std::max(worst, allowed > 0 ? off / allowed : (Real)INFINITY);
-  }
+  for (int i = 0; i < m_.m; ++i)
+    if (on[i]) worst = std::max(worst, share(i, xc));
   return worst;
+}
+
+// sharesAt - shares_ made those of the members on at x: afresh for a new point, else by the rows
+// that the members changed since the last touch.
+void Checker::sharesAt(const std::vector<char>& on, const std::vector<double>& x) const {
+  const int m = m_.m, n = m_.n;
+  Shares& c = shares_;
+  std::vector<int> rows;
+  if (c.x != x) {
+    c.x = x;
+    c.on = on;
+    c.xc.assign(n, 0);
+    for (int j = 0; j < n; ++j) c.xc[j] = within(on, j, x[j]);
+    c.share.assign(m, 0);
+    for (int i = 0; i < m; ++i) rows.push_back(i);
+  } else {
+    for (int k = 0; k < (int)on.size(); ++k) {
+      if (on[k] == c.on[k]) continue;
+      c.on[k] = on[k];
+      if (k < m) {
+        rows.push_back(k);
+        continue;
+      }
+      int j = (k - m) / 2;
+      c.xc[j] = within(on, j, x[j]);
+      for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e) rows.push_back(m_.rowind[e]);
+    }
+  }
+  for (int i : rows) c.share[i] = on[i] ? share(i, c.xc) : 0;
+}
+
+// moved - xc (the columns within their bounds on) with column j alone moved, to the value
+// nearest its own within j's bounds on at which every row on that holds j holds (only that row,
+// when only is one); false when no value does.
+bool Checker::moved(const std::vector<char>& on, std::vector<Real>& xc, int j, int only) const {
+  const int m = m_.m;
+  Real lo = on[m + 2 * j] ? (Real)m_.lb[j] : -INFINITY, hi = on[m + 2 * j + 1] ? (Real)m_.ub[j] : INFINITY;
+  for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) {
+    int i = m_.rowind[k];
+    Real a = m_.val[k];
+    if (!on[i] || a == 0 || (only >= 0 && i != only)) continue;
+    Real rest = 0;
+    for (int e = rbeg_[i]; e < rbeg_[i + 1]; ++e)
+      if (rcol_[e] != j) rest += rval_[e] * xc[rcol_[e]];
+    Real need = (m_.rhs[i] - rest) / a;  // the value at which the row meets its side
+    bool rises = a > 0;                   // the row's activity rises with the column
+    if (hasLower(i)) {
+      if (rises) lo = std::max(lo, need);
+      else hi = std::min(hi, need);
+    }
+    if (hasUpper(i)) {
+      if (rises) hi = std::min(hi, need);
+      else lo = std::max(lo, need);
+    }
+  }
+  if (!(lo <= hi)) return false;
+  xc[j] = (Real)(double)std::clamp(xc[j], lo, hi);
+  return std::isfinite(xc[j]);
+}
+
+// mended - whether x, or x with a column or two moved, passes the check of the members on, when
+// member freed (one more than they hold) has just been left out: x is most often a point of
+// the larger set, broken where that set conflicts. First a column of the member freed moves to
+// mend the rows it is in; else a row x breaks is mended by one of its columns, and then a column
+// of the member freed may move. Each try is checked as a solve's point is (only the rows of the
+// columns moved need it again); a few of each are made.
+bool Checker::mended(const std::vector<char>& on, const std::vector<double>& x, int freed) const {
+  constexpr size_t TRIES = 3;
+  const int m = m_.m;
+  sharesAt(on, x);
+  if (!std::all_of(shares_.xc.begin(), shares_.xc.end(), [](Real v) { return std::isfinite(v); })) return false;
+  std::vector<int> broken, cols;
+  for (int i = 0; i < m; ++i)
+    if (shares_.share[i] > 1) broken.push_back(i);
+  if (broken.empty()) return true;
+  if (freed >= m) {
+    cols.push_back((freed - m) / 2);
+  } else if (freed >= 0) {
+    for (int k = rbeg_[freed]; k < rbeg_[freed + 1] && cols.size() < TRIES; ++k) cols.push_back(rcol_[k]);
+  }
+  // holds - whether xc, which differs from the shares' point in the columns moved, passes
+  auto holds = [&](const std::vector<Real>& xc, const std::vector<int>& moved) {
+    std::vector<char> again(m, 0);
+    for (int j : moved)
+      for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) again[m_.rowind[k]] = 1;
+    for (int i : broken)
+      if (!again[i]) return false;
+    for (int j : moved)
+      for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+        if (on[m_.rowind[k]] && !(share(m_.rowind[k], xc) <= 1)) return false;
+    return true;
+  };
+  auto mend = [&](std::vector<Real> xc, std::vector<int> moved, int j) {
+    moved.push_back(j);
+    return this->moved(on, xc, j) && holds(xc, moved);
+  };
+  for (int j : cols)
+    if (mend(shares_.xc, {}, j)) return true;
+  for (size_t b = 0; b < std::min(broken.size(), TRIES - 1); ++b) {
+    int i = broken[b];
+    for (int k = rbeg_[i]; k < std::min(rbeg_[i + 1], rbeg_[i] + (int)TRIES); ++k) {
+      std::vector<Real> xc = shares_.xc;
+      if (!moved(on, xc, rcol_[k], i)) continue;
+      if (holds(xc, {rcol_[k]})) return true;
+      for (int j : cols)
+        if (mend(xc, {rcol_[k]}, j)) return true;
+    }
+  }
+  return false;
 }
 
 // settle - row multipliers y (of the rows S) changed least so that, for each column j that
@@ -484,7 +621,7 @@ bool Checker::farkas(const std::vector<char>& on, const std::vector<double>& y0,
 
 // zeroed - multipliers y0 of the rows S in the arithmetic T, changed least so that target(j) -
 // sum of y_i a_ij is zero on each column picked (zero), as far as cap of those columns are
-// independent.
+// independent; unchanged when each such column is zero already (as the checks count a zero).
 template <class T>
 std::vector<T> Checker::zeroed(const std::vector<int>& S, const std::vector<Real>& y0,
                                const std::vector<char>& zero,
@@ -493,6 +630,19 @@ std::vector<T> Checker::zeroed(const std::vector<int>& S, const std::vector<Real
   for (size_t s = 0; s < S.size(); ++s) y[s] = Arith<T>::of(y0[s]);
   std::vector<int> pos(m_.m, -1);
   for (size_t s = 0; s < S.size(); ++s) pos[S[s]] = (int)s;
+  bool already = true;
+  for (int j = 0; j < m_.n && already; ++j) {
+    if (!zero[j]) continue;
+    T r = target(j), mag = Arith<T>::size(r);
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
+      if (pos[m_.rowind[k]] >= 0) {
+        T term = y[pos[m_.rowind[k]]] * T(m_.val[k]);
+        r -= term;
+        mag += Arith<T>::size(term);
+      }
+    already = Arith<T>::negligible(r, mag);
+  }
+  if (already) return y;
   std::vector<std::vector<T>> M;
   std::vector<T> t;
   for (int j = 0; j < m_.n; ++j) {
@@ -663,12 +813,14 @@ bool Checker::decide(const std::vector<char>& on, const std::vector<double>& x,
   return farkas(on, y, v);
 }
 
-// feasibility - the elastic program of the members on proposes a point or, by its row duals, a
+// feasibility - the point near, or one mended from it, when it passes the check; else the
+// elastic program of the members on proposes a point or, by its row duals, a
 // certificate; a point short of the check is refined: the program about it, scaled so that its
 // rows' violations and the columns' changes that mend them are near 1, proposes again (its
 // duals then see a gap far below the simplex's tolerances). The first proposal that passes its
 // check decides; the program in rationals is the last resort of a small subsystem.
-Verdict Checker::feasibility(const std::vector<char>& on) const {
+Verdict Checker::feasibility(const std::vector<char>& on, const std::vector<double>* near,
+                             int freed) const {
   const int m = m_.m, n = m_.n;
   Verdict v;
   v.kind = BAD;
@@ -682,12 +834,20 @@ Verdict Checker::feasibility(const std::vector<char>& on) const {
       v.support = {m + 2 * j, m + 2 * j + 1};
       return v;
     }
+  if (near && (int)near->size() == n && mended(on, *near, freed)) {
+    v.kind = GOOD;
+    v.support.clear();
+    return v;
+  }
   for (const Way& w : ways()) {
     std::vector<double> rs(m, 1.0), cs(n, 1.0), x0(n, 0.0), x, y;
     scales(on, w.form, rs, cs);
     if (!elastic(on, x0, rs, cs, w.form == WHOLE ? HUGE_BOUND : WIDE, w, x, y)) continue;
     for (int round = 0;; ++round) {
-      if (decide(on, x, y, v)) return v;
+      if (decide(on, x, y, v)) {
+        v.point = x;
+        return v;
+      }
       if (round == 3 || !std::isfinite(violation(on, x))) break;
       x0 = x;
       refineScales(on, x0, rs, cs);
@@ -986,7 +1146,7 @@ Verdict Checker::ray(const std::vector<char>& moving) const {
 // shrink - makes a set whose test is BAD irreducible: each member whose absence still tests
 // BAD goes, the set becoming the support of that verdict (a part of it); a member stays when its
 // absence tests GOOD. A GOOD test stays true of every smaller set. False when a member's
-// absence is neither.
+// absence is neither. A test is told which member its set lacks.
 template <class Test>
 bool shrink(std::vector<int>& set, int count, Test test) {
   std::vector<char> in(count, 0);
@@ -995,7 +1155,7 @@ bool shrink(std::vector<int>& set, int count, Test test) {
   for (int k : order) {
     if (!in[k]) continue;
     in[k] = 0;
-    Verdict v = test(in);
+    Verdict v = test(in, k);
     if (v.kind == UNKNOWN) return false;
     if (v.kind == GOOD) {
       in[k] = 1;
@@ -1018,7 +1178,7 @@ bool split(const std::vector<int>& set, std::vector<char> all, Test test, std::v
            std::vector<int>& nec) {
   for (int k : set) {
     all[k] = 0;
-    Verdict v = test(all);
+    Verdict v = test(all, k);
     all[k] = 1;
     if (v.kind == UNKNOWN) return false;
     (v.kind == GOOD ? nec : suf).push_back(k);
@@ -1035,14 +1195,14 @@ struct Found {
 };
 
 // setFrom - the irreducible set that a first verdict on all (of count members) starts: none
-// when the verdict is a checked GOOD, else its support shrunk and split by test into suf and nec;
-// 0, or 2014 when some verdict passes no check.
-template <class Test>
+// when the verdict is a checked GOOD, else its support shrunk by the test of its subsets and
+// split by the test of all's into suf and nec; 0, or 2014 when some verdict passes no check.
+template <class Test, class WholeTest>
 int setFrom(const Verdict& first, int count, const std::vector<char>& all, Test test,
-            std::vector<int>& suf, std::vector<int>& nec) {
+            WholeTest whole, std::vector<int>& suf, std::vector<int>& nec) {
   if (first.kind != BAD) return first.kind == GOOD ? 0 : PVERR_SOLVER_FAILED;
   std::vector<int> set = first.support;
-  if (!shrink(set, count, test) || !split(set, all, test, suf, nec)) {
+  if (!shrink(set, count, test) || !split(set, all, whole, suf, nec)) {
     suf.clear();
     nec.clear();
     return PVERR_SOLVER_FAILED;
@@ -1058,8 +1218,17 @@ Found findIIS(pvModelRec& m, bool safe) {
   std::vector<char> all(c.members(), 0);
   for (int k = 0; k < c.members(); ++k) all[k] = c.finite(k);
   std::vector<int> suf, nec;
-  r.code = setFrom(c.feasibility(all), c.members(), all,
-                   [&](const std::vector<char>& on) { return c.feasibility(on); }, suf, nec);
+  Verdict first = c.feasibility(all);
+  // a test of a subset starts from the point of the last set found infeasible, whose subset it
+  // is; a test of the whole model less one member from the whole model's point
+  std::vector<double> near = first.point;
+  auto test = [&](const std::vector<char>& on, int freed) {
+    Verdict v = c.feasibility(on, &near, freed);
+    if (v.kind == BAD && !v.point.empty()) near = v.point;
+    return v;
+  };
+  auto whole = [&](const std::vector<char>& on, int freed) { return c.feasibility(on, &first.point, freed); };
+  r.code = setFrom(first, c.members(), all, test, whole, suf, nec);
   for (int pass = 0; pass < 2; ++pass)
     for (int k : pass == 0 ? suf : nec) {
       if (k < c.rows()) {
@@ -1090,8 +1259,8 @@ Found findIUS(pvModelRec& m, bool safe) {
   std::vector<char> open(c.cols(), 0);
   for (int j = 0; j < c.cols(); ++j) open[j] = c.open(j);
   std::vector<int> suf, nec;
-  r.code = setFrom(c.ray(open), c.cols(), open,
-                   [&](const std::vector<char>& moving) { return c.ray(moving); }, suf, nec);
+  auto test = [&](const std::vector<char>& moving, int) { return c.ray(moving); };
+  r.code = setFrom(c.ray(open), c.cols(), open, test, test, suf, nec);
   r.cols = suf;
   r.cols.insert(r.cols.end(), nec.begin(), nec.end());
   r.sufCols = (int)suf.size();
@@ -1203,14 +1372,20 @@ std::vector<int32_t> serveSearch(const std::vector<char>& bytes) {
 }
 
 // search - the search in a helper process, and once more in safe ways when the first ended in
-// the library; 2014 when neither gave an answer.
+// the library; 2014 when neither gave an answer, 2016 when the model's call-back stopped it.
 Found search(pvModelRec& m, SetKind kind) {
   static Helper searcher(serveSearch);
   Found f;
   blankSimplex();  // made before the helper starts, so that it shares it
+  auto stop = [&m] { return m.cb && m.cb(&m, PVLOC_LP, m.cbdata) != 0; };
   for (bool safe : {false, true}) {
     std::vector<int32_t> answer;
-    if (served(searcher, request(m, kind, safe), answer) && decode(answer, f)) return f;
+    Served s = served(searcher, request(m, kind, safe), answer, stop);
+    if (s == Served::STOPPED) {
+      f.code = PVERR_INTERRUPTED;
+      return f;
+    }
+    if (s == Served::ANSWERED && decode(answer, f)) return f;
   }
   f = Found();
   f.code = PVERR_SOLVER_FAILED;
@@ -1235,7 +1410,8 @@ int startSet(pvModel model) {
 extern "C" {
 
 // PVfindIIS - an irreducible infeasible set of an infeasible linear model; an empty one when
-// the model has a checked point.
+// the model has a checked point. The model's call-back (location PVLOC_LP) may stop the search,
+// as it may stop PVfindIUS's: the code is then 2016.
 int PVfindIIS(pvModel model, int level) {
   (void)level;
   if (int err = startSet(model)) return err;

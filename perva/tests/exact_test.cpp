@@ -224,14 +224,17 @@ TEST(ExactForm, FromAFloatingPointBasis) {
 }
 
 // serveAsked - a helper's work, as its request's first byte asks: an answer, its process's
-// number, a long answer, or an end in the library (an assertion, a fault, an exception, an
-// exit).
+// number, a long answer, an answer a minute late, or an end in the library (an assertion, a
+// fault, an exception, an exit).
 std::vector<int32_t> serveAsked(const std::vector<char>& request) {
   switch (request.empty() ? 'A' : request[0]) {
     case 'P':
       return {(int32_t)getpid()};
     case 'L':
       return std::vector<int32_t>(300000 + request.size(), 7);
+    case 'w':
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      break;
     case 'a':
       std::abort();
     case 'f':
@@ -247,7 +250,7 @@ std::vector<int32_t> serveAsked(const std::vector<char>& request) {
 
 int32_t helperPid(Helper& h) {
   std::vector<int32_t> out;
-  EXPECT_TRUE(served(h, {'P'}, out));
+  EXPECT_EQ(served(h, {'P'}, out), Served::ANSWERED);
   return out.size() == 1 ? out[0] : -1;
 }
 
@@ -256,13 +259,13 @@ int32_t helperPid(Helper& h) {
 TEST(Helper, AnswersOrFailsWithoutEndingTheCaller) {
   Helper h(serveAsked);
   std::vector<int32_t> out;
-  ASSERT_TRUE(served(h, {'A'}, out));
+  ASSERT_EQ(served(h, {'A'}, out), Served::ANSWERED);
   EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
   for (char end : {'a', 'f', 't', 'x'}) {
     SCOPED_TRACE(end);
     int32_t before = helperPid(h);
     out = {99};
-    EXPECT_FALSE(served(h, {end}, out));
+    EXPECT_EQ(served(h, {end}, out), Served::FAILED);
     EXPECT_EQ(out, (std::vector<int32_t>{99}));
     int32_t after = helperPid(h);
     EXPECT_NE(after, before);
@@ -275,7 +278,7 @@ TEST(Helper, AnswersOrFailsWithoutEndingTheCaller) {
 TEST(Helper, ServesManyAndStartsAfreshAfterItsCount) {
   Helper h(serveAsked);
   std::vector<int32_t> out;
-  ASSERT_TRUE(served(h, std::vector<char>(200000, 'L'), out));
+  ASSERT_EQ(served(h, std::vector<char>(200000, 'L'), out), Served::ANSWERED);
   EXPECT_EQ(out, std::vector<int32_t>(500000, 7));
   std::set<int32_t> pids;
   for (int k = 0; k < 150; ++k) pids.insert(helperPid(h));
@@ -299,13 +302,29 @@ TEST(Helper, LeavesWhenIdleAndLosesNoRequest) {
   EXPECT_GT(pids.size(), 1u);
 }
 
+// A request that its caller's poll stops ends its helper at once, with nothing in out; the next
+// request goes to a new helper.
+TEST(Helper, StoppedRequestEndsItsHelper) {
+  Helper h(serveAsked);
+  int32_t first = helperPid(h);
+  int polls = 0;
+  auto start = std::chrono::steady_clock::now();
+  std::vector<int32_t> out = {99};
+  EXPECT_EQ(served(h, {'w'}, out, [&] { return ++polls == 3; }), Served::STOPPED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(out, (std::vector<int32_t>{99}));
+  EXPECT_NE(kill(first, 0), 0);  // ended and reaped
+  EXPECT_NE(helperPid(h), first);
+}
+
 // A helper killed while it waits costs no request: the next goes to a new one.
 TEST(Helper, KilledWhileWaitingLosesNoRequest) {
   Helper h(serveAsked);
   int32_t first = helperPid(h);
   kill(first, SIGKILL);
   std::vector<int32_t> out;
-  EXPECT_TRUE(served(h, {'A'}, out));
+  EXPECT_EQ(served(h, {'A'}, out), Served::ANSWERED);
   EXPECT_EQ(out, (std::vector<int32_t>{3, -1, 70000}));
   EXPECT_NE(helperPid(h), first);
 }
@@ -335,7 +354,7 @@ TEST(Helper, AChildOfTheCallerHasItsOwn) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::vector<int32_t> out;
-    int32_t own = served(h, {'P'}, out) && out.size() == 1 ? out[0] : -1;
+    int32_t own = served(h, {'P'}, out) == Served::ANSWERED && out.size() == 1 ? out[0] : -1;
     ssize_t k = write(fd[1], &own, sizeof own);
     _exit(k == sizeof own ? 0 : 1);
   }

@@ -1,6 +1,7 @@
 // The console host and the signals of the system: SIGTERM and SIGHUP end the run once the files
-// being written are whole, a signal that ends the program takes the temporary files with it, and
-// a closed pipe on the standard output fails the output, not the session.
+// being written are whole, a signal that ends the program takes the temporary files with it, a
+// closed pipe on the standard output fails the output, not the session, and SIGINT stops a
+// DEBUG.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,7 +105,44 @@ bool waitTemp(const Scratch& s) {
     return s.temps() > 0;
 }
 
+// child - the first child process of pid, once one shows (within thirty seconds); -1 when none.
+pid_t child(pid_t pid) {
+    for (int i = 0; i < 3000; ++i) {
+        if (DIR* d = opendir("/proc")) {
+            while (dirent* e = readdir(d)) {
+                std::istringstream stat(slurp("/proc/" + std::string(e->d_name) + "/stat"));
+                std::string name, state;
+                pid_t self = 0, parent = 0;
+                if (stat >> self >> name >> state >> parent && parent == pid) {
+                    closedir(d);
+                    return self;
+                }
+            }
+            closedir(d);
+        }
+        usleep(10000);
+    }
+    return -1;
+}
+
 }  // namespace
+
+// SIGINT while DEBUG searches a model whose set takes minutes to find (a cycle of 1,500 rows,
+// each X(I) above the next by at least 1, the last above the first): the search, in a helper
+// process of the host, stops at once, DEBUG says that it was interrupted, and the session goes on
+// to its end.
+TEST(Signals, InterruptStopsDebug) {
+    Scratch s;
+    Host h(s, "MODEL:\nSETS:\n S /1..1500/: X;\nENDSETS\nMIN = @SUM(S: X);\n"
+              "@FOR(S(I) | I #LT# 1500: X(I) - X(I + 1) >= 1);\nX(1500) - X(1) >= 1;\nEND\n"
+              "TERSE\nGO\nDEBUG\nQUIT\n");
+    ASSERT_GT(child(h.pid), 0);   // the search has begun
+    kill(h.pid, SIGINT);
+    const int st = h.status();
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    const std::string out = slurp(s.at("out"));
+    EXPECT_NE(out.find(" The solver was interrupted prior to completion."), std::string::npos) << out;
+}
 
 // SIGTERM and SIGHUP in the middle of the output operations: the files are written whole, the
 // run ends before the next command with its message and the status of the signal.

@@ -342,3 +342,14 @@ TEST(Compile, SetsSectionMembers) {
     EXPECT_EQ(m.tuples(w), (std::vector<int32_t>{3, 1, 12, 3}));
     EXPECT_EQ(LXSTUB(m.wa, m.c, w + 1) - LXSTUB(m.wa, m.c, w), 2);
 }
+
+// A compile that reads data from a database ends the link it opened, as a generation does,
+// whether the data came or not (here no data source answers to the name).
+TEST(Compile, DatabaseLinkEndsWithTheCompile) {
+    testhost::Engine e;
+    load_model(e, {"SETS:", " S: X;", "ENDSETS", "DATA:", " S = @ODBC('nosuch', 'T', 'C');", "ENDDATA",
+                   "MAX = @SUM(S: X);"});
+    CMPONLY(e.wa, *e.ctx);
+    EXPECT_EQ(e.ctx->HODBC, 0);
+    EXPECT_EQ(e.ctx->LODSN, 0);
+}

@@ -470,3 +470,72 @@ TEST(SpreadsheetLink, WriterWaitsForTheOtherWriter) {
     ::close(forever);
     EXPECT_EQ(bytes(path), before);
 }
+
+// Cells written among a sheet's rows and cells land in row and column order, rows and cells
+// made where missing, the sheet's own cells kept (the sheet walked once, in order).
+TEST(SpreadsheetLink, WrittenCellsKeepTheSheetsOrder) {
+    Dir d;
+    const std::string path = d.path + "/order.xlsx";
+    const std::string sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="2" spans="1:4"><c r="A2"><v>9</v></c><c r="C2"><v>8</v></c><c r="E2"><v>7</v></c></row>)"
+        R"(<row r="5"><c r="D5"><v>6</v></c></row></sheetData></worksheet>)";
+    const std::string book = std::string(WORKBOOK).replace(std::string(WORKBOOK).find("$F$1:$G$1"), 9, "$B$1:$D$4");
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", book}, {"xl/_rels/workbook.xml.rels", RELS},
+                               {"xl/worksheets/sheet1.xml", sheet}}));
+    ASSERT_EQ(export1(path, "Out", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 1);
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_string(entry(path, "xl/worksheets/sheet1.xml").text.c_str()));
+    std::string cells;
+    for (pugi::xml_node r : x.child("worksheet").child("sheetData").children("row")) {
+        cells += std::string(r.attribute("r").value()) + ":";
+        for (pugi::xml_node c : r.children("c")) cells += std::string(" ") + c.attribute("r").value() + "=" + c.child_value("v");
+        cells += r.attribute("spans") ? " spans\n" : "\n";
+    }
+    EXPECT_EQ(cells, "1: B1=1 C1=2 D1=3\n2: A2=9 B2=4 C2=5 D2=6 E2=7\n3: B3=7 C3=8 D3=9\n"
+                     "4: B4=10 C4=11 D4=12\n5: D5=6\n");
+}
+
+// The caller's poll stops an export while its cells are written or while the workbook is saved:
+// the export fails and the workbook stays as it was, with no temporary file beside it. Unstopped,
+// the poll is asked at every 4096 cells, after each part of the package and in each part it
+// copies as it is stored.
+TEST(SpreadsheetLink, StoppedExportKeepsTheWorkbook) {
+    Dir d;
+    const std::string path = d.path + "/big.xlsx";
+    const std::string book = std::string(WORKBOOK).replace(std::string(WORKBOOK).find("$F$1:$G$1"), 9, "$A$1:$A$10000");
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", book}, {"xl/_rels/workbook.xml.rels", RELS},
+                               {"xl/worksheets/sheet1.xml", EMPTYSHEET}}));
+    const std::string before = bytes(path);
+    struct Poll {
+        int calls = 0, stopAt = 0;
+        static int32_t ask(void* p) {
+            Poll& q = *static_cast<Poll*>(p);
+            return ++q.calls == q.stopAt;
+        }
+    };
+    std::vector<double> v(10000, 1.5);
+    auto run = [&](Poll& poll) {
+        intptr_t h = 0;
+        if (!XLXINIT(&h) || !XLXOPENFILE(&h, path.c_str())) return -1;
+        XLXSTOP(&h, Poll::ask, &poll);
+        int32_t nr = 1, ends[] = {3}, starts[] = {1, 10001}, found = 0, mism = 0, moved = 0;
+        int32_t r = XLXEXPORT2(&h, &nr, "OUT", ends, v.data(), starts, &found, &mism, &moved);
+        XLXEXIT(&h);
+        return r;
+    };
+    // polls 1 and 2 among the cells, 3 after the workbook part, 4 in the copy of its
+    // relationships and 5 after it, 6 after the sheet
+    for (int at : {1, 3, 4, 6}) {
+        SCOPED_TRACE(at);
+        Poll p{0, at};
+        EXPECT_EQ(run(p), 0);
+        EXPECT_EQ(p.calls, at);
+        EXPECT_EQ(bytes(path), before);
+        for (const auto& e : std::filesystem::directory_iterator(d.path)) EXPECT_EQ(e.path().string(), path);
+    }
+    Poll never{0, -1};
+    EXPECT_EQ(run(never), 1);
+    EXPECT_EQ(never.calls, 6);
+    EXPECT_EQ(rangetext(path, "Plan!A9999:A10000"), "1.5\n1.5\n");
+}
