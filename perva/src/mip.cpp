@@ -1094,7 +1094,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
   if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-    o.interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+    o.interrupted = stop || cs == 5;  // else the simplex failed or ran out of the search's time
+    r.timeLimit = cs == 3;
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
