@@ -47,3 +47,10 @@ int32_t SLVSTP(TVRTYPE& ctx) {
     int32_t scratch = 0;
     return (TIMCHK(ctx, scratch) & 1) ? -2 : 0;
 }
+
+// SLVHLT - the CHKINT flag of a stop that the solver library was asked for through its
+// call-backs: 1 the user's interrupt (the host's request counts first), 2 the run's time limit.
+int32_t SLVHLT(TVRTYPE& ctx) {
+    int32_t scratch = 0;
+    return ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
+}

@@ -11,3 +11,6 @@ int32_t TIMCHK(TVRTYPE& ctx, int32_t& scratch);
 // The answer of a solver call-back after the host has set the interrupt slot: nonzero asks the
 // library to stop, for the user's request or for the run's time limit.
 int32_t SLVSTP(TVRTYPE& ctx);
+// The CHKINT flag of a stop asked through a solver call-back: 1 the user's interrupt, 2 the
+// run's time limit.
+int32_t SLVHLT(TVRTYPE& ctx);

@@ -178,8 +178,7 @@ int32_t handover(int32_t* wa, TVRTYPE& ctx) {
         return 4;
     }
     if (code == PVERR_INTERRUPTED) {   // the load call-back asked the library to stop
-        int32_t scratch = 0;
-        ctx.GENHLT = ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
+        ctx.GENHLT = SLVHLT(ctx);
         return 5;
     }
     return failed(ctx, "PVLoadNLPCode", code);

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/numfmt.h"
 #include "core/streams.h"
+#include "core/timecheck.h"
 #include "core/workarray.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
@@ -46,6 +47,14 @@ void outline(TVRTYPE& ctx, const std::string& s) {
     if (ctx.OUTUNT != ctx.SCRUNT) WRTLIN(ctx, ctx.SCRUNT, s.data(), static_cast<int32_t>(s.size()));
 }
 void outblank(TVRTYPE& ctx) { outline(ctx, ""); }
+
+// stopmsg - the message of a solve that the library ended early with code: the run's time limit
+// when the library's own clock ended it, or its call-back asked the stop for that; else the
+// interrupt (the user's, or a limit of iterations).
+int32_t stopmsg(TVRTYPE& ctx, int code) {
+    bool timed = code == PVERR_TIME_LIMIT || (code == PVERR_INTERRUPTED && SLVHLT(ctx) == 2);
+    return timed ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT;
+}
 
 // The state of one solve: work blocks, what the library reported and how it ends. The phases
 // return false when the solve ends in them.
@@ -322,7 +331,7 @@ bool Solve::run() {
         // interrupt, the library's failure) is reported as what it is
         if (code != 0) {
             if (ISINTR(code)) {
-                errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
+                errmsh(wa, ctx, stopmsg(ctx, code));
             } else if (code == PVERR_NOT_CONVEX) {
                 errmsh(wa, ctx, MSG_NOT_CONVEX);
             } else {
@@ -336,7 +345,7 @@ bool Solve::run() {
     }
     if (code != 0) {
         if (ISINTR(code)) {
-            errmsh(wa, ctx, MSG_SOLVER_INTERRUPT);
+            errmsh(wa, ctx, stopmsg(ctx, code));
             interrupted = true;
         } else if (code == PVERR_NOT_CONVEX) {
             errmsh(wa, ctx, MSG_NOT_CONVEX);

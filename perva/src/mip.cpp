@@ -386,7 +386,7 @@ int noCallBack(CbcModel*, int) { return 0; }
 // Search - what one branch and cut found.
 struct Search {
   bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
-  bool stalled = false;  // (the node limit of a search without a time limit, counted in nodeLimit)
+  bool stalled = false;  // ended by the stall limit (nodeLimit: the model's node limit only)
   std::vector<double> x;
   double bound = COIN_DBL_MAX;
 };
@@ -559,12 +559,14 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
 
   r.stopped = *stop || (cbc.secondaryStatus() == 5 && !stalled && !timeUp);
   r.timeLimit = cbc.isSecondsLimitReached() || timeUp;
-  r.nodeLimit = cbc.isNodeLimitReached() || stalled;
   r.stalled = stalled;
   r.proven = !r.stopped && !stalled && !timeUp && (cbc.isProvenOptimal() || cbc.isProvenInfeasible()) &&
              !cbc.isContinuousUnbounded();
   r.bound = cbc.getBestPossibleObjValue();
   m.mipNodes = std::max(m.mipNodes, nodes0 + cbc.getNodeCount());
+  // the node limit that ended the search is the model's only when the model's is used up: a
+  // box's limit and the stall limit are the library's own, and leave the search unfinished
+  r.nodeLimit = cbc.isNodeLimitReached() && nodesLeft(m) == 0;
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
   if (!r.found && !r.proven && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
@@ -1094,7 +1096,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
   if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-    o.interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
+    o.interrupted = stop || cs == 5;  // else the simplex failed or ran out of the search's time
+    r.timeLimit = cs == 3;
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -16,8 +18,7 @@ namespace {
 
 class Terminal {
 public:
-    Terminal() {
-        const std::string dir = testing::TempDir();
+    explicit Terminal(const std::string& dir = testing::TempDir()) {
         pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
@@ -172,4 +173,45 @@ TEST(Terminal, StopSignalAtThePromptEndsTheSession) {
         const int st = t.finish();
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + sig) << st;
     }
+}
+
+// Ctrl-C while an integer search runs, with a time limit set that the search does not reach, is
+// the user's interrupt (message 95), never the time limit. The model is a market split without
+// a point (5 rows of 40 binaries, each row's side half its sum: cbc and glpsol stop at their
+// time limits without a point); the signal comes once the solve has begun, which the copies of
+// the model that trace level 1 writes just before it show.
+TEST(Terminal, InterruptDuringASearchIsTheUsers) {
+    std::string dir = testing::TempDir() + "tavro-split-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const char* model =
+        "PAGE 0\nSET TIMLIM 600\nTRACE 1\nMODEL:\nSETS: R /1..5/: D; C /1..40/: X; M(R, C): A; ENDSETS\nDATA:\n"
+        " D = 789 1057 1019 1045 1006;\n A =\n"
+        " 41 19 50 83 6 9 68 12 46 74 7 64 27 4 11 55 53 8 30 11 70 54 7 72 15 28 80 80 74 7 73 74 50 6 28 5 71 17 37 53\n"
+        " 18 69 15 73 39 71 87 23 13 74 73 81 24 47 12 70 91 8 72 7 79 26 63 87 68 54 99 40 59 74 58 46 38 31 23 89 99 31 10 73\n"
+        " 38 67 63 43 93 57 36 77 9 15 65 53 21 96 43 19 62 53 5 85 9 97 71 73 40 43 88 44 76 63 74 58 8 11 34 60 89 85 8 7\n"
+        " 93 89 39 82 73 87 57 36 91 49 85 44 2 59 45 21 78 14 63 7 27 98 36 16 94 31 50 50 63 10 21 57 51 70 35 17 55 70 35 90\n"
+        " 53 45 87 48 29 19 10 22 19 29 84 29 1 62 75 23 33 36 0 18 53 68 47 78 72 40 16 88 65 79 83 86 94 6 58 99 87 71 50 50;\n"
+        "ENDDATA\n@FOR(R(I): @SUM(C(J): A(I, J) * X(J)) = D(I));\n@FOR(C(J): @BIN(X(J)));\nEND\nGO\n";
+    const std::string script = dir + "/split.tvs", copy = dir + "/tavro.mpi";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(model, f);
+    std::fclose(f);
+    {
+        Terminal t(dir);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.expect(": "));
+        t.type("TAKE split.tvs\r");
+        struct stat st;
+        for (int i = 0; i < 1000 && stat(copy.c_str(), &st) != 0; ++i) t.drain(10);   // (the trace fills the terminal)
+        ASSERT_EQ(stat(copy.c_str(), &st), 0) << t.output();
+        t.signal(SIGINT);
+        EXPECT_TRUE(t.expect("The solver was interrupted prior to completion."));
+        EXPECT_EQ(t.output().find("time limit"), std::string::npos) << t.output();
+        ASSERT_TRUE(t.expect(": "));
+        t.type("QUIT\r");
+        EXPECT_EQ(t.finish(), 0);
+    }
+    for (const char* name : {"split.tvs", "tavro.mps", "tavro.pvx", "tavro.mpi"}) std::remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
 }

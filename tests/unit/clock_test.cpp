@@ -103,7 +103,7 @@ TEST(Clock, TimeLimitUsesTheMonotonicClock) {
 }
 
 // The solver call-backs stop the library for the user's request and for the run's time limit,
-// which counts from the start of generation.
+// which counts from the start of generation; the stop is told apart afterwards.
 TEST(Clock, SolverStopAnswer) {
     testhost::reset();
     testhost::Engine e;
@@ -117,6 +117,9 @@ TEST(Clock, SolverStopAnswer) {
     EXPECT_EQ(SLVSTP(c), 0);
     c.GENMON -= 600;                    // six seconds since generation started
     EXPECT_NE(SLVSTP(c), 0);
+    EXPECT_EQ(SLVHLT(c), 2);            // the stop was the time limit's
+    c.SLVSTI[SSINTR] = 1;
+    EXPECT_EQ(SLVHLT(c), 1);            // the user's request counts first
 }
 
 TEST(Clock, StartReadingTakenWithTheTimeOfDayAlone) {
