@@ -777,20 +777,81 @@ void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
   }
 }
 
-// searchSplit - the search of g as splitSearch makes it, in the form of one search.
-Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
+// searchParts - the search of the parts of a model, each as splitSearch makes it (the start
+// for a model searched whole), in the form of one search.
+Search searchParts(pvModelRec& m, const std::vector<CoinForm>& parts, bool* stop, bool anyPoint,
                    const std::vector<double>* start, double cutoff, const std::vector<double>& centre) {
   Split s(m, stop, anyPoint, start, cutoff, centre);
-  splitSearch(s, g);
+  for (const CoinForm& g : parts) {
+    splitSearch(s, g, parts.size() == 1);
+    if (*stop || s.best.stopped || s.best.timeLimit || nodesLeft(m) == 0 || (anyPoint && s.best.found)) {
+      s.open = s.open || &g != &parts.back();  // parts left unsearched
+      break;
+    }
+  }
   Search r = s.best;
   r.proven = !s.open && !*stop && !r.stopped && !r.timeLimit && !r.nodeLimit;
   r.bound = s.bound;
   if (r.found) {
     double z = 0;
-    for (int j = 0; j < m.n; ++j) z += g.obj[j] * r.x[j];
+    for (int j = 0; j < m.n; ++j) z += parts[0].obj[j] * r.x[j];
     r.bound = r.proven ? z : std::min(r.bound, z);
   }
   return r;
+}
+
+// searchSplit - the search of g as splitSearch makes it, in the form of one search.
+Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
+                   const std::vector<double>* start, double cutoff, const std::vector<double>& centre) {
+  return searchParts(m, {g}, stop, anyPoint, start, cutoff, centre);
+}
+
+// Columns of two values at most that a search fixes in turn (2^MAX_FIXED parts).
+constexpr int MAX_FIXED = 6;
+
+// fixedParts - the parts of g with its loud columns fixed at each pair of values in turn: the
+// integer columns of two values whose coefficient makes the integrality tolerance more than a
+// row's feasibility tolerance (at X4 = 1E-6, X5 <= 2.41E9 X4 lets X5 be 2410). The branch and
+// cut takes such a value for whole, and when the point fails its check made whole, drops the
+// node with the points beneath it, to end with "no point" where there are some. False when
+// there are more than MAX_FIXED such columns; no parts when there is none.
+bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& parts) {
+  const double intTol = douParam(m, PVPAR_MIP_INTTOL, 1e-6), rowTol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  std::vector<int> loud;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C' || std::ceil(g.collb[j]) + 1 != std::floor(g.colub[j])) continue;
+    double most = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      double side = 1;
+      for (double b : {g.rowlb[i], g.rowub[i]})
+        if (std::fabs(b) < COIN_DBL_MAX) side = std::max(side, std::fabs(b));
+      most = std::max(most, intTol * std::fabs(m.val[k]) / (rowTol * side));
+    }
+    if (most > 1) loud.push_back(j);
+  }
+  parts.clear();
+  if (loud.empty() || loud.size() > MAX_FIXED) return loud.empty();
+  parts.push_back(g);
+  for (int j : loud) {
+    size_t n = parts.size();
+    for (size_t p = 0; p < n; ++p) {
+      parts.push_back(parts[p]);
+      parts[p].colub[j] = parts[p].collb[j] = std::ceil(g.collb[j]);
+      parts.back().collb[j] = parts.back().colub[j] = std::floor(g.colub[j]);
+    }
+  }
+  return true;
+}
+
+// confirmEmpty - after a search r of g that proved there is no point: the search again over the
+// parts of fixedParts, whose proof stands where r's may not; r unproven when g has too many
+// loud columns for that.
+void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
+                  Search& r) {
+  std::vector<CoinForm> parts;
+  if (!fixedParts(m, g, parts)) r.proven = false;
+  else if (!parts.empty()) r = searchParts(m, parts, stop, false, nullptr, limit, x0);
 }
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
@@ -1158,6 +1219,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (!stop && !plain) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
     if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
       settleStalled(m, g, &stop, limit, x0, r);
+    if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
