@@ -29,11 +29,13 @@ Int checked(__int128 v) {
   return (Int)v;
 }
 
-// wholeValue - v as a whole number w when it is one up to the rounding of the data.
+// wholeValue - v as a whole number w when it is one up to the rounding of the data, a few of
+// its last bits (a looser test takes 40452888700.93, a side scaled by 100, for whole); none
+// beyond 1E12, where the rounding of doubles comes near the parts of a decimal.
 bool wholeValue(double v, Int& w) {
-  if (!(std::fabs(v) < 1e15)) return false;
+  if (!(std::fabs(v) < 1e12)) return false;
   double r = std::round(v);
-  if (std::fabs(v - r) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
+  if (std::fabs(v - r) > 1e-15 * std::max(1.0, std::fabs(v))) return false;
   w = (Int)r;
   return true;
 }

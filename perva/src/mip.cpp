@@ -128,8 +128,15 @@ class MipHandler : public CbcEventHandler {
   std::chrono::steady_clock::time_point start_;
 };
 
-// whole - true when v is a whole number up to the rounding of the data.
-bool whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
+// whole - true when v is a whole number up to the rounding of the data, a few of its last bits
+// (a looser test takes 40452888700.93, a side scaled by 100, for whole); false beyond 1E12, where
+// the rounding of doubles comes near the parts of a decimal.
+bool whole(double v) {
+  return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
+}
+
+// fractional - true when v is no whole number by more than any rounding of the data.
+bool fractional(double v) { return std::fabs(v - std::round(v)) > 1e-9 * std::max(1.0, std::fabs(v)); }
 
 // equalityRows - the entries of each equality row (none for the other rows).
 std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
@@ -178,7 +185,7 @@ bool noWholeSolution(const pvModelRec& m) {
     double scale = wholeScale(rows[i], -1, w, g);
     if (scale == 0 || g == 0) continue;
     double rs = scale * m.rhs[i];
-    if (!whole(rs) || (std::fabs(rs) < 1e15 && std::llround(rs) % g != 0)) return true;
+    if (fractional(rs) || (whole(rs) && std::llround(rs) % g != 0)) return true;
   }
   return false;
 }
@@ -916,7 +923,6 @@ constexpr double FAR_CENTRE = 1e4;
 // to have their points) are searched first, then the whole model split along its whole
 // directions, which decides it. Unfinished when a limit ends that search.
 int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, Search& r) {
-  if (noWholeSolution(m)) return PVSTATUS_INFEASIBLE;
   CoinForm z = f;  // the model without objective: any point
   std::fill(z.obj.begin(), z.obj.end(), 0.0);
   bool near = x0 != nullptr;
@@ -964,7 +970,8 @@ struct Outcome {
   bool interrupted = false;
   bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
   bool whole = false;   // the relaxation's optimum, whole as it stands
-  bool relaxationEmpty = false;  // infeasible by the relaxation's proof
+  bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
+                           // whole numbers meet), not the search's
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -1078,10 +1085,11 @@ Outcome largeSolve(pvModelRec& m) {
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
   o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
-  // a search without the sides and bounds of HUGE_BOUND or more searched a wider model, which
-  // may have no optimum where the model has one: the library then says infeasible
-  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= HUGE_BOUND &&
-      !o.relaxationEmpty)
+  // the search's proof that there is no point stands on absolute tolerances that rows and
+  // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
+  // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
+  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= LARGE_BOUND &&
+      !o.emptyProof)
     o.status = PVSTATUS_UNFINISHED;
   return o;
 }
@@ -1159,7 +1167,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
     st = PVSTATUS_INFEASIBLE;
-    o.relaxationEmpty = true;
+    o.emptyProof = true;
   } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
@@ -1173,17 +1181,19 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     // integer columns free on a side in equality rows: their whole solutions over a lattice
     if (kind == LatticeKind::empty) {
       st = PVSTATUS_INFEASIBLE;
+      o.emptyProof = true;
     } else {
       // a point with the relaxation's checked improving ray: unbounded, and never so without
       o = overLattice(m, lat);
       if (cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
       else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
     }
+  } else if (noWholeSolution(m)) {
+    st = PVSTATUS_INFEASIBLE;
+    o.emptyProof = true;
   } else if (cs == 2) {
     // an unbounded relaxation: the model is unbounded when it has an integer point at all
     st = unboundedRelaxation(m, f, x0.data(), &stop, r);
-  } else if (noWholeSolution(m)) {
-    st = PVSTATUS_INFEASIBLE;
   } else {
     CoinForm g = f;
     if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
