@@ -361,7 +361,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // two-step rounding of rows by divisors: with free integer columns the search may otherwise
   // never close the gap that such a rounding closes at once
   cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
-  int probe = intParam(m, PVPAR_MIP_PROBING, 510);
+  // no probing among values of LARGE_BOUND or more: the bounds it derives there are no whole
+  // numbers, on which it then asserts and ends the process
+  int probe = largestBound(m) >= LARGE_BOUND ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
   int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
   if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
