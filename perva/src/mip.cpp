@@ -1168,8 +1168,10 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     o.interrupted = stop || cs == 3 || cs == 5;  // else the simplex failed
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
-    st = PVSTATUS_INFEASIBLE;
-    o.emptyProof = true;
+    // a relaxation without a point: among large values only where the linear solve, which
+    // certifies its own outcome, agrees (the simplex here loses the rows' precision there)
+    o.emptyProof = large < LARGE_BOUND || relaxedStatus(m) == PVSTATUS_INFEASIBLE;
+    st = o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
   } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only

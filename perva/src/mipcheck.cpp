@@ -48,6 +48,17 @@ void linearCopy(const pvModelRec& m, pvModelRec& sub) {
   sub.nlconflag.assign(m.m, 0);
 }
 
+// relaxation - the linear copy of m with every column continuous (a binary's within 0 and 1).
+void relaxation(const pvModelRec& m, pvModelRec& lp) {
+  linearCopy(m, lp);
+  lp.vartype.assign(m.n, 'C');
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] == 'B') {
+      lp.lb[j] = std::max(lp.lb[j], 0.0);
+      lp.ub[j] = std::min(lp.ub[j], 1.0);
+    }
+}
+
 }  // namespace
 
 // certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
@@ -81,6 +92,15 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
   return true;
 }
 
+// relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
+// outcome (at any magnitude of the sides).
+int relaxedStatus(const pvModelRec& m) {
+  pvModelRec lp;
+  relaxation(m, lp);
+  int st = PVSTATUS_UNFINISHED;
+  return PVoptimize(&lp, 0, &st) == 0 ? st : PVSTATUS_UNFINISHED;
+}
+
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values: the linear solve of the model with those fixed, which certifies its own optimum (at
 // any magnitude of the sides).
@@ -88,8 +108,7 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
   if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return false;
   pvModelRec lp;
-  linearCopy(m, lp);
-  lp.vartype.assign(m.n, 'C');
+  relaxation(m, lp);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;

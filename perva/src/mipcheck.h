@@ -13,6 +13,9 @@ constexpr double WHOLE_LIMIT = 9007199254740992.0;
 // every bound and satisfies every row, each within the feasibility tolerance relative to its
 // own terms (the row's activity summed in long double).
 bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
+// relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
+// outcome.
+int relaxedStatus(const pvModelRec& m);
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
