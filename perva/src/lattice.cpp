@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lattice.h"
+#include "mipcheck.h"
 
 namespace {
 
@@ -277,12 +278,7 @@ LatticeKind wholeLattice(const pvModelRec& m, const CoinForm& f, Lattice& lat) {
 // right-hand side loses the part of x0, and each finite bound of a lattice column becomes a row.
 void latticeModel(const pvModelRec& m, const Lattice& lat, pvModelRec& sub) {
   const int nr = (int)lat.rest.size(), k = (int)lat.basis.size();
-  sub.magic = MODEL_MAGIC;
-  sub.env = m.env;
-  sub.params = m.params;
-  sub.loaded = true;
-  sub.sense = m.sense;
-  sub.objconst = m.objconst;
+  derivedModel(m, sub);
   sub.n = nr + k;
   std::vector<double> lo, up;  // the bounds of the lattice's columns
   std::vector<int> boundRow(lat.cols.size() * 2, -1);

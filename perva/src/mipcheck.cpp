@@ -7,6 +7,17 @@
 #include "model.h"
 #include "mipcheck.h"
 
+// derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
+// constant, for a model made from m to be searched in its place.
+void derivedModel(const pvModelRec& m, pvModelRec& sub) {
+  sub.magic = MODEL_MAGIC;
+  sub.env = m.env;
+  sub.params = m.params;
+  sub.loaded = true;
+  sub.sense = m.sense;
+  sub.objconst = m.objconst;
+}
+
 namespace {
 
 // rowTolerance - the feasibility tolerance of a checked point, relative to each row's terms.
@@ -28,14 +39,9 @@ void rowTerms(const pvModelRec& m, const std::vector<double>& x, std::vector<lon
 
 // linearCopy - sub made a loaded copy of m's linear data, its environment and parameters.
 void linearCopy(const pvModelRec& m, pvModelRec& sub) {
-  sub.magic = MODEL_MAGIC;
-  sub.env = m.env;
-  sub.params = m.params;
-  sub.loaded = true;
+  derivedModel(m, sub);
   sub.n = m.n;
   sub.m = m.m;
-  sub.sense = m.sense;
-  sub.objconst = m.objconst;
   sub.obj = m.obj;
   sub.rhs = m.rhs;
   sub.contype = m.contype;
