@@ -165,8 +165,9 @@ def whole(m, res):
 
 def fixed_optimum(m, res, work):
     """fixed_optimum - the optimum of the model with its integer columns held at our printed
-    values, those substituted in fractions of the decimals as written (a row left with no
-    continuous column is checked so), the rest by glpsol in rational arithmetic: (status,
+    values, those and the continuous columns that equality rows then fix (settled) substituted
+    in fractions of the decimals as written (a row left with no column is checked so), the rest
+    by glpsol in rational arithmetic: (status,
     objective). Our point's integer part, so checked, refutes a verdict of the peers."""
     ints, lp = {}, difftest.Model()
     lp.kind, lp.sense = "lp", m.sense
@@ -176,7 +177,10 @@ def fixed_optimum(m, res, work):
             if v is None or abs(v) >= TWO53:
                 return ("unknown", None)
             ints[i] = Fraction(int(round(v)))
-        lp.vars.append(["C", lo, hi] if vk not in "IB" else ["C", ints[i], ints[i]])
+    if not settled(m, ints):
+        return ("infeasible", None)
+    for i, (vk, lo, hi) in enumerate(m.vars):
+        lp.vars.append(["C", lo, hi] if i not in ints else ["C", ints[i], ints[i]])
     for coef, sense, rhs in m.rows:
         rest = Fraction(rhs) - sum(Fraction(a) * ints[i] for i, a in coef.items() if i in ints)
         cont = {i: a for i, a in coef.items() if i not in ints}
@@ -192,8 +196,29 @@ def fixed_optimum(m, res, work):
         return ("optimal", float(const))
     for i in ints:                                  # held columns leave the LP
         lp.vars[i] = ["C", 0, 0]
-    st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"]))
+    st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not lp.obj))
     return (st[0], None if st[1] is None else st[1] + float(const))
+
+
+def settled(m, held):
+    """settled - held (column: value) with the continuous columns that an equality row fixes once
+    the held ones are substituted, each in fractions, as long as one does: their values as
+    written, which glpsol's reading into doubles can make inconsistent (X7 of two equality rows
+    at 5.6E11 and 2.6E14). False when a value so fixed lies outside its column's bounds."""
+    more = True
+    while more:
+        more = False
+        for coef, sense, rhs in m.rows:
+            rest = [i for i in coef if i not in held]
+            if sense != "=" or len(rest) != 1:
+                continue
+            j = rest[0]
+            v = (Fraction(rhs) - sum(Fraction(a) * held[i] for i, a in coef.items() if i != j)) / Fraction(coef[j])
+            _, lo, hi = m.vars[j]
+            if (lo is not INF and v < lo) or (hi is not INF and v > hi):
+                return False
+            held[j], more = v, True
+    return True
 
 
 def difftest_holds(act, sense, rhs):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lattice.h"
+#include "mipcheck.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ Int checked(__int128 v) {
   return (Int)v;
 }
 
-// wholeValue - v as a whole number w when it is one up to the rounding of the data.
+// wholeValue - v as a whole number w when it is one up to the rounding of the data, a few of
+// its last bits (a looser test takes 40452888700.93, a side scaled by 100, for whole); none
+// beyond 1E12, where the rounding of doubles comes near the parts of a decimal.
 bool wholeValue(double v, Int& w) {
-  if (!(std::fabs(v) < 1e15)) return false;
+  if (!(std::fabs(v) < 1e12)) return false;
   double r = std::round(v);
-  if (std::fabs(v - r) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
+  if (std::fabs(v - r) > 1e-15 * std::max(1.0, std::fabs(v))) return false;
   w = (Int)r;
   return true;
 }
@@ -275,12 +278,7 @@ LatticeKind wholeLattice(const pvModelRec& m, const CoinForm& f, Lattice& lat) {
 // right-hand side loses the part of x0, and each finite bound of a lattice column becomes a row.
 void latticeModel(const pvModelRec& m, const Lattice& lat, pvModelRec& sub) {
   const int nr = (int)lat.rest.size(), k = (int)lat.basis.size();
-  sub.magic = MODEL_MAGIC;
-  sub.env = m.env;
-  sub.params = m.params;
-  sub.loaded = true;
-  sub.sense = m.sense;
-  sub.objconst = m.objconst;
+  derivedModel(m, sub);
   sub.n = nr + k;
   std::vector<double> lo, up;  // the bounds of the lattice's columns
   std::vector<int> boundRow(lat.cols.size() * 2, -1);

@@ -128,8 +128,15 @@ class MipHandler : public CbcEventHandler {
   std::chrono::steady_clock::time_point start_;
 };
 
-// whole - true when v is a whole number up to the rounding of the data.
-bool whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
+// whole - true when v is a whole number up to the rounding of the data, a few of its last bits
+// (a looser test takes 40452888700.93, a side scaled by 100, for whole); false beyond 1E12, where
+// the rounding of doubles comes near the parts of a decimal.
+bool whole(double v) {
+  return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
+}
+
+// fractional - true when v is no whole number by more than any rounding of the data.
+bool fractional(double v) { return std::fabs(v - std::round(v)) > 1e-9 * std::max(1.0, std::fabs(v)); }
 
 // equalityRows - the entries of each equality row (none for the other rows).
 std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
@@ -178,7 +185,7 @@ bool noWholeSolution(const pvModelRec& m) {
     double scale = wholeScale(rows[i], -1, w, g);
     if (scale == 0 || g == 0) continue;
     double rs = scale * m.rhs[i];
-    if (!whole(rs) || (std::fabs(rs) < 1e15 && std::llround(rs) % g != 0)) return true;
+    if (fractional(rs) || (whole(rs) && std::llround(rs) % g != 0)) return true;
   }
   return false;
 }
@@ -354,7 +361,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // two-step rounding of rows by divisors: with free integer columns the search may otherwise
   // never close the gap that such a rounding closes at once
   cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
-  int probe = intParam(m, PVPAR_MIP_PROBING, 510);
+  // no probing among values of LARGE_BOUND or more: the bounds it derives there are no whole
+  // numbers, on which it then asserts and ends the process
+  int probe = largestBound(m) >= LARGE_BOUND ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
   int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
   if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
@@ -779,20 +788,81 @@ void splitSearch(Split& s, const CoinForm& g, bool whole = true) {
   }
 }
 
-// searchSplit - the search of g as splitSearch makes it, in the form of one search.
-Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
+// searchParts - the search of the parts of a model, each as splitSearch makes it (the start
+// for a model searched whole), in the form of one search.
+Search searchParts(pvModelRec& m, const std::vector<CoinForm>& parts, bool* stop, bool anyPoint,
                    const std::vector<double>* start, double cutoff, const std::vector<double>& centre) {
   Split s(m, stop, anyPoint, start, cutoff, centre);
-  splitSearch(s, g);
+  for (const CoinForm& g : parts) {
+    splitSearch(s, g, parts.size() == 1);
+    if (*stop || s.best.stopped || s.best.timeLimit || nodesLeft(m) == 0 || (anyPoint && s.best.found)) {
+      s.open = s.open || &g != &parts.back();  // parts left unsearched
+      break;
+    }
+  }
   Search r = s.best;
   r.proven = !s.open && !*stop && !r.stopped && !r.timeLimit && !r.nodeLimit;
   r.bound = s.bound;
   if (r.found) {
     double z = 0;
-    for (int j = 0; j < m.n; ++j) z += g.obj[j] * r.x[j];
+    for (int j = 0; j < m.n; ++j) z += parts[0].obj[j] * r.x[j];
     r.bound = r.proven ? z : std::min(r.bound, z);
   }
   return r;
+}
+
+// searchSplit - the search of g as splitSearch makes it, in the form of one search.
+Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
+                   const std::vector<double>* start, double cutoff, const std::vector<double>& centre) {
+  return searchParts(m, {g}, stop, anyPoint, start, cutoff, centre);
+}
+
+// Columns of two values at most that a search fixes in turn (2^MAX_FIXED parts).
+constexpr int MAX_FIXED = 6;
+
+// fixedParts - the parts of g with its loud columns fixed at each pair of values in turn: the
+// integer columns of two values whose coefficient makes the integrality tolerance more than a
+// row's feasibility tolerance (at X4 = 1E-6, X5 <= 2.41E9 X4 lets X5 be 2410). The branch and
+// cut takes such a value for whole, and when the point fails its check made whole, drops the
+// node with the points beneath it, to end with "no point" where there are some. False when
+// there are more than MAX_FIXED such columns; no parts when there is none.
+bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& parts) {
+  const double intTol = douParam(m, PVPAR_MIP_INTTOL, 1e-6), rowTol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
+  std::vector<int> loud;
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C' || std::ceil(g.collb[j]) + 1 != std::floor(g.colub[j])) continue;
+    double most = 0;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      double side = 1;
+      for (double b : {g.rowlb[i], g.rowub[i]})
+        if (std::fabs(b) < COIN_DBL_MAX) side = std::max(side, std::fabs(b));
+      most = std::max(most, intTol * std::fabs(m.val[k]) / (rowTol * side));
+    }
+    if (most > 1) loud.push_back(j);
+  }
+  parts.clear();
+  if (loud.empty() || loud.size() > MAX_FIXED) return loud.empty();
+  parts.push_back(g);
+  for (int j : loud) {
+    size_t n = parts.size();
+    for (size_t p = 0; p < n; ++p) {
+      parts.push_back(parts[p]);
+      parts[p].colub[j] = parts[p].collb[j] = std::ceil(g.collb[j]);
+      parts.back().collb[j] = parts.back().colub[j] = std::floor(g.colub[j]);
+    }
+  }
+  return true;
+}
+
+// confirmEmpty - after a search r of g that proved there is no point: the search again over the
+// parts of fixedParts, whose proof stands where r's may not; r unproven when g has too many
+// loud columns for that.
+void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
+                  Search& r) {
+  std::vector<CoinForm> parts;
+  if (!fixedParts(m, g, parts)) r.proven = false;
+  else if (!parts.empty()) r = searchParts(m, parts, stop, false, nullptr, limit, x0);
 }
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
@@ -857,7 +927,6 @@ constexpr double FAR_CENTRE = 1e4;
 // to have their points) are searched first, then the whole model split along its whole
 // directions, which decides it. Unfinished when a limit ends that search.
 int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, Search& r) {
-  if (noWholeSolution(m)) return PVSTATUS_INFEASIBLE;
   CoinForm z = f;  // the model without objective: any point
   std::fill(z.obj.begin(), z.obj.end(), 0.0);
   bool near = x0 != nullptr;
@@ -905,7 +974,8 @@ struct Outcome {
   bool interrupted = false;
   bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
   bool whole = false;   // the relaxation's optimum, whole as it stands
-  bool relaxationEmpty = false;  // infeasible by the relaxation's proof
+  bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
+                           // whole numbers meet), not the search's
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -1019,10 +1089,11 @@ Outcome largeSolve(pvModelRec& m) {
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
   o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
-  // a search without the sides and bounds of HUGE_BOUND or more searched a wider model, which
-  // may have no optimum where the model has one: the library then says infeasible
-  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= HUGE_BOUND &&
-      !o.relaxationEmpty)
+  // the search's proof that there is no point stands on absolute tolerances that rows and
+  // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
+  // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
+  if (!o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && largestBound(sub) >= LARGE_BOUND &&
+      !o.emptyProof)
     o.status = PVSTATUS_UNFINISHED;
   return o;
 }
@@ -1100,8 +1171,10 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     r.timeLimit = cs == 3;
     st = PVSTATUS_UNFINISHED;
   } else if (cs == 1) {
-    st = PVSTATUS_INFEASIBLE;
-    o.relaxationEmpty = true;
+    // a relaxation without a point: among large values only where the linear solve, which
+    // certifies its own outcome, agrees (the simplex here loses the rows' precision there)
+    o.emptyProof = large < LARGE_BOUND || relaxedStatus(m) == PVSTATUS_INFEASIBLE;
+    st = o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
   } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
              optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
@@ -1115,17 +1188,19 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     // integer columns free on a side in equality rows: their whole solutions over a lattice
     if (kind == LatticeKind::empty) {
       st = PVSTATUS_INFEASIBLE;
+      o.emptyProof = true;
     } else {
       // a point with the relaxation's checked improving ray: unbounded, and never so without
       o = overLattice(m, lat);
       if (cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
       else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
     }
+  } else if (noWholeSolution(m)) {
+    st = PVSTATUS_INFEASIBLE;
+    o.emptyProof = true;
   } else if (cs == 2) {
     // an unbounded relaxation: the model is unbounded when it has an integer point at all
     st = unboundedRelaxation(m, f, x0.data(), &stop, r);
-  } else if (noWholeSolution(m)) {
-    st = PVSTATUS_INFEASIBLE;
   } else {
     CoinForm g = f;
     if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
@@ -1161,6 +1236,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (!stop && !plain) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
     if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
       settleStalled(m, g, &stop, limit, x0, r);
+    if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;

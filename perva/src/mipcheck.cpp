@@ -7,12 +7,72 @@
 #include "model.h"
 #include "mipcheck.h"
 
+// derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
+// constant, for a model made from m to be searched in its place.
+void derivedModel(const pvModelRec& m, pvModelRec& sub) {
+  sub.magic = MODEL_MAGIC;
+  sub.env = m.env;
+  sub.params = m.params;
+  sub.loaded = true;
+  sub.sense = m.sense;
+  sub.objconst = m.objconst;
+}
+
+namespace {
+
+// rowTolerance - the feasibility tolerance of a checked point, relative to each row's terms.
+double rowTolerance(const pvModelRec& m) { return std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7); }
+
+// rowTerms - the activity of each row at x, summed in long double, and the size of its terms
+// (their largest magnitude, at least 1).
+void rowTerms(const pvModelRec& m, const std::vector<double>& x, std::vector<long double>& act,
+              std::vector<double>& size) {
+  act.assign(m.m, 0.0L);
+  size.assign(m.m, 1.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      act[i] += (long double)m.val[k] * x[j];
+      size[i] = std::max(size[i], std::fabs(m.val[k] * x[j]));
+    }
+}
+
+// linearCopy - sub made a loaded copy of m's linear data, its environment and parameters.
+void linearCopy(const pvModelRec& m, pvModelRec& sub) {
+  derivedModel(m, sub);
+  sub.n = m.n;
+  sub.m = m.m;
+  sub.obj = m.obj;
+  sub.rhs = m.rhs;
+  sub.contype = m.contype;
+  sub.colbeg = m.colbeg;
+  sub.rowind = m.rowind;
+  sub.val = m.val;
+  sub.lb = m.lb;
+  sub.ub = m.ub;
+  sub.vartype = m.vartype;
+  sub.nlconflag.assign(m.m, 0);
+}
+
+// relaxation - the linear copy of m with every column continuous (a binary's within 0 and 1).
+void relaxation(const pvModelRec& m, pvModelRec& lp) {
+  linearCopy(m, lp);
+  lp.vartype.assign(m.n, 'C');
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] == 'B') {
+      lp.lb[j] = std::max(lp.lb[j], 0.0);
+      lp.ub[j] = std::min(lp.ub[j], 1.0);
+    }
+}
+
+}  // namespace
+
 // certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
 // every bound and satisfies every row, each within the feasibility tolerance relative to its
 // own terms. Integrality is absolute: a column printed as an integer is one.
 bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
   if ((int)x.size() != m.n) return false;
-  const double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  const double tol = rowTolerance(m);
   for (int j = 0; j < m.n; ++j) {
     if (!std::isfinite(x[j])) return false;
     double lo = m.lb[j], up = m.ub[j];
@@ -27,20 +87,24 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
         (up < PV_INFINITY && x[j] > up + tol * std::max(1.0, std::fabs(up))))
       return false;
   }
-  std::vector<long double> act(m.m, 0.0L);
-  std::vector<double> size(m.m, 1.0);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      int i = m.rowind[k];
-      act[i] += (long double)m.val[k] * x[j];
-      size[i] = std::max(size[i], std::fabs(m.val[k] * x[j]));
-    }
+  std::vector<long double> act;
+  std::vector<double> size;
+  rowTerms(m, x, act, size);
   for (int i = 0; i < m.m; ++i) {
     long double gap = act[i] - (long double)m.rhs[i];
     double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
     if ((m.contype[i] != 'L' && gap < -t) || (m.contype[i] != 'G' && gap > t)) return false;
   }
   return true;
+}
+
+// relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
+// outcome (at any magnitude of the sides).
+int relaxedStatus(const pvModelRec& m) {
+  pvModelRec lp;
+  relaxation(m, lp);
+  int st = PVSTATUS_UNFINISHED;
+  return PVoptimize(&lp, 0, &st) == 0 ? st : PVSTATUS_UNFINISHED;
 }
 
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
@@ -50,24 +114,7 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
   if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return false;
   pvModelRec lp;
-  lp.magic = MODEL_MAGIC;
-  lp.env = m.env;
-  lp.params = m.params;
-  lp.loaded = true;
-  lp.n = m.n;
-  lp.m = m.m;
-  lp.sense = m.sense;
-  lp.objconst = m.objconst;
-  lp.obj = m.obj;
-  lp.rhs = m.rhs;
-  lp.contype = m.contype;
-  lp.colbeg = m.colbeg;
-  lp.rowind = m.rowind;
-  lp.val = m.val;
-  lp.lb = m.lb;
-  lp.ub = m.ub;
-  lp.vartype.assign(m.n, 'C');
-  lp.nlconflag.assign(m.m, 0);
+  relaxation(m, lp);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;
@@ -92,24 +139,7 @@ bool beyondWhole(const pvModelRec& m, const std::vector<double>& x) {
 // stands cannot be met to them in doubles. A side left as rounding of the terms it lost (a
 // part in 1e12 of them) is zero.
 void searchModel(const pvModelRec& m, pvModelRec& sub, std::vector<double>& shift, bool& clipped) {
-  sub.magic = MODEL_MAGIC;
-  sub.env = m.env;
-  sub.params = m.params;
-  sub.loaded = true;
-  sub.n = m.n;
-  sub.m = m.m;
-  sub.sense = m.sense;
-  sub.objconst = m.objconst;
-  sub.obj = m.obj;
-  sub.rhs = m.rhs;
-  sub.contype = m.contype;
-  sub.colbeg = m.colbeg;
-  sub.rowind = m.rowind;
-  sub.val = m.val;
-  sub.lb = m.lb;
-  sub.ub = m.ub;
-  sub.vartype = m.vartype;
-  sub.nlconflag.assign(m.m, 0);
+  linearCopy(m, sub);
   shift.assign(m.n, 0.0);
   clipped = false;
   std::vector<int> entries(m.m, 0);
@@ -164,14 +194,10 @@ bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x) {
     if (m.vartype[j] != 'C' && !(std::fabs(x[j] - std::round(x[j])) <= tol)) return false;
   std::vector<double> w = x;
   if (!certifiedPoint(m, w)) return false;
-  std::vector<long double> act(m.m, 0.0L);
-  std::vector<double> size(m.m, 1.0);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      act[m.rowind[k]] += (long double)m.val[k] * w[j];
-      size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * w[j]));
-    }
-  const double rowTol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
+  std::vector<long double> act;
+  std::vector<double> size;
+  rowTerms(m, w, act, size);
+  const double rowTol = rowTolerance(m);
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C' || std::fabs(w[j]) < WHOLE_LIMIT || w[j] == m.lb[j] || w[j] == m.ub[j]) continue;
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {

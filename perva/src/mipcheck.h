@@ -9,10 +9,16 @@
 // cannot be kept whole beyond it.
 constexpr double WHOLE_LIMIT = 9007199254740992.0;
 
+// derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
+// constant, for a model made from m to be searched in its place.
+void derivedModel(const pvModelRec& m, pvModelRec& sub);
 // certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
 // every bound and satisfies every row, each within the feasibility tolerance relative to its
 // own terms (the row's activity summed in long double).
 bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
+// relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
+// outcome.
+int relaxedStatus(const pvModelRec& m);
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
