@@ -202,13 +202,17 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
   t.lam.resize(m.m, 0.0);
   for (int i = 0; i < m.m; ++i)
     if (!h.row[i]) t.lam[i] = 0;
+  // a set that holds every column on a bound and no row leaves nothing to solve for: its
+  // point is where the bounds put it
+  const bool vertex = std::none_of(h.row.begin(), h.row.end(), [](char e) { return e; }) &&
+                      std::none_of(h.col.begin(), h.col.end(), [](int e) { return e == 0; });
   NlpPoint best;
   double bestRes = HUGE_VAL, last = HUGE_VAL;
   Slope sl;
   for (int rise = 0; *steps > 0 && rise < 2;) {
     --*steps;
     NlpPoint before = t;
-    if (!newtonStep(m, rows, t, h.row)) return false;
+    if (!vertex && !newtonStep(m, rows, t, h.row)) return false;
     bool defined = sl.at(m, rows, t.x);
     for (int cut = 0; !defined && cut < 30; ++cut) {
       for (int j = 0; j < m.n; ++j) t.x[j] = before.x[j] + 0.5 * (t.x[j] - before.x[j]);
