@@ -174,9 +174,15 @@ double residual(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const S
                 const Held& h) {
   double worst = 0;
   const std::vector<double> red = sl.red(t.lam);
-  for (int j = 0; j < m.n; ++j)
-    if (h.col[j] == 0 && t.x[j] != m.lb[j] && t.x[j] != m.ub[j])
-      worst = std::max(worst, std::fabs(red[j]) / std::max(s.balance[j], DBL_MIN));
+  for (int j = 0; j < m.n; ++j) {
+    if (h.col[j] != 0) continue;
+    // a free column the step put on a bound is held there by the step: only a slope that
+    // pushes it off the bound is left over
+    double left = red[j];
+    if (t.x[j] == m.lb[j]) left = std::min(left, 0.0);
+    if (t.x[j] == m.ub[j]) left = std::max(left, 0.0);
+    worst = std::max(worst, std::fabs(left) / std::max(s.balance[j], DBL_MIN));
+  }
   for (int i = 0; i < m.m; ++i)
     if (h.row[i])
       worst = std::max(worst, std::fabs(sl.v[i] - m.rhs[i]) / std::max(s.row[i], DBL_MIN));
@@ -376,15 +382,14 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   double objSize = std::fabs(f0);
   for (int j = 0; j < n; ++j) objSize += std::fabs(was.g[j]) * s.col[j];
   if (m.sense * (f - f0) > optTol * objSize) return false;
-  // the bounds' multipliers those of the set, at every digit: the check leaves out the ones
-  // worth little at its tolerance
+  // the bounds' multipliers those of the set and of the free columns the steps put on a bound,
+  // at every digit: the check leaves out the ones worth little at its tolerance
   const std::vector<double> red = sl.red(c.lam);
   c.zl.assign(n, 0.0);
   c.zu.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    bool fixed = m.lb[j] == m.ub[j];
-    if (h.col[j] < 0 || fixed) c.zl[j] = std::max(red[j], 0.0);
-    if (h.col[j] > 0 || fixed) c.zu[j] = std::max(-red[j], 0.0);
+    if (h.col[j] < 0 || c.x[j] == m.lb[j]) c.zl[j] = std::max(red[j], 0.0);
+    if (h.col[j] > 0 || c.x[j] == m.ub[j]) c.zu[j] = std::max(-red[j], 0.0);
   }
   solved = std::move(c);
   return true;
