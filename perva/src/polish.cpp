@@ -197,14 +197,20 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
             NlpPoint& t, int* steps) {
   t = r;
   for (int j = 0; j < m.n; ++j) {
-    double& x = t.x[j];
-    if (h.col[j] < 0) x = m.lb[j];
-    if (h.col[j] > 0) x = m.ub[j];
-    if (h.col[j] != 0 || m.lb[j] == m.ub[j] || (x != m.lb[j] && x != m.ub[j])) continue;
-    double off = kOn * std::max(s.col[j], std::fabs(x));
-    if (!(off > 0)) off = kOn;
-    x = x == m.lb[j] ? std::min(x + off, 0.5 * (x + m.ub[j])) : std::max(x - off, 0.5 * (x + m.lb[j]));
+    if (h.col[j] < 0) t.x[j] = m.lb[j];
+    if (h.col[j] > 0) t.x[j] = m.ub[j];
   }
+  // offBounds - the free columns that lie on a bound moved off it by kOn of their sizes before
+  // each step (a step moves only the columns off their bounds, and one may end on a bound)
+  auto offBounds = [&] {
+    for (int j = 0; j < m.n; ++j) {
+      double& x = t.x[j];
+      if (h.col[j] != 0 || m.lb[j] == m.ub[j] || (x != m.lb[j] && x != m.ub[j])) continue;
+      double off = kOn * std::max(s.col[j], std::fabs(x));
+      if (!(off > 0)) off = kOn;
+      x = x == m.lb[j] ? std::min(x + off, 0.5 * (x + m.ub[j])) : std::max(x - off, 0.5 * (x + m.lb[j]));
+    }
+  };
   t.lam.resize(m.m, 0.0);
   for (int i = 0; i < m.m; ++i)
     if (!h.row[i]) t.lam[i] = 0;
@@ -217,6 +223,7 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
   Slope sl;
   for (int rise = 0; *steps > 0 && rise < 2;) {
     --*steps;
+    offBounds();
     NlpPoint before = t;
     if (!vertex && !newtonStep(m, rows, t, h.row)) return false;
     bool defined = sl.at(m, rows, t.x);
