@@ -788,12 +788,14 @@ class GlobalSearch {
 
   // finishLocal - the local optimum p moved onto the rows and bounds that hold it, as the
   // local solves finish theirs (polishPoint, then polishActive), where that passes the check of
-  // an optimum: the interior-point method ends a little inside its bounds
+  // an optimum: the interior-point method ends a little inside its bounds. The active set is
+  // tried also where the single step finds no point that passes (a loose point may fail the
+  // check that its finish passes).
   void finishLocal(LocalPoint& p) {
     NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
     double f;
-    if (!polishPoint(m, rows, q)) return;
-    polishActive(m, rows, q);
+    const bool moved = polishPoint(m, rows, q);
+    if (!polishActive(m, rows, q) && !moved) return;
     if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return;
     p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
     p.f = f;

@@ -174,9 +174,15 @@ double residual(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const S
                 const Held& h) {
   double worst = 0;
   const std::vector<double> red = sl.red(t.lam);
-  for (int j = 0; j < m.n; ++j)
-    if (h.col[j] == 0 && t.x[j] != m.lb[j] && t.x[j] != m.ub[j])
-      worst = std::max(worst, std::fabs(red[j]) / std::max(s.balance[j], DBL_MIN));
+  for (int j = 0; j < m.n; ++j) {
+    if (h.col[j] != 0) continue;
+    // a free column the step put on a bound is held there by the step: only a slope that
+    // pushes it off the bound is left over
+    double left = red[j];
+    if (t.x[j] == m.lb[j]) left = std::min(left, 0.0);
+    if (t.x[j] == m.ub[j]) left = std::max(left, 0.0);
+    worst = std::max(worst, std::fabs(left) / std::max(s.balance[j], DBL_MIN));
+  }
   for (int i = 0; i < m.m; ++i)
     if (h.row[i])
       worst = std::max(worst, std::fabs(sl.v[i] - m.rhs[i]) / std::max(s.row[i], DBL_MIN));
@@ -191,24 +197,35 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
             NlpPoint& t, int* steps) {
   t = r;
   for (int j = 0; j < m.n; ++j) {
-    double& x = t.x[j];
-    if (h.col[j] < 0) x = m.lb[j];
-    if (h.col[j] > 0) x = m.ub[j];
-    if (h.col[j] != 0 || m.lb[j] == m.ub[j] || (x != m.lb[j] && x != m.ub[j])) continue;
-    double off = kOn * std::max(s.col[j], std::fabs(x));
-    if (!(off > 0)) off = kOn;
-    x = x == m.lb[j] ? std::min(x + off, 0.5 * (x + m.ub[j])) : std::max(x - off, 0.5 * (x + m.lb[j]));
+    if (h.col[j] < 0) t.x[j] = m.lb[j];
+    if (h.col[j] > 0) t.x[j] = m.ub[j];
   }
+  // offBounds - the free columns that lie on a bound moved off it by kOn of their sizes before
+  // each step (a step moves only the columns off their bounds, and one may end on a bound)
+  auto offBounds = [&] {
+    for (int j = 0; j < m.n; ++j) {
+      double& x = t.x[j];
+      if (h.col[j] != 0 || m.lb[j] == m.ub[j] || (x != m.lb[j] && x != m.ub[j])) continue;
+      double off = kOn * std::max(s.col[j], std::fabs(x));
+      if (!(off > 0)) off = kOn;
+      x = x == m.lb[j] ? std::min(x + off, 0.5 * (x + m.ub[j])) : std::max(x - off, 0.5 * (x + m.lb[j]));
+    }
+  };
   t.lam.resize(m.m, 0.0);
   for (int i = 0; i < m.m; ++i)
     if (!h.row[i]) t.lam[i] = 0;
+  // a set that holds every column on a bound and no row leaves nothing to solve for: its
+  // point is where the bounds put it
+  const bool vertex = std::none_of(h.row.begin(), h.row.end(), [](char e) { return e; }) &&
+                      std::none_of(h.col.begin(), h.col.end(), [](int e) { return e == 0; });
   NlpPoint best;
   double bestRes = HUGE_VAL, last = HUGE_VAL;
   Slope sl;
   for (int rise = 0; *steps > 0 && rise < 2;) {
     --*steps;
+    offBounds();
     NlpPoint before = t;
-    if (!newtonStep(m, rows, t, h.row)) return false;
+    if (!vertex && !newtonStep(m, rows, t, h.row)) return false;
     bool defined = sl.at(m, rows, t.x);
     for (int cut = 0; !defined && cut < 30; ++cut) {
       for (int j = 0; j < m.n; ++j) t.x[j] = before.x[j] + 0.5 * (t.x[j] - before.x[j]);
@@ -372,15 +389,14 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   double objSize = std::fabs(f0);
   for (int j = 0; j < n; ++j) objSize += std::fabs(was.g[j]) * s.col[j];
   if (m.sense * (f - f0) > optTol * objSize) return false;
-  // the bounds' multipliers those of the set, at every digit: the check leaves out the ones
-  // worth little at its tolerance
+  // the bounds' multipliers those of the set and of the free columns the steps put on a bound,
+  // at every digit: the check leaves out the ones worth little at its tolerance
   const std::vector<double> red = sl.red(c.lam);
   c.zl.assign(n, 0.0);
   c.zu.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    bool fixed = m.lb[j] == m.ub[j];
-    if (h.col[j] < 0 || fixed) c.zl[j] = std::max(red[j], 0.0);
-    if (h.col[j] > 0 || fixed) c.zu[j] = std::max(-red[j], 0.0);
+    if (h.col[j] < 0 || c.x[j] == m.lb[j]) c.zl[j] = std::max(red[j], 0.0);
+    if (h.col[j] > 0 || c.x[j] == m.ub[j]) c.zu[j] = std::max(-red[j], 0.0);
   }
   solved = std::move(c);
   return true;
