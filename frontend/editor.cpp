@@ -595,11 +595,12 @@ void CTextView::OnGoToLine() {
     if (RunModal(dlg) == QDialog::Accepted) GoToLine(this, dlg.line());
 }
 
-// OnPasteFunction - a blank and the function's template at the selection.
+// OnPasteFunction - a blank and the function's template over the selection, one step of the
+// undo history.
 void CTextView::OnPasteFunction(const QString& itemText) {
     if (doc_->kind() == WK_GRAPH) return;
-    RemoveParenHighlight();
-    insertPlainText(QLatin1Char(' ') + itemText);
+    const QTextCursor c = textCursor();
+    ReplaceRanges({{c.selectionStart(), c.selectionEnd()}}, QLatin1Char(' ') + itemText);
 }
 
 // OnSelectFont - the font dialog over the selection's format.

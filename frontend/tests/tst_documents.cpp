@@ -728,7 +728,7 @@ private slots:
         auto app = start({}, &ok);
         QVERIFY(ok);
         QStringList clashes, missing;
-        QString text, expected = QStringLiteral("X =");
+        QString text, undone, beforeLast, expected = QStringLiteral("X =");
         int othersRun = 0, entries = 0;
         run(*app, {[&] {
             CMainFrame* f = app->mainFrame();
@@ -763,16 +763,20 @@ private slots:
                                            [&t](QAction* a) { return a->text().remove(QLatin1Char('&')) == t; });
                     if (it == pasteEntries.end() || app->action(i.id) != *it) { missing << t; continue; }
                     (entries++ % 2 ? app->action(i.id) : *it)->trigger();
+                    beforeLast = expected;
                     expected += QLatin1Char(' ') + t;
                 }
             text = v->toPlainText();
             snap(f, QStringLiteral("pasted"));
+            v->OnUndo();   // a pasted function is one step of the undo history
+            undone = v->toPlainText();
             discard(*app);
         }});
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral(", "))));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
         QCOMPARE(entries, 51);
         QCOMPARE(text, expected);
+        QCOMPARE(undone, beforeLast);
         QCOMPARE(othersRun, 0);
         QCOMPARE(errors_.size(), size_t(0));
     }
