@@ -622,7 +622,8 @@ void engineNames(QStringList& out, int32_t countCode,
 }
 }  // namespace
 
-// OnInitDialog - bounds as texts, the engine's names in the combo box, the remembered choices.
+// OnInitDialog - bounds as texts, the engine's names in the combo box, the remembered choices,
+// and the name's field holding the focus.
 void CSolutionGraphDlg::OnInitDialog() {
     lowerText = boundText(lowerBound, noneWord);
     upperText = boundText(upperBound, noneWord);
@@ -644,6 +645,8 @@ void CSolutionGraphDlg::OnInitDialog() {
     lowerEdit_->setText(lowerText);
     upperEdit_->setText(upperText);
     EnableGraphControls();
+    nameBox_->setFocus();   // each opening starts at the name, ready to be typed over
+    if (nameBox_->lineEdit()) nameBox_->lineEdit()->selectAll();
 }
 
 void CSolutionGraphDlg::EnableGraphControls() {

@@ -131,23 +131,27 @@ private slots:
     }
 
     // A bound that is not a number in full keeps the dialog open with the bound's message;
-    // NONE in any case counts as no bound.
+    // NONE in any case counts as no bound; each opening starts at the name.
     void graphBoundRejected() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
         QStringList said;
         int result = -1;
         double lower = 0, upper = 0;
+        bool nameFocused = false;
         run(*app, {[&] { solve(); },
                    [&] {
                        CSolutionGraphDlg& dlg = SolutionDialogOf(modelDoc());
                        answerSolution([](CSolutionGraphDlg& d) {
                            d.outputGroup()->button(1)->click();
+                           d.lowerEdit()->setFocus();
                            d.lowerEdit()->setText(QStringLiteral("5x"));
                        }, &said);
                        result = dlg.DoModal();
                        snap(&dlg, QStringLiteral("dialog"));
-                       answerSolution([](CSolutionGraphDlg& d) {
+                       answerSolution([&nameFocused](CSolutionGraphDlg& d) {
+                           QWidget* w = d.focusWidget();
+                           nameFocused = w && (w == d.nameBox() || w == d.nameBox()->lineEdit());
                            d.lowerEdit()->setText(QStringLiteral("NONE"));
                            d.upperEdit()->setText(QStringLiteral("1e3x"));
                        }, &said);
@@ -165,6 +169,7 @@ private slots:
                                     QStringLiteral("Input a number or 'None' for an upper bound.")}));
         QCOMPARE(lower, -DBL_MAX);
         QCOMPARE(upper, DBL_MAX);
+        QVERIFY(nameFocused);   // opened again, the dialog starts at the name
     }
 
     // Solution as a bar graph of MAKE opens "TAVRO Graph - plan" with one bar per value and the
