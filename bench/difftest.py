@@ -54,6 +54,9 @@ except ImportError:
         from hashlib import sha256
 
 INF = None   # an absent bound
+# How many times slower than a plain build the build under test runs (the sanitizers' build sets
+# TAVRO_SLOW): the time a run of the host may take is scaled by it.
+SLOW = max(1, int(os.environ.get("TAVRO_SLOW", "1")))
 
 
 # ---- generator -------------------------------------------------------------------------------
@@ -971,8 +974,8 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
     each model's output diverted to a file of its own and read by reader; when the run fails,
     each model again in a run of its own. The prelude commands run first; a model's text is
     text(m), by default to_tavro's (named: with named rows and @BND bounds); a model's own
-    prelude commands run before it. The run may take seconds[0] and seconds[1] for each model;
-    failed(status, text) is the answer of a model whose run of its own fails."""
+    prelude commands run before it. The run may take seconds[0] and seconds[1] for each model,
+    both times SLOW; failed(status, text) is the answer of a model whose run of its own fails."""
     text = text or (lambda m: to_tavro(m, named))
     failed = failed or (lambda status, out: {"status": status, "text": out, "objective": None, "values": {}})
     script = list(prelude)
@@ -981,7 +984,7 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
             ["DIVERT out%d.txt" % k, "MODEL:", text(m), "END", command, "RVRT"]
     script.append("QUIT")
     texts, p = run_script(tavro, script, work, ["out%d.txt" % k for k in range(len(models))],
-                          seconds[0] + seconds[1] * len(models))
+                          (seconds[0] + seconds[1] * len(models)) * SLOW)
     if texts is None and len(models) > 1:
         return [run_tavro(tavro, [m], work, command, reader, named, prelude, text, seconds, failed)[0]
                 for m in models]

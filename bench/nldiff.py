@@ -41,13 +41,14 @@ The exit code is 1 on any disagreement.
 import argparse, math, os, random, sys, time
 from fractions import Fraction
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import difftest
+
 # The time a global search of a sweep may take: 10 s, times TAVRO_SLOW where the build runs
 # slower than a plain one (the sanitizers' build sets it), so that a proof is never cut short
 # by the build it runs in.
-GLOBAL_TIMLIM = 10 * max(1, int(os.environ.get("TAVRO_SLOW", "1")))
+GLOBAL_TIMLIM = 10 * difftest.SLOW
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import difftest
 from edgetest import printed, report
 
 INF = None
