@@ -995,6 +995,19 @@ def run_tavro(tavro, models, work, command="GO", reader=parse, named=False, prel
     return [reader(t) for t in texts]
 
 
+
+def sweep_options(ap, batch):
+    """sweep_options - the options that every sweep of models by seed takes: the seed, the count,
+    parallel jobs, models per run of the host (batch by default), a shard, one model shown, and
+    the models whose disagreement is a known open fault."""
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=200)
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--batch", type=int, default=batch, help="models solved in one run of the host")
+    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
+    ap.add_argument("--show", type=int, help="print one model, our output and the verdict")
+    ap.add_argument("--known", help="N,N,...: models whose disagreement is a known open fault")
+
 @contextlib.contextmanager
 def work_folder(prefix):
     """work_folder - a scratch folder for a batch's files, removed with all it holds at the end

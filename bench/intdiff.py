@@ -276,13 +276,7 @@ def main():
     """main - the run of a seed and its summary line, or one model shown."""
     ap = argparse.ArgumentParser(description="differential test of integer models at mixed magnitudes")
     ap.add_argument("tavro")
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--count", type=int, default=200)
-    ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--batch", type=int, default=25, help="models solved in one run of the host")
-    ap.add_argument("--shard", help="K/N: the K-th of N equal parts of the models only")
-    ap.add_argument("--show", type=int, help="print one model, our output and the verdict")
-    ap.add_argument("--known", help="N,N,...: models whose disagreement is a known open fault")
+    difftest.sweep_options(ap, 25)
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
