@@ -89,6 +89,13 @@ QStringList distinctParts(const QStringList& labels) {
     return parts;
 }
 
+// nameUnderMouse - the chart's tooltip while the mouse is over a bar or point: its full name,
+// shown by the view's own tooltip event, so that it stays up as long as any other tooltip does.
+void nameUnderMouse(QChart* chart, const QString& name) {
+    chart->setToolTip(name);
+    if (name.isEmpty()) QToolTip::hideText();
+}
+
 // FitCategoryLabels - the category labels for a plot of the given width: level on the axis
 // when the widest fits its bar; else the chart draws them itself (the axis would cut each to
 // "..." in bars this narrow), one under each bar, turned to read upwards in a font no taller
@@ -238,9 +245,8 @@ int Draw() {
             auto* bars = new QBarSeries;
             bars->append(set);
             if (!def.xLabels.isEmpty())   // the full name of the bar under the mouse
-                QObject::connect(set, &QBarSet::hovered, view, [names = def.xLabels](bool on, int i) {
-                    if (on && i >= 0 && i < names.size()) QToolTip::showText(QCursor::pos(), names[i]);
-                    else QToolTip::hideText();
+                QObject::connect(set, &QBarSet::hovered, chart, [chart, names = def.xLabels, rest = def.third](bool on, int i) {
+                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? names[i] : rest);
                 });
             chart->addSeries(bars);
             bars->attachAxis(axisX);
@@ -250,10 +256,9 @@ int Draw() {
             line->setName(series);
             line->setPointsVisible(true);
             if (!def.xLabels.isEmpty())
-                QObject::connect(line, &QLineSeries::hovered, view, [names = def.xLabels](const QPointF& at, bool on) {
+                QObject::connect(line, &QLineSeries::hovered, chart, [chart, names = def.xLabels, rest = def.third](const QPointF& at, bool on) {
                     const int i = qRound(at.x());
-                    if (on && i >= 0 && i < names.size()) QToolTip::showText(QCursor::pos(), names[i]);
-                    else QToolTip::hideText();
+                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? names[i] : rest);
                 });
             for (int i = 0; i < n; ++i) line->append(i, def.values[i]);
             chart->addSeries(line);

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QButtonGroup>
 #include <QGraphicsSimpleTextItem>
 #include <QChartView>
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QToolTip>
 #include "model/modtext.h"
 #include "exportdlgs.h"
 #include "graphs.h"
@@ -311,7 +314,7 @@ private slots:
     void barLabelsTellBarsApart() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kYear);
-        struct Axis { QStringList labels; qreal angle; };
+        struct Axis { QStringList labels; qreal angle; QString tip; };
         QMap<QString, Axis> axes;
         auto graph = [&](const QString& name) {
             answerSolution([name](CSolutionGraphDlg& d) {
@@ -336,13 +339,26 @@ private slots:
                     angle = t->rotation();
                     QVERIFY(t->sceneBoundingRect().top() >= view->chart()->plotArea().bottom());
                 }
-            axes[name] = {shown, angle};
+            // the mouse halfway up the seventh bar, then a tooltip asked for there, as a person resting on it
+            auto* bars = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
+            QVERIFY(bars);
+            const QPoint at = view->mapFromScene(view->chart()->mapToScene(
+                view->chart()->mapToPosition(QPointF(6, bars->barSets().value(0)->at(6) / 2), bars)));
+            QToolTip::hideText();
+            QTest::mouseMove(view->viewport(), at + QPoint(0, 40));
+            QTest::mouseMove(view->viewport(), at);
+            QHelpEvent ask(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &ask);
+            QTest::qWait(500);   // past the time a tooltip asked to hide takes to go
+            axes[name] = {shown, angle, QToolTip::isVisible() ? QToolTip::text() : QString()};
             snap(f, name);
         };
         run(*app, {[&] { solve(); }, [&] { graph(QStringLiteral("OTCOST")); }, [&] { graph(QStringLiteral("MAKE")); }});
         const QStringList months = QStringLiteral("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC").split(QLatin1Char(' '));
         QCOMPARE(axes[QStringLiteral("OTCOST")].labels, months);
         QCOMPARE(axes[QStringLiteral("OTCOST")].angle, 0.0);
+        QCOMPARE(axes[QStringLiteral("OTCOST")].tip, QStringLiteral("OTCOST( JUL)"));
+        QCOMPARE(axes[QStringLiteral("MAKE")].tip, QStringLiteral("MAKE( P1, JUL)"));
         const Axis make = axes[QStringLiteral("MAKE")];
         QCOMPARE(make.labels.size(), 96);
         QCOMPARE(make.angle, -90.0);
