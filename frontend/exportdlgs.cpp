@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "app.h"
+#include "appcmds.h"
 #include "dialogs.h"
 #include "graphs.h"
 #include "mainframe.h"
@@ -429,6 +430,7 @@ void runExport(CTextDoc* doc, const CExportList& links, const QString& first, co
     other = other.leftJustified(std::max<qsizetype>(other.size(), 259), ' ');   // the engine reads 200 at least
     theApp->PushCaptureBuffer();
     HandModelToEngine(doc);
+    CheckSolutionForExport();   // a solution that is not the model's, or not unique, says so first
     theApp->ChangeBusy(false);
     int32_t booklen = second ? 2147483647 : static_cast<int32_t>(book.size()) + 1;
     int32_t otherlen = second ? 2147483647 : static_cast<int32_t>(other.size()) + 1;

@@ -526,6 +526,38 @@ private slots:
         QCOMPARE(v[2], 0.0);
     }
 
+    // An export before the model is solved warns that the values are not the model's solution
+    // (message 92, before anything the export itself says); after a solve there is no warning.
+    void exportWarnsOfStaleSolution() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, kPlan);
+        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/ole_io.plan.xlsx.in"), QStringLiteral("stale.xlsx"));
+        QFile::setPermissions(QStringLiteral("stale.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QList<QList<int>> said;
+        auto exportMake = [&] {
+            errors_.clear();
+            answer_ = [](QDialog& d) {
+                auto* x = qobject_cast<COleExcelExportDlg*>(&d);
+                if (!x) return int(QDialog::Rejected);
+                x->workbookEdit()->setText(QStringLiteral("stale.xlsx"));
+                x->variableBox()->setEditText(QStringLiteral("MAKE"));
+                x->rangeBox()->setEditText(QStringLiteral("SHIP"));
+                x->OnAdd();
+                x->accept();
+                return x->result();
+            };
+            OnOleExcelExport(modelDoc());
+            QList<int> numbers;
+            for (const auto& e : errors_) numbers << e.number;
+            said << numbers;
+        };
+        run(*app, {exportMake, [&] { solve(); }, exportMake});
+        QCOMPARE(said.size(), 2);
+        QVERIFY(!said[0].isEmpty());
+        QCOMPARE(said[0].first(), 92);
+        QVERIFY(!said[1].contains(92));
+    }
+
     // A workbook whose range names take more than 1024 bytes still lists every one.
     void manyRangeNames() {
         QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/frontend/tests/manynames.xlsx"), QStringLiteral("many.xlsx"));
