@@ -3,21 +3,15 @@
 // fills from the engine, and the helpers the front end shares.
 #include "appcmds.h"
 #include <QAction>
-#include <QApplication>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPushButton>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 #include "app.h"
 #include "commands/commands.h"
 #include "commands/mpsimp.h"
@@ -32,31 +26,11 @@
 #include "textdoc.h"
 
 namespace {
-constexpr int32_t kLinkLines = 5, kLinkLineTable = 21, kLinkObjRow = 27, kLinkChars = 30, kLinkScalars = 31,
-                  kLinkAttributes = 32, kLinkRowNames = 33, kLinkNonUnique = 61;
+constexpr int32_t kLinkLines = 5, kLinkLineTable = 21, kLinkObjRow = 27, kLinkChars = 30, kLinkNonUnique = 61;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Helpers.
-
-QWidget* GetActiveChildView(int32_t& notText) {
-    notText = 0;
-    if (!theApp || !theApp->mainFrame()) return nullptr;
-    QMdiSubWindow* s = theApp->mainFrame()->GetActiveMDIChildWnd();
-    if (!s || !s->widget()) return nullptr;
-    notText = qobject_cast<CTextView*>(s->widget()) ? 0 : 1;
-    return s->widget();
-}
-
-CTextDoc* GetActiveChildDocument(int32_t& notText) {
-    QWidget* v = GetActiveChildView(notText);
-    auto* tv = qobject_cast<CTextView*>(v);
-    return tv ? tv->doc() : nullptr;
-}
-
-void SetAppFont(QWidget* w) {
-    if (w) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-}
 
 CTextDoc* UntitledEmptyModelWindow() {
     if (!theApp || !theApp->mainFrame() || theApp->mainFrame()->CountMDIChildren() != 1) return nullptr;
@@ -67,24 +41,6 @@ CTextDoc* UntitledEmptyModelWindow() {
     return model && d->path().isEmpty() && d->view() && d->view()->document()->isEmpty() ? d : nullptr;
 }
 
-bool FileExists(const QString& name) {
-    if (name.isEmpty()) return false;
-    struct stat st;
-    return ::stat(QFile::encodeName(name).constData(), &st) == 0;
-}
-
-bool AskYesNo(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("TAVRO"), text, QMessageBox::Yes | QMessageBox::No,
-                    theApp ? theApp->mainFrame() : nullptr);
-    return RunModal(box) == QMessageBox::Yes;
-}
-
-void ShowLastSystemError() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), QString::fromLocal8Bit(std::strerror(errno)),
-                    QMessageBox::Ok, theApp ? theApp->mainFrame() : nullptr);
-    RunModal(box);
-}
-
 QString GetFileExtensionLower(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
 void ReplacePathExtension(QString& path, const QString& extension) {
@@ -92,39 +48,6 @@ void ReplacePathExtension(QString& path, const QString& extension) {
     const QString dir = path.contains(QLatin1Char('/')) ? path.left(path.lastIndexOf(QLatin1Char('/')) + 1) : QString();
     path = dir + fi.completeBaseName() + extension;
 }
-
-namespace {
-// fillNames - count names from the engine into the box, stopping when the box takes no more.
-void fillNames(QComboBox* box, int32_t countCode, void (*get)(int32_t*, TVRTYPE&, int32_t&, char*, int32_t&)) {
-    if (!theApp || !box) return;
-    const int32_t count = theApp->Link(countCode);
-    for (int32_t i = 1; i <= count; ++i) {
-        char buf[34] = {};
-        int32_t len = 0, idx = i;
-        get(theApp->workArray(), *theApp->context(), idx, buf, len);
-        const int before = box->count();
-        box->addItem(QString::fromLatin1(buf, std::max(0, std::min(len, 32))));
-        if (box->count() == before) break;
-    }
-}
-}  // namespace
-
-void FillScalarNames(QComboBox* box) { fillNames(box, kLinkScalars, GTSCLR); }
-void FillAttributeNames(QComboBox* box) { fillNames(box, kLinkAttributes, GTATTR); }
-void FillRowNames(QComboBox* box) { fillNames(box, kLinkRowNames, GTROWN); }
-
-void SelectFirstComboItem(QComboBox* box) {
-    if (!box) return;
-    if (box->isEditable()) box->setEditText(box->count() > 0 ? box->itemText(0) : QString());
-    else box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-}
-
-bool CopyStringList(QStringList& target, const QStringList& source) {
-    target = source;
-    return true;
-}
-
-void PlayWarningTone() { QApplication::beep(); }
 
 // CheckSolutionForExport - the engine's warning when the solution in memory does not belong
 // to the model text now loaded, or is not unique.

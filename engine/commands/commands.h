@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "core/context.h"
+#include "generator/cmdline.h"
 
 // CMDTAB: per command number (1..52) its word, help category (0: not listed) and whether it
 // may run while the model is hidden. Entry 44 has no word; 31, 41, 42 hold "x", which no
@@ -35,20 +36,18 @@ int32_t CMDMAT(const char* line, int32_t len, int32_t pos, int32_t& cmd);
 // Interpreter and engine main program.
 TAVRO_EXPORT void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode);
 TAVRO_EXPORT int32_t TAVRO(TVRTYPE& ctx, int32_t& mode);
+// INIT - the record's start values (touching no memory block), and the routines of higher
+// floors that lower floors call, handed over in the record. Returns 0.
+TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);
 
-// Command-line readers (positions and lengths are those of CMDLIN).
+// Command-line readers (positions and lengths are those of CMDLIN); the prompt, the end of input
+// and the readers of a sign and a number are the generator's (generator/cmdline.h).
 void NXTWRD(TVRTYPE& ctx);
-void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode = 1);
 int32_t SKIPWD(TVRTYPE& ctx, int32_t update);
 void NXTCHR(TVRTYPE& ctx, char& ch);
-void RDREAL(TVRTYPE& ctx, int32_t& status, double& value);
-void RDSIGN(TVRTYPE& ctx, double& sign);
 void RDLINO(TVRTYPE& ctx, int32_t& n);
 void RDRNG(int32_t* wa, TVRTYPE& ctx, int32_t& first, int32_t& last);
 char UPCHAR(char c);
-// True when the line just read is the QUIT that the host's exit request gives; questions and
-// model entry end on it so that the interpreter can obey it.
-bool QUITLN(const TVRTYPE& ctx);
 void DOCAT(TVRTYPE& ctx, int32_t unit, int32_t mode);
 void CMDCOL(TVRTYPE& ctx, int32_t unit, int32_t cat);
 void DOPAUS(TVRTYPE& ctx);

@@ -507,9 +507,9 @@ void partable(TVRTYPE& ctx, int32_t unit) {
     constexpr int32_t HURDNO = 16;
     put(ctx, unit, " " + std::string(60, '-'));
     const CtxParams& p = ctx;
-    const int32_t last = LIBBLD() ? NPARMS - 1 : NPARMS;   // the callable-library build has no SUBOUT
-    for (int32_t k = 1; k <= last; ++k) {
+    for (int32_t k = 1; k <= NPARMS; ++k) {
         const PARDEF& d = parslot(k);
+        if (LIBBLD() && d.ifld == &CtxParams::SUBOUT) continue;   // the callable-library build has none
         std::string value, help = d.help;
         if (k == HURDNO) {
             if (p.*d.ifld == 0) { value = "NONE"; help = "IP hurdle value"; }

@@ -1,5 +1,5 @@
-// Command-line readers: words, numbers, signs, line numbers and ranges, the SOLU/NONZ
-// arguments, and the COM, CAT and PAUS outputs.
+// Command-line readers: words, line numbers and ranges (on the prompt and the number and sign
+// readers of generator/cmdline.cpp), the SOLU/NONZ arguments, and the COM, CAT and PAUS outputs.
 #include <cstring>
 #include <string>
 #include "commands/commands.h"
@@ -16,10 +16,6 @@ char at(const TVRTYPE& ctx, int32_t p) { return ctx.CMDLIN[p - 1]; }
 // UPCHAR - a to z become A to Z; every other character is returned unchanged.
 char UPCHAR(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool QUITLN(const TVRTYPE& ctx) {
-    return ctx.HSTQIT == 1 && ctx.CMDLEN == 4 && ctx.CMDPOS == 1 && std::memcmp(ctx.CMDLIN, "QUIT", 4) == 0;
-}
-
 // NXTWRD - the next word of the command line; reads a new line with the current prompt when
 // the line is used up or a comment follows.
 void NXTWRD(TVRTYPE& ctx) {
@@ -31,12 +27,6 @@ void NXTWRD(TVRTYPE& ctx) {
         ctx.CMDLEN = 0;
         GETLIN(ctx, ctx.PRMCUR, 1, 1);
     }
-}
-
-// PRMPT - the answer to a question: the next word of the command line, or a new line read
-// with the prompt (nunits two-character units). mode as GETLIN's.
-void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode) {
-    GETLIN(ctx, prompt, nunits, mode);
 }
 
 // SKIPWD - the position of the first blank after the character at the read position (one past
@@ -56,29 +46,6 @@ void NXTCHR(TVRTYPE& ctx, char& ch) {
     while (p <= ctx.CMDLEN && at(ctx, p) == ' ') ++p;
     ctx.CMDPOS = p;
     ch = p <= ctx.CMDLEN ? at(ctx, p) : ' ';
-}
-
-// RDREAL - a number at the read position; status 0 with the position on its last character,
-// else status > 0, value 0 and the position unchanged.
-void RDREAL(TVRTYPE& ctx, int32_t& status, double& value) {
-    int32_t p = (ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS) - 1;
-    int32_t end = ctx.CMDLEN;
-    value = 0;
-    TXT2NM(ctx, ctx.CMDLIN, p, end, status, value);
-    if (status == 0) ctx.CMDPOS = p;
-    else value = 0;
-}
-
-// RDSIGN - an optional sign after blanks: +1 or -1 with the position moved past it, else 0.
-void RDSIGN(TVRTYPE& ctx, double& sign) {
-    sign = 0;
-    int32_t p = ctx.CMDPOS < 1 ? 1 : ctx.CMDPOS;
-    while (p <= ctx.CMDLEN && at(ctx, p) == ' ') ++p;
-    if (p > ctx.CMDLEN) return;
-    if (at(ctx, p) == '+') sign = 1;
-    else if (at(ctx, p) == '-') sign = -1;
-    else return;
-    ctx.CMDPOS = p + 1;
 }
 
 // RDLINO - a model line number from 1 to the line count, the position one past it; else 0

@@ -163,7 +163,7 @@ int32_t genone(int32_t* wa, TVRTYPE& c, int32_t s, int32_t& need) {
                 std::memcpy(c.CNDTUP, tup, sizeof(int32_t) * t);
                 int32_t st = 0;
                 double acc = 0.0;
-                ROWVAL(wa, c, c.HCNDCD, cs, ce, st, acc);
+                c.ROWEVL(wa, c, c.HCNDCD, cs, ce, st, acc);
                 // The windows live by time; after a pump the next step polls for an interrupt.
                 if (WINPMP(c)) steps = LOOPSTEP - 1;
                 if (st == 9) {

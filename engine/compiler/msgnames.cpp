@@ -1,12 +1,10 @@
 // Names that message bodies show, from the model's name tables and the report namers.
+#include "msgnames.h"
 #include <cstring>
-#include "core/msgtab.h"
 #include "model/names.h"
 #include "model/settab.h"
 #include "model/scnames.h"
 
-// MSGOBJNAM - the name of a model object for a message, without trailing blanks, at most cap
-// characters; its length (0 when the object does not exist).
 int32_t MSGOBJNAM(int32_t* wa, TVRTYPE& ctx, MsgObj kind, int32_t num, int32_t num2, char* out,
                   int32_t cap) {
     if (!wa || cap <= 0) return 0;

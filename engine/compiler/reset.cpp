@@ -11,19 +11,6 @@
 #include "model/settab.h"
 #include "compiler/tables_use.h"
 
-// RLSLST - release the search-index block of every set that has one.
-void RLSLST(int32_t* wa, TVRTYPE& ctx) {
-    if (ctx.HKSMBL <= 0) return;
-    int32_t n = ctx.NSETS < ctx.SETCAP ? ctx.NSETS : ctx.SETCAP;
-    for (int32_t s = 1; s <= n; ++s) {
-        int32_t h = KSMBLK(wa, ctx, s);
-        if (h > 0) {
-            RLSBLK(ctx, h);
-            iput(wa, ctx, ctx.HKSMBL, s, 0);
-        }
-    }
-}
-
 // CLRMOD - put the compiler state and the model counters back to an empty model.
 void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     err = 0;

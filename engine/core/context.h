@@ -41,6 +41,8 @@ constexpr int32_t OPENMX = 2147483640;   // the largest integer the engine uses:
 TAVRO_HOSTLAYER int32_t LIBBLD();
 
 TAVRO_EXPORT int32_t SIZEOFTVRTYPE();
-TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);
+// The record's start values; INIT (commands/startup.cpp) gives them and hands the lower floors
+// the routines of higher ones that they call.
+void STRVAL(TVRTYPE& ctx);
 TAVRO_EXPORT void WNDPARAM(TVRTYPE& ctx);
 TAVRO_EXPORT void TAVRSTART(int32_t* wa, TVRTYPE& ctx, int64_t& bytes, int32_t& usrlib);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct GenSolve;
+
 constexpr int32_t NGMATH = 12;   // handles of the generated matrix blocks
 constexpr int32_t USRMXA = 32;   // @USER arguments remembered with the answer
 
@@ -19,4 +21,5 @@ struct CtxGenerator {
     int32_t HBNDST, NBNDST;      // bound-state marks per variable (none, declared, free)
     int32_t GMATH[NGMATH];       // GENMAT: coefficient, row index, column start, rhs, row type,
                                  // lower, upper, variable type, further row and column arrays
+    const GenSolve* GENSLV;      // the solve side's routines that generation calls (handed over by INIT)
 };

@@ -12,5 +12,5 @@ struct CtxMessages {
     int32_t MSGOFF;       // bit 0 set: messages suppressed
     int32_t MSGW195;      // non-zero while message 195 is being written
     int32_t MSGNOPOS;     // non-zero: messages that point into the model text show no pointer
-    const MsgLookups* MSGLKP;   // name and table look-ups of message bodies (null: the modules' own)
+    const MsgLookups* MSGLKP;   // name and table look-ups of message bodies (handed over by INIT)
 };

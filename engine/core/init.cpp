@@ -10,8 +10,8 @@ int32_t LIBBLD() { return 0; }
 
 int32_t SIZEOFTVRTYPE() { return static_cast<int32_t>(sizeof(TVRTYPE)); }
 
-// INIT - fill the record with start values; touches no memory block. Returns 0.
-int32_t INIT(TVRTYPE& ctx) {
+// STRVAL - fill the record with start values; touches no memory block.
+void STRVAL(TVRTYPE& ctx) {
     std::memset(&ctx, 0, sizeof ctx);
     // limits and capacities
     ctx.SLVENV = 0;
@@ -63,7 +63,6 @@ int32_t INIT(TVRTYPE& ctx) {
     ctx.MSGOFF = 0;
     ctx.MSGNOPOS = 0;
     ctx.CHPFLG = LTRUE;
-    return 0;
 }
 
 // WNDPARAM - the windowed host's file format: .tv4.

@@ -85,10 +85,8 @@ void line(TVRTYPE& ctx, int32_t unit, bool free, const char* s) {
     emit(ctx, unit, l);
 }
 
-const MsgLookups& lookups(TVRTYPE& ctx) {
-    static constexpr MsgLookups own{MSGOBJNAM, MSGPARRNG, MSGNONUNQ, MSGSLVERR};
-    return ctx.MSGLKP ? *ctx.MSGLKP : own;
-}
+// lookups - the look-ups that INIT handed over: the tables they read belong to higher floors.
+const MsgLookups& lookups(TVRTYPE& ctx) { return *ctx.MSGLKP; }
 
 // putname - appends an object's name, at most cap characters and never past the line's end.
 void putname(int32_t* wa, TVRTYPE& ctx, Line& l, MsgObj kind, int32_t num, int32_t num2, int32_t cap) {

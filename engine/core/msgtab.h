@@ -231,8 +231,8 @@ struct MsgParRange {
     float rmin, rmax;
 };
 
-// The look-ups of message bodies. A context whose MSGLKP is null uses the defaults below,
-// which the modules owning the tables define.
+// The look-ups of message bodies, which read tables of higher floors (the compiler's names, the
+// analyser's roots, the solver library's texts): INIT hands them over in MSGLKP.
 struct MsgLookups {
     // Name of the object (no trailing blanks, at most cap characters) into out; its length.
     int32_t (*name)(int32_t* wa, TVRTYPE& ctx, MsgObj kind, int32_t num, int32_t num2, char* out,
@@ -245,8 +245,5 @@ struct MsgLookups {
     int32_t (*solvererr)(TVRTYPE& ctx, int32_t code, char* out, int32_t cap);
 };
 
-int32_t MSGOBJNAM(int32_t* wa, TVRTYPE& ctx, MsgObj kind, int32_t num, int32_t num2, char* out,
-                  int32_t cap);
+// The parameter table's look-up (core/params.cpp).
 bool MSGPARRNG(TVRTYPE& ctx, int32_t parno, MsgParRange& r);
-int32_t MSGNONUNQ(int32_t* wa, TVRTYPE& ctx, int32_t rows[3], int32_t vars[3]);
-int32_t MSGSLVERR(TVRTYPE& ctx, int32_t code, char* out, int32_t cap);

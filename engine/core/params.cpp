@@ -17,8 +17,8 @@ void kw6(const char* text, int32_t len, char out[6]) {
 // DEFPAR - every PARVAL entry from the table's defaults, then the working fields from PARVAL.
 void DEFPAR(TVRTYPE& ctx) {
     for (int32_t k = 1; k <= NPARSL; ++k) {
-        ctx.PARVLI[k] = parslot(k).idef;
-        ctx.PARVLR[k] = parslot(k).rdef;
+        ctx.PARVLI[k] = k <= NPARMS ? parslot(k).idef : 0;
+        ctx.PARVLR[k] = k <= NPARMS ? parslot(k).rdef : 0.0f;
     }
     LODPAR(ctx);
 }
@@ -101,7 +101,6 @@ void SETPAR(TVRTYPE& ctx, const char* keyword, int32_t ivalue, double rvalue, in
 bool MSGPARRNG(TVRTYPE&, int32_t parno, MsgParRange& r) {
     if (parno < 1 || parno > NPARMS) return false;
     const PARDEF& p = parslot(parno);
-    if (p.type == PTNONE) return false;
     r.type = p.type;
     r.imin = p.imin; r.imax = p.imax;
     r.rmin = p.rmin; r.rmax = p.rmax;

@@ -1,12 +1,13 @@
 // The parameter table.
 #include "partab.h"
+#include <cstddef>
+#include <iterator>
 #include "context.h"
 
 #define PINT(K, d, lo, hi, h) {#K, PTINT, d, lo, hi, 0.0f, 0.0f, 0.0f, h, &CtxParams::K, nullptr}
 #define PREA(K, d, lo, hi, h) {#K, PTREAL, 0, 0, 0, d, lo, hi, h, nullptr, &CtxParams::K}
-#define PNON {"      ", PTNONE, 0, 0, 0, 0.0f, 0.0f, 0.0f, "", nullptr, nullptr}
 
-constexpr PARDEF PARTAB[NPARSL] = {
+constexpr PARDEF PARTAB[] = {
     PREA(ILFTOL, 3e-6f, 0.0f, -1.0f, "Initial linear feasibility tolerance"),
     PREA(FLFTOL, 1e-7f, 0.0f, -1.0f, "Final linear feasibility tolerance"),
     PREA(INFTOL, 0.001f, 0.0f, -1.0f, "Initial nonlinear feasibility tolerance"),
@@ -95,29 +96,52 @@ constexpr PARDEF PARTAB[NPARSL] = {
     PINT(GLBBXS, 1, 0, 1, "Global solver box (0:depth, 1:worst bnd)"),
     PINT(GLBREF, 3, 0, 3, "Global solver reformulation (0:none, 3:max)"),
     PINT(SUBOUT, 1, 0, 1, "Fixed variable reduction (1:y, 0:n)"),
-    PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON, PNON,
 };
 
 #undef PINT
 #undef PREA
-#undef PNON
+
+extern const int32_t NPARMS = static_cast<int32_t>(std::size(PARTAB));
+static_assert(std::size(PARTAB) <= NPARSL, "PARTAB has more rows than PARVLI and PARVLR have slots (NPARSL)");
 
 namespace {
-constexpr bool tablesound() {
-    int nint = 0, nreal = 0;
-    for (int32_t k = 0; k < NPARSL; ++k) {
-        const PARDEF& p = PARTAB[k];
-        if (k >= NPARMS) { if (p.type != PTNONE || p.ifld || p.rfld) return false; continue; }
-        for (int i = 0; i < 6; ++i) if (p.key[i] < 'A' || p.key[i] > 'Z') {
-            if (p.key[i] < '0' || p.key[i] > '9') return false;
-        }
+// The working fields of CtxParams: the reals from ILFTOL up to ITRSLW, the integers from ITRSLW
+// to the end.
+constexpr size_t NREALF = (offsetof(CtxParams, ITRSLW) - offsetof(CtxParams, ILFTOL)) / sizeof(float);
+constexpr size_t NINTF = (sizeof(CtxParams) - offsetof(CtxParams, ITRSLW)) / sizeof(int32_t);
+
+constexpr bool keywordsound() {
+    for (const PARDEF& p : PARTAB) {
+        for (int i = 0; i < 6; ++i)
+            if (!(p.key[i] >= 'A' && p.key[i] <= 'Z') && !(p.key[i] >= '0' && p.key[i] <= '9')) return false;
         if (p.key[6] != '\0') return false;
-        if (p.ifld) ++nint;
-        if (p.rfld) ++nreal;
     }
-    return nint == 71 && nreal == 17;
+    return true;
 }
-static_assert(tablesound(), "every parameter has a 6-character keyword and its working fields");
+
+// fieldrows - the rows that name a working field of the kind (integer or real).
+constexpr size_t fieldrows(bool real) {
+    size_t n = 0;
+    for (const PARDEF& p : PARTAB) n += real ? p.rfld != nullptr : p.ifld != nullptr;
+    return n;
+}
+
+// fieldsonce - no working field is named by two rows.
+constexpr bool fieldsonce() {
+    for (size_t a = 0; a < std::size(PARTAB); ++a)
+        for (size_t b = a + 1; b < std::size(PARTAB); ++b) {
+            if (PARTAB[a].ifld && PARTAB[a].ifld == PARTAB[b].ifld) return false;
+            if (PARTAB[a].rfld && PARTAB[a].rfld == PARTAB[b].rfld) return false;
+        }
+    return true;
+}
+
+static_assert(keywordsound(), "a PARTAB keyword is not 6 upper-case letters or digits");
+static_assert(fieldsonce(), "two PARTAB rows name the same working field");
+static_assert(fieldrows(false) == NINTF,
+              "the integer working fields of CtxParams (ITRSLW to the end) and the PARTAB rows that name one differ in number");
+static_assert(fieldrows(true) == NREALF,
+              "the real working fields of CtxParams (ILFTOL up to ITRSLW) and the PARTAB rows that name one differ in number");
 }  // namespace
 
 // parimx - upper bound of an integer parameter (the open-count marker when it has none).

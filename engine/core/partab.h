@@ -1,17 +1,17 @@
 // PARTAB - the parameter table: for every parameter its keyword, type, defaults, bounds, help
-// line and the working field that holds its current value. Slot k (1-based) belongs to
-// parameter k; the slots after NPARMS are unused (type PTNONE, blank keyword, all values 0).
+// line and the working field that holds its current value. Row k (1-based) belongs to parameter
+// k; the table alone decides how many parameters there are (NPARMS), and PARVAL's entries past
+// them stay 0.
 #pragma once
 #include <cstdint>
 #include "ctx_params.h"
 
 struct TVRTYPE;
 
-constexpr int32_t NPARMS = 87;   // parameters in use
+extern const int32_t NPARMS;   // parameters in use: the rows of PARTAB
 
 // Parameter types.
 enum : int32_t {
-    PTNONE = -1,   // unused slot
     PTONOF = 0,    // on/off real (HURDLE): the flag in the integer entry, the value in the real one
     PTINT = 1,
     PTREAL = 2,
@@ -27,9 +27,9 @@ struct PARDEF {
     float CtxParams::*rfld;     // working real field, or null
 };
 
-extern const PARDEF PARTAB[NPARSL];
+extern const PARDEF PARTAB[];
 
-// The table entry of parameter k, 1 <= k <= NPARSL.
+// The table entry of parameter k, 1 <= k <= NPARMS.
 inline const PARDEF& parslot(int32_t k) { return PARTAB[k - 1]; }
 // Upper bound of an integer parameter: imax, or OPENMX when it has no limit.
 int32_t parimx(const PARDEF& p);

@@ -6,8 +6,6 @@
 #include "memory.h"
 #include "workarray.h"
 
-void RLSLST(int32_t* wa, TVRTYPE& ctx);
-
 namespace {
 
 // Resizes one table of a family to n elements; the granted count is not handed back.
@@ -126,6 +124,20 @@ void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err) {
     for (int32_t i = old + 1; i <= c; ++i) {
         dput(wa, ctx, ctx.HRSLAK, i, 0.0);
         dput(wa, ctx, ctx.HRDUAL, i, 0.0);
+    }
+}
+
+// RLSLST - release the search-index block of every set that has one (the set table's KSMBLK
+// column, read here by its handle).
+void RLSLST(int32_t* wa, TVRTYPE& ctx) {
+    if (ctx.HKSMBL <= 0) return;
+    int32_t n = ctx.NSETS < ctx.SETCAP ? ctx.NSETS : ctx.SETCAP;
+    for (int32_t s = 1; s <= n; ++s) {
+        int32_t h = iget(wa, ctx, ctx.HKSMBL, s);
+        if (h > 0) {
+            RLSBLK(ctx, h);
+            iput(wa, ctx, ctx.HKSMBL, s, 0);
+        }
     }
 }
 

@@ -13,4 +13,6 @@ void SIZVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
 void GROVAR(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
 void SIZROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
 void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
+// Releases the search-index block of every set that has one.
+void RLSLST(int32_t* wa, TVRTYPE& ctx);
 void FREMOD(int32_t* wa, TVRTYPE& ctx);

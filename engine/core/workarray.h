@@ -29,14 +29,6 @@ inline double DGET(const unsigned char* b, int32_t i) {
 }
 inline void DPUT(unsigned char* b, int32_t i, double v) { std::memcpy(b + (i - 1) * 8, &v, 8); }
 
-// The pointer forms: the same accessors over a heap buffer held in a pointer variable.
-inline void BGETP(void* const& p, int32_t i, char& v) { BGET(static_cast<const unsigned char*>(p), i, v); }
-inline void BPUTP(void* const& p, int32_t i, char v) { BPUT(static_cast<unsigned char*>(p), i, v); }
-inline int32_t IGETP(void* const& p, int32_t i) { return IGET(static_cast<const unsigned char*>(p), i); }
-inline void IPUTP(void* const& p, int32_t i, int32_t v) { IPUT(static_cast<unsigned char*>(p), i, v); }
-inline double DGETP(void* const& p, int32_t i) { return DGET(static_cast<const unsigned char*>(p), i); }
-inline void DPUTP(void* const& p, int32_t i, double v) { DPUT(static_cast<unsigned char*>(p), i, v); }
-
 // The same by handle: read and write element i of block h.
 inline int32_t iget(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i) { return IGET(blkbase(wa, c, h), i); }
 inline void iput(int32_t* wa, const TVRTYPE& c, int32_t h, int32_t i, int32_t v) { IPUT(blkbase(wa, c, h), i, v); }

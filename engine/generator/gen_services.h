@@ -1,7 +1,9 @@
-// Routines of other parts of the engine (and of outside libraries) that the generator calls.
+// Routines of other parts of the engine (and of outside libraries) that the generator calls, and
+// the solve side's routines, which stand a floor above and are handed over by INIT.
 #pragma once
 #include <cstdint>
 #include "core/context.h"
+#include "generator/cmdline.h"
 
 // Model table growth and release.
 void GROROW(int32_t* wa, TVRTYPE& ctx, int32_t n, int32_t& err);
@@ -16,16 +18,13 @@ void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code);
 void SCALARIZEMODEL(int32_t* wa, TVRTYPE& ctx, int32_t& err);
 void DMPSCL(int32_t* wa, TVRTYPE& ctx);
 void FREINS(int32_t* wa, TVRTYPE& ctx);   // releases the instruction list and its number table
-// Solve side.
-int32_t MODCHK(int32_t* wa, TVRTYPE& ctx, int32_t flag);
-int32_t NEWSMD(TVRTYPE& ctx);
-int32_t PVsetUserInstructCallbackF(intptr_t model, TVRTYPE& ctx);
-void LDSCLR(int32_t* wa, TVRTYPE& ctx, int32_t& err);
 void COLNAM(int32_t* wa, TVRTYPE& ctx, int32_t element, char* text, int32_t& len);
-// Command-line readers.
-void PRMPT(TVRTYPE& ctx, const char* prompt, int32_t nunits, int32_t mode);
-bool QUITLN(const TVRTYPE& ctx);
-void RDSIGN(TVRTYPE& ctx, double& sign);
-void RDREAL(TVRTYPE& ctx, int32_t& status, double& value);
+// The solve side's routines that a generation calls (ctx.GENSLV).
+struct GenSolve {
+    int32_t (*modchk)(int32_t* wa, TVRTYPE& ctx, int32_t flag);   // MODCHK: 0 when there is a model
+    int32_t (*newmodel)(TVRTYPE& ctx);                            // NEWSMD: a fresh library model
+    int32_t (*usercb)(intptr_t model, TVRTYPE& ctx);              // registers the @USER call-back
+    void (*load)(int32_t* wa, TVRTYPE& ctx, int32_t& err);        // LDSCLR: the model into the library
+};
 // Database link library (links/tavrdb2.h).
 extern "C" void ODBCEND(intptr_t* handle);

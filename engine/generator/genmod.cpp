@@ -187,12 +187,12 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         return Step::Fail;
     };
     FREMOD(wa, ctx);
-    if (NEWSMD(ctx) != 0) return fail(MSG_MODEL_CREATE);
+    if (ctx.GENSLV->newmodel(ctx) != 0) return fail(MSG_MODEL_CREATE);
     ctx.MODPTR = 0;
     int32_t err = 0;
     CLRMOD(wa, ctx, err);
     if (err != 0) return fail(MSG_OUT_OF_MEMORY);
-    if (PVsetUserInstructCallbackF(ctx.SLVMOD, ctx) != 0) return fail(MSG_MODEL_CREATE);
+    if (ctx.GENSLV->usercb(ctx.SLVMOD, ctx) != 0) return fail(MSG_MODEL_CREATE);
     INIFTB(ctx);
     if (ctx.HEXPTB > 0 && ctx.EXPCAP > 0) iput(wa, ctx, ctx.HEXPTB, 1, 1);
     ctx.NUMEXP = 0;
@@ -356,7 +356,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         trace(ctx, "BACK FROM SCALARIZEMODEL, NERR=", {serr});
         if (ctx.TRCLVL >= 1) DMPSCL(wa, ctx);
         int32_t lerr = 0;
-        LDSCLR(wa, ctx, lerr);
+        ctx.GENSLV->load(wa, ctx, lerr);
         if (lerr == 5) {   // the solver was interrupted while it took the model
             ldfail = true;
             return fail(ctx.GENHLT == 2 ? MSG_TIME_LIMIT : MSG_SOLVER_INTERRUPT);
@@ -390,7 +390,7 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     GETCSC(ctx.GENSTART);
     ctx.CLKDAY = 0;
     ctx.CLKLST = ctx.GENSTART;
-    if (MODCHK(wa, ctx, LTRUE) != 0) return LFALSE;
+    if (ctx.GENSLV->modchk(wa, ctx, LTRUE) != 0) return LFALSE;
     RLSBLK(ctx, ctx.HODSN);
     ctx.HODSN = 0;
     ctx.LODSN = 0;

@@ -14,6 +14,9 @@ enum : int32_t {
 
 // STRANL - produces every row of the compiled model and fixes what it can solve alone.
 void STRANL(int32_t* wa, TVRTYPE& ctx, int32_t& code);
+// MSGNONUNQ - the count of fixed rows solved with a non-unique root and the first (at most
+// three) row and variable pairs, for the warning message.
+int32_t MSGNONUNQ(int32_t* wa, TVRTYPE& ctx, int32_t rows[3], int32_t vars[3]);
 // SYMEXE - runs the executor on expression k for the analyser; status in the analyser's terms.
 void SYMEXE(int32_t* wa, TVRTYPE& ctx, int32_t& k, int32_t& pass, int32_t& unfinished,
             int32_t& numcon, int32_t& objrow, int32_t& warnfl, int32_t& rowname, int32_t& hmark,

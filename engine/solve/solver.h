@@ -46,6 +46,7 @@ void SETSLVPAR(TVRTYPE& ctx);
 void LODSTP(int32_t* wa, TVRTYPE& ctx, int32_t& result);
 void APIERR(int32_t* wa, TVRTYPE& ctx, int32_t code, int32_t& reported);
 void NUMDRV(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t var, double& deriv, int32_t& error);
+int32_t MSGSLVERR(TVRTYPE& ctx, int32_t code, char* out, int32_t cap);   // the library's text of an error
 
 // Solution report and its helpers.
 TAVRO_EXPORT void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_t hdrdecl,

@@ -434,7 +434,7 @@ private slots:
         auto again = start({}, &ok);
         QVERIFY(ok);
         const CTAVROTolerances back = again->savedOptions();
-        for (int k = 1; k <= 86; ++k) {
+        for (int k = 1; k <= applied.count; ++k) {
             if (back.ivalue[k - 1] != applied.ivalue[k - 1] || back.fvalue[k - 1] != applied.fvalue[k - 1])
                 failures << QStringLiteral("file %1: %2 %3 / %4 %5").arg(k).arg(back.ivalue[k - 1]).arg(back.fvalue[k - 1])
                                 .arg(applied.ivalue[k - 1]).arg(applied.fvalue[k - 1]);

@@ -1,5 +1,6 @@
 // The in-process test host.
 #include "testhost.h"
+#include "commands/commands.h"
 #include "solve/solver.h"
 #include "core/status.h"
 #include <cstdlib>

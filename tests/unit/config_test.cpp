@@ -268,7 +268,7 @@ TEST_F(Config, HandOverGivesTableAndCurrentValues) {
     c.LINLEN = 90;   // a working change reaches the snapshot
     RETTOLS(c, t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault,
             t.ilower, t.iupper);
-    EXPECT_EQ(t.count, 87);
+    EXPECT_EQ(t.count, NPARMS);
     struct { int n, type; float fv, fd, fl, fu; int32_t iv, id, il, iu; } rows[] = {
         {1, PTREAL, 3e-6f, 3e-6f, 0, -1, 0, 0, 0, 0},
         {5, PTREAL, 8e-6f, 8e-6f, 0, 1, 0, 0, 0, 0},
@@ -290,7 +290,7 @@ TEST_F(Config, HandOverGivesTableAndCurrentValues) {
         EXPECT_EQ(t.ilower[i], r.il);
         EXPECT_EQ(t.iupper[i], r.iu);
     }
-    EXPECT_EQ(t.type[87], 0);   // beyond the count: untouched
+    EXPECT_EQ(t.type[NPARMS], 0);   // beyond the count: untouched
 }
 
 TEST_F(Config, TakeBackKeepsValuesWithinBounds) {

@@ -267,16 +267,17 @@ TEST(Utils, PrtnumChoosesTheFormByMagnitude) {
     EXPECT_EQ(testhost::state().lines, want);
 }
 
-TEST(Utils, PointerAccessorsReadAndWriteHeapBuffers) {
+TEST(Utils, ElementAccessorsReadAndWriteHeapBuffers) {
     void* p = nullptr;
     ASSERT_EQ(CREALC(p, 64), 0);
-    IPUTP(p, 3, 77);
-    DPUTP(p, 4, 2.5);
-    BPUTP(p, 1, 'Z');
+    auto* b = static_cast<unsigned char*>(p);
+    IPUT(b, 3, 77);
+    DPUT(b, 4, 2.5);
+    BPUT(b, 1, 'Z');
     char c = 0;
-    BGETP(p, 1, c);
-    EXPECT_EQ(IGETP(p, 3), 77);
-    EXPECT_EQ(DGETP(p, 4), 2.5);
+    BGET(b, 1, c);
+    EXPECT_EQ(IGET(b, 3), 77);
+    EXPECT_EQ(DGET(b, 4), 2.5);
     EXPECT_EQ(c, 'Z');
     FREBUF(p);
     EXPECT_EQ(p, nullptr);
