@@ -2,8 +2,9 @@
 """Work that must grow in proportion to its size, timed through the console host at growing sizes:
 
   debug     DEBUG of  S /1..n/: X;  MAX = @SUM(S: X);  @FOR(S(I): X(I) <= 1);  @SUM(S: X) >= n + 1;
-            (their sum's row against the n rows X(I) <= 1), n = 100 to 4,400; the set shown must
-            be those n + 1 rows.
+            (their sum's row against the n rows X(I) <= 1), n = 100 to 20,000; the set shown must
+            be those n + 1 rows. Its GO, which the run without DEBUG has too, grows faster than
+            DEBUG at the larger sizes: take more runs there.
   workbook  the export of one column of n values into a workbook range, n = 5,000 to 50,000;
             the workbook must hold the n values afterwards.
 
@@ -17,7 +18,7 @@ where it is quadratic. Exit status 1 when a run's outcome is wrong.
 """
 import ctypes, math, os, re, resource, statistics, subprocess, sys, tempfile, zipfile
 
-SIZES = {"debug": [100, 200, 400, 800, 1600, 3200, 4400], "workbook": [5000, 10000, 20000, 50000]}
+SIZES = {"debug": [100, 200, 400, 800, 1600, 3200, 6400, 12800, 20000], "workbook": [5000, 10000, 20000, 50000]}
 
 
 def debug_case(n, folder):

@@ -79,10 +79,10 @@ void clean(const std::string& dir) {
 bool unfit(mode_t mode) { return S_ISDIR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 // held - the named file opened with flags and its lock taken, waiting at most millis for
-// another writer; the lock is taken again when the file was replaced meanwhile. A device is
-// opened without a lock (regular says which). -1 when it cannot be opened or the wait ran out
-// (errno ETIMEDOUT).
-int held(const std::string& name, int flags, int millis, bool& regular) {
+// another writer, or until stop (when given) asks; the lock is taken again when the file was
+// replaced meanwhile. A device is opened without a lock (regular says which). -1 when it cannot
+// be opened, the wait ran out (errno ETIMEDOUT) or stop ended it (ECANCELED).
+int held(const std::string& name, int flags, int millis, bool& regular, const std::function<bool()>& stop) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
     for (;;) {
         const int fd = file_open(name, flags);
@@ -96,9 +96,10 @@ int held(const std::string& name, int flags, int millis, bool& regular) {
         if (!regular) return fd;
         int r = 0;
         while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            if (std::chrono::steady_clock::now() >= until) {
+            const bool asked = stop && stop();
+            if (asked || std::chrono::steady_clock::now() >= until) {
                 ::close(fd);
-                errno = ETIMEDOUT;
+                errno = asked ? ECANCELED : ETIMEDOUT;
                 return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -205,9 +206,9 @@ void repl_drop() {
 // The lock lives on the file that holds the content: a writer that got it on a file another
 // writer has meanwhile replaced takes it again on the new one. A file system without these
 // locks leaves the file unlocked, as it was before there were any.
-int repl_lock(const std::string& target, int millis) {
+int repl_lock(const std::string& target, int millis, const std::function<bool()>& stop) {
     bool regular = false;
-    const int fd = held(target, O_RDONLY, millis, regular);
+    const int fd = held(target, O_RDONLY, millis, regular, stop);
     if (fd >= 0 && !regular) {
         ::close(fd);
         return -1;
@@ -219,9 +220,10 @@ void repl_unlock(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-bool repl_append(const std::string& name, const char* data, size_t n, int millis) {
+bool repl_append(const std::string& name, const char* data, size_t n, int millis,
+                 const std::function<bool()>& stop) {
     bool regular = false;
-    const int fd = held(name, O_WRONLY | O_APPEND | O_CREAT, millis, regular);
+    const int fd = held(name, O_WRONLY | O_APPEND | O_CREAT, millis, regular, stop);
     if (fd < 0) return false;
     struct stat st;
     const off_t was = regular && ::fstat(fd, &st) == 0 ? st.st_size : -1;

@@ -5,6 +5,7 @@
 // .tavro-PID-XXXXXX after the process that writes them: one that a killed process left behind is
 // removed when the next write into its folder starts.
 #pragma once
+#include <functional>
 #include <string>
 
 // file_open - the named file opened with the open flags (O_CREAT makes it with mode 0666 less
@@ -37,14 +38,16 @@ void repl_abandon(const std::string& temp);
 void repl_drop();
 // repl_lock - the writers' lock of an existing file (an advisory lock on the file itself), for a
 // writer to hold from reading the file to putting its new content in place, so that writers
-// take turns; readers take no lock. Waits at most millis milliseconds for another writer. The
-// descriptor to hand to repl_unlock; -1 when the file cannot be opened or the wait ran out
-// (errno ETIMEDOUT).
-int repl_lock(const std::string& target, int millis);
+// take turns; readers take no lock. Waits at most millis milliseconds for another writer, and
+// only while stop (when given, asked every few milliseconds of the wait) does not ask to end it.
+// The descriptor to hand to repl_unlock; -1 when the file cannot be opened, the wait ran out
+// (errno ETIMEDOUT) or stop ended it (ECANCELED).
+int repl_lock(const std::string& target, int millis, const std::function<bool()>& stop = {});
 // repl_unlock - releases a lock of repl_lock (nothing for -1).
 void repl_unlock(int fd);
 // repl_append - appends n bytes to the named file (made when missing) in one piece under the
-// writers' lock, waiting at most millis for another writer; on the disk before it returns. False
-// when it failed: the file is then cut back to what it held. A device is written as it is,
-// without a lock; what file_open refuses is not written.
-bool repl_append(const std::string& name, const char* data, size_t n, int millis);
+// writers' lock, waiting as repl_lock does; on the disk before it returns. False when it failed:
+// the file is then cut back to what it held. A device is written as it is, without a lock; what
+// file_open refuses is not written.
+bool repl_append(const std::string& name, const char* data, size_t n, int millis,
+                 const std::function<bool()>& stop = {});

@@ -576,9 +576,10 @@ struct TURN {
 };
 
 // turn - a write begins: the workbook's lock, then the workbook read afresh under it, so that
-// what another writer put there meanwhile stays; false when either fails.
+// what another writer put there meanwhile stays; false when either fails (the wait for the
+// lock ends when the caller's poll asks the write to stop).
 bool turn(XLINK& l, TURN& t) {
-    t.fd = repl_lock(repl_target(l.book->path), xlsx_lockwait);
+    t.fd = repl_lock(repl_target(l.book->path), xlsx_lockwait, [&l] { return l.stop.asked(); });
     if (t.fd < 0) return false;
     std::unique_ptr<BOOK> b = load(l.book->path);
     if (!b) return false;

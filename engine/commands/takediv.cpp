@@ -7,6 +7,7 @@
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/streams.h"
+#include "core/timecheck.h"
 
 namespace {
 bool exists(const std::string& name) {
@@ -56,7 +57,7 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
                 if (stream) name = upper;
             }
         } else if (mode == 3) {
-            stream = strm_open_replace(name.c_str(), &beside);
+            stream = strm_open_replace(name.c_str(), &beside, WAITSTOP(ctx));
         } else if (mode == 4) {
             stream = strm_open(name.c_str(), "at");
         } else {

@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/streams.h"
+#include "core/timecheck.h"
 
 namespace {
 void setname(TVRTYPE& ctx, int32_t s, const char* name, int32_t len) {
@@ -82,7 +83,7 @@ void CLSFTB(TVRTYPE& ctx) {
         if (ctx.FTSAVH[s] > 0) RLSBLK(ctx, ctx.FTSAVH[s]);
         const int32_t id = ctx.FTSTRM[s];
         const bool known = id != 0 && strm_failed(id);
-        if (id != 0 && !strm_commit(id)) {
+        if (id != 0 && !strm_commit(id, WAITSTOP(ctx))) {
             if (known) ctx.RUNERR = 1;
             else errmsh(nullptr, ctx, MSG_WRITE_FAILED);
         }

@@ -8,6 +8,7 @@
 #include "numfmt.h"
 #include "params.h"
 #include "streams.h"
+#include "core/timecheck.h"
 
 namespace {
 constexpr const char* CNFNAM = "TAVRO.CNF";
@@ -114,7 +115,7 @@ void RDCNF(TVRTYPE& ctx, const std::string& path, int32_t& found, int32_t& error
 // it was.
 void WRTCNF(TVRTYPE& ctx, const std::string& path, bool& written) {
     written = false;
-    const int32_t id = strm_open_replace(path.c_str());
+    const int32_t id = strm_open_replace(path.c_str(), nullptr, WAITSTOP(ctx));
     if (id == 0) return;
     std::FILE* f = strm_file(id);
     bool ok = wrtline(f, CNFHDR);

@@ -90,21 +90,21 @@ int32_t strm_open(const char* name, const char* mode) {
 }
 
 // The writers' lock of an existing file, for a stream that replaces it; false when another
-// writer held it longer than a writer waits. A file this process may not read is written
-// without the lock.
-static bool takelock(const std::string& target, int& lock) {
-    lock = repl_lock(target, STRM_LOCKWAIT);
-    return lock >= 0 || errno != ETIMEDOUT;
+// writer held it longer than a writer waits, or stop ended the wait. A file this process may
+// not read is written without the lock.
+static bool takelock(const std::string& target, int& lock, const StrmStop& stop) {
+    lock = repl_lock(target, STRM_LOCKWAIT, stop);
+    return lock >= 0 || (errno != ETIMEDOUT && errno != ECANCELED);
 }
 
-int32_t strm_open_replace(const char* name, bool* beside) {
+int32_t strm_open_replace(const char* name, bool* beside, const StrmStop& stop) {
     if (beside) *beside = false;
     const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return strm_open(name, "w");   // a device, or no file at all
     int lock = -1;
-    if (exists && !takelock(target, lock)) return 0;
+    if (exists && !takelock(target, lock, stop)) return 0;
     std::string temp;
     const int fd = repl_begin(target, temp);
     std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
@@ -135,13 +135,13 @@ int32_t strm_open_append(const char* name) {
     return id;
 }
 
-bool strm_commit(int32_t id) {
+bool strm_commit(int32_t id, const StrmStop& stop) {
     Stream* s = slot(id);
     if (!s) return false;
     if (s->target.empty()) return strm_close(id);
     bool ok = std::fflush(s->f) == 0 && !std::ferror(s->f) && !s->spoiled;
     if (s->mem) {
-        ok = std::fclose(s->f) == 0 && ok && repl_append(s->target, s->mem->p, s->mem->n, STRM_LOCKWAIT);
+        ok = std::fclose(s->f) == 0 && ok && repl_append(s->target, s->mem->p, s->mem->n, STRM_LOCKWAIT, stop);
         std::free(s->mem->p);
     } else {
         ok = std::fclose(s->f) == 0 && ok;
@@ -153,14 +153,15 @@ bool strm_commit(int32_t id) {
     return ok;
 }
 
-StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write) {
+StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write,
+                              const StrmStop& stop) {
     const std::string target = repl_target(name);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && file_unfit(target)) return StrmPlaced::NoFile;
     if (exists && !S_ISREG(st.st_mode)) return write(name) ? StrmPlaced::Done : StrmPlaced::Failed;
     int lock = -1;
-    if (exists && !takelock(target, lock)) return StrmPlaced::NoFile;
+    if (exists && !takelock(target, lock, stop)) return StrmPlaced::NoFile;
     std::string temp;
     const int fd = repl_begin(target, temp);
     StrmPlaced r = StrmPlaced::NoFile;

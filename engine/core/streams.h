@@ -16,7 +16,10 @@ int32_t strm_open(const char* name, const char* mode);
 // and strm_commit puts it in the file's place. A device is written directly. beside, when
 // given, tells whether a failure was that of the new file beside the named one (in a folder
 // that may not be written, say) while the file itself could have been written.
-int32_t strm_open_replace(const char* name, bool* beside = nullptr);
+// A writer that waits for another writer's lock asks stop, when given, every few milliseconds
+// whether to give the write up (see WAITSTOP).
+using StrmStop = std::function<bool()>;
+int32_t strm_open_replace(const char* name, bool* beside = nullptr, const StrmStop& stop = {});
 // Opens a stream whose text goes to the end of the named file (made when missing) in one piece
 // when strm_commit finishes it, under the writers' lock: lines of two writers never mix.
 int32_t strm_open_append(const char* name);
@@ -25,13 +28,14 @@ constexpr int STRM_LOCKWAIT = 5000;
 // Closes the stream; for a replacing stream, puts the finished file in place of the old one,
 // for an appending stream, appends its text. False when anything failed (a write of it among
 // them, strm_spoil); the old file is then left as it was.
-bool strm_commit(int32_t id);
+bool strm_commit(int32_t id, const StrmStop& stop = {});
 // Replaces the named file by what write puts into the file whose name it is handed (a new file
 // beside it; a device is handed itself), under the writers' lock: NoFile when no such file could
 // be made (a directory or a FIFO in the file's place among them), Failed when write returned
 // false, NotPlaced when it could not be put in place. Only Done changes the file.
 enum class StrmPlaced { Done, NoFile, Failed, NotPlaced };
-StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write);
+StrmPlaced strm_replace_named(const char* name, const std::function<bool(const char*)>& write,
+                              const StrmStop& stop = {});
 // Marks a write to the stream as failed, once its failure was reported: strm_commit keeps none
 // of its text.
 void strm_spoil(int32_t id);

@@ -1,6 +1,7 @@
-// The solve clock and the time-limit test.
+// The solve clock, the time-limit test and the polls of the user's interrupt.
 #include "timecheck.h"
 #include "core/clock.h"
+#include "core/hostcb.h"
 #include "core/status.h"
 
 namespace {
@@ -53,4 +54,17 @@ int32_t SLVSTP(TVRTYPE& ctx) {
 int32_t SLVHLT(TVRTYPE& ctx) {
     int32_t scratch = 0;
     return ctx.SLVSTI[SSINTR] == 0 && (TIMCHK(ctx, scratch) & 1) ? 2 : 1;
+}
+
+bool USRINT(TVRTYPE& ctx) {
+    NWATSUPC(&ctx.HOSTWD, ctx.SLVSTI, ctx.SLVSTR);
+    return ctx.SLVSTI[SSINTR] != 0;
+}
+
+std::function<bool()> WAITSTOP(TVRTYPE& ctx) {
+    return [&ctx, stale = -1]() mutable {
+        const bool now = USRINT(ctx);
+        if (stale < 0) stale = now ? 1 : 0;
+        return now && stale == 0 && ctx.STOPSG == 0;
+    };
 }

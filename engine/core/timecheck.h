@@ -1,6 +1,7 @@
 // The solve clock and the time-limit test of the progress poll.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include "core/context.h"
 
 // Takes the solve clock's start reading (GENSTART) together with its monotonic twin.
@@ -14,3 +15,11 @@ int32_t SLVSTP(TVRTYPE& ctx);
 // The CHKINT flag of a stop asked through a solver call-back: 1 the user's interrupt, 2 the
 // run's time limit.
 int32_t SLVHLT(TVRTYPE& ctx);
+// USRINT - the user's interrupt request, as the host hands it back with the status record
+// (the host clears it at its next command line, the windowed host when a solve starts).
+bool USRINT(TVRTYPE& ctx);
+// WAITSTOP - the poll of a writer's wait for another writer's lock (see strm_open_replace): true
+// once the user's interrupt comes during the wait. A request already standing when the wait
+// begins was left by earlier work and never ends it; nor does a signal that ends the run
+// (STOPSG), which lets the files being written be finished first.
+std::function<bool()> WAITSTOP(TVRTYPE& ctx);

@@ -24,6 +24,7 @@
 #include "tavrdb2.h"
 #include "tavrxl2.h"
 #include "core/memory.h"
+#include "core/timecheck.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, 
         return false;
     }
     bool beside = false;   // the file could be written, a new file beside it not
-    unit = mode == 'A' || mode == 'a' ? strm_open_append(name.c_str()) : strm_open_replace(name.c_str(), &beside);
+    unit = mode == 'A' || mode == 'a' ? strm_open_append(name.c_str()) : strm_open_replace(name.c_str(), &beside, WAITSTOP(ctx));
     if (unit == 0) {
         errmsh(wa, ctx, beside ? MSG_WRITE_FAILED : MSG_FILE_OPEN);
         ctx.RUNERR = 1;
@@ -863,8 +864,7 @@ void sheetwrite(int32_t* wa, TVRTYPE& ctx, const char* book) {
 // the status record. The time limit, which the solve has had, does not stop the export.
 int32_t interrupted(void* data) {
     XLEND& l = *static_cast<XLEND*>(data);
-    NWATSUPC(&l.ctx.HOSTWD, l.ctx.SLVSTI, l.ctx.SLVSTR);
-    l.stopped = l.stopped || l.ctx.SLVSTI[SSINTR] != 0;
+    l.stopped = l.stopped || USRINT(l.ctx);
     return l.stopped ? 1 : 0;
 }
 

@@ -613,7 +613,7 @@ void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
     const StrmPlaced placed = strm_replace_named(name, [&](const char* path) {
         code = form == 1 ? PVwriteMPSFile(mdl(ctx), path, 0) : PVwriteMPIFile(mdl(ctx), path);
         return code == 0;
-    });
+    }, WAITSTOP(ctx));
     if (placed == StrmPlaced::Done) return;
     ctx.RUNERR = 1;
     if (placed == StrmPlaced::Failed && code == PVERR_CANNOT_WRITE) {

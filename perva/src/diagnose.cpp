@@ -8,12 +8,17 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <vector>
+
+#include <coin/ClpSimplex.hpp>
+#include <coin/ClpSolve.hpp>
 
 #include "clpform.h"
 #include "contain.h"
@@ -153,14 +158,18 @@ struct Lp {
 // How a proposal is asked of the simplex: dual or primal; the model as it is but for its sides
 // of WIDE or more (WIDE_FORM), as it is but for those the simplex counts as infinite (WHOLE),
 // or scaled by powers of two (SCALED, SPREAD: see scales); with the library's own scaling or
-// without.
+// without; after the library's presolve or not. The presolve comes first: it takes a row that
+// bounds a single column for a bound, where the simplex would pivot on each such row in turn
+// against a long row that sums the columns.
 enum Form { WIDE_FORM, WHOLE, SCALED, SPREAD };
 struct Way {
   bool primal;
   Form form;
   bool libraryScaling;
+  bool presolve = false;
 };
-const Way WAYS[] = {{false, WIDE_FORM, true}, {false, WHOLE, true},  {false, SCALED, true},
+const Way WAYS[] = {{false, WIDE_FORM, true, true},
+                    {false, WIDE_FORM, true}, {false, WHOLE, true},  {false, SCALED, true},
                     {false, SPREAD, true},    {true, WIDE_FORM, true}, {true, WHOLE, true},
                     {true, SCALED, true},     {true, SPREAD, true},    {false, SCALED, false},
                     {true, SCALED, false},    {false, SPREAD, false},  {true, SPREAD, false},
@@ -186,8 +195,16 @@ bool solve(const Lp& p, const Way& w, ClpSimplex& s) {
                 p.cost.data(), p.rlo.data(), p.rup.data());
   s.scaling(w.libraryScaling ? 3 : 0);
   s.setMaximumIterations(10000 + 50 * (n + p.rows));
-  if (w.primal) s.primal();
-  else s.dual();
+  if (w.presolve) {
+    ClpSolve opts;
+    opts.setPresolveType(ClpSolve::presolveOn);
+    opts.setSolveType(w.primal ? ClpSolve::usePrimal : ClpSolve::useDual);
+    s.initialSolve(opts);
+  } else if (w.primal) {
+    s.primal();
+  } else {
+    s.dual();
+  }
   return s.status() == 0;
 }
 
@@ -218,6 +235,14 @@ class Checker {
           big = std::max(big, std::fabs(m.rhs[m.rowind[k]] / m.val[k]));
       natural_[j] = big > 0 ? big : HUGE_VAL;
     }
+    rowNatural_.assign(m.m, 0);
+    for (int i = 0; i < m.m; ++i) {
+      for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k)
+        if (rval_[k] != 0) rowNatural_[i] += std::fabs(rval_[k] * (Real)natural_[rcol_[k]]);
+      if (beyond(i)) beyondRows_.push_back(i);
+    }
+    for (int j = 0; j < m.n; ++j)
+      if (m.lb[j] > m.ub[j]) crossed_.push_back(j);
   }
   int rows() const { return m_.m; }
   int cols() const { return m_.n; }
@@ -237,8 +262,10 @@ class Checker {
   // given) is tried first, as it is and mended (see mended) after member freed was left out: a
   // subsystem that loses one member of a larger one is most often feasible at a point of that
   // one, or next to it, and then needs no solve.
+  // A check told changed (the members that may differ from those of the check before it, at the
+  // same point near) compares only those.
   Verdict feasibility(const std::vector<char>& on, const std::vector<double>* near = nullptr,
-                      int freed = -1) const;
+                      int freed = -1, const std::vector<int>* changed = nullptr) const;
   // ray - the checked verdict on whether the columns moving (the others held) carry a
   // direction that keeps the rows and improves the objective: BAD when one does.
   Verdict ray(const std::vector<char>& moving) const;
@@ -268,9 +295,16 @@ class Checker {
   Real violation(const std::vector<char>& on, const std::vector<double>& x) const;
   Real within(const std::vector<char>& on, int j, double v) const;
   Real share(int i, const std::vector<Real>& xc) const;
-  void sharesAt(const std::vector<char>& on, const std::vector<double>& x) const;
-  bool moved(const std::vector<char>& on, std::vector<Real>& xc, int j, int only = -1) const;
-  bool mended(const std::vector<char>& on, const std::vector<double>& x, int freed) const;
+  Real shareOf(int i, Real act, Real size) const;
+  void sharesAt(const std::vector<char>& on, const std::vector<double>& x,
+                const std::vector<int>* changed) const;
+  void rowAt(int i, bool on) const;
+  Real activity(int i, const std::vector<int>& diff) const;
+  Real shareMoved(int i, const std::vector<int>& diff) const;
+  bool moved(const std::vector<char>& on, int j, const std::vector<int>& diff, int only = -1) const;
+  bool holds(const std::vector<char>& on, const std::vector<int>& diff) const;
+  bool mended(const std::vector<char>& on, const std::vector<double>& x, int freed,
+              const std::vector<int>* changed) const;
   bool settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
               bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
               std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
@@ -298,13 +332,24 @@ class Checker {
   bool safe_;
   std::vector<int> rbeg_, rcol_;
   std::vector<double> rval_, natural_;
+  std::vector<Real> rowNatural_;          // each row's terms at the columns' natural sizes
+  std::vector<int> beyondRows_, crossed_;  // rows beyond infinity, columns with crossed bounds
   // The rows' shares (see share) at a point x, kept from one check to the next: a check of the
-  // same point with a few members changed recomputes only the rows they touch.
+  // same point with a few members changed recomputes only the rows they touch. A long row's
+  // activity and its largest terms are kept too, so that a column or two moved (see mended)
+  // need not read the whole row again.
   struct Shares {
+    const std::vector<double>* from = nullptr;  // the point's vector, and the point
     std::vector<double> x;
     std::vector<char> on;
     std::vector<Real> xc;     // x, each column within its bounds on
     std::vector<Real> share;  // each row's share at xc, 0 for a row off
+    std::vector<Real> act;    // each long row's activity at xc
+    std::vector<std::array<int, 3>> top;  // ... and the places of its three largest terms
+    std::set<int> broken;     // the rows on whose share passes 1
+    int endless = 0;          // columns whose xc is not a number
+    std::vector<Real> work;   // xc with the columns a mend moves
+    std::vector<char> mark;   // rows of the columns a mend moves (scratch, all 0 between uses)
   };
   mutable Shares shares_;
 };
@@ -378,19 +423,24 @@ Real Checker::within(const std::vector<char>& on, int j, double v) const {
 // cannot make a row's violation look small beside terms that cancel. In long double; infinite at
 // a point that is not a number.
 Real Checker::share(int i, const std::vector<Real>& xc) const {
-  Real act = 0, side = std::fabs((Real)m_.rhs[i]), size = side, natural = 0;
+  Real act = 0, size = std::fabs((Real)m_.rhs[i]);
   for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
     if (!std::isfinite(xc[rcol_[k]])) return INFINITY;
     Real t = rval_[k] * xc[rcol_[k]];
     act += t;
     size = std::max(size, std::fabs(t));
-    if (rval_[k] != 0) natural += std::fabs(rval_[k] * (Real)natural_[rcol_[k]]);
   }
+  return shareOf(i, act, size);
+}
+
+// shareOf - share's verdict on row i from its activity and its largest term (or side).
+Real Checker::shareOf(int i, Real act, Real size) const {
+  Real side = std::fabs((Real)m_.rhs[i]);
   Real off = 0;
   if (hasLower(i)) off = std::max(off, m_.rhs[i] - act);
   if (hasUpper(i)) off = std::max(off, act - m_.rhs[i]);
   if (!(off > 0)) return 0;
-  Real allowed = std::min(POINT_TOL * size, LOOSE * std::max(side, std::min(size, natural)));
+  Real allowed = std::min(POINT_TOL * size, LOOSE * std::max(side, std::min(size, rowNatural_[i])));
   return allowed > 0 ? off / allowed : (Real)INFINITY;
 }
 
@@ -406,48 +456,121 @@ Real Checker::violation(const std::vector<char>& on, const std::vector<double>& 
   return worst;
 }
 
+// Rows longer than this keep their activity and largest terms in the shares.
+constexpr int LONG_ROW = 8;
+
+// rowAt - the shares' entries of row i (on or off) at their point.
+void Checker::rowAt(int i, bool on) const {
+  Shares& c = shares_;
+  c.share[i] = on ? share(i, c.xc) : 0;
+  if (c.share[i] > 1) c.broken.insert(i);
+  else c.broken.erase(i);
+  if (!on || rbeg_[i + 1] - rbeg_[i] <= LONG_ROW) return;
+  Real act = 0;
+  std::array<int, 3>& top = c.top[i];
+  top.fill(-1);
+  auto term = [&](int k) { return k < 0 ? (Real)-1 : std::fabs(rval_[k] * c.xc[rcol_[k]]); };
+  for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) {
+    act += rval_[k] * c.xc[rcol_[k]];
+    for (int p = 0, at = k; p < 3; ++p)
+      if (term(at) > term(top[p])) std::swap(at, top[p]);
+  }
+  c.act[i] = act;
+}
+
 // sharesAt - shares_ made those of the members on at x: afresh for a new point, else by the rows
-// that the members changed since the last touch.
-void Checker::sharesAt(const std::vector<char>& on, const std::vector<double>& x) const {
+// that the members changed since the last touch (only those of changed, when given).
+void Checker::sharesAt(const std::vector<char>& on, const std::vector<double>& x,
+                       const std::vector<int>* changed) const {
   const int m = m_.m, n = m_.n;
   Shares& c = shares_;
   std::vector<int> rows;
-  if (c.x != x) {
+  if (changed && c.from == &x && c.x.size() == x.size()) {
+  } else if (c.from != &x || c.x != x) {
+    c.from = &x;
     c.x = x;
     c.on = on;
     c.xc.assign(n, 0);
-    for (int j = 0; j < n; ++j) c.xc[j] = within(on, j, x[j]);
+    c.endless = 0;
+    for (int j = 0; j < n; ++j) c.endless += !std::isfinite(c.xc[j] = within(on, j, x[j]));
+    c.work = c.xc;
     c.share.assign(m, 0);
-    for (int i = 0; i < m; ++i) rows.push_back(i);
-  } else {
-    for (int k = 0; k < (int)on.size(); ++k) {
-      if (on[k] == c.on[k]) continue;
-      c.on[k] = on[k];
-      if (k < m) {
-        rows.push_back(k);
-        continue;
-      }
-      int j = (k - m) / 2;
-      c.xc[j] = within(on, j, x[j]);
-      for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e) rows.push_back(m_.rowind[e]);
-    }
+    c.act.assign(m, 0);
+    c.top.assign(m, {-1, -1, -1});
+    c.broken.clear();
+    c.mark.assign(m, 0);
+    for (int i = 0; i < m; ++i) rowAt(i, on[i]);
+    return;
   }
-  for (int i : rows) c.share[i] = on[i] ? share(i, c.xc) : 0;
+  auto update = [&](int k) {
+    if (on[k] == c.on[k]) return;
+    c.on[k] = on[k];
+    if (k < m) {
+      rows.push_back(k);
+      return;
+    }
+    int j = (k - m) / 2;
+    c.endless -= !std::isfinite(c.xc[j]);
+    c.endless += !std::isfinite(c.work[j] = c.xc[j] = within(on, j, x[j]));
+    for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e) rows.push_back(m_.rowind[e]);
+  };
+  if (changed)
+    for (int k : *changed) update(k);
+  else
+    for (int k = 0; k < (int)on.size(); ++k) update(k);
+  for (int i : rows) rowAt(i, on[i]);
 }
 
-// moved - xc (the columns within their bounds on) with column j alone moved, to the value
-// nearest its own within j's bounds on at which every row on that holds j holds (only that row,
-// when only is one); false when no value does.
-bool Checker::moved(const std::vector<char>& on, std::vector<Real>& xc, int j, int only) const {
+// activity - row i's activity at the shares' work point, which differs from their point only in
+// the columns of diff (each once).
+Real Checker::activity(int i, const std::vector<int>& diff) const {
+  const Shares& c = shares_;
+  if (rbeg_[i + 1] - rbeg_[i] <= LONG_ROW) {
+    Real act = 0;
+    for (int k = rbeg_[i]; k < rbeg_[i + 1]; ++k) act += rval_[k] * c.work[rcol_[k]];
+    return act;
+  }
+  Real act = c.act[i];
+  for (int j : diff)
+    for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e)
+      if (m_.rowind[e] == i) act += m_.val[e] * (c.work[j] - c.xc[j]);
+  return act;
+}
+
+// shareMoved - row i's share (see share) at the shares' work point, which differs from their
+// point only in the columns of diff (each once, each a number).
+Real Checker::shareMoved(int i, const std::vector<int>& diff) const {
+  const Shares& c = shares_;
+  if (rbeg_[i + 1] - rbeg_[i] <= LONG_ROW) return share(i, c.work);
+  Real size = std::fabs((Real)m_.rhs[i]);
+  int kept = -1;  // the largest term of a column that did not move
+  for (int k : c.top[i])
+    if (k >= 0 && std::find(diff.begin(), diff.end(), rcol_[k]) == diff.end()) {
+      kept = k;
+      break;
+    }
+  if (kept < 0) return share(i, c.work);
+  size = std::max(size, std::fabs(rval_[kept] * c.xc[rcol_[kept]]));
+  for (int j : diff)
+    for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e)
+      if (m_.rowind[e] == i) size = std::max(size, std::fabs(m_.val[e] * c.work[j]));
+  return shareOf(i, activity(i, diff), size);
+}
+
+// moved - the shares' work point (which differs from their point in the columns of diff, j
+// among them) with column j moved, to the value nearest its own within j's bounds on at which
+// every row on that holds j holds (only that row, when only is one); false when no value does.
+bool Checker::moved(const std::vector<char>& on, int j, const std::vector<int>& diff, int only) const {
   const int m = m_.m;
+  std::vector<Real>& xc = shares_.work;
   Real lo = on[m + 2 * j] ? (Real)m_.lb[j] : -INFINITY, hi = on[m + 2 * j + 1] ? (Real)m_.ub[j] : INFINITY;
   for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) {
     int i = m_.rowind[k];
     Real a = m_.val[k];
     if (!on[i] || a == 0 || (only >= 0 && i != only)) continue;
-    Real rest = 0;
-    for (int e = rbeg_[i]; e < rbeg_[i + 1]; ++e)
-      if (rcol_[e] != j) rest += rval_[e] * xc[rcol_[e]];
+    Real rest = activity(i, diff);
+    for (int e = m_.colbeg[j]; e < m_.colbeg[j + 1]; ++e)
+      if (m_.rowind[e] == i) rest -= m_.val[e] * xc[j];
     Real need = (m_.rhs[i] - rest) / a;  // the value at which the row meets its side
     bool rises = a > 0;                   // the row's activity rises with the column
     if (hasLower(i)) {
@@ -464,52 +587,67 @@ bool Checker::moved(const std::vector<char>& on, std::vector<Real>& xc, int j, i
   return std::isfinite(xc[j]);
 }
 
+// holds - whether the shares' work point, which differs from their point in the columns of
+// diff, passes: every row it broke holds one of them, and every row on of theirs holds.
+bool Checker::holds(const std::vector<char>& on, const std::vector<int>& diff) const {
+  Shares& c = shares_;
+  for (int j : diff)
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) c.mark[m_.rowind[k]] = 1;
+  bool ok = true;
+  for (int i : c.broken)
+    if (!c.mark[i]) {
+      ok = false;
+      break;
+    }
+  for (int j : diff)
+    for (int k = m_.colbeg[j]; ok && k < m_.colbeg[j + 1]; ++k)
+      if (on[m_.rowind[k]] && !(shareMoved(m_.rowind[k], diff) <= 1)) ok = false;
+  for (int j : diff)
+    for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) c.mark[m_.rowind[k]] = 0;
+  return ok;
+}
+
 // mended - whether x, or x with a column or two moved, passes the check of the members on, when
 // member freed (one more than they hold) has just been left out: x is most often a point of
 // the larger set, broken where that set conflicts. First a column of the member freed moves to
 // mend the rows it is in; else a row x breaks is mended by one of its columns, and then a column
 // of the member freed may move. Each try is checked as a solve's point is (only the rows of the
 // columns moved need it again); a few of each are made.
-bool Checker::mended(const std::vector<char>& on, const std::vector<double>& x, int freed) const {
+bool Checker::mended(const std::vector<char>& on, const std::vector<double>& x, int freed,
+                     const std::vector<int>* changed) const {
   constexpr size_t TRIES = 3;
   const int m = m_.m;
-  sharesAt(on, x);
-  if (!std::all_of(shares_.xc.begin(), shares_.xc.end(), [](Real v) { return std::isfinite(v); })) return false;
-  std::vector<int> broken, cols;
-  for (int i = 0; i < m; ++i)
-    if (shares_.share[i] > 1) broken.push_back(i);
-  if (broken.empty()) return true;
+  sharesAt(on, x, changed);
+  Shares& c = shares_;
+  if (c.endless > 0) return false;
+  if (c.broken.empty()) return true;
+  std::vector<int> cols;
   if (freed >= m) {
     cols.push_back((freed - m) / 2);
   } else if (freed >= 0) {
     for (int k = rbeg_[freed]; k < rbeg_[freed + 1] && cols.size() < TRIES; ++k) cols.push_back(rcol_[k]);
   }
-  // holds - whether xc, which differs from the shares' point in the columns moved, passes
-  auto holds = [&](const std::vector<Real>& xc, const std::vector<int>& moved) {
-    std::vector<char> again(m, 0);
-    for (int j : moved)
-      for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k) again[m_.rowind[k]] = 1;
-    for (int i : broken)
-      if (!again[i]) return false;
-    for (int j : moved)
-      for (int k = m_.colbeg[j]; k < m_.colbeg[j + 1]; ++k)
-        if (on[m_.rowind[k]] && !(share(m_.rowind[k], xc) <= 1)) return false;
-    return true;
-  };
-  auto mend = [&](std::vector<Real> xc, std::vector<int> moved, int j) {
-    moved.push_back(j);
-    return this->moved(on, xc, j) && holds(xc, moved);
+  // mend - column j moved too, after the columns diff: whether the point then passes; the work
+  // point is left as it was
+  auto mend = [&](std::vector<int> diff, int j) {
+    const Real was = c.work[j];
+    if (std::find(diff.begin(), diff.end(), j) == diff.end()) diff.push_back(j);
+    const bool ok = moved(on, j, diff) && holds(on, diff);
+    c.work[j] = was;
+    return ok;
   };
   for (int j : cols)
-    if (mend(shares_.xc, {}, j)) return true;
-  for (size_t b = 0; b < std::min(broken.size(), TRIES - 1); ++b) {
-    int i = broken[b];
+    if (mend({}, j)) return true;
+  size_t b = 0;
+  for (auto at = c.broken.begin(); at != c.broken.end() && b < TRIES - 1; ++at, ++b) {
+    int i = *at;
     for (int k = rbeg_[i]; k < std::min(rbeg_[i + 1], rbeg_[i] + (int)TRIES); ++k) {
-      std::vector<Real> xc = shares_.xc;
-      if (!moved(on, xc, rcol_[k], i)) continue;
-      if (holds(xc, {rcol_[k]})) return true;
-      for (int j : cols)
-        if (mend(xc, {rcol_[k]}, j)) return true;
+      const int col = rcol_[k];
+      const Real was = c.work[col];
+      bool ok = moved(on, col, {col}, i);
+      ok = ok && (holds(on, {col}) || std::any_of(cols.begin(), cols.end(), [&](int j) { return mend({col}, j); }));
+      c.work[col] = was;
+      if (ok) return true;
     }
   }
   return false;
@@ -820,21 +958,21 @@ bool Checker::decide(const std::vector<char>& on, const std::vector<double>& x,
 // duals then see a gap far below the simplex's tolerances). The first proposal that passes its
 // check decides; the program in rationals is the last resort of a small subsystem.
 Verdict Checker::feasibility(const std::vector<char>& on, const std::vector<double>* near,
-                             int freed) const {
+                             int freed, const std::vector<int>* changed) const {
   const int m = m_.m, n = m_.n;
   Verdict v;
   v.kind = BAD;
-  for (int i = 0; i < m; ++i)  // a row held beyond infinity: the row is the set
-    if (on[i] && beyond(i)) {
+  for (int i : beyondRows_)  // a row held beyond infinity: the row is the set
+    if (on[i]) {
       v.support = {i};
       return v;
     }
-  for (int j = 0; j < n; ++j)  // crossed bounds: the pair is the set
-    if (on[m + 2 * j] && on[m + 2 * j + 1] && m_.lb[j] > m_.ub[j]) {
+  for (int j : crossed_)  // crossed bounds: the pair is the set
+    if (on[m + 2 * j] && on[m + 2 * j + 1]) {
       v.support = {m + 2 * j, m + 2 * j + 1};
       return v;
     }
-  if (near && (int)near->size() == n && mended(on, *near, freed)) {
+  if (near && (int)near->size() == n && mended(on, *near, freed, changed)) {
     v.kind = GOOD;
     v.support.clear();
     return v;
@@ -1186,6 +1324,20 @@ bool split(const std::vector<int>& set, std::vector<char> all, Test test, std::v
   return true;
 }
 
+// Trail - what a test of shrink or split changed since the one before it: the member it frees
+// and the one the test before freed (and put back, after a GOOD verdict). After another verdict
+// the set may have been replaced whole: the next check compares every member.
+struct Trail {
+  std::vector<int> changed;
+  bool known = false;
+  const std::vector<int>* step(int freed) {
+    if (changed.size() > 1) changed.erase(changed.begin());
+    changed.push_back(freed);
+    return known ? &changed : nullptr;
+  }
+  void after(const Verdict& v) { known = v.kind == GOOD; }
+};
+
 // What a search found: an error code, or the set (empty when the model is not what the search
 // diagnoses) with its sufficient members first.
 struct Found {
@@ -1222,12 +1374,18 @@ Found findIIS(pvModelRec& m, bool safe) {
   // a test of a subset starts from the point of the last set found infeasible, whose subset it
   // is; a test of the whole model less one member from the whole model's point
   std::vector<double> near = first.point;
+  Trail trail, wholeTrail;
   auto test = [&](const std::vector<char>& on, int freed) {
-    Verdict v = c.feasibility(on, &near, freed);
+    Verdict v = c.feasibility(on, &near, freed, trail.step(freed));
+    trail.after(v);
     if (v.kind == BAD && !v.point.empty()) near = v.point;
     return v;
   };
-  auto whole = [&](const std::vector<char>& on, int freed) { return c.feasibility(on, &first.point, freed); };
+  auto whole = [&](const std::vector<char>& on, int freed) {
+    Verdict v = c.feasibility(on, &first.point, freed, wholeTrail.step(freed));
+    wholeTrail.after(v);
+    return v;
+  };
   r.code = setFrom(first, c.members(), all, test, whole, suf, nec);
   for (int pass = 0; pass < 2; ++pass)
     for (int k : pass == 0 ? suf : nec) {

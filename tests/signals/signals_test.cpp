@@ -1,7 +1,7 @@
 // The console host and the signals of the system: SIGTERM and SIGHUP end the run once the files
 // being written are whole, a signal that ends the program takes the temporary files with it, a
 // closed pipe on the standard output fails the output, not the session, and SIGINT stops a
-// DEBUG.
+// DEBUG and a writer's wait for another writer's lock.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -172,6 +172,41 @@ TEST(Signals, StopEndsTheRunAfterTheWrites) {
         EXPECT_NE(out.find(" The run was asked to stop by a signal and ends here:\n " +
                            std::string(sig == SIGTERM ? "SIGTERM" : "SIGHUP")), std::string::npos) << out;
     }
+}
+
+// SIGINT while the output operations wait for the lock that another writer holds on b.txt: the
+// wait ends at once (the lock would keep it for five seconds), b.txt's write fails with its
+// message and b.txt stays as it was, no temporary file remains. The commands come from a
+// command file, where the host does not clear the interrupt between commands: the SAVE after
+// the interrupted GO still waits its turn at later.tvr's lock (held a moment longer) and writes
+// the model there.
+TEST(Signals, InterruptEndsTheWaitForTheLock) {
+    Scratch s;
+    put(s.at("a.txt"), "old a\n");
+    put(s.at("b.txt"), "old b\n");
+    put(s.at("later.tvr"), "old later\n");
+    put(s.at("run.tvs"), TWOFILES);
+    const int lock = open(s.at("b.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    const int later = open(s.at("later.tvr").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    ASSERT_EQ(flock(later, LOCK_EX), 0);
+    Host h(s, "TAKE run.tvs\nQUIT\n");
+    ASSERT_TRUE(waitTemp(s));
+    kill(h.pid, SIGINT);
+    const std::string failed = " Unable to open file:\n    b.txt\n";
+    const auto sent = std::chrono::steady_clock::now();
+    while (slurp(s.at("out")).find(failed) == std::string::npos && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
+        usleep(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << slurp(s.at("out"));
+    usleep(300000);   // the SAVE waits for later.tvr meanwhile
+    close(later);
+    const int st = h.status();
+    close(lock);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);   // a write failed
+    EXPECT_EQ(slurp(s.at("b.txt")), "old b\n");
+    EXPECT_NE(slurp(s.at("later.tvr")).find("@TEXT('b.txt') = X;"), std::string::npos) << slurp(s.at("out"));
+    EXPECT_EQ(s.temps(), 0);
 }
 
 // A signal that ends the program in the middle of a write removes the temporary file; the old
