@@ -195,6 +195,15 @@ struct GopSettings {
   }
 };
 
+// convexOn - true when the model is convex on box by the rules of composition, with no shift in
+// the proof.
+bool convexOn(IntervalModel& im, const Ival* box) {
+  std::vector<int> curv;
+  std::vector<double> excess;
+  return convexModel(im, box, curv, excess) &&
+         std::all_of(excess.begin(), excess.end(), [](double e) { return e == 0; });
+}
+
 // GlobalSearch - the branch and bound over boxes of the columns: the root box, the incumbent
 // and the point near it, the waiting boxes, and the counts the progress reports give.
 class GlobalSearch {
@@ -754,9 +763,17 @@ class GlobalSearch {
     for (int j = 0; j < n; ++j)
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
     bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
-    if (polished && p.optimum) finishLocal(p);
-    polished = polished && m.sense * p.f <= ffrom + tolOf(ffrom) &&
-               (!proven || lb >= m.sense * p.f - tolOf(m.sense * p.f));
+    const bool checked = polished && p.optimum && finishLocal(p);
+    auto close = [&](const LocalPoint& q) {
+      return m.sense * q.f <= ffrom + tolOf(ffrom) && (!proven || lb >= m.sense * q.f - tolOf(m.sense * q.f));
+    };
+    polished = polished && close(p);
+    if (incumbent && !(polished && checked)) {
+      // the solve from a corner where more rows meet than the columns need may stall short of
+      // an optimum: the incumbent finished on its own rows and bounds gives the duals instead
+      LocalPoint q = finishedIncumbent();
+      if (q.optimum && close(q)) p = std::move(q), polished = true;
+    }
     m.lb = lbk;
     m.ub = ubk;
     polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
@@ -790,15 +807,48 @@ class GlobalSearch {
   // local solves finish theirs (polishPoint, then polishActive), where that passes the check of
   // an optimum: the interior-point method ends a little inside its bounds. The active set is
   // tried also where the single step finds no point that passes (a loose point may fail the
-  // check that its finish passes).
-  void finishLocal(LocalPoint& p) {
+  // check that its finish passes). True where the finished point passes.
+  bool finishLocal(LocalPoint& p) {
     NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
     double f;
     const bool moved = polishPoint(m, rows, q);
-    if (!polishActive(m, rows, q) && !moved) return;
-    if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return;
+    if (!polishActive(m, rows, q) && !moved) return false;
+    if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return false;
     p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
     p.f = f;
+    return true;
+  }
+
+  // finishedIncumbent - in a model convex on the root box whose rows that hold at the
+  // incumbent are linear (multipliers exist there), the incumbent finished as a local optimum
+  // (finishLocal), from the multipliers of the local solve that found it where one did and
+  // that passes, else from those that balance its slopes (multipliersAt); optimum true where
+  // that passes and the point meets the rows.
+  LocalPoint finishedIncumbent() {
+    LocalPoint p;
+    p.x = best;
+    if (!convexOn(im, rootB.data()) || curvedRowHolds(best)) return p;
+    if (bestAt.x == best) {
+      LocalPoint q = bestAt;
+      if (finishLocal(q) && feasible(q.x)) return q.optimum = true, q;
+    }
+    NlpPoint q{best, {}, {}, {}, {}};
+    if (!multipliersAt(m, rows, q)) return p;
+    p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
+    p.optimum = finishLocal(p) && feasible(p.x);
+    return p;
+  }
+
+  // curvedRowHolds - true when a row with second derivatives holds at x at equality, to the
+  // feasibility tolerance of its scale (or cannot be evaluated).
+  bool curvedRowHolds(const std::vector<double>& x) {
+    for (int i = 0; i < M; ++i) {
+      double v;
+      if (!rows.curved(i)) continue;
+      if (rows.value(i, x.data(), &v)) return true;
+      if (std::fabs(v - m.rhs[i]) <= s.ftol * std::max(1.0, im.rowScale(i, x.data()))) return true;
+    }
+    return false;
   }
 
   // growsOut - true when the objective improves without end on the way out to the model's
@@ -1266,10 +1316,7 @@ bool provenConvex(IntervalModel& im) {
   std::vector<Ival> box(m.n);
   for (int j = 0; j < m.n; ++j)
     box[j] = Ival(m.lb[j] > -PV_INFINITY ? m.lb[j] : -Ival::kInf, m.ub[j] < PV_INFINITY ? m.ub[j] : Ival::kInf);
-  std::vector<int> curv;
-  std::vector<double> excess;
-  return convexModel(im, box.data(), curv, excess) &&
-         std::all_of(excess.begin(), excess.end(), [](double e) { return e == 0; });
+  return convexOn(im, box.data());
 }
 
 }  // namespace

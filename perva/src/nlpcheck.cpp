@@ -775,7 +775,11 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     for (int i = 0; i < m.m && i < (int)t.lam.size(); ++i)
       if (!atRow[i]) t.lam[i] = 0;
     NlpPoint step = t;
-    if (newtonStep(m, rows, step, atRow) && kktHolds(m, rows, step) && noWorse(step)) {
+    // (where more rows hold than the columns need, the step's multipliers may leave one of
+    // them with the wrong sign: those of its point are then worked out afresh)
+    if (newtonStep(m, rows, step, atRow) &&
+        (kktHolds(m, rows, step) || (multipliersAt(m, rows, step) && kktHolds(m, rows, step))) &&
+        noWorse(step)) {
       t = std::move(step);
       return true;
     }
