@@ -76,9 +76,12 @@ struct Slope {
 // value and the size the model's data give it), each row's (its side, its activity and the
 // reach of its terms over the columns' sizes), each column's balance (the sizes of the terms
 // its stationarity sums: the objective's slope, the rows' multiplied slopes and the second
-// derivatives over the columns' sizes) and its curvature (the Lagrangian's second derivative).
+// derivatives over the columns' sizes) and its curvature (the Lagrangian's second derivative);
+// and the objective's reach, the sizes of its slopes over the columns' units (a column's size,
+// and at least 1 where the data give it none: a value near 0 is no measure of a distance).
 struct Sizes {
-  std::vector<double> col, row, balance, curve;
+  std::vector<double> col, row, balance, curve, unit;
+  double reach = 0;
 };
 
 // sizesAt - the sizes at r's point (sl its slopes there); false where the second derivatives
@@ -89,9 +92,13 @@ bool sizesAt(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Slope& sl, S
   s.row.assign(M, 0.0);
   s.balance.assign(n, 0.0);
   s.curve.assign(n, 0.0);
+  s.unit.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    s.col[j] = std::max(std::fabs(r.x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+    const double known = j < (int)r.size.size() ? r.size[j] : 0.0;
+    s.col[j] = std::max(std::fabs(r.x[j]), known);
+    s.unit[j] = known > 0 ? s.col[j] : std::max(s.col[j], 1.0);
     s.balance[j] = std::fabs(sl.g[j]);
+    s.reach += std::fabs(sl.g[j]) * s.unit[j];
   }
   for (int i = 0; i < M; ++i) s.row[i] = std::max(std::fabs(m.rhs[i]), std::fabs(sl.v[i]));
   std::vector<double> reach(M, 0.0);
@@ -133,8 +140,14 @@ double outside(const pvModelRec& m, int i, double v) {
 
 // firstGuess - the set that r's point and multipliers tell: a column on a bound, or near one
 // with a slope left over that pushes it there (that would carry it onto the bound within a
-// Newton step of its curvature, or from within kNear of its size); a row on its side, or near
-// it with a multiplier of the right sign that counts; every equality row with slopes.
+// Newton step of its curvature, or from within kNear of its size) and that is the larger of
+// the two that vanish together at the optimum: the push against the objective's reach, the
+// distance against the column's unit. The interior-point method ends with their product
+// small for every bound; of a bound that does not hold, the push is what is left of a
+// barrier (a multiplier of 1e-5 on a row that fixes a column the objective leaves alone, a
+// push of 1e-7 of the objective's reach from a tenth of the column's unit away). A row on its
+// side, or near it with a multiplier of the right sign that counts; every equality row with
+// slopes.
 Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const Sizes& s,
                 const std::vector<char>& hasSlope) {
   Held h;
@@ -147,7 +160,9 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
     auto near = [&](double b, double d, double p) {
       double size = std::max(s.col[j], std::fabs(b));
       if (d <= kOn * size) return true;
-      return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p);
+      const double unit = std::max(s.unit[j], std::fabs(b));
+      return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p) &&
+             d * s.reach < p * unit * unit;
     };
     bool lo = m.lb[j] > -PV_INFINITY && near(m.lb[j], x - m.lb[j], red[j]);
     bool up = m.ub[j] < PV_INFINITY && near(m.ub[j], m.ub[j] - x, -red[j]);
