@@ -41,6 +41,7 @@ struct Held {
   std::vector<int> col;
   std::vector<char> row;
   bool operator<(const Held& o) const { return std::tie(col, row) < std::tie(o.col, o.row); }
+  bool operator==(const Held& o) const { return col == o.col && row == o.row; }
 };
 
 // The first derivatives at a point (the objective's in its minimised sense) and the rows'
@@ -112,6 +113,7 @@ bool sizesAt(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Slope& sl, S
   std::vector<double> hv(nnzH);
   rows.hessPattern(hr.data(), hc.data());
   if (rows.hessian(r.x.data(), m.sense, r.lam.data(), hv.data())) return false;
+  finiteCurves(hv);
   for (int k = 0; k < nnzH; ++k) {
     s.balance[hr[k]] += std::fabs(hv[k]) * s.col[hc[k]];
     if (hr[k] != hc[k]) s.balance[hc[k]] += std::fabs(hv[k]) * s.col[hr[k]];
@@ -264,8 +266,12 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
 
 // mend - h changed where t's point and multipliers disagree with it: the free columns past a
 // bound and the rows outside their sides held; where none is, the held rows and bounds whose
-// multipliers have the wrong sign let go. False where t agrees with h.
-bool mend(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const Sizes& s, Held& h) {
+// multipliers have the wrong sign let go, unless other multipliers of the right signs balance
+// the same point (multipliersAt), which then replace t's and pass the check. Where the set
+// holds more than its point needs (a corner where one more row holds than it has columns) the
+// step's multipliers are one choice of many, and a row whose columns the set holds all gets
+// none. False where t agrees with h.
+bool mend(pvModelRec& m, NlpRows& rows, NlpPoint& t, const Slope& sl, const Sizes& s, Held& h) {
   bool changed = false;
   for (int j = 0; j < m.n; ++j) {
     if (h.col[j] != 0) continue;
@@ -285,23 +291,26 @@ bool mend(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const Sizes& 
       changed = true;
     }
   if (changed) return true;
+  Held next = h;
   const std::vector<double> felt = share(m, sl, s, t.lam), red = sl.red(t.lam);
   for (int i = 0; i < m.m; ++i) {
     bool wrong = m.contype[i] == 'L' ? t.lam[i] < 0 : m.contype[i] == 'G' && t.lam[i] > 0;
-    if (h.row[i] && wrong && felt[i] > kWrong) {
-      h.row[i] = 0;
-      changed = true;
-    }
+    if (h.row[i] && wrong && felt[i] > kWrong) next.row[i] = 0;
   }
   for (int j = 0; j < m.n; ++j) {
     if (h.col[j] == 0 || m.lb[j] == m.ub[j]) continue;
     if ((h.col[j] < 0 && red[j] < -kWrong * s.balance[j]) ||
-        (h.col[j] > 0 && red[j] > kWrong * s.balance[j])) {
-      h.col[j] = 0;
-      changed = true;
-    }
+        (h.col[j] > 0 && red[j] > kWrong * s.balance[j]))
+      next.col[j] = 0;
   }
-  return changed;
+  if (next == h) return false;
+  NlpPoint other = t;
+  if (multipliersAt(m, rows, other) && other.x == t.x && kktHolds(m, rows, other)) {
+    t.lam = std::move(other.lam);
+    return false;
+  }
+  h = std::move(next);
+  return true;
 }
 
 // inward - x with its free columns moved the least that brings back inside their sides the
@@ -383,7 +392,7 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
     for (int j = 0; j < n; ++j) size += h.col[j] == 0;
     for (int i = 0; i < M; ++i) size += h.row[i];
     if (size > kMostSize || !settle(m, rows, r, s, h, t, &steps) || !sl.at(m, rows, t.x)) return false;
-    agreed = !mend(m, t, sl, s, h);
+    agreed = !mend(m, rows, t, sl, s, h);
   }
   if (!agreed) return false;
   // the point checked, no row further outside than before beyond the rounding of its terms,
