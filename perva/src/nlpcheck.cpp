@@ -31,17 +31,6 @@ int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
   return 0;
 }
 
-// finiteCurves - the second derivatives hv with those that are not finite taken as 0. The
-// checks read them as the sizes of terms and as curvatures; a power curves without bound at
-// the end of its domain (X^1.5 at X = 0), where its terms vanish, and an infinite entry there
-// would make every size it enters undefined. Without it a size rests on the first
-// derivatives, and a curvature on nothing: a slope left over is then measured as a straight
-// column's.
-void finiteCurves(std::vector<double>& hv) {
-  for (double& v : hv)
-    if (!std::isfinite(v)) v = 0;
-}
-
 // onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
 // larger of their values and, where bySize holds, the sizes the data give them) of a bound
 // onto it, or that their slope pushes onto one (pushedBound, with r's multipliers: a point
@@ -364,6 +353,11 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
 }
 
 }  // namespace
+
+void finiteCurves(std::vector<double>& hv) {
+  for (double& v : hv)
+    if (!std::isfinite(v)) v = 0;
+}
 
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;

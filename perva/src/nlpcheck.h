@@ -30,6 +30,14 @@ struct NlpPoint {
 // (X^1.5 at 0) counts as no curvature in these sizes; a slope that is not finite fails.
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r);
 
+// finiteCurves - the second derivatives hv with those that are not finite taken as 0. The
+// checks read them as the sizes of terms and as curvatures; a power curves without bound at
+// the end of its domain (X^1.5 at X = 0), where its terms vanish, and an infinite entry there
+// would make every size it enters undefined. Without it a size rests on the first
+// derivatives, and a curvature on nothing: a slope left over is then measured as a straight
+// column's.
+void finiteCurves(std::vector<double>& hv);
+
 // multipliersAt - multipliers for the point of r, in place of the solver's: those of the rows
 // and bounds that hold at equality there (onBounds, which moves the point onto the bounds), of
 // the right signs, that balance the objective's slope as nearly as the

@@ -41,6 +41,7 @@ struct Held {
   std::vector<int> col;
   std::vector<char> row;
   bool operator<(const Held& o) const { return std::tie(col, row) < std::tie(o.col, o.row); }
+  bool operator==(const Held& o) const { return col == o.col && row == o.row; }
 };
 
 // The first derivatives at a point (the objective's in its minimised sense) and the rows'
@@ -76,9 +77,12 @@ struct Slope {
 // value and the size the model's data give it), each row's (its side, its activity and the
 // reach of its terms over the columns' sizes), each column's balance (the sizes of the terms
 // its stationarity sums: the objective's slope, the rows' multiplied slopes and the second
-// derivatives over the columns' sizes) and its curvature (the Lagrangian's second derivative).
+// derivatives over the columns' sizes) and its curvature (the Lagrangian's second derivative);
+// and the objective's reach, the sizes of its slopes over the columns' units (a column's size,
+// and at least 1 where the data give it none: a value near 0 is no measure of a distance).
 struct Sizes {
-  std::vector<double> col, row, balance, curve;
+  std::vector<double> col, row, balance, curve, unit;
+  double reach = 0;
 };
 
 // sizesAt - the sizes at r's point (sl its slopes there); false where the second derivatives
@@ -89,9 +93,13 @@ bool sizesAt(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Slope& sl, S
   s.row.assign(M, 0.0);
   s.balance.assign(n, 0.0);
   s.curve.assign(n, 0.0);
+  s.unit.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    s.col[j] = std::max(std::fabs(r.x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
+    const double known = j < (int)r.size.size() ? r.size[j] : 0.0;
+    s.col[j] = std::max(std::fabs(r.x[j]), known);
+    s.unit[j] = known > 0 ? s.col[j] : std::max(s.col[j], 1.0);
     s.balance[j] = std::fabs(sl.g[j]);
+    s.reach += std::fabs(sl.g[j]) * s.unit[j];
   }
   for (int i = 0; i < M; ++i) s.row[i] = std::max(std::fabs(m.rhs[i]), std::fabs(sl.v[i]));
   std::vector<double> reach(M, 0.0);
@@ -105,6 +113,7 @@ bool sizesAt(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Slope& sl, S
   std::vector<double> hv(nnzH);
   rows.hessPattern(hr.data(), hc.data());
   if (rows.hessian(r.x.data(), m.sense, r.lam.data(), hv.data())) return false;
+  finiteCurves(hv);
   for (int k = 0; k < nnzH; ++k) {
     s.balance[hr[k]] += std::fabs(hv[k]) * s.col[hc[k]];
     if (hr[k] != hc[k]) s.balance[hc[k]] += std::fabs(hv[k]) * s.col[hr[k]];
@@ -133,8 +142,14 @@ double outside(const pvModelRec& m, int i, double v) {
 
 // firstGuess - the set that r's point and multipliers tell: a column on a bound, or near one
 // with a slope left over that pushes it there (that would carry it onto the bound within a
-// Newton step of its curvature, or from within kNear of its size); a row on its side, or near
-// it with a multiplier of the right sign that counts; every equality row with slopes.
+// Newton step of its curvature, or from within kNear of its size) and that is the larger of
+// the two that vanish together at the optimum: the push against the objective's reach, the
+// distance against the column's unit. The interior-point method ends with their product
+// small for every bound; of a bound that does not hold, the push is what is left of a
+// barrier (a multiplier of 1e-5 on a row that fixes a column the objective leaves alone, a
+// push of 1e-7 of the objective's reach from a tenth of the column's unit away). A row on its
+// side, or near it with a multiplier of the right sign that counts; every equality row with
+// slopes.
 Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const Sizes& s,
                 const std::vector<char>& hasSlope) {
   Held h;
@@ -147,7 +162,9 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
     auto near = [&](double b, double d, double p) {
       double size = std::max(s.col[j], std::fabs(b));
       if (d <= kOn * size) return true;
-      return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p);
+      const double unit = std::max(s.unit[j], std::fabs(b));
+      return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p) &&
+             d * s.reach < p * unit * unit;
     };
     bool lo = m.lb[j] > -PV_INFINITY && near(m.lb[j], x - m.lb[j], red[j]);
     bool up = m.ub[j] < PV_INFINITY && near(m.ub[j], m.ub[j] - x, -red[j]);
@@ -249,8 +266,12 @@ bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, con
 
 // mend - h changed where t's point and multipliers disagree with it: the free columns past a
 // bound and the rows outside their sides held; where none is, the held rows and bounds whose
-// multipliers have the wrong sign let go. False where t agrees with h.
-bool mend(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const Sizes& s, Held& h) {
+// multipliers have the wrong sign let go, unless other multipliers of the right signs balance
+// the same point (multipliersAt), which then replace t's and pass the check. Where the set
+// holds more than its point needs (a corner where one more row holds than it has columns) the
+// step's multipliers are one choice of many, and a row whose columns the set holds all gets
+// none. False where t agrees with h.
+bool mend(pvModelRec& m, NlpRows& rows, NlpPoint& t, const Slope& sl, const Sizes& s, Held& h) {
   bool changed = false;
   for (int j = 0; j < m.n; ++j) {
     if (h.col[j] != 0) continue;
@@ -270,23 +291,26 @@ bool mend(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const Sizes& 
       changed = true;
     }
   if (changed) return true;
+  Held next = h;
   const std::vector<double> felt = share(m, sl, s, t.lam), red = sl.red(t.lam);
   for (int i = 0; i < m.m; ++i) {
     bool wrong = m.contype[i] == 'L' ? t.lam[i] < 0 : m.contype[i] == 'G' && t.lam[i] > 0;
-    if (h.row[i] && wrong && felt[i] > kWrong) {
-      h.row[i] = 0;
-      changed = true;
-    }
+    if (h.row[i] && wrong && felt[i] > kWrong) next.row[i] = 0;
   }
   for (int j = 0; j < m.n; ++j) {
     if (h.col[j] == 0 || m.lb[j] == m.ub[j]) continue;
     if ((h.col[j] < 0 && red[j] < -kWrong * s.balance[j]) ||
-        (h.col[j] > 0 && red[j] > kWrong * s.balance[j])) {
-      h.col[j] = 0;
-      changed = true;
-    }
+        (h.col[j] > 0 && red[j] > kWrong * s.balance[j]))
+      next.col[j] = 0;
   }
-  return changed;
+  if (next == h) return false;
+  NlpPoint other = t;
+  if (multipliersAt(m, rows, other) && other.x == t.x && kktHolds(m, rows, other)) {
+    t.lam = std::move(other.lam);
+    return false;
+  }
+  h = std::move(next);
+  return true;
 }
 
 // inward - x with its free columns moved the least that brings back inside their sides the
@@ -368,7 +392,7 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
     for (int j = 0; j < n; ++j) size += h.col[j] == 0;
     for (int i = 0; i < M; ++i) size += h.row[i];
     if (size > kMostSize || !settle(m, rows, r, s, h, t, &steps) || !sl.at(m, rows, t.x)) return false;
-    agreed = !mend(m, t, sl, s, h);
+    agreed = !mend(m, rows, t, sl, s, h);
   }
   if (!agreed) return false;
   // the point checked, no row further outside than before beyond the rounding of its terms,
