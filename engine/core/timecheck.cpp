@@ -62,9 +62,6 @@ bool USRINT(TVRTYPE& ctx) {
 }
 
 std::function<bool()> WAITSTOP(TVRTYPE& ctx) {
-    return [&ctx, stale = -1]() mutable {
-        const bool now = USRINT(ctx);
-        if (stale < 0) stale = now ? 1 : 0;
-        return now && stale == 0 && ctx.STOPSG == 0;
-    };
+    const bool stale = USRINT(ctx);
+    return [&ctx, stale] { return !stale && USRINT(ctx) && ctx.STOPSG == 0; };
 }

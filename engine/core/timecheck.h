@@ -19,7 +19,8 @@ int32_t SLVHLT(TVRTYPE& ctx);
 // (the host clears it at its next command line, the windowed host when a solve starts).
 bool USRINT(TVRTYPE& ctx);
 // WAITSTOP - the poll of a writer's wait for another writer's lock (see strm_open_replace): true
-// once the user's interrupt comes during the wait. A request already standing when the wait
-// begins was left by earlier work and never ends it; nor does a signal that ends the run
-// (STOPSG), which lets the files being written be finished first.
+// once the user's interrupt comes after the poll is made, which is before the write opens its
+// temporary file. A request already standing then was left by earlier work and never ends the
+// wait; nor does a signal that ends the run (STOPSG), which lets the files being written be
+// finished first.
 std::function<bool()> WAITSTOP(TVRTYPE& ctx);
