@@ -1052,6 +1052,18 @@ int shiftedCallBack(pvModel, int location, void* data) {
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
 
+// onClippedBound - true when an integer column of x lies on a bound that searchModel brought in
+// to WHOLE_LIMIT, up to the rounding of a relaxation solved scaled (which leaves 2^53 - 1): the
+// model's own bound lies further out, where the search could not look (an unbounded outcome's
+// point there stands: the ray goes on from it).
+bool onClippedBound(const pvModelRec& m, const std::vector<double>& x) {
+  const double near = WHOLE_LIMIT * (1 - 1e-9);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && ((m.ub[j] > WHOLE_LIMIT && x[j] >= near) || (m.lb[j] < -WHOLE_LIMIT && x[j] <= -near)))
+      return true;
+  return false;
+}
+
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
 // its point is checked, and its continuous columns made again, in the model's units. A point
@@ -1088,7 +1100,9 @@ Outcome largeSolve(pvModelRec& m) {
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
-  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
+  o.beyond = clipped && ((o.r.found && (beyondWhole(m, o.r.x) ||
+                                         (o.status != PVSTATUS_UNBOUNDED && onClippedBound(m, o.r.x)))) ||
+                          o.status == PVSTATUS_INFEASIBLE);
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
