@@ -855,6 +855,15 @@ bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& p
   return true;
 }
 
+// holdsWhole - true when x, its integer columns made whole, holds the model as it stands or
+// with its continuous columns made again for those whole values.
+bool holdsWhole(const pvModelRec& m, const std::vector<double>& x) {
+  std::vector<double> y = x;
+  if (certifiedPoint(m, y)) return true;
+  y = x;
+  return bestContinuous(m, y) && certifiedPoint(m, y);
+}
+
 // confirmEmpty - after a search r of g that proved there is no point: the search again over the
 // parts of fixedParts, whose proof stands where r's may not; r unproven when g has too many
 // loud columns for that.
@@ -1218,7 +1227,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   } else {
     CoinForm g = f;
     if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
-    double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    const double userLimit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    double limit = userLimit;
     std::vector<double> start, boxed;
     bool haveStart = completeStart(m, g, start);
     // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
@@ -1254,6 +1264,14 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
+    }
+    if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
+      // a point that holds only through a loud column's integrality tolerance (X6 <= 75100 X8
+      // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
+      // with those columns fixed, whose points hold made whole, against the user's cutoff alone
+      std::vector<CoinForm> parts;
+      if (fixedParts(m, g, parts) && !parts.empty())
+        r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
     }
     if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
