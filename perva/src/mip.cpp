@@ -1064,12 +1064,15 @@ constexpr double NEAR_WHOLE = 1e12;
 // onClippedBound - true when an integer column of x lies on a bound that searchModel brought in
 // to WHOLE_LIMIT, up to the rounding of a relaxation solved scaled (which leaves 2^53 - 1): the
 // model's own bound lies further out, where the search could not look (an unbounded outcome's
-// point there stands: the ray goes on from it).
+// point there stands: the ray goes on from it; so does a column in no row and free of cost).
 bool onClippedBound(const pvModelRec& m, const std::vector<double>& x) {
   const double near = WHOLE_LIMIT * (1 - 1e-9);
-  for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] != 'C' && ((m.ub[j] > WHOLE_LIMIT && x[j] >= near) || (m.lb[j] < -WHOLE_LIMIT && x[j] <= -near)))
+  for (int j = 0; j < m.n; ++j) {
+    bool idle = m.colbeg[j] == m.colbeg[j + 1] && m.obj[j] == 0;  // in no row, free of cost
+    if (m.vartype[j] != 'C' && !idle &&
+        ((m.ub[j] > WHOLE_LIMIT && x[j] >= near) || (m.lb[j] < -WHOLE_LIMIT && x[j] <= -near)))
       return true;
+  }
   return false;
 }
 
