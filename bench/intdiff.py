@@ -16,7 +16,7 @@ peers have an outcome) is accepted only for a model whose integer columns must p
 whose verdict changes when every integer column is held within +-2^53.
 The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, copy, os, random, sys, time
+import argparse, copy, os, random, subprocess, sys, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -225,19 +225,87 @@ def difftest_holds(act, sense, rhs):
     return act <= rhs if sense == "<=" else act >= rhs if sense == ">=" else act == rhs
 
 
+def relaxed(m, work):
+    """relaxed - glpsol's verdict in rational arithmetic on the model with every column
+    continuous: (status, objective), a bound on any integer outcome."""
+    lp = difftest.Model()
+    lp.kind, lp.sense, lp.obj, lp.rows = "lp", m.sense, m.obj, m.rows
+    lp.vars = [["C", lo, hi] for _, lo, hi in m.vars]
+    return difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not m.obj))
+
+
+def peers_point(m, work):
+    """peers_point - glpsol's integer optimum of the model as values by name (of the columns that
+    MathProg keeps, those of a row or the objective, in their order), or None: only where every
+    integer value is printed whole below 1E15, so that its 15 digits are the value."""
+    mod, sol = os.path.join(work, "peer.mod"), os.path.join(work, "peer.sol")
+    with open(mod, "w") as f:
+        f.write(difftest.to_mathprog(m))
+    try:
+        difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol],
+                               [mod], [sol], timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
+    if not os.path.exists(sol):
+        return None
+    used = [i for i in range(len(m.vars)) if i in m.obj or any(i in c for c, _, _ in m.rows)]
+    vals, optimal = {}, False
+    with open(sol) as f:
+        for line in f:
+            w = line.split()
+            if w[:2] == ["s", "mip"]:
+                optimal = w[4] == "o"
+            elif w and w[0] == "j" and int(w[1]) <= len(used):
+                vals[difftest.name(used[int(w[1]) - 1])] = float(w[2])
+    ints = [vals.get(difftest.name(i), 0.0) for i in used if m.vars[i][0] in "IB"]
+    return vals if optimal and all(v == round(v) and abs(v) < 1e15 for v in ints) else None
+
+
 def refuted(m, res, ref, work):
-    """refuted - true when our point's integer part, checked in fractions, has a feasible
-    completion where the peers say infeasible, a better one than their optimum, or a ray where
-    we say unbounded."""
+    """refuted - true when the peers' verdict is shown wrong in fractions: our point's integer
+    part has a feasible completion where they say infeasible, or a better one than their
+    optimum; the relaxation has an optimum where they say unbounded, or one worse than theirs;
+    glpsol's own optimum has an integer part that no continuous completion meets (it met its
+    rows only to its absolute tolerance); or we say unbounded and our integer part has a ray."""
     st, obj = fixed_optimum(m, res, work)
-    if res["status"] == "unbounded":               # a ray with the integer part held
-        return st == "unbounded"
+    sign = 1 if m.sense == "MIN" else -1
     if ref[0] == "infeasible":
         return st in ("optimal", "unbounded")
-    if ref[0] == "optimal" and st == "optimal":
-        sign = 1 if m.sense == "MIN" else -1
-        return (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1]))
-    return False
+    if res["status"] == "unbounded":               # a ray with the integer part held
+        return st == "unbounded"
+    if ref[0] == "optimal" and st == "optimal" and (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1])):
+        return True
+    rst, bound = relaxed(m, work)
+    if ref[0] == "unbounded":
+        return rst == "optimal"
+    if ref[0] != "optimal":
+        return False
+    if rst == "optimal" and (bound - ref[1]) * sign > 1e-6 * max(1.0, abs(ref[1])):
+        return True                                # beyond the relaxation's bound
+    peers = peers_point(m, work) if ref[2:] != ("cbc",) else None
+    return peers is not None and fixed_optimum(m, {"values": peers}, work)[0] == "infeasible"
+
+
+def standing(m, res, work):
+    """standing - why our answer fails on its own where the peers' verdict is refuted, or None:
+    an optimum must be a checked point no better than the relaxation's bound, whose integer part,
+    where every value is printed in full (below 1E7), has a completion in fractions; "unbounded"
+    needs an unbounded relaxation and an integer point that holds in fractions."""
+    rst, bound = relaxed(m, work)
+    if res["status"] == "unbounded":
+        held = fixed_optimum(m, res, work)[0]
+        return None if rst == "unbounded" and held in ("optimal", "unbounded") else \
+            "unbounded; relaxation %s, our integer point %s" % (rst, held)
+    sign = 1 if m.sense == "MIN" else -1
+    if rst == "optimal" and (bound - res["objective"]) * sign > 1e-6 * max(1.0, abs(bound)) + 5e-7 * abs(bound):
+        return "objective beyond the relaxation's %s" % bound
+    why = difftest.check_point(m, res)
+    if why:
+        return "point: " + why
+    exact = all(abs(res["values"].get(difftest.name(i), 0.0)) < 1e7 for i, v in enumerate(m.vars) if v[0] in "IB")
+    if exact and fixed_optimum(m, res, work)[0] == "infeasible":  # printed in full, so checked
+        return "our integer point has no completion"
+    return whole(m, res)
 
 
 def verdict(m, res, ref, work):
@@ -252,8 +320,10 @@ def verdict(m, res, ref, work):
                 return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
         return None
     why = difftest.compare(m, res, ref, work)
-    if why == "reference refuted" or (why and st in ("optimal", "unbounded") and refuted(m, res, ref, work)):
-        return None                                # the peers' verdict refuted by our point
+    if why == "reference refuted":
+        return None
+    if why and st in ("optimal", "unbounded") and refuted(m, res, ref, work):
+        return standing(m, res, work)              # the peers' verdict refuted
     if why:
         return why
     return whole(m, res) if st in ("optimal", "unbounded") else None

@@ -855,6 +855,15 @@ bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& p
   return true;
 }
 
+// holdsWhole - true when x, its integer columns made whole, holds the model as it stands or
+// with its continuous columns made again for those whole values.
+bool holdsWhole(const pvModelRec& m, const std::vector<double>& x) {
+  std::vector<double> y = x;
+  if (certifiedPoint(m, y)) return true;
+  y = x;
+  return bestContinuous(m, y) && certifiedPoint(m, y);
+}
+
 // confirmEmpty - after a search r of g that proved there is no point: the search again over the
 // parts of fixedParts, whose proof stands where r's may not; r unproven when g has too many
 // loud columns for that.
@@ -1052,6 +1061,21 @@ int shiftedCallBack(pvModel, int location, void* data) {
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
 
+// onClippedBound - true when an integer column of x lies on a bound that searchModel brought in
+// to WHOLE_LIMIT, up to the rounding of a relaxation solved scaled (which leaves 2^53 - 1): the
+// model's own bound lies further out, where the search could not look (an unbounded outcome's
+// point there stands: the ray goes on from it; so does a column in no row and free of cost).
+bool onClippedBound(const pvModelRec& m, const std::vector<double>& x) {
+  const double near = WHOLE_LIMIT * (1 - 1e-9);
+  for (int j = 0; j < m.n; ++j) {
+    bool idle = m.colbeg[j] == m.colbeg[j + 1] && m.obj[j] == 0;  // in no row, free of cost
+    if (m.vartype[j] != 'C' && !idle &&
+        ((m.ub[j] > WHOLE_LIMIT && x[j] >= near) || (m.lb[j] < -WHOLE_LIMIT && x[j] <= -near)))
+      return true;
+  }
+  return false;
+}
+
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
 // its point is checked, and its continuous columns made again, in the model's units. A point
@@ -1088,7 +1112,9 @@ Outcome largeSolve(pvModelRec& m) {
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
-  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
+  o.beyond = clipped && ((o.r.found && (beyondWhole(m, o.r.x) ||
+                                         (o.status != PVSTATUS_UNBOUNDED && onClippedBound(m, o.r.x)))) ||
+                          o.status == PVSTATUS_INFEASIBLE);
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
@@ -1204,7 +1230,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   } else {
     CoinForm g = f;
     if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
-    double limit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    const double userLimit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+    double limit = userLimit;
     std::vector<double> start, boxed;
     bool haveStart = completeStart(m, g, start);
     // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
@@ -1240,6 +1267,14 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
+    }
+    if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
+      // a point that holds only through a loud column's integrality tolerance (X6 <= 75100 X8
+      // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
+      // with those columns fixed, whose points hold made whole, against the user's cutoff alone
+      std::vector<CoinForm> parts;
+      if (fixedParts(m, g, parts) && !parts.empty())
+        r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
     }
     if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;

@@ -24,11 +24,11 @@ namespace {
 double rowTolerance(const pvModelRec& m) { return std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7); }
 
 // rowTerms - the activity of each row at x, summed in long double, and the size of its terms
-// (their largest magnitude, at least 1).
+// (their largest magnitude: a row is held to its own terms, however small).
 void rowTerms(const pvModelRec& m, const std::vector<double>& x, std::vector<long double>& act,
               std::vector<double>& size) {
   act.assign(m.m, 0.0L);
-  size.assign(m.m, 1.0);
+  size.assign(m.m, 0.0);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
       int i = m.rowind[k];
