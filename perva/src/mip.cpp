@@ -1133,6 +1133,7 @@ Outcome largeSolve(pvModelRec& m) {
   sub.cb = shiftedCallBack;
   sub.cbdata = &w;
   sub.inMip = true;
+  sub.mipStart = m.mipStart;  // (the time limit counts from the model's start)
   Outcome o = integerSolve(sub, false, HUGE_BOUND);
   if (o.r.found)
     for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
