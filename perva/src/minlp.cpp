@@ -8,6 +8,7 @@
 #include <coin/BonTMINLP.hpp>
 #include <coin/BonTNLPSolver.hpp>
 
+#include "lpsolve.h"
 #include "modules.h"
 #include "nlp.h"
 #include "nlprows.h"
@@ -235,10 +236,18 @@ int branchAndBound(pvModelRec& m, int* status) {
       }
       break;
     case Bonmin::Bab::UnboundedOrInfeasible: st = PVSTATUS_UNBOUNDED; break;
-    default:
+    default: {
+      // a search ended early claims the limit that ended it: the node limit, the library's
+      // iteration limit or the caller's iteration limit of its subproblems; any other end (a
+      // subproblem the solver gave up on) claims none, and without a point is a failure
       st = m.haveMip ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-      code = stop ? PVERR_INTERRUPTED : timeHit ? PVERR_TIME_LIMIT : PVERR_ITERATION_LIMIT;
+      int why = bb.model().secondaryStatus();
+      bool iterHit = why == 3 || why == 8 || (nodelim > 0 && bb.numNodes() >= nodelim) ||
+                     (iterlim > 0 && iterlim < 2147483640);
+      code = limitCode(stop, timeHit || why == 4, iterHit);
+      if (code == 0 && st == PVSTATUS_UNFINISHED) code = PVERR_SOLVER_FAILED;
       break;
+    }
   }
   m.mipstatus = st;
   return finishNonlinear(m, st, PVLOC_MIP, code, status);

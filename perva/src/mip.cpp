@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -9,6 +11,9 @@
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <coin/CbcEventHandler.hpp>
 #include <coin/CbcHeuristic.hpp>
@@ -297,9 +302,9 @@ constexpr int BOX_NODES = 20000;
 
 // searchArgs - the command words of the branch and cut of the form f for the model's parameters;
 // boxed: a search within a box, with a node limit; cutoff: the objective (as minimised) that
-// points must beat.
+// points must beat; cheap: with the cheap heuristics only.
 std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, double relGap, bool boxed,
-                                    double cutoff) {
+                                    double cutoff, bool cheap) {
   const double objScale = f.objScale;
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
@@ -371,7 +376,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
   // preprocessing of those can assert on models with wide integer boxes
-  heuristicArgs(boxed ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  heuristicArgs(boxed || cheap ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
   if (cutoff < COIN_DBL_MAX) set("-cutoff", num(cutoff));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
     case 1: a.push_back("-primalSimplex"); break;
@@ -396,6 +401,7 @@ int noCallBack(CbcModel*, int) { return 0; }
 struct Search {
   bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
   bool stalled = false;  // ended by the stall limit (nodeLimit: the model's node limit only)
+  bool failed = false;   // ended by the library on a failed assertion
   std::vector<double> x;
   double bound = COIN_DBL_MAX;
 };
@@ -501,6 +507,75 @@ std::vector<double> freeRowsEmptied(const pvModelRec& m, const CoinForm& f) {
   return v;
 }
 
+// prepareSearch - cbc made ready for a search of the model of si: quiet, with the progress
+// handler, the branching the parameters ask for and the start when one is given.
+void prepareSearch(pvModelRec& m, CbcModel& cbc, CbcSolverUsefulData& data, OsiClpSolverInterface& si,
+                   const std::vector<double>* start, MipHandler& mh) {
+  data.noPrinting_ = true;
+  data.useSignalHandler_ = false;
+  CbcMain0(cbc, data);
+  cbc.setLogLevel(0);
+  cbc.messageHandler()->setLogLevel(0);
+  cbc.passInEventHandler(&mh);
+  int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
+  if (dir == 1) cbc.setPreferredWay(1);
+  if (dir == 2) cbc.setPreferredWay(-1);
+  if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {  // binary columns first
+    cbc.findIntegers(false);
+    int ni = cbc.numberIntegers();
+    const int* which = cbc.integerVariable();
+    std::vector<int> prio(ni);
+    for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
+    cbc.passInPriorities(prio.data(), false);
+  }
+  if (start) {
+    std::vector<std::pair<std::string, double>> ms;
+    for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
+    cbc.setMIPStart(ms);
+  }
+}
+
+// The way back out of a search of this thread that the library ends on a failed assertion.
+thread_local sigjmp_buf* abortExit = nullptr;
+
+// onAbort - the abort signal: back into the search's guard when this thread is in a guarded
+// search, else the process ends as it would have.
+void onAbort(int) {
+  if (abortExit) siglongjmp(*abortExit, 1);
+  std::signal(SIGABRT, SIG_DFL);
+  std::raise(SIGABRT);
+}
+
+// guardedMain - Cbc's driver over cbc with the command words args; false when the library
+// ended it on a failed assertion (whose text goes nowhere): the search is then lost, and cbc
+// and data are in whatever state the library left them.
+bool guardedMain(const std::vector<std::string>& args, CbcModel& cbc, CbcSolverUsefulData& data) {
+  std::vector<const char*> argv;
+  for (const std::string& w : args) argv.push_back(w.c_str());
+  struct sigaction act = {}, old = {};
+  act.sa_handler = onAbort;
+  sigemptyset(&act.sa_mask);
+  sigaction(SIGABRT, &act, &old);
+  int err = dup(2), null = open("/dev/null", O_WRONLY);
+  if (err >= 0 && null >= 0) dup2(null, 2);
+  if (null >= 0) close(null);
+  sigjmp_buf here;
+  sigjmp_buf* outer = abortExit;
+  volatile bool done = false;
+  if (sigsetjmp(here, 1) == 0) {
+    abortExit = &here;
+    CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
+    done = true;
+  }
+  abortExit = outer;
+  if (err >= 0) {
+    dup2(err, 2);
+    close(err);
+  }
+  sigaction(SIGABRT, &old, nullptr);
+  return done;
+}
+
 // branchAndCut - Cbc's search over the model in the form f, from a start when one is given;
 // boxed and cutoff as for searchArgs; stallNodes, when not negative, the stall limit whatever
 // the time limit (0: none). A search that the time or node limit of the whole integer search
@@ -530,13 +605,6 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   LpHandler lh(&m, stop);
   si.getModelPtr()->passInEventHandler(&lh);
 
-  CbcModel cbc(si);
-  CbcSolverUsefulData data;
-  data.noPrinting_ = true;
-  data.useSignalHandler_ = false;
-  CbcMain0(cbc, data);
-  cbc.setLogLevel(0);
-  cbc.messageHandler()->setLogLevel(0);
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
   // without a time limit a search that may dive without end ends with its node limit's outcome
@@ -544,27 +612,26 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   bool stalled = false, timeUp = false;
   if (stallNodes < 0) stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && openInteger(m, f) ? STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
-  cbc.passInEventHandler(&mh);
-  int dir = intParam(m, PVPAR_MIP_BRANCHDIR, 0);
-  if (dir == 1) cbc.setPreferredWay(1);
-  if (dir == 2) cbc.setPreferredWay(-1);
-  if (intParam(m, PVPAR_MIP_BRANCHPRIO, 0) != 0) {  // binary columns first
-    cbc.findIntegers(false);
-    int ni = cbc.numberIntegers();
-    const int* which = cbc.integerVariable();
-    std::vector<int> prio(ni);
-    for (int k = 0; k < ni; ++k) prio[k] = m.vartype[which[k]] == 'B' ? 1 : 1000;
-    cbc.passInPriorities(prio.data(), false);
+  // a search that ends on an assertion of the library (its heuristics' dives and their own
+  // preprocessing assert among large values) is made again with the cheap heuristics only;
+  // what the library left behind is not touched again
+  std::unique_ptr<CbcModel> held;
+  std::unique_ptr<CbcSolverUsefulData> data;
+  for (bool cheap : {false, true}) {
+    held = std::make_unique<CbcModel>(si);
+    data = std::make_unique<CbcSolverUsefulData>();
+    prepareSearch(m, *held, *data, si, start, mh);
+    std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, cheap);
+    if (guardedMain(args, *held, *data)) break;
+    (void)held.release();
+    (void)data.release();
+    stalled = timeUp = false;
+    if (cheap || boxed) {
+      r.failed = true;
+      return;
+    }
   }
-  if (start) {
-    std::vector<std::pair<std::string, double>> ms;
-    for (int j = 0; j < m.n; ++j) ms.emplace_back(si.getColName(j), (*start)[j]);
-    cbc.setMIPStart(ms);
-  }
-  std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff);
-  std::vector<const char*> argv;
-  for (const std::string& w : args) argv.push_back(w.c_str());
-  CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
+  CbcModel& cbc = *held;
 
   r.stopped = *stop || (cbc.secondaryStatus() == 5 && !stalled && !timeUp);
   r.timeLimit = cbc.isSecondsLimitReached() || timeUp;
@@ -1090,6 +1157,7 @@ Outcome largeSolve(pvModelRec& m) {
   sub.cb = shiftedCallBack;
   sub.cbdata = &w;
   sub.inMip = true;
+  sub.mipStart = m.mipStart;  // (the time limit counts from the model's start)
   Outcome o = integerSolve(sub, false, HUGE_BOUND);
   if (o.r.found)
     for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
