@@ -865,6 +865,20 @@ void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, co
   else if (!parts.empty()) r = searchParts(m, parts, stop, false, nullptr, limit, x0);
 }
 
+// searchUnscaled - after a search r of g that proved there is no point where the relaxation has
+// one: the split search again on the rows as they stand. Scaled, a row whose terms are large
+// (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance in units its
+// rounding exceeds, and a point that meets it is lost. A point so found replaces the proof.
+void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
+                    Search& r) {
+  if (intParam(m, PVPAR_SCALING, 1) == 0) return;
+  std::unordered_map<int, int> own = m.params.ints;
+  m.params.ints[PVPAR_SCALING] = 0;
+  Search p = searchSplit(m, g, stop, false, nullptr, limit, x0);
+  m.params.ints = own;
+  if (p.found) r = p;
+}
+
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
 // integer ray is searched first.
 constexpr double FIRST_BOX = 1e3;
@@ -1237,6 +1251,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
       settleStalled(m, g, &stop, limit, x0, r);
     if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
+    if (r.proven && !r.found && !haveBoxed && !stop) searchUnscaled(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
