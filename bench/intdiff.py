@@ -16,7 +16,7 @@ peers have an outcome) is accepted only for a model whose integer columns must p
 whose verdict changes when every integer column is held within +-2^53.
 The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, copy, os, random, sys, time
+import argparse, copy, os, random, subprocess, sys, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -200,11 +200,12 @@ def fixed_optimum(m, res, work):
     return (st[0], None if st[1] is None else st[1] + float(const))
 
 
-def settled(m, held):
+def settled(m, held, bounded=True):
     """settled - held (column: value) with the continuous columns that an equality row fixes once
     the held ones are substituted, each in fractions, as long as one does: their values as
     written, which glpsol's reading into doubles can make inconsistent (X7 of two equality rows
-    at 5.6E11 and 2.6E14). False when a value so fixed lies outside its column's bounds."""
+    at 5.6E11 and 2.6E14). False when a value so fixed lies outside its column's bounds (with
+    bounded; else such values are kept)."""
     more = True
     while more:
         more = False
@@ -215,7 +216,7 @@ def settled(m, held):
             j = rest[0]
             v = (Fraction(rhs) - sum(Fraction(a) * held[i] for i, a in coef.items() if i != j)) / Fraction(coef[j])
             _, lo, hi = m.vars[j]
-            if (lo is not INF and v < lo) or (hi is not INF and v > hi):
+            if bounded and ((lo is not INF and v < lo) or (hi is not INF and v > hi)):
                 return False
             held[j], more = v, True
     return True
@@ -240,6 +241,54 @@ def refuted(m, res, ref, work):
     return False
 
 
+def peers_point(m, work):
+    """peers_point - glpsol's integer point of the model (its values by column name, printed
+    to 17 digits after its search), or None when it prints none."""
+    mod = os.path.join(work, "point.mod")
+    with open(mod, "w") as f:
+        f.write(difftest.to_mathprog(m)[:-len("end;\n")] + "solve;\n" +
+                "".join('printf "%s %%.17g\\n", %s;\n' % ((difftest.name(i),) * 2) for i in range(len(m.vars))) +
+                "end;\n")
+    try:
+        out = difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10"], [mod], timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
+    values = {}
+    for line in out.splitlines():
+        w = line.split()
+        if len(w) == 2 and w[0] in {difftest.name(i) for i in range(len(m.vars))}:
+            values[w[0]] = float(w[1])
+    return values if len(values) == len(m.vars) else None
+
+
+def peers_refuted(m, ref, work):
+    """peers_refuted - true when glpsol's optimum stands on a point that, with its integer
+    columns held at their whole values and the continuous ones that equality rows then fix
+    settled in fractions, breaks a row or bound by more than a part in 1E9 of its terms: it took
+    a binary at 1.2E-12 for 0 (a big-M row then broken by 969), or a free integer 0.0033 off a
+    whole number for one. (A part in 1E12 is the rounding of its search, not a wrong point.)"""
+    if ref[0] != "optimal" or ref[2:]:
+        return False
+    values = peers_point(m, work)
+    if values is None:
+        return False
+    held = {i: Fraction(round(values[difftest.name(i)])) for i, v in enumerate(m.vars) if v[0] in "IB"}
+    settled(m, held, bounded=False)
+    for i, v in held.items():
+        lo, hi = m.vars[i][1], m.vars[i][2]
+        if (lo is not INF and v < lo - Fraction(1, 10 ** 9) * max(1, abs(lo))) or \
+           (hi is not INF and v > hi + Fraction(1, 10 ** 9) * max(1, abs(hi))):
+            return True
+    for coef, sense, rhs in m.rows:
+        if all(i in held for i in coef):
+            act = sum(Fraction(a) * held[i] for i, a in coef.items())
+            size = sum(abs(Fraction(a) * held[i]) for i, a in coef.items()) + abs(Fraction(rhs))
+            gap, slack = act - Fraction(rhs), Fraction(1, 10 ** 9) * max(1, size)
+            if (gap > slack and sense != ">=") or (gap < -slack and sense != "<="):
+                return True
+    return False
+
+
 def verdict(m, res, ref, work):
     """verdict - why our answer disagrees with the peers', or None."""
     st = res["status"]
@@ -254,6 +303,8 @@ def verdict(m, res, ref, work):
     why = difftest.compare(m, res, ref, work)
     if why == "reference refuted" or (why and st in ("optimal", "unbounded") and refuted(m, res, ref, work)):
         return None                                # the peers' verdict refuted by our point
+    if why and peers_refuted(m, ref, work):    # judged by itself: its point as printed
+        why = difftest.check_point(m, res) if res["values"] else None
     if why:
         return why
     return whole(m, res) if st in ("optimal", "unbounded") else None
