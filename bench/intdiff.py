@@ -231,10 +231,10 @@ def refuted(m, res, ref, work):
     completion where the peers say infeasible, a better one than their optimum, or a ray where
     we say unbounded."""
     st, obj = fixed_optimum(m, res, work)
+    if ref[0] == "infeasible":                     # any point refutes that
+        return st in ("optimal", "unbounded")
     if res["status"] == "unbounded":               # a ray with the integer part held
         return st == "unbounded"
-    if ref[0] == "infeasible":
-        return st in ("optimal", "unbounded")
     if ref[0] == "optimal" and st == "optimal":
         sign = 1 if m.sense == "MIN" else -1
         return (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1]))
@@ -261,12 +261,24 @@ def peers_point(m, work):
     return values if len(values) == len(m.vars) else None
 
 
+def bounded_relaxation(m, work):
+    """bounded_relaxation - true when the model's relaxation has an optimum by glpsol in
+    rational arithmetic: the model is then not unbounded."""
+    lp = copy.deepcopy(m)
+    lp.kind = "lp"
+    lp.vars = [["C", Fraction(0), Fraction(1)] if vk == "B" else ["C", lo, hi] for vk, lo, hi in m.vars]
+    return difftest.lp_status(difftest.glpsol(lp, work, ["--exact"]))[0] == "optimal"
+
+
 def peers_refuted(m, ref, work):
     """peers_refuted - true when glpsol's optimum stands on a point that, with its integer
     columns held at their whole values and the continuous ones that equality rows then fix
     settled in fractions, breaks a row or bound by more than a part in 1E9 of its terms: it took
     a binary at 1.2E-12 for 0 (a big-M row then broken by 969), or a free integer 0.0033 off a
-    whole number for one. (A part in 1E12 is the rounding of its search, not a wrong point.)"""
+    whole number for one. (A part in 1E12 is the rounding of its search, not a wrong point.)
+    The peers' "unbounded" is refuted by a relaxation with an optimum."""
+    if ref[0] == "unbounded":
+        return bounded_relaxation(m, work)
     if ref[0] != "optimal" or ref[2:]:
         return False
     values = peers_point(m, work)
