@@ -272,11 +272,12 @@ def bounded_relaxation(m, work):
 
 def peers_refuted(m, ref, work):
     """peers_refuted - true when glpsol's optimum stands on a point that, with its integer
-    columns held at their whole values and the continuous ones that equality rows then fix
-    settled in fractions, breaks a row or bound by more than a part in 1E9 of its terms: it took
-    a binary at 1.2E-12 for 0 (a big-M row then broken by 969), or a free integer 0.0033 off a
-    whole number for one. (A part in 1E12 is the rounding of its search, not a wrong point.)
-    The peers' "unbounded" is refuted by a relaxation with an optimum."""
+    columns held at their whole values (each within 2^53, where a double shows it exactly) and
+    the continuous ones that equality rows then fix settled in fractions, breaks a row or bound
+    of the decimals as written: it took a binary at 1.2E-12 for 0 (a big-M row then broken by
+    969), a free integer 0.0033 off a whole number for one, or two equality rows that fix one
+    continuous column as met where they differ by a part in 1E12. The peers' "unbounded" is
+    refuted by a relaxation with an optimum."""
     if ref[0] == "unbounded":
         return bounded_relaxation(m, work)
     if ref[0] != "optimal" or ref[2:]:
@@ -285,20 +286,15 @@ def peers_refuted(m, ref, work):
     if values is None:
         return False
     held = {i: Fraction(round(values[difftest.name(i)])) for i, v in enumerate(m.vars) if v[0] in "IB"}
+    if any(abs(v) >= TWO53 for v in held.values()):
+        return False
     settled(m, held, bounded=False)
-    for i, v in held.items():
-        lo, hi = m.vars[i][1], m.vars[i][2]
-        if (lo is not INF and v < lo - Fraction(1, 10 ** 9) * max(1, abs(lo))) or \
-           (hi is not INF and v > hi + Fraction(1, 10 ** 9) * max(1, abs(hi))):
-            return True
-    for coef, sense, rhs in m.rows:
-        if all(i in held for i in coef):
-            act = sum(Fraction(a) * held[i] for i, a in coef.items())
-            size = sum(abs(Fraction(a) * held[i]) for i, a in coef.items()) + abs(Fraction(rhs))
-            gap, slack = act - Fraction(rhs), Fraction(1, 10 ** 9) * max(1, size)
-            if (gap > slack and sense != ">=") or (gap < -slack and sense != "<="):
-                return True
-    return False
+    if any((m.vars[i][1] is not INF and v < m.vars[i][1]) or (m.vars[i][2] is not INF and v > m.vars[i][2])
+           for i, v in held.items()):
+        return True
+    return any(all(i in held for i in coef) and
+               not difftest_holds(sum(Fraction(a) * held[i] for i, a in coef.items()), sense, Fraction(rhs))
+               for coef, sense, rhs in m.rows)
 
 
 def verdict(m, res, ref, work):
