@@ -1062,6 +1062,18 @@ int shiftedCallBack(pvModel, int location, void* data) {
   return callBack(m, location, false) ? 1 : 0;
 }
 
+// atClipped - true when an integer column of x lies within a part in 1e6 of a bound that sub
+// brought in to WHOLE_LIMIT from m's (as near as the rows' lattice lets it): the search would
+// have gone on past it.
+bool atClipped(const pvModelRec& m, const pvModelRec& sub, const std::vector<double>& x) {
+  constexpr double near = 1e-6 * WHOLE_LIMIT;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && ((sub.ub[j] != m.ub[j] && x[j] >= sub.ub[j] - near) ||
+                                (sub.lb[j] != m.lb[j] && x[j] <= sub.lb[j] + near)))
+      return true;
+  return false;
+}
+
 // Magnitude within which an unbounded model's integer point is looked for when the first is
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
@@ -1102,7 +1114,10 @@ Outcome largeSolve(pvModelRec& m) {
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
-  o.beyond = clipped && ((o.r.found && beyondWhole(m, o.r.x)) || o.status == PVSTATUS_INFEASIBLE);
+  // (an unbounded search's point may lie anywhere: its ray decides)
+  bool pressed = o.r.found && o.status != PVSTATUS_UNBOUNDED && atClipped(m, sub, o.r.x);
+  o.beyond = o.beyond || (clipped && ((o.r.found && (beyondWhole(m, o.r.x) || pressed)) ||
+                                     o.status == PVSTATUS_INFEASIBLE));
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
@@ -1260,6 +1275,13 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
     else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
     if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+  }
+  // a point worse than a relaxation's optimum whose integer columns pass 2^53: the search
+  // branched where doubles hold no fractions, and cannot have proved that nothing out there is
+  // better
+  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, x0)) {
+    double z0 = objectiveAt(m, x0.data());
+    o.beyond = m.sense * (objectiveAt(m, r.x.data()) - z0) > 1e-6 * std::max(1.0, std::fabs(z0));
   }
   if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
