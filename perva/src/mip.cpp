@@ -980,6 +980,22 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
 }
 
+// bears - true when a row or the objective holds column j.
+bool bears(const pvModelRec& m, int j) {
+  bool held = m.obj[j] != 0;
+  for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && !held; ++k) held = m.val[k] != 0;
+  return held;
+}
+
+// bearing - x0 with each column that no row and not the objective holds (whose value is any)
+// taken from x.
+std::vector<double> bearing(const pvModelRec& m, const std::vector<double>& x0, const std::vector<double>& x) {
+  std::vector<double> y = x0;
+  for (int j = 0; j < m.n; ++j)
+    if (!bears(m, j)) y[j] = x[j];
+  return y;
+}
+
 // Outcome - what integerSolve found: the status, the point in r (checked on the model as it
 // stands) with the limits that ended the search, and whether it was interrupted.
 struct Outcome {
@@ -1062,13 +1078,13 @@ int shiftedCallBack(pvModel, int location, void* data) {
   return callBack(m, location, false) ? 1 : 0;
 }
 
-// atClipped - true when an integer column of x lies within a part in 1e6 of a bound that sub
+// atClipped - true when an integer column of x that bears on the model lies within a part in 1e6 of a bound that sub
 // brought in to WHOLE_LIMIT from m's (as near as the rows' lattice lets it): the search would
 // have gone on past it.
 bool atClipped(const pvModelRec& m, const pvModelRec& sub, const std::vector<double>& x) {
   constexpr double near = 1e-6 * WHOLE_LIMIT;
   for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] != 'C' && ((sub.ub[j] != m.ub[j] && x[j] >= sub.ub[j] - near) ||
+    if (m.vartype[j] != 'C' && bears(m, j) && ((sub.ub[j] != m.ub[j] && x[j] >= sub.ub[j] - near) ||
                                 (sub.lb[j] != m.lb[j] && x[j] <= sub.lb[j] + near)))
       return true;
   return false;
@@ -1279,7 +1295,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   // a point worse than a relaxation's optimum whose integer columns pass 2^53: the search
   // branched where doubles hold no fractions, and cannot have proved that nothing out there is
   // better
-  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, x0)) {
+  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x))) {
     double z0 = objectiveAt(m, x0.data());
     o.beyond = m.sense * (objectiveAt(m, r.x.data()) - z0) > 1e-6 * std::max(1.0, std::fabs(z0));
   }
