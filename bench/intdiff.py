@@ -200,11 +200,12 @@ def fixed_optimum(m, res, work):
     return (st[0], None if st[1] is None else st[1] + float(const))
 
 
-def settled(m, held):
+def settled(m, held, bounded=True):
     """settled - held (column: value) with the continuous columns that an equality row fixes once
     the held ones are substituted, each in fractions, as long as one does: their values as
     written, which glpsol's reading into doubles can make inconsistent (X7 of two equality rows
-    at 5.6E11 and 2.6E14). False when a value so fixed lies outside its column's bounds."""
+    at 5.6E11 and 2.6E14). False when a value so fixed lies outside its column's bounds (with
+    bounded; else such values are kept)."""
     more = True
     while more:
         more = False
@@ -215,7 +216,7 @@ def settled(m, held):
             j = rest[0]
             v = (Fraction(rhs) - sum(Fraction(a) * held[i] for i, a in coef.items() if i != j)) / Fraction(coef[j])
             _, lo, hi = m.vars[j]
-            if (lo is not INF and v < lo) or (hi is not INF and v > hi):
+            if bounded and ((lo is not INF and v < lo) or (hi is not INF and v > hi)):
                 return False
             held[j], more = v, True
     return True
@@ -232,33 +233,6 @@ def relaxed(m, work):
     lp.kind, lp.sense, lp.obj, lp.rows = "lp", m.sense, m.obj, m.rows
     lp.vars = [["C", lo, hi] for _, lo, hi in m.vars]
     return difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not m.obj))
-
-
-def peers_point(m, work):
-    """peers_point - glpsol's integer optimum of the model as values by name (of the columns that
-    MathProg keeps, those of a row or the objective, in their order), or None: only where every
-    integer value is printed whole below 1E15, so that its 15 digits are the value."""
-    mod, sol = os.path.join(work, "peer.mod"), os.path.join(work, "peer.sol")
-    with open(mod, "w") as f:
-        f.write(difftest.to_mathprog(m))
-    try:
-        difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10", "-w", sol],
-                               [mod], [sol], timeout=30)
-    except subprocess.TimeoutExpired:
-        return None
-    if not os.path.exists(sol):
-        return None
-    used = [i for i in range(len(m.vars)) if i in m.obj or any(i in c for c, _, _ in m.rows)]
-    vals, optimal = {}, False
-    with open(sol) as f:
-        for line in f:
-            w = line.split()
-            if w[:2] == ["s", "mip"]:
-                optimal = w[4] == "o"
-            elif w and w[0] == "j" and int(w[1]) <= len(used):
-                vals[difftest.name(used[int(w[1]) - 1])] = float(w[2])
-    ints = [vals.get(difftest.name(i), 0.0) for i in used if m.vars[i][0] in "IB"]
-    return vals if optimal and all(v == round(v) and abs(v) < 1e15 for v in ints) else None
 
 
 def refuted(m, res, ref, work):
@@ -282,8 +256,7 @@ def refuted(m, res, ref, work):
         return False
     if rst == "optimal" and (bound - ref[1]) * sign > 1e-6 * max(1.0, abs(ref[1])):
         return True                                # beyond the relaxation's bound
-    peers = peers_point(m, work) if ref[2:] != ("cbc",) else None
-    return peers is not None and fixed_optimum(m, {"values": peers}, work)[0] == "infeasible"
+    return peers_refuted(m, ref, work)
 
 
 def standing(m, res, work):
@@ -308,6 +281,53 @@ def standing(m, res, work):
     return whole(m, res)
 
 
+def printed_point(m, work):
+    """printed_point - glpsol's integer point of the model (its values by column name, printed
+    to 17 digits after its search), or None when it prints none."""
+    mod = os.path.join(work, "point.mod")
+    with open(mod, "w") as f:
+        f.write(difftest.to_mathprog(m)[:-len("end;\n")] + "solve;\n" +
+                "".join('printf "%s %%.17g\\n", %s;\n' % ((difftest.name(i),) * 2) for i in range(len(m.vars))) +
+                "end;\n")
+    try:
+        out = difftest.reference_run(["glpsol", "--math", mod, "--nopresol", "--tmlim", "10"], [mod], timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
+    values = {}
+    for line in out.splitlines():
+        w = line.split()
+        if len(w) == 2 and w[0] in {difftest.name(i) for i in range(len(m.vars))}:
+            values[w[0]] = float(w[1])
+    return values if len(values) == len(m.vars) else None
+
+
+def peers_refuted(m, ref, work):
+    """peers_refuted - true when glpsol's optimum stands on a point that, with its integer
+    columns held at their whole values (each within 2^53, where a double shows it exactly) and
+    the continuous ones that equality rows then fix settled in fractions, breaks a row or bound
+    of the decimals as written: it took a binary at 1.2E-12 for 0 (a big-M row then broken by
+    969), a free integer 0.0033 off a whole number for one, or two equality rows that fix one
+    continuous column as met where they differ by a part in 1E12. The peers' "unbounded" is
+    refuted by a relaxation with an optimum."""
+    if ref[0] == "unbounded":
+        return relaxed(m, work)[0] == "optimal"
+    if ref[0] != "optimal" or ref[2:]:
+        return False
+    values = printed_point(m, work)
+    if values is None:
+        return False
+    held = {i: Fraction(round(values[difftest.name(i)])) for i, v in enumerate(m.vars) if v[0] in "IB"}
+    if any(abs(v) >= TWO53 for v in held.values()):
+        return False
+    settled(m, held, bounded=False)
+    if any((m.vars[i][1] is not INF and v < m.vars[i][1]) or (m.vars[i][2] is not INF and v > m.vars[i][2])
+           for i, v in held.items()):
+        return True
+    return any(all(i in held for i in coef) and
+               not difftest_holds(sum(Fraction(a) * held[i] for i, a in coef.items()), sense, Fraction(rhs))
+               for coef, sense, rhs in m.rows)
+
+
 def verdict(m, res, ref, work):
     """verdict - why our answer disagrees with the peers', or None."""
     st = res["status"]
@@ -324,6 +344,8 @@ def verdict(m, res, ref, work):
         return None
     if why and st in ("optimal", "unbounded") and refuted(m, res, ref, work):
         return standing(m, res, work)              # the peers' verdict refuted
+    if why and peers_refuted(m, ref, work):        # judged by itself: its point as printed
+        return standing(m, res, work) if st in ("optimal", "unbounded") else None
     if why:
         return why
     return whole(m, res) if st in ("optimal", "unbounded") else None

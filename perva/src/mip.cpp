@@ -941,6 +941,20 @@ void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, co
   else if (!parts.empty()) r = searchParts(m, parts, stop, false, nullptr, limit, x0);
 }
 
+// searchUnscaled - after a search r of g that proved there is no point where the relaxation has
+// one: the split search again on the rows as they stand. Scaled, a row whose terms are large
+// (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance in units its
+// rounding exceeds, and a point that meets it is lost. A point so found replaces the proof.
+void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
+                    Search& r) {
+  if (intParam(m, PVPAR_SCALING, 1) == 0) return;
+  std::unordered_map<int, int> own = m.params.ints;
+  m.params.ints[PVPAR_SCALING] = 0;
+  Search p = searchSplit(m, g, stop, false, nullptr, limit, x0);
+  m.params.ints = own;
+  if (p.found) r = p;
+}
+
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
 // integer ray is searched first.
 constexpr double FIRST_BOX = 1e3;
@@ -1042,6 +1056,22 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
 }
 
+// bears - true when a row or the objective holds column j.
+bool bears(const pvModelRec& m, int j) {
+  bool held = m.obj[j] != 0;
+  for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && !held; ++k) held = m.val[k] != 0;
+  return held;
+}
+
+// bearing - x0 with each column that no row and not the objective holds (whose value is any)
+// taken from x.
+std::vector<double> bearing(const pvModelRec& m, const std::vector<double>& x0, const std::vector<double>& x) {
+  std::vector<double> y = x0;
+  for (int j = 0; j < m.n; ++j)
+    if (!bears(m, j)) y[j] = x[j];
+  return y;
+}
+
 // Outcome - what integerSolve found: the status, the point in r (checked on the model as it
 // stands) with the limits that ended the search, and whether it was interrupted.
 struct Outcome {
@@ -1124,24 +1154,21 @@ int shiftedCallBack(pvModel, int location, void* data) {
   return callBack(m, location, false) ? 1 : 0;
 }
 
+// atClipped - true when an integer column of x that bears on the model lies within a part in 1e6 of a bound that sub
+// brought in to WHOLE_LIMIT from m's (as near as the rows' lattice lets it): the search would
+// have gone on past it.
+bool atClipped(const pvModelRec& m, const pvModelRec& sub, const std::vector<double>& x) {
+  constexpr double near = 1e-6 * WHOLE_LIMIT;
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && bears(m, j) && ((sub.ub[j] != m.ub[j] && x[j] >= sub.ub[j] - near) ||
+                                (sub.lb[j] != m.lb[j] && x[j] <= sub.lb[j] + near)))
+      return true;
+  return false;
+}
+
 // Magnitude within which an unbounded model's integer point is looked for when the first is
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
-
-// onClippedBound - true when an integer column of x lies on a bound that searchModel brought in
-// to WHOLE_LIMIT, up to the rounding of a relaxation solved scaled (which leaves 2^53 - 1): the
-// model's own bound lies further out, where the search could not look (an unbounded outcome's
-// point there stands: the ray goes on from it; so does a column in no row and free of cost).
-bool onClippedBound(const pvModelRec& m, const std::vector<double>& x) {
-  const double near = WHOLE_LIMIT * (1 - 1e-9);
-  for (int j = 0; j < m.n; ++j) {
-    bool idle = m.colbeg[j] == m.colbeg[j + 1] && m.obj[j] == 0;  // in no row, free of cost
-    if (m.vartype[j] != 'C' && !idle &&
-        ((m.ub[j] > WHOLE_LIMIT && x[j] >= near) || (m.lb[j] < -WHOLE_LIMIT && x[j] <= -near)))
-      return true;
-  }
-  return false;
-}
 
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
@@ -1180,9 +1207,10 @@ Outcome largeSolve(pvModelRec& m) {
   m.mipBound = sub.mipBound;
   m.stopAsked = m.stopAsked || sub.stopAsked;
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
-  o.beyond = clipped && ((o.r.found && (beyondWhole(m, o.r.x) ||
-                                         (o.status != PVSTATUS_UNBOUNDED && onClippedBound(m, o.r.x)))) ||
-                          o.status == PVSTATUS_INFEASIBLE);
+  // (an unbounded search's point may lie anywhere: its ray decides)
+  bool pressed = o.r.found && o.status != PVSTATUS_UNBOUNDED && atClipped(m, sub, o.r.x);
+  o.beyond = o.beyond || (clipped && ((o.r.found && (beyondWhole(m, o.r.x) || pressed)) ||
+                                     o.status == PVSTATUS_INFEASIBLE));
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
@@ -1332,6 +1360,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
       settleStalled(m, g, &stop, limit, x0, r);
     if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
+    if (r.proven && !r.found && !haveBoxed && !stop) searchUnscaled(m, g, &stop, limit, x0, r);
     if (haveBoxed && !r.found) {
       r.x = boxed;
       r.found = true;
@@ -1348,6 +1377,13 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
     else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
     if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+  }
+  // a point worse than a relaxation's optimum whose integer columns pass 2^53: the search
+  // branched where doubles hold no fractions, and cannot have proved that nothing out there is
+  // better
+  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x))) {
+    double z0 = objectiveAt(m, x0.data());
+    o.beyond = m.sense * (objectiveAt(m, r.x.data()) - z0) > 1e-6 * std::max(1.0, std::fabs(z0));
   }
   if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
