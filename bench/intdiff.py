@@ -188,7 +188,7 @@ def fixed_optimum(m, res, work):
             if not difftest_holds(Fraction(0), sense, rest):
                 return ("infeasible", None)
             continue
-        lp.rows.append([cont, sense, rest])
+        lp.rows.append(decimal_row(cont, sense, rest))
     lp.obj = {i: a for i, a in m.obj.items() if i not in ints}
     const = sum(Fraction(a) * ints[i] for i, a in m.obj.items() if i in ints)
     used = set(lp.obj).union(*(c for c, _, _ in lp.rows)) if lp.rows or lp.obj else set()
@@ -198,6 +198,17 @@ def fixed_optimum(m, res, work):
         lp.vars[i] = ["C", 0, 0]
     st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not lp.obj))
     return (st[0], None if st[1] is None else st[1] + float(const))
+
+
+def decimal_row(coef, sense, rhs):
+    """decimal_row - the row coef sense rhs multiplied through by the part of rhs's denominator
+    prime to 10, so that every number in it is a decimal that the languages read exactly (a side
+    left by a settled column's value, 1/3 of a decimal, has no decimal form at all)."""
+    d = rhs.denominator
+    for p in (2, 5):
+        while d % p == 0:
+            d //= p
+    return [{i: a * d for i, a in coef.items()}, sense, rhs * d]
 
 
 def settled(m, held, bounded=True):
