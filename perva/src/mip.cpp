@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <coin/CbcEventHandler.hpp>
 #include <coin/CbcHeuristic.hpp>
 #include <coin/CbcHeuristicFPump.hpp>
@@ -546,6 +550,29 @@ void onAbort(int) {
   std::raise(SIGABRT);
 }
 
+// uncounted - in a build with the leak checker, whether what is allocated from now on counts
+// as a leak: what a search that the library's assertion ends leaves behind is abandoned on
+// purpose (its objects' state is unknown), so the library's allocations of a guarded search
+// do not count; our own objects of the search are made and released outside it.
+void uncounted(bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (on) __lsan_disable();
+  else __lsan_enable();
+#else
+  (void)on;
+#endif
+}
+
+// abandon - an object of a search that the library's assertion ended, left as it is: never
+// used or destroyed again, and in a build with the leak checker not counted as a leak.
+void abandon(const void* p) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (p) __lsan_ignore_object(p);
+#else
+  (void)p;
+#endif
+}
+
 // guardedMain - Cbc's driver over cbc with the command words args; false when the library
 // ended it on a failed assertion (whose text goes nowhere): the search is then lost, and cbc
 // and data are in whatever state the library left them.
@@ -562,11 +589,13 @@ bool guardedMain(const std::vector<std::string>& args, CbcModel& cbc, CbcSolverU
   sigjmp_buf here;
   sigjmp_buf* outer = abortExit;
   volatile bool done = false;
+  uncounted(true);
   if (sigsetjmp(here, 1) == 0) {
     abortExit = &here;
     CbcMain1((int)argv.size(), argv.data(), cbc, noCallBack, data);
     done = true;
   }
+  uncounted(false);
   abortExit = outer;
   if (err >= 0) {
     dup2(err, 2);
@@ -623,8 +652,8 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     prepareSearch(m, *held, *data, si, start, mh);
     std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, cheap);
     if (guardedMain(args, *held, *data)) break;
-    (void)held.release();
-    (void)data.release();
+    abandon(held.release());
+    abandon(data.release());
     stalled = timeUp = false;
     if (cheap || boxed) {
       r.failed = true;
