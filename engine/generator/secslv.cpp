@@ -27,6 +27,7 @@ constexpr double RELTOL = 9.9999998245167e-15;
 constexpr double ABSTOL = 9.99999983775159e-18;
 constexpr double PENFLR = 9.999999974752427e-07;
 constexpr double INTLIM = 2147483640.0;
+constexpr double MEETTL = 1e-6;                     // residual of a row that meets another's root
 
 // A trial point and its evaluation.
 struct Trial { double f, g; int32_t c; bool err; };
@@ -451,12 +452,13 @@ struct OneVar {
 
     // record - the row evaluated at xr onto tape with v counted as fixed, so that the tape
     // encloses the row over ranges of v. False when the row fails to evaluate there.
-    bool record(RowTape& tape, double xr) {
+    bool record(RowTape& tape, double xr) { return record(tape, xr, r); }
+    bool record(RowTape& tape, double xr, int32_t row) {
         const int32_t vs = vstat(wa, ctx, v);
         setvstat(wa, ctx, v, VSFIXD);
         setvarval(wa, ctx, v, xr);
         double val = 0, acc = 0;
-        int32_t st = 0, row = r;
+        int32_t st = 0;
         EVLROW(wa, ctx, row, val, st, acc, &tape);
         setvstat(wa, ctx, v, vs);
         return st == 0;
@@ -552,6 +554,67 @@ struct OneVar {
         return excludes(tape, rest, integer, budget);
     }
 
+    // jointroot - other equalities that read v alone bear on it too: the root is the only point
+    // within the bounds where every such row holds (to MEETTL) when the enclosures of the rows
+    // leave out every other range, and what is left is a narrow range where the row is strictly
+    // monotone and has its root. Point 0 is then that root.
+    bool jointroot() {
+        std::vector<RowTape> tapes(1);
+        const double xs = x[0];
+        if (!record(tapes[0], xs)) return false;
+        for (int32_t q = 1; q <= ctx.NUMCON; ++q) {
+            if (q == r || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0 || rvarst(wa, ctx, q + 1) - rvarst(wa, ctx, q) != 1 ||
+                ROWVAR(wa, ctx, rvarst(wa, ctx, q)) != v)
+                continue;
+            tapes.emplace_back();
+            if (!record(tapes.back(), xs, q)) return false;
+        }
+        double ha = 0, hb = 0;
+        if (tapes.size() < 2 || !isolate(tapes, ha, hb)) return false;
+        const double slo = lo, sup = up;
+        lo = ha;
+        up = hb;
+        const bool found = search(false) && x[0] >= ha && x[0] <= hb && c[0] != 0;
+        lo = slo;
+        up = sup;
+        if (!found) point0(xs, eval(xs));
+        return found;
+    }
+
+    // isolate - [ha, hb]: a range narrower than a part in 1e4 of its size, where row r is
+    // strictly monotone, outside which the enclosure of at least one of the rows on tapes
+    // leaves out [-MEETTL, MEETTL] everywhere within the (finite) bounds: ranges are halved
+    // until cleared or narrower than a part in 1e7 of their size.
+    bool isolate(std::vector<RowTape>& tapes, double& ha, double& hb) {
+        if (!(std::fabs(lo) <= 1e10 && std::fabs(up) <= 1e10)) return false;
+        std::vector<std::pair<double, double>> todo{{lo, up}};
+        int32_t budget = 4000;
+        bool any = false;
+        RowBox b;
+        while (!todo.empty()) {
+            auto [a, z] = todo.back();
+            todo.pop_back();
+            bool cleared = false;
+            for (std::size_t i = 0; i < tapes.size() && !cleared; ++i) {
+                if (--budget < 0 || !tapes[i].enclose(v, a, z, b)) return false;
+                cleared = b.empty || b.lo > MEETTL || b.hi < -MEETTL;
+            }
+            if (cleared) continue;
+            if (z - a <= 1e-7 * std::max({std::fabs(a), std::fabs(z), 1.0})) {
+                ha = any ? std::min(ha, a) : a;
+                hb = any ? std::max(hb, z) : z;
+                any = true;
+                continue;
+            }
+            const double m = a < 0 && z > 0 ? 0.0 : a + (z - a) / 2;
+            if (!(m > a && m < z)) return false;
+            todo.emplace_back(a, m);
+            todo.emplace_back(m, z);
+        }
+        if (!any || hb - ha > 1e-4 * std::max({std::fabs(ha), std::fabs(hb), 1.0})) return false;
+        return --budget >= 0 && tapes[0].enclose(v, ha, hb, b) && !b.empty && !b.partial && (b.dlo > 0 || b.dhi < 0);
+    }
+
     // absent - the search found no root: the row is shown to have none within the bounds (for
     // an integer variable, no whole one). The tape is recorded at the best point tried, else
     // at the first of a few points within the bounds where the row evaluates.
@@ -595,7 +658,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
 
     const bool root = integer ? s.wholesearch() : s.search(false);
     if (root && !integer) s.refine();
-    if (root) status = s.proven(integer) ? 0 : -1;
+    if (root) status = s.proven(integer) || (!integer && s.jointroot()) ? 0 : -1;
     else {
         status = s.absent(integer) ? 1 : -2;
         if (s.bc != 0) s.best();   // the solver starts from the least residual found
