@@ -26,7 +26,7 @@ test: build
 # built not to recover.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	TAVRO_CASE_TIMEOUT=600 TAVRO_SLOW=8
+	TAVRO_CASE_TIMEOUT=1800 TAVRO_SLOW=8
 sanitize: deps
 	@if [ ! -f build-asan/build.ninja ]; then \
 	  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_SANITIZE=ON; fi

@@ -695,7 +695,9 @@ private slots:
                    }});
         CSolverStatusDlg::SetClockOffset(0);
         QVERIFY(boxes >= 1);
-        QCOMPARE(elapsed, QStringLiteral("00:00:00"));
+        // the minutes the boxes stood open are not there (the compile's own seconds may be, on
+        // a slow build or a busy machine)
+        QVERIFY2(elapsed.startsWith(QStringLiteral("00:00:")), qPrintable(elapsed));
     }
 
     // Counts that the generator reported for a model that then failed are not shown; a model
