@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/params.h"
 #include "core/streams.h"
+#include "core/timecheck.h"
 #include "core/workarray.h"
 #include "solve/solver.h"
 
@@ -126,6 +127,7 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
         DUINCM(&ctx.HOSTWD, &minus1);
         PRINTB();
         int32_t st = 0, zerolen = 0;
+        INTMARK(ctx);
         switch (cmd) {
         case C_MODEL: CLRHID(ctx); MODENT(0, wa, ctx, "", 0, 0); break;
         case C_HMODEL:

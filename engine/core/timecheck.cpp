@@ -61,7 +61,14 @@ bool USRINT(TVRTYPE& ctx) {
     return ctx.SLVSTI[SSINTR] != 0;
 }
 
+namespace {
+// Whether the user's interrupt already stood when the command now running began.
+bool standingAtCommand = false;
+}  // namespace
+
+void INTMARK(TVRTYPE& ctx) { standingAtCommand = USRINT(ctx); }
+
 std::function<bool()> WAITSTOP(TVRTYPE& ctx) {
-    const bool stale = USRINT(ctx);
+    const bool stale = standingAtCommand;
     return [&ctx, stale] { return !stale && USRINT(ctx) && ctx.STOPSG == 0; };
 }

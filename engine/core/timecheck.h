@@ -18,9 +18,11 @@ int32_t SLVHLT(TVRTYPE& ctx);
 // USRINT - the user's interrupt request, as the host hands it back with the status record
 // (the host clears it at its next command line, the windowed host when a solve starts).
 bool USRINT(TVRTYPE& ctx);
+// INTMARK - notes, as a command begins, whether the user's interrupt already stands: one left by
+// earlier work (inside a command file nothing clears it) is not for this command.
+void INTMARK(TVRTYPE& ctx);
 // WAITSTOP - the poll of a writer's wait for another writer's lock (see strm_open_replace): true
-// once the user's interrupt comes after the poll is made, which is before the write opens its
-// temporary file. A request already standing then was left by earlier work and never ends the
-// wait; nor does a signal that ends the run (STOPSG), which lets the files being written be
-// finished first.
+// once the user's interrupt comes during the command that writes, whenever in it; a request that
+// stood when the command began never ends the wait, nor does a signal that ends the run (STOPSG),
+// which lets the files being written be finished first.
 std::function<bool()> WAITSTOP(TVRTYPE& ctx);
