@@ -539,11 +539,13 @@ void prepareSearch(pvModelRec& m, CbcModel& cbc, CbcSolverUsefulData& data, OsiC
   }
 }
 
-// The way back out of a search of this thread that the library ends on a failed assertion.
-thread_local sigjmp_buf* abortExit = nullptr;
+// The way back out of a search that the library ends on a failed assertion. One search runs at
+// a time (the abort handler is the process's); not thread_local: this library is loaded at run
+// time, where dynamic thread-local storage trips the leak checker of the sanitizers' build.
+sigjmp_buf* abortExit = nullptr;
 
-// onAbort - the abort signal: back into the search's guard when this thread is in a guarded
-// search, else the process ends as it would have.
+// onAbort - the abort signal: back into the search's guard when a guarded search runs, else the
+// process ends as it would have.
 void onAbort(int) {
   if (abortExit) siglongjmp(*abortExit, 1);
   std::signal(SIGABRT, SIG_DFL);
