@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include "app.h"
+#include "core/status.h"
 #include "dialogs.h"
 #include "mainframe.h"
 
@@ -34,6 +35,7 @@ enum : int {
 constexpr int SolverStatusCounters[7] = {F_VARS, F_ROWS, F_NONZ, F_INTS, F_NLNONZ, F_NLROWS, F_NLVARS};
 
 const char* const ModelClassNames[10] = {". . .", "LP", "PILP", "ILP", "QP", "PIQP", "IQP", "NLP", "PINLP", "INLP"};
+// By solver kind (SLVKIND): none, global, multistart, branch and bound, plain.
 const char* const SolverTypeNames[5] = {". . .", "Global", "Multistart", "B-and-B", ". . ."};
 const char* const StateNames[12] = {"", "Global Optimum", "", "Infeasible", "Unbounded", "Feasible", "Inf or Unb",
                                     "Local Optimum", "Local Infeasible", "Feasible/Cutoff", "Numeric Error", "Unknown"};
@@ -357,7 +359,7 @@ void CSolverStatusDlg::OnSolverProgress(int32_t* ints, const double* reals) {
         show(F_CLASS, className(modelClass_));
     }
     const int32_t kind = ints[SI_KIND];
-    if (kind >= 1 && kind <= 3) {
+    if (kind == SKGLOB || kind == SKMULT || kind == SKBRCH) {
         if (kind != solverType_) {
             solverType_ = kind;
             show(F_SOLVER, solverName(kind));

@@ -55,7 +55,7 @@ void CLRMOD(int32_t* wa, TVRTYPE& ctx, int32_t& err) {
     if (ctx.HTXFLG > 0)
         for (int32_t l = 1; l <= ctx.NLINES && l <= ctx.TXLCAP; ++l) iput(wa, ctx, ctx.HTXFLG, l, 0);
     RSTSTS(ctx);
-    ctx.PRIMAV = 0; ctx.DUALAV = 0; ctx.SLVKND = 0;
+    ctx.PRIMAV = 0; ctx.DUALAV = 0; ctx.SLVKND = SKNONE;
 }
 
 namespace {

@@ -7,7 +7,7 @@
 enum : int32_t {
     SSSTAT = 0,   // solution status (SOLSTS)
     SSFORC = 1,   // force: the host refreshes at once when not 0
-    SSKIND = 2,   // solver kind: 1 global, 2 multistart, 3 branch and bound, 4 plain
+    SSKIND = 2,   // solver kind (SLVKIND)
     SSITER = 3,   // iterations
     SSSTEP = 4,   // steps (-1: none)
     SSINTR = 5,   // interrupt request, written by the host
@@ -21,6 +21,9 @@ enum : int32_t {
     SSCLR = 13,   // cleared only
     SSMCLS = 14,  // model class
 };
+// The solver kind of a solve: SLVKND in the context, slot SSKIND of the record (0: no solve yet).
+enum SLVKIND : int32_t { SKNONE = 0, SKGLOB = 1, SKMULT = 2, SKBRCH = 3, SKPLAIN = 4 };
+
 // Real slots of SLVSTAT (SLVSTR).
 enum : int32_t { SRINFS = 0, SROBJ = 1, SRBND = 2, SRBEST = 3, SRLOAD = 4, SRINF = 5 };
 

@@ -4,13 +4,10 @@
 #include "evalops.h"
 #include <cmath>
 #include "model/modcod.h"
-#include "kernels.h"
 #include "opmap.h"
 #include "tavops.h"
 
 namespace {
-
-namespace K = tavops::kernels;
 
 // penalty - a kernel result: a penalty of -1e-30 or less is an error under both rules.
 int32_t penalty(double f, double& r) {
@@ -25,32 +22,19 @@ int32_t negres(OpRule rule, double f, double& r) {
     return f < 0 ? OPERROR : OPDONE;
 }
 
-// kernel - the probability functions, with the model's argument order mapped to the kernels'.
+// kernel - the probability functions, computed by the operations library's kernels; the
+// auxiliary result of @PSN is its argument.
 int32_t kernel(int32_t code, const double* a, OpRule rule, double& r, double& acc) {
-    double f = 0, aux = 0, loss = 0;
+    double f = 0, aux = 0;
+    if (!tavops::kernelValue(insop(code), a, f, aux)) return OPNONE;
     switch (code) {
-    case PSN: K::PSNFUN(a[0], f, aux); acc += a[0]; r = f; return OPDONE;
-    case PSL:
-        K::PSNFUN(a[0], f, aux);
-        r = 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
-        return OPDONE;
-    case PBN: K::PBNFUN(a[1], a[0], a[2], f, aux); acc += aux; return negres(rule, f, r);
-    case PEL: K::PELFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
-    case PEB: K::PEBFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
-    case PPS: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(f, r);
-    case PPL: K::PPSFUN(a[0], a[1], f, loss, aux); acc += aux; return penalty(loss, r);
-    case PFS: K::PFSFUN(a[1], a[2], a[0], f, aux); acc += aux; return negres(rule, f, r);
-    case PTD: K::PTDFUN(a[1], a[0], f, aux); acc += aux; return penalty(f, r);
-    case PCX: K::PCXFUN(a[0], a[1], f, aux); acc += aux; return penalty(f, r);
-    case PFD: K::PFDFUN(a[0], a[1], a[2], f, aux); acc += aux; return negres(rule, f, r);
-    case PHG: K::PHGFUN(a[0], a[1], a[2], a[3], f, aux); acc += aux; return penalty(f, r);
-    case LGM: {
-        double viol = 0;
-        K::GAMLNF(a[0], f, viol);
-        r = viol >= 1e-30 ? viol : f;
-        return viol >= 1e-30 ? OPERROR : OPDONE;
-    }
-    default: return OPNONE;
+    case PSL: r = f; return OPDONE;
+    case PSN: acc += aux; r = f; return OPDONE;
+    case LGM:   // aux: the violation of the domain
+        r = aux >= 1e-30 ? aux : f;
+        return aux >= 1e-30 ? OPERROR : OPDONE;
+    case PBN: case PFS: case PFD: acc += aux; return negres(rule, f, r);
+    default: acc += aux; return penalty(f, r);
     }
 }
 

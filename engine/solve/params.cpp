@@ -24,10 +24,11 @@ pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); 
 enum Level : int32_t { LE = 1, LM = 2, LEM = 3 };
 
 struct SolverParam {
-    int32_t id;
+    int32_t id;                          // the library's parameter (PVPAR_* of perva.h)
     Level level;
     bool real;
-    const char* name;                    // parameter named in a message 191
+    const char* name;                    // parameter named in a message 191; the library's number
+                                         // where no engine parameter sets it
     double (*value)(const TVRTYPE&);
 };
 
@@ -55,62 +56,62 @@ int32_t itrlim(const TVRTYPE& c) { return c.ITRLIM == 0 ? 2147483640 : c.ITRLIM;
 int32_t timlim(const TVRTYPE& c) { return c.TIMLIM > 0 ? c.TIMLIM : -1; }
 int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0 && v <= 3 ? m[v] : v; }
 
-// The parameters in the order in which the library receives them. HURDLE (322 or 323) is
-// sent by SETSLVPAR itself, in its place after HEURIS.
+// The parameters in the order in which the library receives them. HURDLE (the cutoff, or
+// switching the cutoff off) is sent by SETSLVPAR itself, in its place after HEURIS.
 constexpr SolverParam PARAMS[] = {
-    {212, LEM, false, "212", [](const TVRTYPE&) { return 126.0; }},
-    {201, LEM, false, "201", [](const TVRTYPE&) { return 9.0; }},
-    {54, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(c.FLFTOL); }},
-    {206, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(c.FNFTOL); }},
-    {306, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(c.RELINT); }},
-    {207, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(c.NOPTOL); }},
-    {220, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(c.DERCMP); }},
-    {30, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
-    {342, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
-    {213, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
-    {300, LEM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
-    {52, LM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
-    {317, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 8.0 : 0.0; }},
-    {318, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 10.0 : c.CUTAPP == 1 ? 1.0 : 0.0; }},
-    {305, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(c.ABSINT); }},
-    {319, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(c.HEURIS); }},
-    {0, LM, false, "HURDLE", nullptr},
-    {307, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(c.IPTOLA); }},
-    {308, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(c.IPTOLR); }},
-    {301, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(c.TIM2RL); }},
-    {304, LEM, false, "304", [](const TVRTYPE&) { return 4.0; }},
-    {209, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(c.NSTEEP); }},
-    {208, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(c.NCRASH); }},
-    {210, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(c.NSLPDR); }},
-    {211, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(c.SELCON); }},
-    {303, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(c.PRBLVL)); }},
-    {28, LEM, false, "REDUCE", [](const TVRTYPE& c) { return c.REDUCE == 0 ? 0.0 : 2.0; }},
-    {29, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(c.SCALEM); }},
-    {31, LEM, false, "31", [](const TVRTYPE&) { return 0.0; }},
-    {326, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(c.BRANDR); }},
-    {335, LEM, false, "BRANPR", [](const TVRTYPE& c) { return c.BRANPR == 0 ? 0.0 : 4.0; }},
-    {324, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(c.STRONG); }},
-    {328, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(c.REOPTB); }},
-    {327, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(c.REOPTX); }},
-    {309, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(c.MAXCTP); }},
-    {311, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(c.RCTLIM); }},
-    {314, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
-    {315, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
-    {314, LM, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
-    {221, LEM, false, "MULTIS", [](const TVRTYPE& c) { return double(multistarts(c)); }},
-    {219, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(c.USEQPR); }},
-    {214, LM, false, "LNRISE", [](const TVRTYPE& c) { return c.GLOBAL == 1 ? 1.0 : double(c.LNRISE); }},
-    {338, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(c.LNBIGM); }},
-    {339, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(c.LNDLTA); }},
-    {310, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(c.MAXCTR); }},
-    {334, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(c.HUMNTM); }},
-    {400, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(c.GLBOPT); }},
-    {404, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(c.GLBDLT); }},
-    {405, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(c.GLBVBD); }},
-    {417, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(c.GLBUBD); }},
-    {408, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(c.GLBBRN); }},
-    {412, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(c.GLBBXS); }},
-    {414, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(c.GLBREF)); }},
+    {PVPAR_NLP_OPTIONS, LEM, false, "212", [](const TVRTYPE&) { return 126.0; }},
+    {PVPAR_NLP_SOLVER, LEM, false, "201", [](const TVRTYPE&) { return 9.0; }},
+    {PVPAR_LP_PRIMAL_TOL, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(c.FLFTOL); }},
+    {PVPAR_NLP_FEASTOL, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(c.FNFTOL); }},
+    {PVPAR_MIP_RELINT, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(c.RELINT); }},
+    {PVPAR_NLP_OPTTOL, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(c.NOPTOL); }},
+    {PVPAR_NLP_DERIVTYPE, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(c.DERCMP); }},
+    {PVPAR_LP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {PVPAR_MIP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {PVPAR_NLP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
+    {PVPAR_MIP_TIMLIM, LEM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
+    {PVPAR_LP_TIMLIM, LM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
+    {PVPAR_MIP_CUTAPPLY2, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 8.0 : 0.0; }},
+    {PVPAR_MIP_CUTAPPLY, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 10.0 : c.CUTAPP == 1 ? 1.0 : 0.0; }},
+    {PVPAR_MIP_INTTOL, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(c.ABSINT); }},
+    {PVPAR_MIP_HEURISTICS, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(c.HEURIS); }},
+    {PVPAR_MIP_CUTOFF, LM, false, "HURDLE", nullptr},
+    {PVPAR_MIP_ABSGAP, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(c.IPTOLA); }},
+    {PVPAR_MIP_RELGAP, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(c.IPTOLR); }},
+    {PVPAR_MIP_RELGAP_AFTER, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(c.TIM2RL); }},
+    {PVPAR_MIP_PREPROCESS, LEM, false, "304", [](const TVRTYPE&) { return 4.0; }},
+    {PVPAR_NLP_STEEPEST, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(c.NSTEEP); }},
+    {PVPAR_NLP_CRASH, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(c.NCRASH); }},
+    {PVPAR_NLP_SLPDIR, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(c.NSLPDR); }},
+    {PVPAR_NLP_SELCONEVAL, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(c.SELCON); }},
+    {PVPAR_MIP_PROBING, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(c.PRBLVL)); }},
+    {PVPAR_PRESOLVE, LEM, false, "REDUCE", [](const TVRTYPE& c) { return c.REDUCE == 0 ? 0.0 : 2.0; }},
+    {PVPAR_SCALING, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(c.SCALEM); }},
+    {PVPAR_LP_PRINTLEVEL, LEM, false, "31", [](const TVRTYPE&) { return 0.0; }},
+    {PVPAR_MIP_BRANCHDIR, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(c.BRANDR); }},
+    {PVPAR_MIP_BRANCHPRIO, LEM, false, "BRANPR", [](const TVRTYPE& c) { return c.BRANPR == 0 ? 0.0 : 4.0; }},
+    {PVPAR_MIP_STRONG, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(c.STRONG); }},
+    {PVPAR_MIP_REOPT_WARM, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(c.REOPTB); }},
+    {PVPAR_MIP_REOPT_COLD, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(c.REOPTX); }},
+    {PVPAR_MIP_CUTPASS_ROOT, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(c.MAXCTP); }},
+    {PVPAR_MIP_RELCUTLIM, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(c.RCTLIM); }},
+    {PVPAR_MIP_CUTMASK, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {PVPAR_MIP_CUTMASK2, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {PVPAR_MIP_CUTMASK, LM, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
+    {PVPAR_NLP_MULTISTARTS, LEM, false, "MULTIS", [](const TVRTYPE& c) { return double(multistarts(c)); }},
+    {PVPAR_QUADRATIC_RECOG, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(c.USEQPR); }},
+    {PVPAR_LINEARIZE, LM, false, "LNRISE", [](const TVRTYPE& c) { return c.GLOBAL == 1 ? 1.0 : double(c.LNRISE); }},
+    {PVPAR_LINEARIZE_BIGM, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(c.LNBIGM); }},
+    {PVPAR_LINEARIZE_DELTA, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(c.LNDLTA); }},
+    {PVPAR_MIP_TREECUTS, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(c.MAXCTR); }},
+    {PVPAR_MIP_HEURISTICS_MINTIME, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(c.HUMNTM); }},
+    {PVPAR_GOP_OPTTOL, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(c.GLBOPT); }},
+    {PVPAR_GOP_DELTA, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(c.GLBDLT); }},
+    {PVPAR_GOP_VARBOUND, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(c.GLBVBD); }},
+    {PVPAR_GOP_USEBOUND, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(c.GLBUBD); }},
+    {PVPAR_GOP_BRANCH, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(c.GLBBRN); }},
+    {PVPAR_GOP_BOXSEL, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(c.GLBBXS); }},
+    {PVPAR_GOP_REFORM, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(c.GLBREF)); }},
 };
 
 // setone - one library call; the first failure of the batch is reported under the
@@ -183,9 +184,9 @@ void SETSLVPAR(TVRTYPE& ctx) {
     for (const SolverParam& p : PARAMS) {
         if (p.value == nullptr) {   // the hurdle: a value when on, else switched off
             if (ctx.HURDLF != 0)
-                setone(ctx, true, true, 322, double(ctx.HURDLE), p.name, reported);
+                setone(ctx, true, true, PVPAR_MIP_CUTOFF, double(ctx.HURDLE), p.name, reported);
             else
-                setone(ctx, true, false, 323, 0.0, p.name, reported);
+                setone(ctx, true, false, PVPAR_MIP_USECUTOFF, 0.0, p.name, reported);
             continue;
         }
         double v = p.value(ctx);

@@ -51,12 +51,12 @@ void ENDSTS(TVRTYPE& ctx) {
 extern "C" int SLVCBK(pvModel model, int loc, void* data) {
     TVRTYPE& ctx = *static_cast<TVRTYPE*>(data);
     int32_t kind = ctx.SLVKND;
-    pvModel m = kind == 1 ? mdl(ctx) : model;
+    pvModel m = kind == SKGLOB ? mdl(ctx) : model;
     GETSTS(ctx);
     ctx.SLVSTI[SSKIND] = kind;
     int32_t iter = 0;
     bool got = false;
-    if (kind == 1) {
+    if (kind == SKGLOB) {
         int x = 0;
         got = PVgetInfo(m, PVINF_GOP_ITER, &x) == 0;
         iter = x;
@@ -65,7 +65,7 @@ extern "C" int SLVCBK(pvModel model, int loc, void* data) {
         const int items4[] = {PVINF_BAR_ITER, PVINF_SIM_ITER, PVINF_NLP_ITER};
         for (int k = 0; k < 3; ++k) {
             int32_t v = 0;
-            if (cbint(m, loc, kind == 3 ? items3[k] : items4[k], v)) {
+            if (cbint(m, loc, kind == SKBRCH ? items3[k] : items4[k], v)) {
                 got = true;
                 iter += v;
             }
@@ -82,19 +82,19 @@ extern "C" int SLVCBK(pvModel model, int loc, void* data) {
     if (ctx.OBJROW != 0 && cbdbl(m, loc, PVINF_OBJ, d)) ctx.SLVSTR[SROBJ] = d;
     int32_t n = 0;
     switch (kind) {
-    case 3:
+    case SKBRCH:
         if (cbint(m, loc, PVINF_MIP_BRANCHES, n)) ctx.SLVSTI[SSSTEP] = n;
         if (cbint(m, loc, PVINF_MIP_ACTIVE, n)) ctx.SLVSTI[SSACTV] = n;
         if (cbdbl(m, loc, PVINF_MIP_BOUND, d)) ctx.SLVSTR[SRBND] = d;
         if (cbdbl(m, loc, PVINF_MIP_BEST_OBJ, d)) ctx.SLVSTR[SRBEST] = d;
         break;
-    case 1:
+    case SKGLOB:
         if (cbdbl(m, loc, PVINF_GOP_BEST, d)) ctx.SLVSTR[SRBEST] = d;
         if (cbdbl(m, loc, PVINF_GOP_BOUND, d)) ctx.SLVSTR[SRBND] = d;
         if (cbint(m, loc, PVINF_GOP_BRANCHES, n) && n > ctx.SLVSTI[SSSTEP]) ctx.SLVSTI[SSSTEP] = n;
         if (cbint(m, loc, PVINF_GOP_ACTIVE, n) && n > ctx.SLVSTI[SSACTV]) ctx.SLVSTI[SSACTV] = n;
         break;
-    case 2:
+    case SKMULT:
         if (cbint(m, loc, PVINF_MSW_STARTS, n) && n > ctx.SLVSTI[SSSTEP]) ctx.SLVSTI[SSSTEP] = n;
         if (cbdbl(m, loc, PVINF_MSW_BEST, d)) ctx.SLVSTR[SRBEST] = d;
         break;

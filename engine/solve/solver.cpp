@@ -276,10 +276,10 @@ bool Solve::prepare() {
         PVwriteMPIFile(m, "tavro.mpi");
     }
     if (int code = PVsetCallback(m, SLVCBK, &ctx)) return fail("PVsetCallback", code);
-    int32_t kind = ctx.NINTV > 0 ? 3 : 4;
+    SLVKIND kind = ctx.NINTV > 0 ? SKBRCH : SKPLAIN;
     if (ctx.NNLVAR > 0) {
-        if (ctx.GLOBAL >= 1) kind = 1;
-        else if (ctx.MULTIS >= 2) kind = 2;
+        if (ctx.GLOBAL >= 1) kind = SKGLOB;
+        else if (ctx.MULTIS >= 2) kind = SKMULT;
     }
     ctx.SLVKND = kind;
     const int32_t range = 1;
@@ -294,7 +294,7 @@ constexpr size_t TRIM_AT = size_t{32} << 20;
 // run - the solve itself, the library's verdict and the objective value. The extra solve ends
 // here: its caller reads the outcome.
 bool Solve::run() {
-    bool global = ctx.SLVKND == 1;
+    bool global = ctx.SLVKND == SKGLOB;
     const char* solver = global ? "PVsolveGOP" : ctx.NINTV > 0 ? "PVsolveMIP" : "PVoptimize";
     // the solver's memory comes first: the generator's own tables and the generated matrix go
     // for the time of the solve, the free pages of the work array go back, and so do those of
@@ -571,8 +571,8 @@ int32_t GETITER(TVRTYPE& ctx, int32_t& iterations) {
     static constexpr int branch[] = {PVINF_MIP_SIM_ITER, PVINF_MIP_BAR_ITER, PVINF_MIP_NLP_ITER};
     static constexpr int global[] = {PVINF_GOP_ITER};
     std::vector<int> items(plain, plain + 3);
-    if (ctx.SLVKND == 1) items.assign(global, global + 1);
-    else if (ctx.SLVKND == 3) items.assign(branch, branch + 3);
+    if (ctx.SLVKND == SKGLOB) items.assign(global, global + 1);
+    else if (ctx.SLVKND == SKBRCH) items.assign(branch, branch + 3);
     for (int item : items) {
         int n = 0;
         int code = PVgetInfo(m, item, &n);

@@ -112,6 +112,24 @@ enum {
   PVPAR_THREADS = 345           /* thread count (stored; the solvers run on one thread) */
 };
 
+/* ---- parameter ids that are stored only: kept and read back, acted on by no solver ---- */
+enum {
+  PVPAR_LP_PRINTLEVEL = 31,          /* output of the simplex, 0 quiet (the library prints nothing) */
+  PVPAR_NLP_SOLVER = 201,            /* nonlinear solver choice (the model's kind decides) */
+  PVPAR_NLP_SLPDIR = 210,            /* 1: search directions by linear programs */
+  PVPAR_NLP_SELCONEVAL = 211,        /* 1: rows evaluated selectively */
+  PVPAR_NLP_OPTIONS = 212,           /* option bits of the nonlinear solver */
+  PVPAR_LINEARIZE = 214,             /* linearization 0 automatic, 1 none, 2 low, 3 high */
+  PVPAR_NLP_DERIVTYPE = 220,         /* derivatives 0 numerical, 1 analytic (they are exact) */
+  PVPAR_MIP_PREPROCESS = 304,        /* integer preprocessing (the search does none) */
+  PVPAR_MIP_RELCUTLIM = 311,         /* cuts allowed, relative to the rows */
+  PVPAR_MIP_CUTMASK2 = 315,          /* a second cut mask, bits as PVPAR_MIP_CUTMASK */
+  PVPAR_MIP_CUTAPPLY2 = 317,         /* a second cut application setting */
+  PVPAR_MIP_HEURISTICS_MINTIME = 334,/* least seconds given to heuristics */
+  PVPAR_LINEARIZE_BIGM = 338,        /* big M of the linearization */
+  PVPAR_LINEARIZE_DELTA = 339        /* tolerance of the linearization */
+};
+
 /* ---- information items (PVgetInfo, PVgetCallbackInfo); value type in brackets ---- */
 enum {
   PVINF_OBJ = 1252,              /* [double] objective value of the current point */

@@ -1,7 +1,6 @@
 // eval.cpp - values and exact first derivatives of postfix instruction code.
 #include <cmath>
 
-#include "kernels.h"
 #include "tavops.h"
 
 namespace tavops {
@@ -65,33 +64,11 @@ bool opIsKernel(int32_t op) {
 // kernelApply - the value of a kernel code on its operands in the order the code takes them;
 // a result at or below -1e-30 (a violation above 1e-30 for LGM) is a domain error.
 Status kernelApply(int32_t op, const double* a, double* r) {
-  namespace k = kernels;
-  double f = 0, aux = 0, loss = 0, v = 0;
-  switch (op) {
-    case PSN: k::PSNFUN(a[0], f, aux); break;
-    case PSL:
-      k::PSNFUN(a[0], f, aux);
-      f = 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
-      break;
-    case LGM:
-      k::GAMLNF(a[0], f, v);
-      if (v >= 1e-30) {
-        *r = v;
-        return Domain;
-      }
-      *r = f;
-      return Ok;
-    case PEL: k::PELFUN(a[0], a[1], f, aux); break;
-    case PEB: k::PEBFUN(a[0], a[1], f, aux); break;
-    case PPS: k::PPSFUN(a[0], a[1], f, loss, aux); break;
-    case PPL: k::PPSFUN(a[0], a[1], v, f, aux); break;
-    case PTD: k::PTDFUN(a[1], a[0], f, aux); break;
-    case PCX: k::PCXFUN(a[0], a[1], f, aux); break;
-    case PBN: k::PBNFUN(a[1], a[0], a[2], f, aux); break;
-    case PFS: k::PFSFUN(a[1], a[2], a[0], f, aux); break;
-    case PFD: k::PFDFUN(a[0], a[1], a[2], f, aux); break;
-    case PHG: k::PHGFUN(a[0], a[1], a[2], a[3], f, aux); break;
-    default: return Unavailable;
+  double f = 0, aux = 0;
+  if (!kernelValue(op, a, f, aux)) return Unavailable;
+  if (op == LGM) {   // aux: the violation of the domain
+    *r = aux >= 1e-30 ? aux : f;
+    return aux >= 1e-30 ? Domain : Ok;
   }
   *r = f;
   return f <= -1e-30 && op != PSL ? Domain : Ok;

@@ -1,5 +1,6 @@
 // kernels.cpp - probability, queueing and sampling-distribution kernels (see kernels.h).
 #include "kernels.h"
+#include "tavops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -687,3 +688,36 @@ void PFDFUN(double nu1, double nu2, double x, double& f, double& aux) {
 }
 
 }  // namespace tavops::kernels
+
+namespace tavops {
+
+// kernelValue - the one place where the model's order of a kernel's arguments meets the
+// kernel's own: @PBN(p, n, x), @PFS(a, c, k), @PTD(nu, t) and the others as the model writes them.
+bool kernelValue(int32_t op, const double* a, double& value, double& aux) {
+  namespace k = kernels;
+  double v = 0, x = 0, loss = 0, f = 0;   // the outputs are written last: they may be operands
+  switch (op) {
+    case PSN: k::PSNFUN(a[0], v, x); break;
+    case PSL:
+      k::PSNFUN(a[0], f, x);
+      v = k::INV_SQRT_2PI * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - f);
+      break;
+    case LGM: k::GAMLNF(a[0], v, x); break;
+    case PEL: k::PELFUN(a[0], a[1], v, x); break;
+    case PEB: k::PEBFUN(a[0], a[1], v, x); break;
+    case PPS: k::PPSFUN(a[0], a[1], v, loss, x); break;
+    case PPL: k::PPSFUN(a[0], a[1], f, v, x); break;
+    case PTD: k::PTDFUN(a[1], a[0], v, x); break;
+    case PCX: k::PCXFUN(a[0], a[1], v, x); break;
+    case PBN: k::PBNFUN(a[1], a[0], a[2], v, x); break;
+    case PFS: k::PFSFUN(a[1], a[2], a[0], v, x); break;
+    case PFD: k::PFDFUN(a[0], a[1], a[2], v, x); break;
+    case PHG: k::PHGFUN(a[0], a[1], a[2], a[3], v, x); break;
+    default: return false;
+  }
+  value = v;
+  aux = x;
+  return true;
+}
+
+}  // namespace tavops

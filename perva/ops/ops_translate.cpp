@@ -3,12 +3,8 @@
 
 #include <cmath>
 
-#include "kernels.h"
-
 namespace tavops {
 namespace {
-
-namespace K = kernels;
 
 // fail - an arithmetic error with the measure of the violation.
 Status fail(double measure, double* result) {
@@ -69,7 +65,7 @@ Status penalty(double f, double* result) {
 }  // namespace
 
 Status translate(int32_t code, const double* v, int32_t n, double* r) {
-  double f = 0, aux = 0, loss = 0;
+  double f = 0, aux = 0;
   switch (code) {
     case POWER: return powr(v[0], v[1], r);
     case EXP: {
@@ -87,32 +83,29 @@ Status translate(int32_t code, const double* v, int32_t n, double* r) {
       if (v[0] < 0 || v[1] < 0) return fail(std::fabs(v[0]) + std::fabs(v[1]), r);
       return apply(code, v, n, Rule::Evaluator, r);
     case PSN:
-      K::PSNFUN(v[0], f, aux);
-      *r = f;
-      return Ok;
     case PSL:
-      K::PSNFUN(v[0], f, aux);
-      *r = 0.3989422803 * std::exp(-v[0] * v[0] / 2) - v[0] * (1 - f);
-      return Ok;
-    case PBN: K::PBNFUN(v[1], v[0], v[2], f, aux); return nonneg(f, r);
-    case PFS: K::PFSFUN(v[1], v[2], v[0], f, aux); return nonneg(f, r);
-    case PFD: K::PFDFUN(v[0], v[1], v[2], f, aux); return nonneg(f, r);
-    case PEL: K::PELFUN(v[0], v[1], f, aux); return penalty(f, r);
-    case PEB: K::PEBFUN(v[0], v[1], f, aux); return penalty(f, r);
-    case PPS: K::PPSFUN(v[0], v[1], f, loss, aux); return penalty(f, r);
-    case PPL: K::PPSFUN(v[0], v[1], f, loss, aux); return penalty(loss, r);
-    case PTD: K::PTDFUN(v[1], v[0], f, aux); return penalty(f, r);
-    case PCX: K::PCXFUN(v[0], v[1], f, aux); return penalty(f, r);
-    case PHG:
-      K::PHGFUN(v[0], v[1], v[2], v[3], f, aux);
-      return penalty(f, r);
-    case LGM: {
-      double viol = 0;
-      K::GAMLNF(v[0], f, viol);
-      if (viol != 0) return fail(viol, r);
+      kernelValue(code, v, f, aux);
       *r = f;
       return Ok;
-    }
+    case PBN:
+    case PFS:
+    case PFD:
+      kernelValue(code, v, f, aux);
+      return nonneg(f, r);
+    case PEL:
+    case PEB:
+    case PPS:
+    case PPL:
+    case PTD:
+    case PCX:
+    case PHG:
+      kernelValue(code, v, f, aux);
+      return penalty(f, r);
+    case LGM:   // aux: the violation of the domain
+      kernelValue(code, v, f, aux);
+      if (aux != 0) return fail(aux, r);
+      *r = f;
+      return Ok;
     case USER:
     case PUSHNUM:
     case PUSHVAR:

@@ -67,6 +67,11 @@ double opPartial(int32_t op, const double* a, int32_t k, double r, int32_t i);
 // opIsKernel - true for the probability and queueing kernel codes (PSN, PSL, LGM, PEL, PEB,
 // PPS, PPL, PTD, PCX, PBN, PFS, PFD, PHG).
 bool opIsKernel(int32_t op);
+// kernelValue - a kernel code's value on its operands as the code pushes them (the order in
+// which the model's function takes its arguments), each handed to the kernel in the kernel's own
+// order; aux is the kernel's second result (for LGM the violation of its domain). Each caller
+// applies its own domain rule. False for a code that is no kernel.
+bool kernelValue(int32_t op, const double* a, double& value, double& aux);
 // kernelApply - a kernel code's value on its operands (as pushed); Domain with the measure in
 // *r for an argument outside its domain.
 Status kernelApply(int32_t op, const double* a, double* r);

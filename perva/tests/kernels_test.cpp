@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernels.h"
+#include "ops_translate.h"
+#include "tavops.h"
 
 using namespace tavops::kernels;
 
@@ -233,4 +235,50 @@ TEST(Kernels, SeriesErrorFlags) {
   EXPECT_EQ(a, 2);
   EXPECT_NEAR(PFSITR(2, 10, 3, 4), 3.9008479493373285, 1e-10);
   EXPECT_NEAR(PBNPRB(10, 0.5, 5), 0.623046875, 1e-12);
+}
+
+// Each kernel code takes its operands in the order the model writes the function's arguments.
+// The arguments of a case differ, so a kernel handed them in another order gives another value;
+// the row evaluator's and the translator's paths take the same order.
+TEST(Kernels, ModelArgumentOrder) {
+  namespace ops = tavops;
+  struct Order {
+    int32_t op;
+    std::vector<double> args;
+    double want, tol;
+  };
+  const std::vector<Order> cases = {
+      {ops::PSN, {-1.96}, 0.0249978951482204, 1e-7},
+      {ops::PSL, {1}, 0.0833154705876863, 2e-7},
+      {ops::LGM, {7.5}, 7.534364236758733, 1e-10},
+      {ops::PEL, {2, 3}, 4.0 / 19, 1e-15},                    // load, servers
+      {ops::PEB, {2, 3}, 4.0 / 9, 1e-15},                     // load, servers
+      {ops::PPS, {3, 2}, 0.4231915207882623, 1e-12},          // mean, x
+      {ops::PPL, {3, 2}, 1.2489361886989778, 1e-12},          // mean, x
+      {ops::PTD, {5, 1.3}, 0.8748496829146614, 1e-13},        // degrees of freedom, t
+      {ops::PCX, {2, 3}, 1 - std::exp(-1.5), 1e-15},          // degrees of freedom, x
+      {ops::PBN, {0.3, 20, 7}, 0.7722717974181605, 1e-8},     // p, trials, x
+      {ops::PFS, {5, 4, 30}, 7.524699641566194, 1e-10},       // load, servers, customers
+      {ops::PFD, {2, 7, 1.5}, 0.7130256108988121, 1e-7},      // nu1, nu2, x
+      {ops::PHG, {50, 20, 10, 4}, 13522236.0 / 20963833, 1e-13},  // population, good, sample, x
+  };
+  for (const Order& c : cases) {
+    const char* name = ops::opName(c.op);
+    double v = 0, aux = 0, r = 0;
+    ASSERT_TRUE(ops::kernelValue(c.op, c.args.data(), v, aux)) << name;
+    EXPECT_NEAR(v, c.want, c.tol) << name;
+    EXPECT_EQ(ops::kernelApply(c.op, c.args.data(), &r), ops::Ok) << name;
+    EXPECT_EQ(r, v) << name;
+    EXPECT_EQ(ops::translate(c.op, c.args.data(), int32_t(c.args.size()), &r), ops::Ok) << name;
+    EXPECT_EQ(r, v) << name;
+  }
+  // every kernel code is in the table, and no other code is a kernel
+  const double some[4] = {1, 2, 3, 4};
+  for (int32_t op = 0; op < 2000; ++op) {
+    bool listed = false;
+    for (const Order& c : cases) listed = listed || c.op == op;
+    double v = 0, aux = 0;
+    EXPECT_EQ(ops::opIsKernel(op), listed) << op;
+    EXPECT_EQ(ops::kernelValue(op, some, v, aux), listed) << op;
+  }
 }

@@ -64,6 +64,13 @@ TEST_F(GenFix, FoldsUnderBothRules) {
         {"PCX(2,3)", {2, 3}, PCX, 0, 0, 0.77686984, 0, 0.77686984},
         {"PHG(10,4,3,1)", {10, 4, 3, 1}, PHG, 0, 0, 2.0 / 3, 0, 2.0 / 3},
         {"LGM(5)", {5}, LGM, 0, 0, std::log(24.0), 0, std::log(24.0)},
+        // the remaining kernels, with arguments that give another value in another order
+        {"PSL(1)", {1}, PSL, 0, 0, 0.08331547, 0, 0.08331547},
+        {"PPS(3,2)", {3, 2}, PPS, 0, 0, 0.42319152, 0, 0.42319152},
+        {"PPL(3,2)", {3, 2}, PPL, 0, 0, 1.2489362, 0, 1.2489362},
+        {"PTD(5,1.3)", {5, 1.3}, PTD, 0, 0, 0.87484968, 0, 0.87484968},
+        {"PFS(5,4,30)", {5, 4, 30}, PFS, 0, 0, 7.5246996, 0, 7.5246996},
+        {"PFD(2,7,1.5)", {2, 7, 1.5}, PFD, 0, 0, 0.71302561, 0, 0.71302561},
     };
     // outside their domains: the kernels' penalties are arithmetic errors under both rules
     // (PBN's negative result only for the evaluator)

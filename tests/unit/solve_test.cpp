@@ -220,7 +220,7 @@ TEST(SolveDriver, ProductMixReport) {
     EXPECT_EQ(si[SSACTV], -1);
     EXPECT_EQ(si[SSSKIP], 1);
     EXPECT_EQ(si[SSFORC], 1);
-    EXPECT_EQ(si[SSKIND], 4);
+    EXPECT_EQ(si[SSKIND], SKPLAIN);
     EXPECT_EQ(si[SSNONZ], 4);   // the constraints' nonzeros, from the load call-back
     EXPECT_EQ(m->c.SLVSTR[SRBND], 0.0);
 }
