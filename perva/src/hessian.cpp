@@ -79,7 +79,20 @@ double secondPartial(int32_t op, const double* a, int32_t k, double r, int t, in
       lo = opPartial(FPA, b, 2, v, t);
       return (hi - lo) / (2 * h);
     }
-    default: return 0;  // linear or piecewise constant
+    default: {
+      // linear or piecewise constant: none; any other curved operation without a closed form
+      // here: central differences of its exact first derivative, as for the annuity factor
+      if (opCoupling(op) == 0 || k < 1) return 0;
+      std::vector<double> b(a, a + k);
+      double h = 1e-6 * std::max(1.0, std::fabs(a[s])), hi, lo, v;
+      b[s] = a[s] + h;
+      tavops::apply(op, b.data(), k, Rule::Evaluator, &v);
+      hi = opPartial(op, b.data(), k, v, t);
+      b[s] = a[s] - h;
+      tavops::apply(op, b.data(), k, Rule::Evaluator, &v);
+      lo = opPartial(op, b.data(), k, v, t);
+      return (hi - lo) / (2 * h);
+    }
   }
 }
 
