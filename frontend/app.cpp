@@ -53,14 +53,21 @@ const char* const kKindNames[] = {
     "TAVRO Model Stats", "TAVRO Debug Report",
 };
 
-const char* const kKeywords[64] = {
-    "@SIZE", "@FOR", "@SUM", "@MAX", "@MIN", "@ABS", "@SIN", "@COS", "@TAN", "@LOG", "@EXP",
-    "@FPA", "@FPL", "@PSN", "@PSL", "@PBN", "@PEL", "@PEB", "@PPS", "@PPL", "@PFS", "@PTD",
-    "@PCX", "@PFD", "@LGM", "@SIGN", "@FLOOR", "@PHG", "@WRAP", "@SMAX", "@SMIN", "@RAND",
-    "@USER", "@IN", "@GIN", "@BND", "@BIN", "@FREE", "@WARN", "@IMPORT", "@WKX", "@OLE", "@ODBC",
-    "@TEXT", "@INDEX", "DATA", "ENDDATA", "SETS", "ENDSETS", "INIT", "ENDINIT", "TITLE", "@STATUS",
-    "@DUAL", "@RANGEU", "@RANGED", "@POINTER", "END", "MODEL", "MIN", "MAX", "@QRAND", "@IF",
-    "@FILE",
+// kKeywords - the words the editor colours besides the @functions (kFunctionTokens).
+const char* const kKeywords[] = {
+    "@SIZE", "@FOR", "@SUM", "@MAX", "@MIN", "@IN", "@GIN", "@BND", "@BIN", "@FREE", "@WARN",
+    "@IMPORT", "@WKX", "@OLE", "@ODBC", "@TEXT", "@INDEX", "DATA", "ENDDATA", "SETS", "ENDSETS",
+    "INIT", "ENDINIT", "TITLE", "@STATUS", "@DUAL", "@RANGEU", "@RANGED", "@POINTER", "END",
+    "MODEL", "MIN", "MAX", "@QRAND", "@FILE",
+};
+
+// kFunctionTokens - the @functions' tokens ("@ABS(" ...), from operations.def.
+const char* const kFunctionTokens[] = {
+#define OP(...)
+#define FN(name, code, arity, inl, coupling, text, ...) text,
+#include "operations.def"
+#undef OP
+#undef FN
 };
 
 // programDirectory - the directory of the running program, with its trailing "/".
@@ -204,6 +211,7 @@ void CTAVROApp::OnAutoUpdate() {
 // BuildKeywordTable - the words that the model editor colours, sorted by byte value.
 bool CTAVROApp::BuildKeywordTable() {
     keywords_.assign(std::begin(kKeywords), std::end(kKeywords));
+    for (const char* t : kFunctionTokens) keywords_.emplace_back(t, std::strlen(t) - 1);   // without "("
     std::sort(keywords_.begin(), keywords_.end());
     return true;
 }

@@ -11,18 +11,14 @@
 
 namespace {
 
-// Argument count of a call token; -1 any number.
-// nargs - argument count of a call token; -1 for any number.
+// nargs - argument count of a call token; -1 for any number (the @functions: operations.def).
 int32_t nargs(int32_t t) {
+    if (fnopcode(t) != 0) return fnargs(t);
     switch (t) {
     case TKLPAR: return 1;
-    case 46: case 47: case 51: case 52: case 53: case 54: case 56: case 57: case 63: return 2;
-    case 50: case 55: case 58: return 3;
-    case 62: return 4;
-    case TKSMAX: case TKSMIN: case TKUSER: return -1;
-    case TKIF: case TKBND: return 3;
+    case TKBND: return 3;
     case TKWARN: return 2;
-    default: return 1;   // one-argument functions, @RAND, @GIN, @BIN, @FREE
+    default: return 1;   // @GIN, @BIN, @FREE
     }
 }
 
@@ -295,10 +291,6 @@ void closecall(int32_t* wa, TVRTYPE& ctx) {
         emit1(wa, ctx, OPIN, s);
         return;
     }
-    case TKSMAX: case TKSMIN: case TKUSER:
-        emit1(wa, ctx, t + 11, -cnt);
-        if (t == TKUSER) ++ctx.NUSREF;
-        return;
     case TKGIN: case TKBND: case TKBIN: case TKFREE: case TKWARN: {
         const int32_t code[] = {GIN, BND, BIN, FREE, STOP};
         emit(wa, ctx, code[t - TKGIN]);
@@ -306,8 +298,10 @@ void closecall(int32_t* wa, TVRTYPE& ctx) {
         g.rowknd = RKVT;
         return;
     }
-    default:
-        emit(wa, ctx, t + 11);
+    default:   // an @function: its word, with the argument count when it takes any number
+        if (fnargs(t) == -1) emit1(wa, ctx, fnopcode(t), -cnt);
+        else emit(wa, ctx, fnopcode(t));
+        if (t == TKUSER) ++ctx.NUSREF;
         return;
     }
 }

@@ -38,7 +38,7 @@ void DMPINL(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& first, int32_t&
     while (p <= last) {
         auto at = [&](int32_t q) { return iget(wa, ctx, handle, q); };
         int32_t c = at(p);
-        if (c < -12 || c > 80) {
+        if (c < -12 || c > OPLAST) {
             setmsgtxt(ctx, "DMPINL: ILLEGAL OP CODE");
             ctx.MSGINT[0] = c;
             errmsh(wa, ctx, MSG_SERIOUS);

@@ -246,7 +246,7 @@ int32_t Trans::step(int32_t c) {
     case SMAX: case SMIN: case USER: st = operation(insop(c), word(ip + 1), true); ip += 2; return st;
     case OPIN: st = member(word(ip + 1)); ip += 2; return st;
     default: {
-        int32_t op = c >= 1 && c <= 80 ? insop(c) : 0;
+        int32_t op = c >= 1 && c <= OPLAST ? insop(c) : 0;
         if (op == 0) return fault("UNSUPPORTED FUNCTION");
         st = operation(op, oparity(c), false);
         ip += 1;

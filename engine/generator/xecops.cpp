@@ -32,7 +32,7 @@ int32_t XState::fold(int32_t code, int32_t k) {
     return 0;
 }
 
-// opcode - executes opcode w (1 .. 80) at IP and moves IP past it.
+// opcode - executes opcode w (1 .. OPLAST) at IP and moves IP past it.
 // Long: one switch over the opcodes, a few lines each.
 int32_t XState::opcode(int32_t w) {
     int32_t& ip = ctx.IP;

@@ -20,17 +20,14 @@ int32_t opval(TVRTYPE& ctx, int32_t code, const double* a, int32_t n, OpRule rul
 // Operands taken by operation code (n-ary codes: -1, the inline count), or 0 for none.
 inline int32_t oparity(int32_t code) {
     switch (code) {
-    case NEGATE: case NOT: case FABS: case FSIN: case FCOS: case FTAN: case FLOG: case FEXP:
-    case PSN: case PSL: case LGM: case FSIGN: case FFLOOR: case RAND:
-        return 1;
-    case PBN: case PFS: case PFD: case OPIF: return 3;
-    case PHG: return 4;
-    case SMAX: case SMIN: case USER: return -1;
-    default:
-        if (code >= ADD && code <= MIN) return 2;
-        if (code == FPA || code == FPL || code == PEL || code == PEB || code == PPS ||
-            code == PPL || code == PTD || code == PCX || code == WRAP) return 2;
-        return 0;
+    case NEGATE: case NOT: return 1;
+    // the @functions: the arity of their row of operations.def
+#define OP(...)
+#define FN(name, code, arity, inl, coupling, text, token, ename, ...) case ename: return arity;
+#include "operations.def"
+#undef OP
+#undef FN
+    default: return code >= ADD && code <= MIN ? 2 : 0;
     }
 }
 

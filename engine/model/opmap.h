@@ -23,35 +23,12 @@ constexpr int32_t insop(int32_t c) {
     case CMPGT: return tavops::GTHAN;
     case AND: return tavops::AND;
     case OR: return tavops::OR;
-    case FABS: return tavops::ABS;
-    case FSIN: return tavops::SIN;
-    case FCOS: return tavops::COS;
-    case FTAN: return tavops::TAN;
-    case FLOG: return tavops::LN;
-    case FEXP: return tavops::EXP;
-    case FPA: return tavops::FPA;
-    case FPL: return tavops::FPL;
-    case PSN: return tavops::PSN;
-    case PSL: return tavops::PSL;
-    case PBN: return tavops::PBN;
-    case PEL: return tavops::PEL;
-    case PEB: return tavops::PEB;
-    case PPS: return tavops::PPS;
-    case PPL: return tavops::PPL;
-    case PFS: return tavops::PFS;
-    case PTD: return tavops::PTD;
-    case PCX: return tavops::PCX;
-    case PFD: return tavops::PFD;
-    case LGM: return tavops::LGM;
-    case FSIGN: return tavops::SIGN;
-    case FFLOOR: return tavops::FLOOR;
-    case PHG: return tavops::PHG;
-    case WRAP: return tavops::WRAP;
-    case SMAX: return tavops::MAX;
-    case SMIN: return tavops::MIN;
-    case RAND: return tavops::RAND;
-    case USER: return tavops::USER;
-    case OPIF: return tavops::IF;
+    // the @functions: the instruction of their row of operations.def
+#define OP(...)
+#define FN(name, code, arity, inl, coupling, text, token, ename, ...) case ename: return tavops::name;
+#include "operations.def"
+#undef OP
+#undef FN
     default: return 0;
     }
 }

@@ -9,35 +9,30 @@ namespace {
 
 struct OpInfo {
   const char* name;
+  int32_t code;
   int32_t arity;  // -1 inline count, -2 not evaluated here
   bool inlineOperand;
+  int32_t coupling;
 };
 
-constexpr OpInfo OPS[70] = {
-    {"NOOP", 0, false},     {"PLUS", 2, false},     {"MINUS", 2, false},
-    {"MULTIPLY", 2, false}, {"DIVIDE", 2, false},   {"POWER", 2, false},
-    {"EQUAL", 2, false},    {"NOTEQUAL", 2, false}, {"LTOREQ", 2, false},
-    {"GTOREQ", 2, false},   {"LTHAN", 2, false},    {"GTHAN", 2, false},
-    {"AND", 2, false},      {"OR", 2, false},       {"NOT", 1, false},
-    {"PERCENT", -2, false}, {"POSATE", -2, false},  {"NEGATE", 1, false},
-    {"ABS", 1, false},      {"SQRT", -2, false},    {"LOG", -2, false},
-    {"LN", 1, false},       {"PI", -2, false},      {"SIN", 1, false},
-    {"COS", 1, false},      {"TAN", 1, false},      {"ATAN2", -2, false},
-    {"ATAN", -2, false},    {"ASIN", -2, false},    {"ACOS", -2, false},
-    {"EXP", 1, false},      {"MOD", -2, false},     {"E", -2, false},
-    {"TRUE", -2, false},    {"IF", 3, false},       {"PSN", 1, false},
-    {"PSL", 1, false},      {"LGM", 1, false},      {"SIGN", 1, false},
-    {"FLOOR", 1, false},    {"FPA", 2, false},      {"FPL", 2, false},
-    {"PEL", 2, false},      {"PEB", 2, false},      {"PPS", 2, false},
-    {"PPL", 2, false},      {"PTD", 2, false},      {"PCX", 2, false},
-    {"WRAP", 2, false},     {"PBN", 3, false},      {"PFS", 3, false},
-    {"PFD", 3, false},      {"PHG", 4, false},      {"RAND", 1, false},
-    {"USER", -1, true},     {"SUM", -2, false},     {"AVG", -2, false},
-    {"MIN", -1, true},      {"MAX", -1, true},      {"NPV", -2, false},
-    {"EXTAND", -2, false},  {"EXTOR", -2, false},   {"PUSHNUM", 0, true},
-    {"PUSHVAR", 0, true},   {"NORMSDIS", -2, false},{"NORMINV", -2, false},
-    {"TRIAINV", -2, false}, {"EXPOINV", -2, false}, {"UNIFINV", -2, false},
-    {"MULTINV", -2, false}};
+// OPS - the rows of operations.def, in code order.
+constexpr OpInfo OPS[] = {
+#define OP(name, code, arity, inl, coupling) {#name, code, arity, inl, coupling},
+#define FN(name, code, arity, inl, coupling, ...) {#name, code, arity, inl, coupling},
+#include "operations.def"
+#undef OP
+#undef FN
+};
+constexpr int32_t NOPS = static_cast<int32_t>(sizeof OPS / sizeof OPS[0]);
+
+// inCodeOrder - the rows run NOOP (0), then 1001, 1002, ... without a gap.
+constexpr bool inCodeOrder() {
+  for (int32_t i = 0; i < NOPS; ++i)
+    if (OPS[i].code != (i == 0 ? 0 : 1000 + i)) return false;
+  return true;
+}
+static_assert(inCodeOrder(), "operations.def: the rows must run NOOP = 0, then 1001, 1002, ... in order");
+static_assert(OP_LAST == 1000 + NOPS - 1, "operations.def: OP_LAST is not the last row's code");
 
 // slot - table index of a code, or -1.
 int32_t slot(int32_t code) {
@@ -105,8 +100,8 @@ const char* opName(int32_t code) {
 
 // opCode - see tavops.h.
 int32_t opCode(const char* name) {
-  for (int32_t i = 0; i < 70; ++i)
-    if (std::strcmp(OPS[i].name, name) == 0) return i == 0 ? 0 : 1000 + i;
+  for (const OpInfo& op : OPS)
+    if (std::strcmp(op.name, name) == 0) return op.code;
   return -1;
 }
 
@@ -120,6 +115,12 @@ int32_t opArity(int32_t code) {
 bool opHasInline(int32_t code) {
   int32_t s = slot(code);
   return s >= 0 && OPS[s].inlineOperand;
+}
+
+// opCoupling - see tavops.h.
+int32_t opCoupling(int32_t code) {
+  int32_t s = slot(code);
+  return s < 0 ? 3 : OPS[s].coupling;
 }
 
 // randUniform - see tavops.h (Schrage's method keeps the products within 64 bits).

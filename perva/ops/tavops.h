@@ -6,16 +6,23 @@
 
 namespace tavops {
 
-// Solver instruction codes: 0 and 1000 + i.
+// Solver instruction codes: 0 and 1000 + i, one per row of operations.def.
 enum Op : int32_t {
-  NOOP = 0, PLUS = 1001, MINUS, MULTIPLY, DIVIDE, POWER, EQUAL, NOTEQUAL, LTOREQ, GTOREQ, LTHAN,
-  GTHAN, AND, OR, NOT, PERCENT, POSATE, NEGATE, ABS, SQRT, LOG, LN, PI, SIN, COS, TAN, ATAN2,
-  ATAN, ASIN, ACOS, EXP, MOD, E, TRUE, IF, PSN, PSL, LGM, SIGN, FLOOR, FPA, FPL, PEL, PEB, PPS,
-  PPL, PTD, PCX, WRAP, PBN, PFS, PFD, PHG, RAND, USER, SUM, AVG, MIN, MAX, NPV, EXTAND, EXTOR,
-  PUSHNUM, PUSHVAR, NORMSDIS, NORMINV, TRIAINV, EXPOINV, UNIFINV, MULTINV
+#define OP(name, code, ...) name = code,
+#define FN(name, code, ...) name = code,
+#include "operations.def"
+#undef OP
+#undef FN
 };
 constexpr int32_t OP_FIRST = 1001;
-constexpr int32_t OP_LAST = 1069;
+// OP_LAST - the highest code: the last row of operations.def.
+constexpr int32_t OP_LAST = 1000 + 0
+#define OP(...) + 1
+#define FN(...) + 1
+#include "operations.def"
+#undef OP
+#undef FN
+    - 1;   // NOOP is a row but not one of 1001 on
 
 // Domain rule: what an operation does outside its function's domain.
 enum class Rule {
@@ -43,6 +50,11 @@ int32_t opCode(const char* name);
 int32_t opArity(int32_t code);
 // opHasInline - true for the codes followed by one inline operand word.
 bool opHasInline(int32_t code);
+// opCoupling - how the second derivatives of a code couple its operands: 0 none (linear or
+// piecewise constant), 1 the first with the second (a product), 2 the first with the second
+// and the second with itself (a quotient), 3 every operand with every other and itself; 3 for
+// codes outside the table.
+int32_t opCoupling(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
 // saturations - this thread's count of the values apply held at a limit rather than computed

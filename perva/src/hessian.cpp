@@ -79,24 +79,26 @@ double secondPartial(int32_t op, const double* a, int32_t k, double r, int t, in
       lo = opPartial(FPA, b, 2, v, t);
       return (hi - lo) / (2 * h);
     }
-    default: return 0;  // linear or piecewise constant
+    default: {
+      // linear or piecewise constant: none; any other curved operation without a closed form
+      // here: central differences of its exact first derivative, as for the annuity factor
+      if (opCoupling(op) == 0 || k < 1) return 0;
+      std::vector<double> b(a, a + k);
+      double h = 1e-6 * std::max(1.0, std::fabs(a[s])), hi, lo, v;
+      b[s] = a[s] + h;
+      tavops::apply(op, b.data(), k, Rule::Evaluator, &v);
+      hi = opPartial(op, b.data(), k, v, t);
+      b[s] = a[s] - h;
+      tavops::apply(op, b.data(), k, Rule::Evaluator, &v);
+      lo = opPartial(op, b.data(), k, v, t);
+      return (hi - lo) / (2 * h);
+    }
   }
 }
 
-// curvedOp - how an operation's second derivatives couple its operands: 0 none, 1 the first
-// with the second (a product), 2 the first with the second and the second with itself (a
-// quotient), 3 every operand with every other and itself.
-int curvedOp(int32_t op) {
-  switch (op) {
-    case PLUS: case MINUS: case NEGATE: case IF: case MIN: case MAX: case ABS: case EQUAL:
-    case NOTEQUAL: case LTOREQ: case GTOREQ: case LTHAN: case GTHAN: case AND: case OR:
-    case NOT: case SIGN: case FLOOR: case WRAP: case RAND: case PUSHNUM: case PUSHVAR: case NOOP:
-      return 0;
-    case MULTIPLY: return 1;
-    case DIVIDE: return 2;
-    default: return 3;
-  }
-}
+// curvedOp - how an operation's second derivatives couple its operands: the coupling column of
+// operations.def (tavops::opCoupling).
+int curvedOp(int32_t op) { return tavops::opCoupling(op); }
 
 // kernelSecond - d2/(d a[t] d a[s]) of a kernel by central differences of its first
 // derivative.

@@ -365,7 +365,7 @@ struct Decoder {
         }
         default: break;
       }
-      if (arity == -2) return bad(op >= 1001 && op <= 1069 ? PVERR_UNSUPPORTED_OPCODE : PVERR_BAD_CODE);
+      if (arity == -2) return bad(op >= tavops::OP_FIRST && op <= tavops::OP_LAST ? PVERR_UNSUPPORTED_OPCODE : PVERR_BAD_CODE);
       int k = arity == -1 ? inl : arity;
       if (k < 0 || (size_t)k > st.size()) return bad(PVERR_BAD_CODE);
       switch (op) {

@@ -33,7 +33,7 @@ TEST(Code, MnemonicsAndLengths) {
     EXPECT_EQ(oplen(er, 2), 2);
     EXPECT_FALSE(oplegal(IMPORT));
     EXPECT_FALSE(oplegal(20));
-    EXPECT_FALSE(oplegal(81));
+    EXPECT_FALSE(oplegal(OPLAST + 1));
     EXPECT_TRUE(oplegal(STOP));
 }
 

@@ -33,7 +33,7 @@ struct OneOp {
 
 TEST(Opcodes, TranslatorInstructionsEvaluateWithTheirDerivatives) {
   int checked = 0;
-  for (int32_t c = 1; c <= 80; ++c) {
+  for (int32_t c = 1; c <= OPLAST; ++c) {
     int32_t op = insop(c);
     if (op == 0 || op == tavops::USER) continue;  // USER goes through the caller's function
     int32_t k = oparity(c);

@@ -1,11 +1,14 @@
 // Parser tables: the token table and the transitions, checked against the grammar written out
-// state by state (F is the run of the 28 function tokens "@ABS(" .. "@USER(", each entering 7).
+// state by state (F is the run of the function tokens "@ABS(" .. "@USER(" and any added since,
+// each entering 7), and against the tables as they were written by hand.
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "compiler/statab.h"
+#include "statab_reference.inc"
 
 namespace {
 
@@ -137,7 +140,8 @@ std::map<int32_t, Row> parse() {
             size_t q = b.find(", ", p + 1);   // an item may itself be ","
             std::string item = b.substr(p, q == std::string::npos ? std::string::npos : q - p);
             if (item == "F") {
-                for (int32_t t = 40; t <= 67; ++t) r.emplace_back(t, 7);
+                for (int32_t t = 1; t <= NTOKEN; ++t)
+                    if (fnrun(t)) r.emplace_back(t, 7);
             } else {
                 auto arrow = item.rfind("→");
                 std::string tok = item.substr(0, arrow);
@@ -185,8 +189,51 @@ TEST(Statab, TransitionsMatchTheWrittenGrammar) {
     }
     EXPECT_EQ(total, NTRANS);
     EXPECT_EQ(IBEG[1], 1);
-    EXPECT_EQ(IBEG[2], 58);   // state 1: entries 2 to 58
+    EXPECT_EQ(IBEG[2], 1 + STCNT[1]);   // state 1: entries 2 to 58 (57 in the hand-written table)
+    EXPECT_EQ(REF_STCNT[1], 57);
     EXPECT_EQ(IBEG[NSTATE + 1], NTRANS + 1);
+}
+
+// The tables written from grammar.txt are, number for number, the tables the parser had when
+// they were written by hand: the token texts, their starts, the counts and every transition.
+// Tokens added since (numbers above 98) and their transitions are left out of the comparison.
+TEST(Statab, GeneratedTablesEqualTheHandWrittenOnes) {
+    constexpr int32_t kTokens = 98, kStates = 98;
+    ASSERT_GE(NTOKEN, kTokens);
+    ASSERT_EQ(NSTATE, kStates);
+    EXPECT_EQ(std::string(TOKTXT, TOKBEG[kTokens + 1] - 1), std::string(REF_TOKTXT));
+    for (int32_t t = 1; t <= kTokens + 1; ++t) EXPECT_EQ(TOKBEG[t], REF_TOKBEG[t]) << "token " << t;
+    int32_t k = 0, r = 0;
+    for (int32_t s = 1; s <= NSTATE; ++s) {
+        int32_t kept = 0;
+        for (int32_t e = 0; e < STCNT[s]; ++e, ++k) {
+            if (STTRAN[k].tok > kTokens) continue;
+            ASSERT_LT(r, static_cast<int32_t>(std::size(REF_STTRAN)));
+            EXPECT_EQ(STTRAN[k].tok, REF_STTRAN[r].tok) << "state " << s << " entry " << e + 1;
+            EXPECT_EQ(STTRAN[k].next, REF_STTRAN[r].next) << "state " << s << " entry " << e + 1;
+            ++kept;
+            ++r;
+        }
+        EXPECT_EQ(kept, REF_STCNT[s]) << "state " << s;
+    }
+    EXPECT_EQ(k, NTRANS);
+    EXPECT_EQ(r, static_cast<int32_t>(std::size(REF_STTRAN)));
+}
+
+// The @function tokens' words and argument counts, as the compiler had them by hand: word =
+// token + 11 for tokens 40 to 69 but @IN (68), and the counts of its table of calls.
+TEST(Statab, FunctionTokensKeepTheirWordsAndCounts) {
+    const std::map<int32_t, int32_t> two = {{46, 2}, {47, 2}, {51, 2}, {52, 2}, {53, 2}, {54, 2}, {56, 2},
+        {57, 2}, {63, 2}, {50, 3}, {55, 3}, {58, 3}, {62, 4}, {64, -1}, {65, -1}, {67, -1}, {69, 3}};
+    for (int32_t t = 1; t <= 98; ++t) {
+        const bool fn = t >= 40 && t <= 69 && t != 68;
+        EXPECT_EQ(fnopcode(t), fn ? t + 11 : 0) << "token " << t;
+        EXPECT_EQ(fnargs(t), !fn ? 0 : two.count(t) ? two.at(t) : 1) << "token " << t;
+    }
+    EXPECT_EQ(TKABS, 40);
+    EXPECT_EQ(TKSMAX, 64);
+    EXPECT_EQ(TKUSER, 67);
+    EXPECT_EQ(TKIF, 69);
 }
 
 TEST(Statab, NoStateAcceptsTokenOneDotDot) {
