@@ -9,7 +9,7 @@
 #include "ctx_memory.h"
 #include "ctx_units.h"
 #include "ctx_files.h"
-#include "ctx_params.h"
+#include "ctx_parval.h"
 #include "ctx_model.h"
 #include "ctx_messages.h"
 #include "ctx_run.h"
@@ -21,7 +21,7 @@
 #include "ctx_solve.h"
 #include "ctx_host.h"
 
-struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
+struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParVal, CtxModel, CtxMessages, CtxRun,
                  CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar, CtxSolve, CtxHost {
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "perva.h"
+#include "core/ctx_params.h"
 #include "core/memory.h"
 #include "core/msgtab.h"
 #include "core/messages.h"
@@ -38,7 +39,7 @@ int32_t cutmask(const TVRTYPE& c) {
         &CtxParams::COFCTS, &CtxParams::GCDCTS, &CtxParams::OBJCTS, &CtxParams::BASCTS};
     int32_t m = 0, bit = 2;
     for (auto f : bits) {
-        if (c.*f != 0) m |= bit;
+        if (parwrk(c).*f != 0) m |= bit;
         bit <<= 1;
     }
     return m;
@@ -46,13 +47,13 @@ int32_t cutmask(const TVRTYPE& c) {
 
 int32_t multistarts(const TVRTYPE& c) {
     if (c.NNLVAR <= 0) return 1;
-    if (c.MULTIS > 0) return c.MULTIS;
+    if (parwrk(c).MULTIS > 0) return parwrk(c).MULTIS;
     return c.NROWS + c.NVARS <= 12 ? 5 : 1;
 }
 
 int32_t prblvl(int32_t v) { return v == 0 ? 510 : v == 1 ? 0 : v == 7 ? 638 : v * v + 62; }
-int32_t itrlim(const TVRTYPE& c) { return c.ITRLIM == 0 ? 2147483640 : c.ITRLIM; }
-int32_t timlim(const TVRTYPE& c) { return c.TIMLIM > 0 ? c.TIMLIM : -1; }
+int32_t itrlim(const TVRTYPE& c) { return parwrk(c).ITRLIM == 0 ? 2147483640 : parwrk(c).ITRLIM; }
+int32_t timlim(const TVRTYPE& c) { return parwrk(c).TIMLIM > 0 ? parwrk(c).TIMLIM : -1; }
 int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0 && v <= 3 ? m[v] : v; }
 
 // The parameters in the order in which the library receives them. HURDLE (322 or 323) is
@@ -60,57 +61,57 @@ int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0
 constexpr SolverParam PARAMS[] = {
     {212, LEM, false, "212", [](const TVRTYPE&) { return 126.0; }},
     {201, LEM, false, "201", [](const TVRTYPE&) { return 9.0; }},
-    {54, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(c.FLFTOL); }},
-    {206, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(c.FNFTOL); }},
-    {306, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(c.RELINT); }},
-    {207, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(c.NOPTOL); }},
-    {220, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(c.DERCMP); }},
+    {54, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(parwrk(c).FLFTOL); }},
+    {206, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(parwrk(c).FNFTOL); }},
+    {306, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(parwrk(c).RELINT); }},
+    {207, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(parwrk(c).NOPTOL); }},
+    {220, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(parwrk(c).DERCMP); }},
     {30, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {342, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {213, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {300, LEM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
     {52, LM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
-    {317, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 8.0 : 0.0; }},
-    {318, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 10.0 : c.CUTAPP == 1 ? 1.0 : 0.0; }},
-    {305, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(c.ABSINT); }},
-    {319, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(c.HEURIS); }},
+    {317, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return parwrk(c).CUTAPP == 2 ? 8.0 : 0.0; }},
+    {318, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return parwrk(c).CUTAPP == 2 ? 10.0 : parwrk(c).CUTAPP == 1 ? 1.0 : 0.0; }},
+    {305, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(parwrk(c).ABSINT); }},
+    {319, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(parwrk(c).HEURIS); }},
     {0, LM, false, "HURDLE", nullptr},
-    {307, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(c.IPTOLA); }},
-    {308, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(c.IPTOLR); }},
-    {301, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(c.TIM2RL); }},
+    {307, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(parwrk(c).IPTOLA); }},
+    {308, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(parwrk(c).IPTOLR); }},
+    {301, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(parwrk(c).TIM2RL); }},
     {304, LEM, false, "304", [](const TVRTYPE&) { return 4.0; }},
-    {209, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(c.NSTEEP); }},
-    {208, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(c.NCRASH); }},
-    {210, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(c.NSLPDR); }},
-    {211, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(c.SELCON); }},
-    {303, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(c.PRBLVL)); }},
-    {28, LEM, false, "REDUCE", [](const TVRTYPE& c) { return c.REDUCE == 0 ? 0.0 : 2.0; }},
-    {29, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(c.SCALEM); }},
+    {209, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(parwrk(c).NSTEEP); }},
+    {208, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(parwrk(c).NCRASH); }},
+    {210, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(parwrk(c).NSLPDR); }},
+    {211, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(parwrk(c).SELCON); }},
+    {303, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(parwrk(c).PRBLVL)); }},
+    {28, LEM, false, "REDUCE", [](const TVRTYPE& c) { return parwrk(c).REDUCE == 0 ? 0.0 : 2.0; }},
+    {29, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(parwrk(c).SCALEM); }},
     {31, LEM, false, "31", [](const TVRTYPE&) { return 0.0; }},
-    {326, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(c.BRANDR); }},
-    {335, LEM, false, "BRANPR", [](const TVRTYPE& c) { return c.BRANPR == 0 ? 0.0 : 4.0; }},
-    {324, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(c.STRONG); }},
-    {328, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(c.REOPTB); }},
-    {327, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(c.REOPTX); }},
-    {309, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(c.MAXCTP); }},
-    {311, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(c.RCTLIM); }},
+    {326, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(parwrk(c).BRANDR); }},
+    {335, LEM, false, "BRANPR", [](const TVRTYPE& c) { return parwrk(c).BRANPR == 0 ? 0.0 : 4.0; }},
+    {324, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(parwrk(c).STRONG); }},
+    {328, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(parwrk(c).REOPTB); }},
+    {327, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(parwrk(c).REOPTX); }},
+    {309, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(parwrk(c).MAXCTP); }},
+    {311, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(parwrk(c).RCTLIM); }},
     {314, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {315, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {314, LM, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {221, LEM, false, "MULTIS", [](const TVRTYPE& c) { return double(multistarts(c)); }},
-    {219, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(c.USEQPR); }},
-    {214, LM, false, "LNRISE", [](const TVRTYPE& c) { return c.GLOBAL == 1 ? 1.0 : double(c.LNRISE); }},
-    {338, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(c.LNBIGM); }},
-    {339, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(c.LNDLTA); }},
-    {310, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(c.MAXCTR); }},
-    {334, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(c.HUMNTM); }},
-    {400, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(c.GLBOPT); }},
-    {404, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(c.GLBDLT); }},
-    {405, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(c.GLBVBD); }},
-    {417, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(c.GLBUBD); }},
-    {408, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(c.GLBBRN); }},
-    {412, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(c.GLBBXS); }},
-    {414, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(c.GLBREF)); }},
+    {219, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(parwrk(c).USEQPR); }},
+    {214, LM, false, "LNRISE", [](const TVRTYPE& c) { return parwrk(c).GLOBAL == 1 ? 1.0 : double(parwrk(c).LNRISE); }},
+    {338, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(parwrk(c).LNBIGM); }},
+    {339, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(parwrk(c).LNDLTA); }},
+    {310, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(parwrk(c).MAXCTR); }},
+    {334, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(parwrk(c).HUMNTM); }},
+    {400, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(parwrk(c).GLBOPT); }},
+    {404, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(parwrk(c).GLBDLT); }},
+    {405, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(parwrk(c).GLBVBD); }},
+    {417, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(parwrk(c).GLBUBD); }},
+    {408, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(parwrk(c).GLBBRN); }},
+    {412, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(parwrk(c).GLBBXS); }},
+    {414, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(parwrk(c).GLBREF)); }},
 };
 
 // setone - one library call; the first failure of the batch is reported under the
@@ -182,8 +183,8 @@ void SETSLVPAR(TVRTYPE& ctx) {
     int32_t reported = LFALSE;
     for (const SolverParam& p : PARAMS) {
         if (p.value == nullptr) {   // the hurdle: a value when on, else switched off
-            if (ctx.HURDLF != 0)
-                setone(ctx, true, true, 322, double(ctx.HURDLE), p.name, reported);
+            if (parwrk(ctx).HURDLF != 0)
+                setone(ctx, true, true, 322, double(parwrk(ctx).HURDLE), p.name, reported);
             else
                 setone(ctx, true, false, 323, 0.0, p.name, reported);
             continue;
