@@ -2,7 +2,8 @@
 // All engine state that does not live in a memory block of the work array. The host allocates
 // SIZEOFTVRTYPE() bytes and never looks inside; every engine routine takes the record by
 // reference. Field groups live in their own headers; the record is their union by inheritance,
-// so fields are reached flat (ctx.TRCLVL, ctx.BLKSTA[h]).
+// so fields are reached flat (ctx.TRCLVL, ctx.BLKSTA[h]). The parameters' named working fields
+// are the exception: parwrk(ctx).LINLEN, declared in ctx_params.h where parameters are read.
 #pragma once
 #include <cstdint>
 #include "ctx_text.h"
