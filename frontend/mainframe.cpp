@@ -29,6 +29,7 @@
 #include "appcmds.h"
 #include "dialogs.h"
 #include "core/config.h"
+#include "core/ctx_params.h"
 #include "modelcmds.h"
 #include "smalldlgs.h"
 #include "statuswnd.h"
@@ -690,7 +691,7 @@ void CMainFrame::UpdateCommandStates() {
     for (int32_t id : {ID_SOLUTION, ID_EXPORT_OLE, ID_EXPORT_FILE, ID_EXPORT_ODBC}) set(id, solved);
     // Ranges are there only while the solver computes them (dual computations "prices and
     // ranges"); without them Range could only say that it cannot run.
-    set(ID_RANGE, solved && theApp->context() && theApp->context()->DUALCO >= 2);
+    set(ID_RANGE, solved && theApp->context() && parwrk(*theApp->context()).DUALCO >= 2);
     const bool runnable = model && hasText && idle;
     for (int32_t id : {ID_GENERATE, ID_GENERATE_ONLY, ID_PICTURE, ID_MODEL_STATS, ID_DEBUG, ID_EXPORT_MPS,
                        ID_EXPORT_MPI})

@@ -23,7 +23,7 @@ namespace {
 // The command line as the line reader would echo it in batch or echo mode; the command
 // line is read without echo so that a password typed after HIDE or DBPWD never shows.
 void echo(TVRTYPE& ctx, int32_t cmd) {
-    if (ctx.BATFLG <= 0 && ctx.ECHOIN <= 0) return;
+    if (ctx.BATFLG <= 0 && parwrk(ctx).ECHOIN <= 0) return;
     int32_t n = ctx.CMDLEN;
     if (cmd == C_HIDE || cmd == C_DBPWD) n = SKIPWD(ctx, 0) - 1;
     int32_t p = 2;
@@ -194,8 +194,8 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
         case C_PAGE: DOPAGE(wa, ctx); break;
         case C_IPTOL: DOIPTL(wa, ctx); break;
         case C_RANGE: DORANGE(wa, ctx); break;
-        case C_TERS: ctx.TERSEO = 1; break;
-        case C_VERB: ctx.TERSEO = 0; break;
+        case C_TERS: parwrk(ctx).TERSEO = 1; break;
+        case C_VERB: parwrk(ctx).TERSEO = 0; break;
         case C_BAT: ctx.BATFLG = ctx.BATFLG - 1 < 0 ? 1 - ctx.BATFLG : ctx.BATFLG - 1; break;   // |flag - 1|
         case C_MEM: DOMEM(ctx); break;
         case C_CLRMEM: INTMEM(wa, ctx); break;

@@ -504,14 +504,13 @@ void puttext(TVRTYPE& ctx, int32_t unit, const char* const* text) {
 
 // The parameter table of the SET text: number, keyword, current value, description.
 void partable(TVRTYPE& ctx, int32_t unit) {
-    constexpr int32_t HURDNO = 16;
     put(ctx, unit, " " + std::string(60, '-'));
-    const CtxParams& p = ctx;
+    const CtxParams& p = parwrk(ctx);
     for (int32_t k = 1; k <= NPARMS; ++k) {
         const PARDEF& d = parslot(k);
         if (LIBBLD() && d.ifld == &CtxParams::SUBOUT) continue;   // the callable-library build has none
         std::string value, help = d.help;
-        if (k == HURDNO) {
+        if (d.type == PTONOF) {
             if (p.*d.ifld == 0) { value = "NONE"; help = "IP hurdle value"; }
             else value = fmt_es(p.*d.rfld, 13, 2);
         } else if (d.type == PTINT) {

@@ -5,6 +5,7 @@
 #include <string>
 #include "commands/commands.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/io.h"
 #include "core/messages.h"
 #include "core/streams.h"
@@ -41,7 +42,7 @@ int32_t list(int32_t* wa, TVRTYPE& ctx, int32_t first, int32_t last, int32_t mod
     char line[CMDCAP + 8];
     for (int32_t i = f; i <= l; ++i) {
         const int32_t ni = linelen(wa, ctx, i);
-        if (static_cast<int64_t>(w) + 3 + ni >= ctx.LINLEN - (scr ? 2 : 0)) return i;
+        if (static_cast<int64_t>(w) + 3 + ni >= parwrk(ctx).LINLEN - (scr ? 2 : 0)) return i;
         std::memset(line, ' ', sizeof line);
         LINNUM(i, w, line + 3);
         std::memcpy(line + 3 + w + 1, linetext(wa, ctx, i), static_cast<size_t>(ni));
@@ -147,11 +148,11 @@ void DOSAVE(int32_t* wa, TVRTYPE& ctx) {
     int32_t stream = 0;
     CMDOPN(ctx, stream, 3);
     if (stream == 0) return;
-    const int32_t keepout = ctx.OUTUNT, keepwidth = ctx.LINLEN;
+    const int32_t keepout = ctx.OUTUNT, keepwidth = parwrk(ctx).LINLEN;
     ctx.OUTUNT = stream;
-    ctx.LINLEN = CMDCAP;
+    parwrk(ctx).LINLEN = CMDCAP;
     int32_t bad = list(wa, ctx, 1, ctx.NLINES, ctx.HIDMOD == 1 ? 1 : 0, ctx.HIDPWD, LTRUE);
-    ctx.LINLEN = keepwidth;
+    parwrk(ctx).LINLEN = keepwidth;
     ctx.OUTUNT = keepout;
     if (bad) {
         strm_close(stream);

@@ -11,6 +11,7 @@
 #include <set>
 #include "commands/commands.h"
 #include "compiler/members.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
 #include "filerepl.h"
@@ -118,7 +119,7 @@ bool fetch(TVRTYPE& ctx, pvModel m, MpsModel& d) {
     d.vars = unpack(vptr);
     d.rows = unpack(cptr);
     d.obj = {std::string(objname, strnlen(objname, PV_MAX_NAME_LENGTH))};
-    if (ctx.RCMPSN == 1) {
+    if (parwrk(ctx).RCMPSN == 1) {
         d.vars = MPSGEN(d.n, 'C');
         d.rows = MPSGEN(d.mm, 'R');
         d.obj[0] = "ROBJ";
@@ -147,7 +148,7 @@ void mendnames(TVRTYPE& ctx, MpsModel& d, int32_t& varfix, int32_t& rowfix,
                const std::function<void(int32_t)>& progress) {
     varfix = 0;
     rowfix = 0;
-    if (ctx.RCMPSN != 1) {
+    if (parwrk(ctx).RCMPSN != 1) {
         varfix = MPSFIX(d.vars);
         rowfix = MPSFIX(d.rows);
     }
@@ -249,7 +250,7 @@ int32_t import(int32_t* wa, TVRTYPE& ctx, pvModel m, const char* name, int32_t f
     progress(2);
     int32_t varfix = 0, rowfix = 0;
     mendnames(ctx, d, varfix, rowfix, progress);
-    MpsText out{ctx.LINLEN - 12, {}, {}};
+    MpsText out{parwrk(ctx).LINLEN - 12, {}, {}};
     if (!writetext(ctx, m, d, out, progress)) return readback();
     progress(13);
     if (const int32_t r = install(wa, ctx, out); r != 0) return r;

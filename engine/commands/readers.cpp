@@ -4,6 +4,7 @@
 #include <string>
 #include "commands/commands.h"
 #include "compiler/lexical.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
@@ -100,7 +101,7 @@ void RDRNG(int32_t* wa, TVRTYPE& ctx, int32_t& first, int32_t& last) {
 
 // CMDCOL - the words of category cat in 8-character cells, as many as the width allows.
 void CMDCOL(TVRTYPE& ctx, int32_t unit, int32_t cat) {
-    const int32_t n = ctx.LINLEN - 6;
+    const int32_t n = parwrk(ctx).LINLEN - 6;
     std::string buf;
     int32_t cells = 0;
     auto flush = [&]() {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "commands/commands.h"
 #include "compiler/lexical.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/messages.h"
 #include "model/modtext.h"
@@ -313,7 +314,7 @@ void ROWTRN(int32_t* wa, TVRTYPE& ctx, int32_t& status) {
     }
     bounds(t);
     int32_t count = 0;
-    std::string text = cutlines(t.out, ctx.LINLEN, count);
+    std::string text = cutlines(t.out, parwrk(ctx).LINLEN, count);
     status = t.status;
     int32_t size = static_cast<int32_t>(text.size()) + 1;
     ctx.NLINES = 0;

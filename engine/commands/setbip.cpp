@@ -158,9 +158,9 @@ void DOBIP(TVRTYPE& ctx) {
     int32_t status = 1;
     RDREAL(ctx, status, x);
     if (status == 0) {
-        ctx.HURDLF = 1;
-        ctx.HURDLE = static_cast<float>(sign * x);
-        line(ctx, " Bound on integer solution:" + fmt_g(ctx.HURDLE, 20, 8));
+        parwrk(ctx).HURDLF = 1;
+        parwrk(ctx).HURDLE = static_cast<float>(sign * x);
+        line(ctx, " Bound on integer solution:" + fmt_g(parwrk(ctx).HURDLE, 20, 8));
         SKIPLN(ctx, ctx.SCRUNT, 1);
         return;
     }
@@ -168,7 +168,7 @@ void DOBIP(TVRTYPE& ctx) {
     if (ctx.CMDLEN - p + 1 == 4 && std::memcmp(ctx.CMDLIN + p - 1, "NONE", 4) == 0) {
         line(ctx, " Bound on integer solution: NONE");
         SKIPLN(ctx, ctx.SCRUNT, 1);
-        ctx.HURDLF = 0;
+        parwrk(ctx).HURDLF = 0;
         return;
     }
     errmsh(nullptr, ctx, MSG_DISREGARDED);

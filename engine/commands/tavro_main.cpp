@@ -9,6 +9,7 @@
 #include <string>
 #include "solve/solver.h"
 #include "commands/commands.h"
+#include "core/ctx_params.h"
 #include "core/tables.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -104,7 +105,7 @@ int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
     if (errors > 0) errmsh(nullptr, ctx, MSG_CNF_READ);
     ctx.INPUNT = ctx.TRMUNT;
 
-    int64_t request = static_cast<int64_t>(ctx.MXMEMB) * (int64_t{1} << 20) / 4;
+    int64_t request = static_cast<int64_t>(parwrk(ctx).MXMEMB) * (int64_t{1} << 20) / 4;
     if (request > OPENMX) request = OPENMX;
     auto fail = [&]() { DELETEPERVA(ctx); return 0; };
     // the whole request at once when the system grants it; the probes (each a mapping made and

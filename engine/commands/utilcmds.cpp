@@ -57,8 +57,8 @@ void DOPAGE(int32_t* wa, TVRTYPE& ctx) {
     if (sign < 0) v = -v;
     if (v < 0 || v > 2147483640.0) { disregard(wa, ctx); return; }
     int32_t nv = static_cast<int32_t>(std::trunc(v));
-    oldnew(ctx, ctx.LENPAG, nv);
-    ctx.LENPAG = nv;
+    oldnew(ctx, parwrk(ctx).LENPAG, nv);
+    parwrk(ctx).LENPAG = nv;
 }
 
 // DOIPTL - IPTOL: the relative integer tolerance, 0 to 1.
@@ -70,10 +70,10 @@ void DOIPTL(int32_t* wa, TVRTYPE& ctx) {
     RDREAL(ctx, status, v);
     if (status != 0 || v < 0 || v > 1) { disregard(wa, ctx); return; }
     SKIPLN(ctx, ctx.SCRUNT, 1);
-    line(ctx, ctx.SCRUNT, " Old value:" + fmt_g(ctx.IPTOLR, 20, 8));
+    line(ctx, ctx.SCRUNT, " Old value:" + fmt_g(parwrk(ctx).IPTOLR, 20, 8));
     line(ctx, ctx.SCRUNT, " New value:" + fmt_g(v, 20, 8));
     SKIPLN(ctx, ctx.SCRUNT, 1);
-    ctx.IPTOLR = static_cast<float>(v);
+    parwrk(ctx).IPTOLR = static_cast<float>(v);
 }
 
 // DOWIDT - WIDTH: the terminal width, 64 to 200.
@@ -91,8 +91,8 @@ void DOWIDT(int32_t* wa, TVRTYPE& ctx) {
         return;
     }
     int32_t nv = static_cast<int32_t>(std::trunc(v));
-    oldnew(ctx, ctx.LINLEN, nv);
-    ctx.LINLEN = nv;
+    oldnew(ctx, parwrk(ctx).LINLEN, nv);
+    parwrk(ctx).LINLEN = nv;
 }
 
 // DOTIME - TIME: hours, minutes and seconds since the engine started.

@@ -1,6 +1,7 @@
 // Statement compiler actions for the MODEL section: operands, operators, @functions, set loops,
 // attribute references, relations, objectives and row names.
 #include <cstring>
+#include "core/ctx_params.h"
 #include "core/workarray.h"
 #include "compiler/cmpwork.h"
 #include "compiler/members.h"
@@ -85,7 +86,7 @@ void operand(int32_t* wa, TVRTYPE& ctx) {
     FNDOBJ(wa, ctx, nm.data(), kind, num);
     switch (kind) {
     case OBJNON: {
-        if (ctx.USEPNM >= 1) {
+        if (parwrk(ctx).USEPNM >= 1) {
             int32_t ord = 0;
             FNDMBR(wa, ctx, nm.data(), 0, ord);
             if (ord > 0) {

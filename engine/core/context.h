@@ -2,14 +2,15 @@
 // All engine state that does not live in a memory block of the work array. The host allocates
 // SIZEOFTVRTYPE() bytes and never looks inside; every engine routine takes the record by
 // reference. Field groups live in their own headers; the record is their union by inheritance,
-// so fields are reached flat (ctx.TRCLVL, ctx.BLKSTA[h]).
+// so fields are reached flat (ctx.TRCLVL, ctx.BLKSTA[h]). The parameters' named working fields
+// are the exception: parwrk(ctx).LINLEN, declared in ctx_params.h where parameters are read.
 #pragma once
 #include <cstdint>
 #include "ctx_text.h"
 #include "ctx_memory.h"
 #include "ctx_units.h"
 #include "ctx_files.h"
-#include "ctx_params.h"
+#include "ctx_parval.h"
 #include "ctx_model.h"
 #include "ctx_messages.h"
 #include "ctx_run.h"
@@ -21,7 +22,7 @@
 #include "ctx_solve.h"
 #include "ctx_host.h"
 
-struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParams, CtxModel, CtxMessages, CtxRun,
+struct TVRTYPE : CtxText, CtxMemory, CtxUnits, CtxFiles, CtxParVal, CtxModel, CtxMessages, CtxRun,
                  CtxCompiler, CtxCommands, CtxGenerator, CtxStatements, CtxScalar, CtxSolve, CtxHost {
 };
 

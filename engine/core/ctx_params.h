@@ -1,13 +1,13 @@
-// Parameter values of the context record: PARVAL, the numbered view (SET, the configuration
-// file, the option hand-over), and PARWRK, the named working fields that the engine reads.
+// PARWRK - the named working fields of the parameters: the values the engine reads and sets,
+// reached as parwrk(ctx).NAME. PARTAB (partab.cpp) ties each to its parameter number; DEFPAR,
+// LODPAR and SAVPAR copy them from and to PARVAL. They live in the context record's room for
+// them (CtxParVal::PARWKS, ctx_parval.h); include this header only where a parameter is read.
 #pragma once
 #include <cstdint>
-
-constexpr int32_t NPARSL = 100;   // slots of the numbered view
+#include <new>
+#include "context.h"
 
 struct CtxParams {
-    int32_t PARVLI[NPARSL + 1];   // PARVAL integer values by parameter number 1..100 (0 unused)
-    float   PARVLR[NPARSL + 1];   // PARVAL 4-byte real values by parameter number
     // PARWRK: 4-byte reals
     float ILFTOL, FLFTOL, INFTOL, FNFTOL, RELINT, NOPTOL, ABSINT, HURDLE, IPTOLA, IPTOLR,
           CUTOFF, RCTLIM, LNBIGM, LNDLTA, GLBOPT, GLBDLT, GLBVBD;
@@ -21,3 +21,12 @@ struct CtxParams {
             GLOBAL, LNRISE, BASCTS, MAXCTR, HUMNTM, DECOMP, GLBUBD, GLBBRN, GLBBXS, GLBREF,
             SUBOUT;
 };
+
+static_assert(sizeof(CtxParams) <= sizeof(CtxParVal::PARWKS),
+              "the working fields of CtxParams outgrow their room in the context record (CtxParVal::PARWKS)");
+
+// The working fields of a context record.
+inline CtxParams& parwrk(TVRTYPE& ctx) { return *std::launder(reinterpret_cast<CtxParams*>(ctx.PARWKS)); }
+inline const CtxParams& parwrk(const TVRTYPE& ctx) {
+    return *std::launder(reinterpret_cast<const CtxParams*>(ctx.PARWKS));
+}

@@ -66,7 +66,7 @@ void STRVAL(TVRTYPE& ctx) {
 }
 
 // WNDPARAM - the windowed host's file format: .tv4.
-void WNDPARAM(TVRTYPE& ctx) { ctx.FILFMT = 1; }
+void WNDPARAM(TVRTYPE& ctx) { parwrk(ctx).FILFMT = 1; }
 
 // TAVRSTART - take the host's work array and lay out the block table.
 void TAVRSTART(int32_t* wa, TVRTYPE& ctx, int64_t& bytes, int32_t& usrlib) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "ctx_params.h"
 #include "hostcb.h"
 #include "messages.h"
 #include "streams.h"
@@ -268,7 +269,7 @@ void GETLIN(TVRTYPE& c, const char* prompt, int32_t nunits, int32_t mode) {
         // A secret read is never echoed; in the console hosts a comment line at the command
         // prompt (the first read of a command) is, being no answer to a question.
         const bool echo = !secret || (h.echocomment && comment && saved == 0);
-        if ((c.BATFLG > 0 || c.ECHOIN > 0) && echo) ECHOLN(c, ptext.data(), nunits, len, h.echofrom);
+        if ((c.BATFLG > 0 || parwrk(c).ECHOIN > 0) && echo) ECHOLN(c, ptext.data(), nunits, len, h.echofrom);
         if (kind > 0) UPLINE(c.CMDLIN, len, c.CMDRAW);
 
         c.CMDPOS = p;
@@ -340,7 +341,8 @@ void FSTNBK(const char* text, char& ch) {
 // WRTLIN - write one line, cut to the line width, without trailing blanks. Screen lines go to
 // the host with paging, or to the host-level diversion file while one is open.
 void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
-    int32_t width = c.LINLEN;
+    const CtxParams& par = parwrk(c);
+    int32_t width = par.LINLEN;
     if (width < 1 || width > CMDCAP) width = CMDCAP;
     int32_t n = 0;
     if (line) while (n < len && n < width && line[n] != '\0') ++n;
@@ -350,7 +352,7 @@ void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
     text[n] = '\0';
 
     if (unit == c.SCRUNT && c.SCRUNT == 0) {
-        if (c.BATFLG <= 0 && c.OUTUNT == c.SCRUNT && c.LENPAG != 0 && c.PAGCNT >= c.LENPAG) {
+        if (c.BATFLG <= 0 && c.OUTUNT == c.SCRUNT && par.LENPAG != 0 && c.PAGCNT >= par.LENPAG) {
             PRINTB();
             MORE();
             c.PAGCNT = 0;

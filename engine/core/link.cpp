@@ -54,7 +54,7 @@ int32_t txtchr(int32_t* wa, const TVRTYPE& c) {
     if (c.NLINES <= 0 || !validh(c.HTXLIN) || c.BLKLEN[c.HTXLIN] <= 0) return 0;
     return iget(wa, c, c.HTXLIN, c.NLINES + 1) - 1;
 }
-int32_t nonlin(int32_t*, const TVRTYPE& c) { return c.NNLVAR >= 1 && c.GLOBAL >= 1 ? 1 : 0; }
+int32_t nonlin(int32_t*, const TVRTYPE& c) { return c.NNLVAR >= 1 && parwrk(c).GLOBAL >= 1 ? 1 : 0; }
 // The objective's sense from its row type (-2 minimise, 2 maximise) halved; 0 without one.
 int32_t objsns(int32_t* wa, const TVRTYPE& c) {
     if (c.OBJROW <= 0 || c.OBJROW > c.NUMCON || !validh(c.HNRTYP) || c.BLKLEN[c.HNRTYP] < c.OBJROW) return 0;
@@ -152,7 +152,7 @@ void LINKTOTAVR(int32_t* wa, TVRTYPE& ctx, int32_t& flag, int32_t& code, double&
     const LINKDEF* d = fndlnk(code);
     if (!d) return;   // a code the engine keeps free: nothing to answer
     const bool set = flag == 1;
-    CtxParams& par = ctx;
+    CtxParams& par = parwrk(ctx);
     switch (d->kind) {
     case LKPINT: {
         const PARDEF& p = parslot(d->par);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "ctx_params.h"
 #include "hostcb.h"
 #include "io.h"
 #include "msgtab.h"
@@ -14,7 +15,7 @@ void ERRHOOK() {}
 // ERRHDR - the header " [Error Code:nnnnn]" between blank lines; none on the screen while the
 // host shows messages in its error dialog.
 void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n) {
-    if (ctx.ERRDLG != 0 && unit == ctx.SCRUNT) return;
+    if (parwrk(ctx).ERRDLG != 0 && unit == ctx.SCRUNT) return;
     SKIPLN(ctx, unit, 1);
     std::string h = " [Error Code:" + fmt_i(n, 5) + "]";
     WRTLIN(ctx, unit, h.data(), static_cast<int32_t>(h.size()));
@@ -64,7 +65,7 @@ TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
     };
     const int32_t screen = ctx.SCRUNT;
     bool record = true;
-    if (screen != 0 && ctx.ERRDLG != 0) {
+    if (screen != 0 && parwrk(ctx).ERRDLG != 0) {
         ctx.SCRUNT = 0;
         write(0, true);
         ctx.SCRUNT = screen;
@@ -93,7 +94,7 @@ void ERRPOS(TVRTYPE& ctx, int32_t unit, int32_t pos) {
     int32_t e = end;
     for (int32_t i = p + 1; i <= end; ++i)
         if (at(i) == 0) { e = i; break; }
-    const int32_t w = ctx.LINLEN;
+    const int32_t w = parwrk(ctx).LINLEN;
     if (e - s > w - 12) {
         s = std::max(s, p - w / 2 + 7);
         if (e - s > w - 12) e = std::min(e, w / 2 + p - 7);
@@ -124,7 +125,7 @@ void WARNBOX(TVRTYPE& ctx, const unsigned char* bytes, int32_t start, int32_t le
     if (len <= 0 || !bytes) {
         t = own;
     } else {
-        int32_t n = std::clamp(len, 0, std::max(ctx.LINLEN - 1, 0));
+        int32_t n = std::clamp(len, 0, std::max(parwrk(ctx).LINLEN - 1, 0));
         t.assign(reinterpret_cast<const char*>(bytes) + std::max(start, 1) - 1, n);
     }
     int32_t c = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "ctx_params.h"
 #include "io.h"
 #include "numfmt.h"
 
@@ -170,7 +171,7 @@ MsgEnd body70(int32_t* wa, TVRTYPE& ctx, int32_t unit) {
 
 // Unable to solve for a fixed variable: the variable and the row, each sized to the width.
 MsgEnd body72(int32_t* wa, TVRTYPE& ctx, int32_t unit) {
-    int32_t cap = std::min<int32_t>(196, std::max<int32_t>(ctx.LINLEN, 0));
+    int32_t cap = std::min<int32_t>(196, std::max<int32_t>(parwrk(ctx).LINLEN, 0));
     line(ctx, unit, false, " Unable to solve for fixed variable:");
     cmdname(wa, ctx, unit, "    ", MsgObj::Column, ctx.MSGINT[1], cap);
     line(ctx, unit, false, " in constraint:");
@@ -212,7 +213,7 @@ MsgEnd body57(int32_t*, TVRTYPE& ctx, int32_t unit) {
     SKIPLN(ctx, unit, 1);
     Line l = start(false);
     l.put("    ");
-    l.put(ctx.CMDLIN, std::clamp<int32_t>(std::min(ctx.CMDLEN, ctx.LINLEN - 5), 0, CMDCAP));
+    l.put(ctx.CMDLIN, std::clamp<int32_t>(std::min(ctx.CMDLEN, parwrk(ctx).LINLEN - 5), 0, CMDCAP));
     emit(ctx, unit, l);
     return END2;
 }

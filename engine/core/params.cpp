@@ -25,7 +25,7 @@ void DEFPAR(TVRTYPE& ctx) {
 
 // SAVPAR - copy every working field into its PARVAL entry.
 void SAVPAR(TVRTYPE& ctx) {
-    CtxParams& p = ctx;
+    CtxParams& p = parwrk(ctx);
     for (int32_t k = 1; k <= NPARMS; ++k) {
         const PARDEF& d = parslot(k);
         if (d.ifld) ctx.PARVLI[k] = p.*d.ifld;
@@ -35,7 +35,7 @@ void SAVPAR(TVRTYPE& ctx) {
 
 // LODPAR - copy every PARVAL entry in use into its working field.
 void LODPAR(TVRTYPE& ctx) {
-    CtxParams& p = ctx;
+    CtxParams& p = parwrk(ctx);
     for (int32_t k = 1; k <= NPARMS; ++k) {
         const PARDEF& d = parslot(k);
         if (d.ifld) p.*d.ifld = ctx.PARVLI[k];

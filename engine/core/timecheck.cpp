@@ -1,6 +1,7 @@
 // The solve clock, the time-limit test and the polls of the user's interrupt.
 #include "timecheck.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/status.h"
 
@@ -24,7 +25,7 @@ void STRCLK(TVRTYPE& ctx) {
 // or forward never trips the limit. A start reading taken with GETCSC alone gets its monotonic
 // twin at the first test.
 int32_t TIMCHK(TVRTYPE& ctx, int32_t&) {
-    if (ctx.TIMLIM <= 0) return LFALSE;
+    if (parwrk(ctx).TIMLIM <= 0) return LFALSE;
     int32_t now = 0;
     GETCSC(now);
     if (now < ctx.CLKLST) ctx.CLKDAY += DAYCSC;
@@ -37,7 +38,7 @@ int32_t TIMCHK(TVRTYPE& ctx, int32_t&) {
         ctx.GENMST = ctx.GENSTART;
         ctx.GENMOK = 1;
     }
-    return mono - ctx.GENMON > static_cast<int64_t>(ctx.TIMLIM) * 100 ? LTRUE : LFALSE;
+    return mono - ctx.GENMON > static_cast<int64_t>(parwrk(ctx).TIMLIM) * 100 ? LTRUE : LFALSE;
 }
 
 // SLVSTP - the stop answer of the solver call-backs: minus the host's interrupt slot, or -2

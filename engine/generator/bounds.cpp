@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/numfmt.h"
@@ -67,7 +68,7 @@ double USERFN(TVRTYPE& ctx, int32_t nargs, const double* args) {
         if (same) return ctx.USRANS;
     }
     int32_t u = ctx.SCRUNT;
-    if (ctx.TERSEO != 1) {
+    if (parwrk(ctx).TERSEO != 1) {
         SKIPLN(ctx, u, 1);
         WRTLIN(ctx, u, " Call To @USER Function");
         WRTLIN(ctx, u, " ----------------------");

@@ -10,6 +10,7 @@
 #include "model/names.h"
 #include "compiler/source.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -293,7 +294,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         SKIPLN(ctx, ctx.OUTUNT, 1);
         PRINTB();
     }
-    if (ctx.CHKDUP == 1) { trace(ctx, "CHECK FOR DUPE NAMES..."); CHKNAM(wa, ctx); }
+    if (parwrk(ctx).CHKDUP == 1) { trace(ctx, "CHECK FOR DUPE NAMES..."); CHKNAM(wa, ctx); }
     trace(ctx, "CALL STRUCTURAL ANALYZER...");
     int32_t code = 0;
     STRANL(wa, ctx, code);
@@ -401,18 +402,19 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     ctx.FNDHTC = 0;
     ctx.NSLIDX = 0;
     ctx.SLIDXC = 0;
-    if (ctx.GLOBAL == 1 && ctx.LNRISE >= 2) errmsh(wa, ctx, MSG_LINEARIZE_GLOBAL);
+    const CtxParams& par = parwrk(ctx);
+    if (par.GLOBAL == 1 && par.LNRISE >= 2) errmsh(wa, ctx, MSG_LINEARIZE_GLOBAL);
     int32_t result = LFALSE;
     bool skip = false, ldfail = false;
     int32_t tmp = 0;
-    if (ctx.MREGEN == 0 || ctx.MREGEN == 1) {
-        if (ctx.SNPQPR != ctx.USEQPR || ctx.SNPLNR != ctx.LNRISE) {
+    if (par.MREGEN == 0 || par.MREGEN == 1) {
+        if (ctx.SNPQPR != par.USEQPR || ctx.SNPLNR != par.LNRISE) {
             RLSBLK(ctx, ctx.HGENSN);
             ctx.HGENSN = 0;
         }
         if (ctx.HGENSN > 0) {
             bool same = CMPTXT(wa, ctx, ctx.HGENSN, ctx.LGENSN) != 0;
-            if (same && (ctx.MREGEN == 0 || ctx.NEXTRF <= 0)) {
+            if (same && (par.MREGEN == 0 || ctx.NEXTRF <= 0)) {
                 trace(ctx, "MODELS COMPARE ... SKIPPING MODEL GENERATION...");
                 skip = true;
                 result = LTRUE;

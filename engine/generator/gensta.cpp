@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "compiler/lexical.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -53,7 +54,7 @@ void RTVALU(int32_t* wa, TVRTYPE& ctx, int32_t& element, int32_t& kind, int32_t&
     if (std::fabs(varval(wa, ctx, element)) < ctx.INFVAL) return;
     char nm[256];
     auto fetch = [&]() {
-        int32_t len = std::max(1, std::min(ctx.LINLEN - 2, 250));
+        int32_t len = std::max(1, std::min(parwrk(ctx).LINLEN - 2, 250));
         COLNAM(wa, ctx, element, nm, len);
         if (len < 0) len = 0;
         nm[len] = 0;
@@ -107,8 +108,8 @@ void SAVTXT(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& count) {
     if (count <= 0) { drop(); return; }
     if (setblk(ELCHR, count, wa, ctx, handle) != BLKOK) { drop(); return; }   // a part granted goes, too
     std::memcpy(blkbase(wa, ctx, handle), blkbase(wa, ctx, ctx.HTXCHR), count);
-    ctx.SNPQPR = ctx.USEQPR;
-    ctx.SNPLNR = ctx.GLOBAL == 1 ? 1 : ctx.LNRISE;
+    ctx.SNPQPR = parwrk(ctx).USEQPR;
+    ctx.SNPLNR = parwrk(ctx).GLOBAL == 1 ? 1 : parwrk(ctx).LNRISE;
 }
 
 // CMPTXT - true when the model text equals the snapshot byte for byte.

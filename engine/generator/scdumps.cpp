@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include "compiler/lexical.h"
+#include "core/ctx_params.h"
 #include "core/io.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
@@ -96,8 +97,8 @@ void DMPINS(int32_t* wa, TVRTYPE& ctx, int32_t start, int32_t length) {
 
 // DMPSCL - the whole list at a line length of 100: raw words, columns, then row by row.
 void DMPSCL(int32_t* wa, TVRTYPE& ctx) {
-    int32_t keep = ctx.LINLEN;
-    ctx.LINLEN = 100;
+    int32_t keep = parwrk(ctx).LINLEN;
+    parwrk(ctx).LINLEN = 100;
     const std::string rule = " -----------------------------------------------------------";
     DMPROW(wa, ctx);
     SKIPLN(ctx, ctx.OUTUNT, 2);
@@ -143,5 +144,5 @@ void DMPSCL(int32_t* wa, TVRTYPE& ctx) {
         line(ctx, rule);
         DMPINS(wa, ctx, start, length);
     }
-    ctx.LINLEN = keep;
+    parwrk(ctx).LINLEN = keep;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -274,7 +275,7 @@ Go Analyser::order(int32_t nm) {
         ix(hlast, k, ne);
     }
     ctx.NFIXVR = 0;
-    if (ctx.SUBOUT == 0) return Go::On;
+    if (parwrk(ctx).SUBOUT == 0) return Go::On;
     trace("CALLING TRIANGULARIZATION ROUTINES...");
     if (!block(hord, nm, STORD) || !block(hvis, nm, STORD) || !block(hstk, nm, STORD) ||
         !block(hlow, nm, STORD) || !block(hopar, nm, STORD))

@@ -8,6 +8,7 @@
 #include <string>
 #include "callable.h"
 #include "commands/commands.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
@@ -107,7 +108,7 @@ void file_name(const TVRTYPE& c, std::string& typed, std::string& upper) {
 // blank), recorded while a message is being recorded, then written to the standard output
 // (unit 0) or to the unit's file. A failed file write reports message 195.
 void WRTLIN(TVRTYPE& c, int32_t unit, const char* line, int32_t len) {
-    const int32_t width = std::clamp(c.LINLEN, 1, CMDCAP);
+    const int32_t width = std::clamp(parwrk(c).LINLEN, 1, CMDCAP);
     int32_t n = 0;
     if (line) while (n < len && n < width && line[n] != '\0') ++n;
     while (n > 0 && line[n - 1] == ' ') --n;
@@ -198,7 +199,7 @@ void CMDOPN(TVRTYPE& c, int32_t& stream, int32_t mode) { OPNFIL(c, stream, mode)
 void WARNBOX(TVRTYPE& c, const unsigned char* bytes, int32_t start, int32_t len, int32_t& cancel) {
     cancel = 0;
     std::string t = " ";
-    const int32_t n = std::clamp(len, 0, std::clamp(c.LINLEN, 1, CMDCAP));
+    const int32_t n = std::clamp(len, 0, std::clamp(parwrk(c).LINLEN, 1, CMDCAP));
     if (bytes && n > 0) t.append(reinterpret_cast<const char*>(bytes) + std::max(start, 1) - 1, n);
     SKIPLN(c, c.SCRUNT, 1);
     WRTLIN(c, c.SCRUNT, t.data(), static_cast<int32_t>(t.size()));

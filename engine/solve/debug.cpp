@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include "perva.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -25,13 +26,14 @@ pvModel mdl(const TVRTYPE& ctx) { return reinterpret_cast<pvModel>(ctx.SLVMOD); 
 // regenerate - generates the model afresh (no solve), quietly, with the structural analyser's
 // fixing on or off; SOLVER's result.
 int32_t regenerate(int32_t* wa, TVRTYPE& ctx, int32_t subout) {
-    int32_t keep = ctx.SUBOUT, regen = ctx.MREGEN, msgoff = ctx.MSGOFF, mode = SMGENONLY;
-    ctx.SUBOUT = subout;
-    ctx.MREGEN = 2;
+    CtxParams& par = parwrk(ctx);
+    int32_t keep = par.SUBOUT, regen = par.MREGEN, msgoff = ctx.MSGOFF, mode = SMGENONLY;
+    par.SUBOUT = subout;
+    par.MREGEN = 2;
     ctx.MSGOFF = msgoff | 1;
     int32_t result = SOLVER(wa, ctx, mode, " ", 1);
-    ctx.SUBOUT = keep;
-    ctx.MREGEN = regen;
+    par.SUBOUT = keep;
+    par.MREGEN = regen;
     ctx.MSGOFF = msgoff;
     return result;
 }
@@ -72,7 +74,7 @@ struct Debug {
             RLSBLK(ctx, *h);
             *h = 0;
         }
-        if (whole) regenerate(wa, ctx, ctx.SUBOUT);
+        if (whole) regenerate(wa, ctx, parwrk(ctx).SUBOUT);
         if (bar) TSBREMV();
         const int32_t zero = 0, one = 1;
         int32_t intr = 0;
@@ -157,7 +159,7 @@ void diagnose(Debug& d, int st, int ncols, int nrows) {
         return;
     }
     SETPANE0LOCK("", 0);
-    bool names = ctx.TERSEO != 0 || ctx.HIDMOD == 1;   // the formulation would show a hidden model
+    bool names = parwrk(ctx).TERSEO != 0 || ctx.HIDMOD == 1;   // the formulation would show a hidden model
     if (sr >= 1) {
         SKIPLN(ctx, ctx.OUTUNT, 1);
         d.line(" Sufficient Rows:");
@@ -216,27 +218,28 @@ int32_t COLMAP(int32_t* wa, TVRTYPE& ctx, int32_t k) { return LCOLVR(wa, ctx, k 
 
 // SOLVM0 - generates the model (no solve) unless its text is unchanged; SOLVER's result.
 int32_t SOLVM0(int32_t* wa, TVRTYPE& ctx) {
-    int32_t regen = ctx.MREGEN, mode = SMGENONLY;
-    ctx.MREGEN = 0;
+    int32_t regen = parwrk(ctx).MREGEN, mode = SMGENONLY;
+    parwrk(ctx).MREGEN = 0;
     int32_t result = SOLVER(wa, ctx, mode, " ", 1);
-    ctx.MREGEN = regen;
+    parwrk(ctx).MREGEN = regen;
     return result;
 }
 
 // DBGSLV - the model solved once more without presolve, terse and without messages but those of
 // the solve's failure; false when the solve failed. The caller marks the solve as the extra one.
 bool DBGSLV(int32_t* wa, TVRTYPE& ctx) {
-    int32_t reduce = ctx.REDUCE, terse = ctx.TERSEO, regen = ctx.MREGEN, msgoff = ctx.MSGOFF, mode = SMGO;
-    ctx.REDUCE = 0;
-    ctx.TERSEO = 1;
-    ctx.MREGEN = 0;
+    CtxParams& par = parwrk(ctx);
+    int32_t reduce = par.REDUCE, terse = par.TERSEO, regen = par.MREGEN, msgoff = ctx.MSGOFF, mode = SMGO;
+    par.REDUCE = 0;
+    par.TERSEO = 1;
+    par.MREGEN = 0;
     ctx.MSGOFF = msgoff | 1;
     SOLVER(wa, ctx, mode, " ", 1);
     bool failed = ctx.SLVRTY & 2;
     ctx.SLVRTY &= ~2;
-    ctx.REDUCE = reduce;
-    ctx.TERSEO = terse;
-    ctx.MREGEN = regen;
+    par.REDUCE = reduce;
+    par.TERSEO = terse;
+    par.MREGEN = regen;
     ctx.MSGOFF = msgoff;
     return !failed;
 }
@@ -280,7 +283,7 @@ void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
     // end. A model whose generation asks the user is not generated again.
     if (ctx.NFIXVR > 0 && !asksUser(wa, ctx)) {
         d.whole = (regenerate(wa, ctx, 0) & 1) && GETDIM(ctx, err) && err == 0;
-        if (!d.whole && !(regenerate(wa, ctx, ctx.SUBOUT) & 1)) return stop(MSG_NO_SOLUTION);
+        if (!d.whole && !(regenerate(wa, ctx, parwrk(ctx).SUBOUT) & 1)) return stop(MSG_NO_SOLUTION);
         if (!status(d, st)) return stop(-1);
     }
     if (st == PVSTATUS_NO_SOLUTION) return stop(MSG_NO_SOLUTION);

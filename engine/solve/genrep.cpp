@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
@@ -67,7 +68,7 @@ void GENROW(Gen& g, int32_t i, const std::string& name) {
     std::string text = g.empty ? "" : g.buf;
     if (g.first && i == 1) {
         const char* head = g.m.sense(1) == -1 ? " MAX" : " MIN";
-        if (g.last + 7 <= g.ctx.LINLEN) {
+        if (g.last + 7 <= parwrk(g.ctx).LINLEN) {
             g.line(std::string(head) + "   " + text);
         } else {
             g.line(head);
@@ -75,14 +76,14 @@ void GENROW(Gen& g, int32_t i, const std::string& name) {
         }
     } else if (g.first) {
         std::string lab = " " + name + g.label;
-        if (static_cast<int32_t>(name.size()) + g.last + 2 <= g.ctx.LINLEN) {
+        if (static_cast<int32_t>(name.size()) + g.last + 2 <= parwrk(g.ctx).LINLEN) {
             g.line(lab + text);
         } else {
             g.line(lab);
             g.line(text);
         }
     } else {
-        g.line(g.last + 6 <= g.ctx.LINLEN ? "      " + text : text);
+        g.line(g.last + 6 <= parwrk(g.ctx).LINLEN ? "      " + text : text);
     }
     g.buf.clear();
     g.last = 1;
@@ -118,7 +119,7 @@ void onerow(Gen& g, const RowIndex& x, int32_t i) {
         std::string cname = g.colname(col);
         int32_t need = g.last + static_cast<int32_t>(cname.size()) + (shownum ? static_cast<int32_t>(number.size()) + 1 : 0) +
                        4 + (g.first ? static_cast<int32_t>(name.size()) + 5 : 9);
-        if (!g.empty && need >= ctx.LINLEN) GENROW(g, i, name);
+        if (!g.empty && need >= parwrk(ctx).LINLEN) GENROW(g, i, name);
         int32_t p = g.next();
         std::string term = std::string(1, sign) + " " + (shownum ? number + " " : "") + cname;
         g.put(p, term);
@@ -126,7 +127,8 @@ void onerow(Gen& g, const RowIndex& x, int32_t i) {
     if (i != 1) {
         double r = m.rhs(i);
         std::string number = num(ctx, r);
-        if (!g.empty && g.last + static_cast<int32_t>(number.size()) + 19 + (g.first ? 2 : 0) >= ctx.LINLEN)
+        const int32_t width = static_cast<int32_t>(number.size()) + 19 + (g.first ? 2 : 0);
+        if (!g.empty && g.last + width >= parwrk(ctx).LINLEN)
             GENROW(g, i, name);
         int32_t p = g.next();
         int32_t sense = m.sense(i);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "model/scalar_model.h"
 #include "solve/solver.h"
+#include "core/ctx_params.h"
 
 bool Loaded::present() const {
     for (int32_t s = GMCOEF; s < NGENMT; ++s)
@@ -44,7 +45,9 @@ std::string trimmed(const std::vector<char>& b, int32_t n) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
-int32_t field(const TVRTYPE& ctx, int32_t width) { return width > 0 ? width : std::max(ctx.LINLEN, 240); }
+int32_t field(const TVRTYPE& ctx, int32_t width) {
+    return width > 0 ? width : std::max(parwrk(ctx).LINLEN, 240);
+}
 }  // namespace
 
 std::string GROWNM(int32_t* wa, TVRTYPE& ctx, int32_t g, int32_t width) {

@@ -11,6 +11,7 @@
 #include "model/names.h"
 #include "model/settab.h"
 #include "compiler/txtlit.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
@@ -105,12 +106,12 @@ bool varvalue(Run& run, int32_t v, int32_t sel, double& x) {
     if (sel == 0) {
         x = value;
     } else if (sel == 1) {
-        if (ctx.DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); return false; }
+        if (parwrk(ctx).DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); return false; }
         x = reduced;
     } else if (vstat(wa, ctx, v) >= VSFIXD) {
         x = NORANGE;
     } else {
-        if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); return false; }
+        if (parwrk(ctx).DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); return false; }
         x = rngcol(wa, ctx, sel == 2, colinv(wa, ctx, v) - ctx.NFIXVR);
     }
     ZEROTL(ctx, x);
@@ -155,10 +156,10 @@ ItemValues values(Run& run, const Item& it) {
         int32_t code = 0;
         elements(run, it, &f, code);
         if (code == 1 || code == 2) { r.code = code; r.ok = false; return r; }
-        if (sel == 1 && ctx.DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); r.ok = false; return r; }
+        if (sel == 1 && parwrk(ctx).DUALCO < 1) { errmsh(wa, ctx, MSG_DUALS_OFF); r.ok = false; return r; }
         if (sel >= 2) {
             if (code == 4) { errmsh(wa, ctx, MSG_RANGE_SUBSTITUTED); r.ok = false; return r; }
-            if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); r.ok = false; return r; }
+            if (parwrk(ctx).DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_VALUES_DISABLED); r.ok = false; return r; }
         }
         const std::vector<double>& src = sel == 0 ? f.slack : sel == 1 ? f.dual : sel == 2 ? f.rangeu : f.ranged;
         for (double v : src) {
@@ -350,7 +351,8 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
     }
     int32_t unit = 0;
     if (!opentext(wa, ctx, file, mode, unit)) return 0;
-    int32_t width = ctx.LINLEN < 1 ? CMDCAP : ctx.LINLEN;
+    const int32_t linlen = parwrk(ctx).LINLEN;
+    int32_t width = linlen < 1 ? CMDCAP : linlen;
     for (int32_t r = 0; r < lines; ++r) {
         char buf[CMDCAP];
         std::memset(buf, ' ', CMDCAP);
@@ -489,7 +491,7 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
             GETRVL(wa, ctx, r, row.slack, row.dual);
             int32_t at = ctx.HROWIV > 0 ? rowinv(wa, ctx, r) : 0;
             if (at > ctx.NFIXVR) {
-                if (ctx.DUALCO < 1) {
+                if (parwrk(ctx).DUALCO < 1) {
                     row.dual = 0;
                 } else if (r == ctx.OBJROW) {
                     row.up = row.down = NORANGE;
@@ -528,7 +530,7 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
     const int32_t nrec = ctx.NOUTRC;
     static const char caption[] = " Running output operations ...";
     TSBPOST(&ctx, &nrec, caption, 31);
-    if (ctx.TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
+    if (parwrk(ctx).TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
     INIFTB(ctx);
     Run run{wa, ctx};
     struct NoPointer {   // messages of the operations point at no model line
@@ -791,7 +793,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     // one export is one transaction: written whole, or not at all
     ODBCCOMMIT(&h, &st, msg);
     if (st > 0) { dbfail(wa, ctx, msg); return; }
-    if (ctx.TERSEO == 1) return;
+    if (parwrk(ctx).TERSEO == 1) return;
     wline(ctx, "    Export Summary Report");
     wline(ctx, "    ---------------------");
     wline(ctx, "    Transfer Method:       ODBC BASED");
@@ -828,7 +830,7 @@ std::string PAKSTR(int32_t i, const char* list, const int32_t* ends) {
 // ssreport - the export summary report of a spreadsheet transfer.
 void ssreport(TVRTYPE& ctx, const std::string& book, const std::vector<std::string>& ranges, int32_t found,
               int32_t mismatches, int32_t transferred) {
-    if (ctx.TERSEO == 1) return;
+    if (parwrk(ctx).TERSEO == 1) return;
     wline(ctx, "");
     wline(ctx, "    Export Summary Report");
     wline(ctx, "    ---------------------");

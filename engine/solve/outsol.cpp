@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "model/settab.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/messages.h"
@@ -112,7 +113,7 @@ void rows(Report& r) {
 
 // ZEROTL - a value at or below CUTOFF in magnitude becomes 0.
 void ZEROTL(const TVRTYPE& ctx, double& x) {
-    if (std::fabs(x) <= ctx.CUTOFF) x = 0.0;
+    if (std::fabs(x) <= parwrk(ctx).CUTOFF) x = 0.0;
 }
 
 // GETVVL - the stored value and reduced cost of VARTAB entry j, CUTOFF applied.
@@ -131,7 +132,7 @@ void GETRVL(int32_t* wa, TVRTYPE& ctx, int32_t i, double& slack, double& dual) {
     if (kind == 0) slack = -std::fabs(slack);
     else if (kind == -1) slack = -slack;
     ZEROTL(ctx, slack);
-    dual = ctx.HRDUAL > 0 && ctx.DUALCO >= 1 ? rdual(wa, ctx, i) : 0.0;
+    dual = ctx.HRDUAL > 0 && parwrk(ctx).DUALCO >= 1 ? rdual(wa, ctx, i) : 0.0;
     ZEROTL(ctx, dual);
 }
 
@@ -172,7 +173,7 @@ void TRIMLN(char* text, int32_t n) {
 void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_t, int32_t& hdrlen,
             const char* pattern, int32_t, int32_t& patlen) {
     if (ctx.TTL == 0 && ctx.SOLSTS == 11) return;
-    bool duals = ctx.DUALCO >= 1;
+    bool duals = parwrk(ctx).DUALCO >= 1;
     if (duals && !(ctx.DUALAV & 1)) {
         errmsh(wa, ctx, MSG_NO_DUALS);
         duals = false;
@@ -184,7 +185,7 @@ void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_
 
     bool valuesonly = hdrlen > 0;
     bool second = ctx.OBJROW > 0 && duals;
-    int32_t w = std::max(ctx.LINLEN - (second ? 46 : 26), 0);
+    int32_t w = std::max(parwrk(ctx).LINLEN - (second ? 46 : 26), 0);
     w = std::min(w, NAMCAP);
     Report r{wa, ctx, (full & 1) != 0, second, !valuesonly, w, pattern, patlen, valuesonly, valuesonly};
 

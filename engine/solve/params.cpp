@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "perva.h"
+#include "core/ctx_params.h"
 #include "core/memory.h"
 #include "core/msgtab.h"
 #include "core/messages.h"
@@ -39,7 +40,7 @@ int32_t cutmask(const TVRTYPE& c) {
         &CtxParams::COFCTS, &CtxParams::GCDCTS, &CtxParams::OBJCTS, &CtxParams::BASCTS};
     int32_t m = 0, bit = 2;
     for (auto f : bits) {
-        if (c.*f != 0) m |= bit;
+        if (parwrk(c).*f != 0) m |= bit;
         bit <<= 1;
     }
     return m;
@@ -47,13 +48,13 @@ int32_t cutmask(const TVRTYPE& c) {
 
 int32_t multistarts(const TVRTYPE& c) {
     if (c.NNLVAR <= 0) return 1;
-    if (c.MULTIS > 0) return c.MULTIS;
+    if (parwrk(c).MULTIS > 0) return parwrk(c).MULTIS;
     return c.NROWS + c.NVARS <= 12 ? 5 : 1;
 }
 
 int32_t prblvl(int32_t v) { return v == 0 ? 510 : v == 1 ? 0 : v == 7 ? 638 : v * v + 62; }
-int32_t itrlim(const TVRTYPE& c) { return c.ITRLIM == 0 ? 2147483640 : c.ITRLIM; }
-int32_t timlim(const TVRTYPE& c) { return c.TIMLIM > 0 ? c.TIMLIM : -1; }
+int32_t itrlim(const TVRTYPE& c) { return parwrk(c).ITRLIM == 0 ? 2147483640 : parwrk(c).ITRLIM; }
+int32_t timlim(const TVRTYPE& c) { return parwrk(c).TIMLIM > 0 ? parwrk(c).TIMLIM : -1; }
 int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0 && v <= 3 ? m[v] : v; }
 
 // The parameters in the order in which the library receives them. HURDLE (the cutoff, or
@@ -61,57 +62,57 @@ int32_t glbref(int32_t v) { constexpr int32_t m[] = {0, 2, 6, 18}; return v >= 0
 constexpr SolverParam PARAMS[] = {
     {PVPAR_NLP_OPTIONS, LEM, false, "212", [](const TVRTYPE&) { return 126.0; }},
     {PVPAR_NLP_SOLVER, LEM, false, "201", [](const TVRTYPE&) { return 9.0; }},
-    {PVPAR_LP_PRIMAL_TOL, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(c.FLFTOL); }},
-    {PVPAR_NLP_FEASTOL, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(c.FNFTOL); }},
-    {PVPAR_MIP_RELINT, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(c.RELINT); }},
-    {PVPAR_NLP_OPTTOL, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(c.NOPTOL); }},
-    {PVPAR_NLP_DERIVTYPE, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(c.DERCMP); }},
+    {PVPAR_LP_PRIMAL_TOL, LEM, true, "FLFTOL", [](const TVRTYPE& c) { return double(parwrk(c).FLFTOL); }},
+    {PVPAR_NLP_FEASTOL, LEM, true, "FNFTOL", [](const TVRTYPE& c) { return double(parwrk(c).FNFTOL); }},
+    {PVPAR_MIP_RELINT, LEM, true, "RELINT", [](const TVRTYPE& c) { return double(parwrk(c).RELINT); }},
+    {PVPAR_NLP_OPTTOL, LM, true, "NOPTOL", [](const TVRTYPE& c) { return double(parwrk(c).NOPTOL); }},
+    {PVPAR_NLP_DERIVTYPE, LM, false, "DERCMP", [](const TVRTYPE& c) { return double(parwrk(c).DERCMP); }},
     {PVPAR_LP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {PVPAR_MIP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {PVPAR_NLP_ITERLIM, LM, false, "ITRLIM", [](const TVRTYPE& c) { return double(itrlim(c)); }},
     {PVPAR_MIP_TIMLIM, LEM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
     {PVPAR_LP_TIMLIM, LM, false, "TIMLIM", [](const TVRTYPE& c) { return double(timlim(c)); }},
-    {PVPAR_MIP_CUTAPPLY2, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 8.0 : 0.0; }},
-    {PVPAR_MIP_CUTAPPLY, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return c.CUTAPP == 2 ? 10.0 : c.CUTAPP == 1 ? 1.0 : 0.0; }},
-    {PVPAR_MIP_INTTOL, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(c.ABSINT); }},
-    {PVPAR_MIP_HEURISTICS, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(c.HEURIS); }},
+    {PVPAR_MIP_CUTAPPLY2, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return parwrk(c).CUTAPP == 2 ? 8.0 : 0.0; }},
+    {PVPAR_MIP_CUTAPPLY, LEM, false, "CUTAPP", [](const TVRTYPE& c) { return parwrk(c).CUTAPP == 2 ? 10.0 : parwrk(c).CUTAPP == 1 ? 1.0 : 0.0; }},
+    {PVPAR_MIP_INTTOL, LEM, true, "ABSINT", [](const TVRTYPE& c) { return double(parwrk(c).ABSINT); }},
+    {PVPAR_MIP_HEURISTICS, LEM, false, "HEURIS", [](const TVRTYPE& c) { return double(parwrk(c).HEURIS); }},
     {PVPAR_MIP_CUTOFF, LM, false, "HURDLE", nullptr},
-    {PVPAR_MIP_ABSGAP, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(c.IPTOLA); }},
-    {PVPAR_MIP_RELGAP, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(c.IPTOLR); }},
-    {PVPAR_MIP_RELGAP_AFTER, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(c.TIM2RL); }},
+    {PVPAR_MIP_ABSGAP, LEM, true, "IPTOLA", [](const TVRTYPE& c) { return double(parwrk(c).IPTOLA); }},
+    {PVPAR_MIP_RELGAP, LEM, true, "IPTOLR", [](const TVRTYPE& c) { return double(parwrk(c).IPTOLR); }},
+    {PVPAR_MIP_RELGAP_AFTER, LEM, false, "TIM2RL", [](const TVRTYPE& c) { return double(parwrk(c).TIM2RL); }},
     {PVPAR_MIP_PREPROCESS, LEM, false, "304", [](const TVRTYPE&) { return 4.0; }},
-    {PVPAR_NLP_STEEPEST, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(c.NSTEEP); }},
-    {PVPAR_NLP_CRASH, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(c.NCRASH); }},
-    {PVPAR_NLP_SLPDIR, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(c.NSLPDR); }},
-    {PVPAR_NLP_SELCONEVAL, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(c.SELCON); }},
-    {PVPAR_MIP_PROBING, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(c.PRBLVL)); }},
-    {PVPAR_PRESOLVE, LEM, false, "REDUCE", [](const TVRTYPE& c) { return c.REDUCE == 0 ? 0.0 : 2.0; }},
-    {PVPAR_SCALING, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(c.SCALEM); }},
+    {PVPAR_NLP_STEEPEST, LEM, false, "NSTEEP", [](const TVRTYPE& c) { return double(parwrk(c).NSTEEP); }},
+    {PVPAR_NLP_CRASH, LEM, false, "NCRASH", [](const TVRTYPE& c) { return double(parwrk(c).NCRASH); }},
+    {PVPAR_NLP_SLPDIR, LEM, false, "NSLPDR", [](const TVRTYPE& c) { return double(parwrk(c).NSLPDR); }},
+    {PVPAR_NLP_SELCONEVAL, LEM, false, "SELCON", [](const TVRTYPE& c) { return double(parwrk(c).SELCON); }},
+    {PVPAR_MIP_PROBING, LEM, false, "PRBLVL", [](const TVRTYPE& c) { return double(prblvl(parwrk(c).PRBLVL)); }},
+    {PVPAR_PRESOLVE, LEM, false, "REDUCE", [](const TVRTYPE& c) { return parwrk(c).REDUCE == 0 ? 0.0 : 2.0; }},
+    {PVPAR_SCALING, LEM, false, "SCALEM", [](const TVRTYPE& c) { return double(parwrk(c).SCALEM); }},
     {PVPAR_LP_PRINTLEVEL, LEM, false, "31", [](const TVRTYPE&) { return 0.0; }},
-    {PVPAR_MIP_BRANCHDIR, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(c.BRANDR); }},
-    {PVPAR_MIP_BRANCHPRIO, LEM, false, "BRANPR", [](const TVRTYPE& c) { return c.BRANPR == 0 ? 0.0 : 4.0; }},
-    {PVPAR_MIP_STRONG, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(c.STRONG); }},
-    {PVPAR_MIP_REOPT_WARM, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(c.REOPTB); }},
-    {PVPAR_MIP_REOPT_COLD, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(c.REOPTX); }},
-    {PVPAR_MIP_CUTPASS_ROOT, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(c.MAXCTP); }},
-    {PVPAR_MIP_RELCUTLIM, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(c.RCTLIM); }},
+    {PVPAR_MIP_BRANCHDIR, LEM, false, "BRANDR", [](const TVRTYPE& c) { return double(parwrk(c).BRANDR); }},
+    {PVPAR_MIP_BRANCHPRIO, LEM, false, "BRANPR", [](const TVRTYPE& c) { return parwrk(c).BRANPR == 0 ? 0.0 : 4.0; }},
+    {PVPAR_MIP_STRONG, LEM, false, "STRONG", [](const TVRTYPE& c) { return double(parwrk(c).STRONG); }},
+    {PVPAR_MIP_REOPT_WARM, LEM, false, "REOPTB", [](const TVRTYPE& c) { return double(parwrk(c).REOPTB); }},
+    {PVPAR_MIP_REOPT_COLD, LEM, false, "REOPTX", [](const TVRTYPE& c) { return double(parwrk(c).REOPTX); }},
+    {PVPAR_MIP_CUTPASS_ROOT, LEM, false, "MAXCTP", [](const TVRTYPE& c) { return double(parwrk(c).MAXCTP); }},
+    {PVPAR_MIP_RELCUTLIM, LEM, true, "RCTLIM", [](const TVRTYPE& c) { return double(parwrk(c).RCTLIM); }},
     {PVPAR_MIP_CUTMASK, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {PVPAR_MIP_CUTMASK2, LE, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {PVPAR_MIP_CUTMASK, LM, false, "cut mask", [](const TVRTYPE& c) { return double(cutmask(c)); }},
     {PVPAR_NLP_MULTISTARTS, LEM, false, "MULTIS", [](const TVRTYPE& c) { return double(multistarts(c)); }},
-    {PVPAR_QUADRATIC_RECOG, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(c.USEQPR); }},
-    {PVPAR_LINEARIZE, LM, false, "LNRISE", [](const TVRTYPE& c) { return c.GLOBAL == 1 ? 1.0 : double(c.LNRISE); }},
-    {PVPAR_LINEARIZE_BIGM, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(c.LNBIGM); }},
-    {PVPAR_LINEARIZE_DELTA, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(c.LNDLTA); }},
-    {PVPAR_MIP_TREECUTS, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(c.MAXCTR); }},
-    {PVPAR_MIP_HEURISTICS_MINTIME, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(c.HUMNTM); }},
-    {PVPAR_GOP_OPTTOL, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(c.GLBOPT); }},
-    {PVPAR_GOP_DELTA, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(c.GLBDLT); }},
-    {PVPAR_GOP_VARBOUND, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(c.GLBVBD); }},
-    {PVPAR_GOP_USEBOUND, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(c.GLBUBD); }},
-    {PVPAR_GOP_BRANCH, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(c.GLBBRN); }},
-    {PVPAR_GOP_BOXSEL, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(c.GLBBXS); }},
-    {PVPAR_GOP_REFORM, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(c.GLBREF)); }},
+    {PVPAR_QUADRATIC_RECOG, LM, false, "USEQPR", [](const TVRTYPE& c) { return double(parwrk(c).USEQPR); }},
+    {PVPAR_LINEARIZE, LM, false, "LNRISE", [](const TVRTYPE& c) { return parwrk(c).GLOBAL == 1 ? 1.0 : double(parwrk(c).LNRISE); }},
+    {PVPAR_LINEARIZE_BIGM, LM, true, "LNBIGM", [](const TVRTYPE& c) { return double(parwrk(c).LNBIGM); }},
+    {PVPAR_LINEARIZE_DELTA, LM, true, "LNDLTA", [](const TVRTYPE& c) { return double(parwrk(c).LNDLTA); }},
+    {PVPAR_MIP_TREECUTS, LM, false, "MAXCTR", [](const TVRTYPE& c) { return double(parwrk(c).MAXCTR); }},
+    {PVPAR_MIP_HEURISTICS_MINTIME, LM, false, "HUMNTM", [](const TVRTYPE& c) { return double(parwrk(c).HUMNTM); }},
+    {PVPAR_GOP_OPTTOL, LEM, true, "GLBOPT", [](const TVRTYPE& c) { return double(parwrk(c).GLBOPT); }},
+    {PVPAR_GOP_DELTA, LEM, true, "GLBDLT", [](const TVRTYPE& c) { return double(parwrk(c).GLBDLT); }},
+    {PVPAR_GOP_VARBOUND, LEM, true, "GLBVBD", [](const TVRTYPE& c) { return double(parwrk(c).GLBVBD); }},
+    {PVPAR_GOP_USEBOUND, LEM, false, "GLBUBD", [](const TVRTYPE& c) { return double(parwrk(c).GLBUBD); }},
+    {PVPAR_GOP_BRANCH, LEM, false, "GLBBRN", [](const TVRTYPE& c) { return double(parwrk(c).GLBBRN); }},
+    {PVPAR_GOP_BOXSEL, LEM, false, "GLBBXS", [](const TVRTYPE& c) { return double(parwrk(c).GLBBXS); }},
+    {PVPAR_GOP_REFORM, LEM, false, "GLBREF", [](const TVRTYPE& c) { return double(glbref(parwrk(c).GLBREF)); }},
 };
 
 // setone - one library call; the first failure of the batch is reported under the
@@ -183,8 +184,8 @@ void SETSLVPAR(TVRTYPE& ctx) {
     int32_t reported = LFALSE;
     for (const SolverParam& p : PARAMS) {
         if (p.value == nullptr) {   // the hurdle: a value when on, else switched off
-            if (ctx.HURDLF != 0)
-                setone(ctx, true, true, PVPAR_MIP_CUTOFF, double(ctx.HURDLE), p.name, reported);
+            if (parwrk(ctx).HURDLF != 0)
+                setone(ctx, true, true, PVPAR_MIP_CUTOFF, double(parwrk(ctx).HURDLE), p.name, reported);
             else
                 setone(ctx, true, false, PVPAR_MIP_USECUTOFF, 0.0, p.name, reported);
             continue;

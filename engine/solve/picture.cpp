@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -81,8 +82,8 @@ void GETNOPT(int32_t* wa, TVRTYPE& ctx, int32_t& kind, int32_t& hchars, int32_t&
     }
     int32_t capacity = 0, total = 0;
     for (int32_t k = 1; k <= count; ++k) {
-        std::string name = kind == 1 ? VARNAM(wa, ctx, LCOLVR(wa, ctx, k), ctx.LINLEN)
-                                     : GROWNM(wa, ctx, LROWGN(wa, ctx, k), ctx.LINLEN);
+        std::string name = kind == 1 ? VARNAM(wa, ctx, LCOLVR(wa, ctx, k), parwrk(ctx).LINLEN)
+                                     : GROWNM(wa, ctx, LROWGN(wa, ctx, k), parwrk(ctx).LINLEN);
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
         int32_t n = static_cast<int32_t>(name.size());
         if (total + n > capacity) {
@@ -158,10 +159,10 @@ void DOPICT(int32_t* wa, TVRTYPE& ctx) {
     for (int32_t& k : h) RLSBLK(ctx, k);
 
     int32_t nv = m.vars(), last = m.lastrow();
-    int32_t rw = std::min(rows.maxlen, ctx.LINLEN / 2);
+    int32_t rw = std::min(rows.maxlen, parwrk(ctx).LINLEN / 2);
     bool maxobj = m.sense(1) == -1;
     for (int32_t c0 = 1; c0 <= nv;) {
-        int32_t bw = std::min(std::max((ctx.LINLEN - rw - 3) / 2, 1), nv - c0 + 1);
+        int32_t bw = std::min(std::max((parwrk(ctx).LINLEN - rw - 3) / 2, 1), nv - c0 + 1);
         bool lastband = c0 + bw > nv;
         SKIPLN(ctx, ctx.OUTUNT, 1);
         for (int32_t p = 1; p <= cols.maxlen; ++p) {

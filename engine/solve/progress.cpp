@@ -1,6 +1,7 @@
 // Solver progress: the solve call-back that feeds the status window and passes the user's
 // interrupt back to the library, the status read-back and the final status record.
 #include "perva.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "solve/solver.h"
 #include "core/status.h"
@@ -74,7 +75,7 @@ extern "C" int SLVCBK(pvModel model, int loc, void* data) {
     if (got) ctx.SLVSTI[SSITER] = iter;
     double d = 0;
     if (cbdbl(m, loc, PVINF_INFEASIBILITY, d)) {
-        if (d < 0 ? -d < ctx.CUTOFF : d < ctx.CUTOFF) {
+        if (d < 0 ? -d < parwrk(ctx).CUTOFF : d < parwrk(ctx).CUTOFF) {
             if (STATOK(ctx)) d = 0;
         }
         ctx.SLVSTR[SRINFS] = d;

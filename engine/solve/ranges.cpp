@@ -8,6 +8,7 @@
 #include <vector>
 #include "perva.h"
 #include "model/settab.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -44,7 +45,7 @@ std::string field(const TVRTYPE& ctx, double v, bool amount) {
 
 // heading - a 59-character heading text after the indent that ends it in column LINLEN - 1.
 void heading(TVRTYPE& ctx, const char* text) {
-    std::string s(std::max(ctx.LINLEN - 60, 1), ' ');
+    std::string s(std::max(parwrk(ctx).LINLEN - 60, 1), ' ');
     s += text;
     WRTLIN(ctx, ctx.OUTUNT, s.data(), static_cast<int32_t>(s.size()));
 }
@@ -113,7 +114,7 @@ void RNGLIN(int32_t* wa, TVRTYPE& ctx, int32_t w, int32_t item, const double* va
 // RNGRPT - the report from the stored ranges.
 void RNGRPT(int32_t* wa, TVRTYPE& ctx) {
     Loaded m{wa, ctx};
-    int32_t w = std::max(ctx.LINLEN - 53, 1);
+    int32_t w = std::max(parwrk(ctx).LINLEN - 53, 1);
     bool bar = ctx.HOSTKD == 13;
     int32_t progress = 0;
     auto advance = [&] {
@@ -176,7 +177,7 @@ void DORANGE(int32_t* wa, TVRTYPE& ctx) {
     if (MODCHK(wa, ctx, LTRUE) != 0) return;
     if (ctx.NROWS <= 0 && ctx.NVARS <= 0) { errmsh(wa, ctx, MSG_NO_SOLUTION); return; }
     if (ctx.NINTV > 0) { errmsh(wa, ctx, MSG_RANGE_INTEGER); return; }
-    if (ctx.DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_DISABLED); return; }
+    if (parwrk(ctx).DUALCO < 2) { errmsh(wa, ctx, MSG_RANGE_DISABLED); return; }
     if (!stored(ctx) || ctx.OBJROW <= 0) {
         bool optimal = ctx.SOLSTS == 1 || ctx.SOLSTS == 7;
         errmsh(wa, ctx, optimal && ctx.OBJROW > 0 ? MSG_RANGE_DISABLED : MSG_NO_SOLUTION);

@@ -8,6 +8,7 @@
 #include "perva.h"
 #include "compiler/filtab.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -278,8 +279,8 @@ bool Solve::prepare() {
     if (int code = PVsetCallback(m, SLVCBK, &ctx)) return fail("PVsetCallback", code);
     SLVKIND kind = ctx.NINTV > 0 ? SKBRCH : SKPLAIN;
     if (ctx.NNLVAR > 0) {
-        if (ctx.GLOBAL >= 1) kind = SKGLOB;
-        else if (ctx.MULTIS >= 2) kind = SKMULT;
+        if (parwrk(ctx).GLOBAL >= 1) kind = SKGLOB;
+        else if (parwrk(ctx).MULTIS >= 2) kind = SKMULT;
     }
     ctx.SLVKND = kind;
     const int32_t range = 1;
@@ -307,7 +308,7 @@ bool Solve::run() {
     int code;
     if (global) code = PVsolveGOP(m, &status);
     else if (ctx.NINTV > 0) code = PVsolveMIP(m, &status);
-    else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : ctx.SOLVEL, &status);
+    else code = PVoptimize(m, ctx.NNLVAR > 0 ? 0 : parwrk(ctx).SOLVEL, &status);
     ENDSTS(ctx);
     PVsetCallback(m, nullptr, nullptr);
     // the solver's freed heap goes back before the matrix comes back, when there is enough of
@@ -392,7 +393,7 @@ bool Solve::readback() {
     columns();
     if (!rows() || !ranges()) return false;
     ctx.SLVSTI[SSSKIP] = 1;
-    if (ctx.TERSEO != 1) notes();
+    if (parwrk(ctx).TERSEO != 1) notes();
     return true;
 }
 
@@ -402,11 +403,11 @@ void Solve::columns() {
     ZERODV(block(hrow), ncol);
     if (ctx.NINTV == 0) {
         primal = PVgetPrimalSolution(m, block(hcol)) == 0;
-        if (ctx.DUALCO > 0) dual = PVgetReducedCosts(m, block(hrow)) == 0;
+        if (parwrk(ctx).DUALCO > 0) dual = PVgetReducedCosts(m, block(hrow)) == 0;
     } else {
         primal = PVgetMIPSolution(m, &objective, block(hcol)) == 0;
         if (!primal) objective = 0.0;
-        if (ctx.DUALCO > 0) {
+        if (parwrk(ctx).DUALCO > 0) {
             pane("Running dual solver ...");
             dual = PVgetDualMIPsolution(m, nullptr, block(hrow)) == 0;
         }
@@ -431,10 +432,10 @@ bool Solve::rows() {
     ZERODV(block(hrow), nrow);
     if (ctx.NINTV == 0) {
         primal = primal && PVgetSlacks(m, block(hcol)) == 0;
-        dual = dual && ctx.DUALCO > 0 && PVgetDualSolution(m, block(hrow)) == 0;
+        dual = dual && parwrk(ctx).DUALCO > 0 && PVgetDualSolution(m, block(hrow)) == 0;
     } else {
         primal = primal && PVgetMIPSlacks(m, block(hcol)) == 0;
-        if (dual && ctx.DUALCO > 0) {
+        if (dual && parwrk(ctx).DUALCO > 0) {
             pane("Running dual solver ...");
             dual = PVgetDualMIPsolution(m, block(hrow), nullptr) == 0;
         } else {
@@ -458,7 +459,7 @@ bool Solve::rows() {
         dput(wa, ctx, ctx.HRSLAK, r, dget(wa, ctx, hcol, k));
         dput(wa, ctx, ctx.HRDUAL, r, sense == -1 ? -d : d);
     }
-    if (ctx.DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
+    if (parwrk(ctx).DUALCO != 0 && ctx.OBJROW > 0 && ctx.NFIXVR > 0 && dual) {
         pane("Computing duals ...");
         stopped = fixedduals(wa, ctx, sense);
         if (stopped != 0) ctx.DUALAV = LFALSE;
@@ -469,7 +470,8 @@ bool Solve::rows() {
 
 // ranges - the ranges of an optimal continuous solve when they were asked for.
 bool Solve::ranges() {
-    if (ctx.NINTV != 0 || ctx.DUALCO < 2 || !(ctx.SOLSTS == 1 || ctx.SOLSTS == 7) || stopped > 0) return true;
+    if (ctx.NINTV != 0 || parwrk(ctx).DUALCO < 2 || !(ctx.SOLSTS == 1 || ctx.SOLSTS == 7) || stopped > 0)
+        return true;
     int32_t err = 0;
     GETRNG(wa, ctx, err);
     if (err == 1) return nomemory();
@@ -487,7 +489,7 @@ void Solve::notes() {
         outline(ctx, " Model is quadratic.");
         outblank(ctx);
     }
-    if (ctx.LNRISE == 1) return;
+    if (parwrk(ctx).LNRISE == 1) return;
     int32_t expl = ctx.NUMCON + ctx.DUMROW - ctx.NFIXVR - (ctx.OBJROW > 0 ? 1 : 0);
     int32_t added[] = {ctx.NROWS - 1 - expl, ctx.NVARS - ctx.NEXPVR - ctx.DUMROW, ctx.NINTV - ctx.NINTCL};
     if (added[0] + added[1] + added[2] <= 0) return;
@@ -606,7 +608,7 @@ void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
     int32_t intr = 0;
     CHKINT(ctx, 0, 1, intr);
     int32_t result = 0;
-    LDNAMS(wa, ctx, ctx.RCMPSN, result);
+    LDNAMS(wa, ctx, parwrk(ctx).RCMPSN, result);
     if (result == 1) { errmsh(wa, ctx, MSG_OUT_OF_MEMORY); return; }
     if (result == 2) { errmsh(wa, ctx, MSG_SOLVER_API); return; }
     int code = 0;
@@ -648,7 +650,7 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
             case SMGO: {
                 DOSOLVE(wa, ctx);
                 int32_t s = ctx.SOLSTS;
-                if (ctx.TERSEO != 1 && s != 6 && s != 10 && s != 11) {
+                if (parwrk(ctx).TERSEO != 1 && s != 6 && s != 10 && s != 11) {
                     int32_t full = 1, nolen = 0;
                     OUTSOL(wa, ctx, full, " ", 1, nolen, " ", 1, nolen);
                 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/io.h"
 #include "core/memory.h"
@@ -128,7 +129,7 @@ void MODSTATS(int32_t* wa, TVRTYPE& ctx, int32_t print, int32_t hheap, int32_t h
             std::string nz = " Nonzeros=" + fmt_i(f.nonzeros, 9) + " Constraint nonz=" + fmt_i(f.connz, 9) + "(" +
                              fmt_i(f.unit, 9) + " are +- 1)";
             std::string dens = " Density=" + fmt_f(density, 6, 3);
-            if (nz.size() + dens.size() <= static_cast<size_t>(ctx.LINLEN)) {
+            if (nz.size() + dens.size() <= static_cast<size_t>(parwrk(ctx).LINLEN)) {
                 line(ctx, nz + dens);
             } else {
                 line(ctx, nz);

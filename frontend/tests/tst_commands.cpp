@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include "appcmds.h"
+#include "core/ctx_params.h"
 #include "enginedlgs.h"
 #include "harness.h"
 #include "modelcmds.h"
@@ -127,7 +128,7 @@ private slots:
                    },
                    [&] {
                        titles = childTitles(*app);
-                       app->context()->DUALCO = 2;
+                       parwrk(*app->context()).DUALCO = 2;
                        app->RunIdle();
                        offered << app->action(ID_RANGE)->isEnabled();
                        snap(app->mainFrame(), QStringLiteral("main"));

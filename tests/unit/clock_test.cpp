@@ -1,6 +1,7 @@
 // Clocks, day numbers, the interrupt poll and the time-limit test.
 #include <gtest/gtest.h>
 #include <ctime>
+#include "core/ctx_params.h"
 #include "core/status.h"
 #include "testhost.h"
 #include "core/clock.h"
@@ -68,7 +69,7 @@ TEST(Clock, PollPassesTheItemAndTheHostsInterrupt) {
     testhost::reset();
     testhost::Engine e;
     TVRTYPE& c = *e.ctx;
-    c.TIMLIM = 0;
+    parwrk(c).TIMLIM = 0;
     c.HOSTWD = 3;
     int32_t intr = -1;
     EXPECT_EQ(CHKINT(c, -2, 57, intr), 0);
@@ -86,7 +87,7 @@ TEST(Clock, TimeLimitUsesTheMonotonicClock) {
     testhost::reset();
     testhost::Engine e;
     TVRTYPE& c = *e.ctx;
-    c.TIMLIM = 5;
+    parwrk(c).TIMLIM = 5;
     int32_t intr = -1, scratch = 0;
     STRCLK(c);
     EXPECT_EQ(CHKINT(c, 0, 0, intr), 0);
@@ -113,7 +114,7 @@ TEST(Clock, SolverStopAnswer) {
     c.SLVSTI[SSINTR] = 1;
     EXPECT_EQ(SLVSTP(c), -1);
     c.SLVSTI[SSINTR] = 0;
-    c.TIMLIM = 5;
+    parwrk(c).TIMLIM = 5;
     EXPECT_EQ(SLVSTP(c), 0);
     c.GENMON -= 600;                    // six seconds since generation started
     EXPECT_NE(SLVSTP(c), 0);
@@ -125,7 +126,7 @@ TEST(Clock, SolverStopAnswer) {
 TEST(Clock, StartReadingTakenWithTheTimeOfDayAlone) {
     testhost::Engine e;
     TVRTYPE& c = *e.ctx;
-    c.TIMLIM = 5;
+    parwrk(c).TIMLIM = 5;
     int32_t scratch = 0;
     GETCSC(c.GENSTART);   // what a generator that knows only GETCSC does
     EXPECT_EQ(TIMCHK(c, scratch), LFALSE);

@@ -14,6 +14,7 @@
 #include "testhost.h"
 #include "commands/commands.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/io.h"
 #include "model/modtext.h"
 
@@ -224,7 +225,7 @@ TEST(Listing, NumbersLinesAndFramesTheWholeText) {
 TEST(Listing, TooLongLineStopsTheListing) {
     testhost::Engine e;
     testhost::reset();
-    e.ctx->LINLEN = 80;
+    parwrk(*e.ctx).LINLEN = 80;
     std::string text;
     for (int i = 1; i <= 100; ++i) text += (i == 50 ? std::string(73, 'a') : i == 60 ? std::string(74, 'b') : "x") + (i < 100 ? "\r\n" : "");
     load(e, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "compile_fixture.h"
 #include "compiler/compmod.h"
+#include "core/ctx_params.h"
 
 TEST(Compile, ScalarRows) {
     Compiled m({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "END"});
@@ -137,7 +138,7 @@ TEST(Compile, UndefinedNameAsMemberIndex) {
     for (int32_t use : {0, 1}) {
         testhost::Engine e;
         load_model(e, {"SETS: S /A B C/; ENDSETS MAX = C;"});
-        e.ctx->USEPNM = use;
+        parwrk(*e.ctx).USEPNM = use;
         ASSERT_EQ(CMPONLY(e.wa, *e.ctx), 0);
         int32_t w = iget(e.wa, *e.ctx, e.ctx->HMODCD, 2);
         EXPECT_EQ(w, use ? PUSHN : PUSHV);

@@ -121,7 +121,8 @@ TEST_F(Config, WrittenValuesReadBackExactly) {
     set("GLBVBD", 0, 1e30);
     set("LNDLTA", 0, 3.14159265);
     set("HURDLE", 1, -12.75);
-    const CtxParams saved = c;
+    const CtxParVal saved = c;
+    const CtxParams savedwork = parwrk(c);
     ASSERT_EQ(put(), 0);
     DEFPAR(c);
     int32_t found = 0, errs = -1;
@@ -130,8 +131,8 @@ TEST_F(Config, WrittenValuesReadBackExactly) {
     EXPECT_EQ(errs, 0);
     EXPECT_EQ(std::memcmp(c.PARVLI, saved.PARVLI, sizeof saved.PARVLI), 0);
     EXPECT_EQ(std::memcmp(c.PARVLR, saved.PARVLR, sizeof saved.PARVLR), 0);
-    EXPECT_EQ(c.LNDLTA, saved.LNDLTA);
-    EXPECT_EQ(c.HURDLF, 1);
+    EXPECT_EQ(parwrk(c).LNDLTA, savedwork.LNDLTA);
+    EXPECT_EQ(parwrk(c).HURDLF, 1);
 }
 
 TEST_F(Config, ReaderAcceptsEveryLineEndAndFreeForm) {
@@ -156,19 +157,19 @@ TEST_F(Config, ReaderAcceptsEveryLineEndAndFreeForm) {
         nodialog();
         testhost::reset();
         EXPECT_EQ(get(k.bytes), k.errors);
-        EXPECT_EQ(c.LINLEN, k.linlen);
-        EXPECT_EQ(c.TERSEO, k.terseo);
+        EXPECT_EQ(parwrk(c).LINLEN, k.linlen);
+        EXPECT_EQ(parwrk(c).TERSEO, k.terseo);
     }
 }
 
 TEST_F(Config, RealAndHurdleLines) {
     nodialog();
     EXPECT_EQ(get("HURDLE=  12.5\r\nILFTOL=  1.5D-3\r\nRCTLIM=  -0.5\r\nCUTOFF=  2E-6\r\n"), 1);
-    EXPECT_EQ(c.HURDLF, 1);
-    EXPECT_EQ(c.HURDLE, 12.5f);
-    EXPECT_EQ(c.ILFTOL, 1.5e-3f);
-    EXPECT_EQ(c.RCTLIM, 0.75f);   // below its minimum: refused
-    EXPECT_EQ(c.CUTOFF, 2e-6f);
+    EXPECT_EQ(parwrk(c).HURDLF, 1);
+    EXPECT_EQ(parwrk(c).HURDLE, 12.5f);
+    EXPECT_EQ(parwrk(c).ILFTOL, 1.5e-3f);
+    EXPECT_EQ(parwrk(c).RCTLIM, 0.75f);   // below its minimum: refused
+    EXPECT_EQ(parwrk(c).CUTOFF, 2e-6f);
     EXPECT_EQ(messages(), std::vector<int>{129});
 }
 
@@ -181,7 +182,7 @@ TEST_F(Config, BadLineReports129ThenTheStartUp132) {
     if (errs > 0) errmsh(e.wa, c, 132);   // as the start-up reports a configuration with errors
     EXPECT_EQ(messages(), (std::vector<int>{129, 132}));
     EXPECT_EQ(c.LASTMSG, 132);
-    EXPECT_EQ(c.LINLEN, 76);
+    EXPECT_EQ(parwrk(c).LINLEN, 76);
 }
 
 TEST_F(Config, WorkingDirectoryWinsOverProgramDirectory) {
@@ -191,8 +192,8 @@ TEST_F(Config, WorkingDirectoryWinsOverProgramDirectory) {
     GETCONFIG(c, a.c_str(), b.c_str(), maxlen, found, errs);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(errs, 0);
-    EXPECT_EQ(c.LINLEN, 90);
-    EXPECT_EQ(c.TERSEO, 1);
+    EXPECT_EQ(parwrk(c).LINLEN, 90);
+    EXPECT_EQ(parwrk(c).TERSEO, 1);
 }
 
 TEST_F(Config, MissingFilesAreNoError) {
@@ -200,7 +201,7 @@ TEST_F(Config, MissingFilesAreNoError) {
     GETCONFIG(c, a.c_str(), b.c_str(), maxlen, found, errs);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(errs, 0);
-    EXPECT_EQ(c.LINLEN, 76);
+    EXPECT_EQ(parwrk(c).LINLEN, 76);
 }
 
 TEST_F(Config, BothFilesWithErrorsCountTwice) {
@@ -212,15 +213,15 @@ TEST_F(Config, BothFilesWithErrorsCountTwice) {
 }
 
 TEST_F(Config, ReaderKeepsUnsavedWorkingChanges) {
-    c.TERSEO = 1;   // as the TERSE command does
+    parwrk(c).TERSEO = 1;   // as the TERSE command does
     get("LINLEN=  80\r\n");
-    EXPECT_EQ(c.TERSEO, 1);
-    EXPECT_EQ(c.LINLEN, 80);
+    EXPECT_EQ(parwrk(c).TERSEO, 1);
+    EXPECT_EQ(parwrk(c).LINLEN, 80);
 }
 
 TEST_F(Config, WriterSavesWorkingChangesFirst) {
-    c.LINLEN = 100;   // as the WIDTH command does, without SAVPAR
-    c.TERSEO = 1;
+    parwrk(c).LINLEN = 100;   // as the WIDTH command does, without SAVPAR
+    parwrk(c).TERSEO = 1;
     EXPECT_EQ(put(), 0);
     EXPECT_EQ(slurp(b / "TAVRO.CNF"), kHead + "LINLEN=  100\r\nTERSEO=  1\r\n");
 }
@@ -258,14 +259,14 @@ TEST_F(Config, NameIsCaseSensitive) {
     int32_t found = -1, errs = -1;
     GETCONFIG(c, a.c_str(), b.c_str(), maxlen, found, errs);
     EXPECT_EQ(found, 0);
-    EXPECT_EQ(c.LINLEN, 76);
+    EXPECT_EQ(parwrk(c).LINLEN, 76);
 }
 
 TEST_F(Config, HandOverGivesTableAndCurrentValues) {
     CTAVROTolerances t{};
     t.count = 100;
     set("HURDLE", 1, 4.5);
-    c.LINLEN = 90;   // a working change reaches the snapshot
+    parwrk(c).LINLEN = 90;   // a working change reaches the snapshot
     RETTOLS(c, t.count, t.type, t.fvalue, t.fdefault, t.flower, t.fupper, t.ivalue, t.idefault,
             t.ilower, t.iupper);
     EXPECT_EQ(t.count, NPARMS);
@@ -313,26 +314,26 @@ TEST_F(Config, TakeBackKeepsValuesWithinBounds) {
     t.count = 200;             // more than the table holds
     t.ivalue[95] = 5;
     RECTOLS(c, t.count, t.fvalue, t.ivalue);
-    EXPECT_EQ(c.LINLEN, 200);
-    EXPECT_EQ(c.WNLINE, 200);
-    EXPECT_EQ(c.ITRLIM, 0);
-    EXPECT_EQ(c.TIMLIM, 2147483640);
-    EXPECT_EQ(c.RELINT, 1.0f);
-    EXPECT_EQ(c.ILFTOL, 0.0f);
-    EXPECT_EQ(c.FLFTOL, 1e-7f);
-    EXPECT_EQ(c.GLBVBD, 1e30f);
-    EXPECT_EQ(c.HURDLF, 1);
-    EXPECT_EQ(c.HURDLE, -2.5f);
-    EXPECT_EQ(c.TERSEO, 1);
+    EXPECT_EQ(parwrk(c).LINLEN, 200);
+    EXPECT_EQ(parwrk(c).WNLINE, 200);
+    EXPECT_EQ(parwrk(c).ITRLIM, 0);
+    EXPECT_EQ(parwrk(c).TIMLIM, 2147483640);
+    EXPECT_EQ(parwrk(c).RELINT, 1.0f);
+    EXPECT_EQ(parwrk(c).ILFTOL, 0.0f);
+    EXPECT_EQ(parwrk(c).FLFTOL, 1e-7f);
+    EXPECT_EQ(parwrk(c).GLBVBD, 1e30f);
+    EXPECT_EQ(parwrk(c).HURDLF, 1);
+    EXPECT_EQ(parwrk(c).HURDLE, -2.5f);
+    EXPECT_EQ(parwrk(c).TERSEO, 1);
     EXPECT_EQ(c.PARVLI[96], 0);   // unused slots stay 0
 
     int32_t none = -3;
     t.ivalue[22 - 1] = 100;
     RECTOLS(c, none, t.fvalue, t.ivalue);
-    EXPECT_EQ(c.LINLEN, 200);
+    EXPECT_EQ(parwrk(c).LINLEN, 200);
     int32_t some = 22;
     RECTOLS(c, some, t.fvalue, t.ivalue);
-    EXPECT_EQ(c.LINLEN, 100);
+    EXPECT_EQ(parwrk(c).LINLEN, 100);
 }
 
 }  // namespace

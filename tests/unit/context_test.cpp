@@ -4,12 +4,13 @@
 #include <string>
 #include "testhost.h"
 #include "compiler/cmpwork.h"
+#include "core/ctx_params.h"
 
 TEST(Context, WndparamSetsFileFormat) {
     testhost::Engine e;
-    e.ctx->FILFMT = 0;
+    parwrk(*e.ctx).FILFMT = 0;
     WNDPARAM(*e.ctx);
-    EXPECT_EQ(e.ctx->FILFMT, 1);
+    EXPECT_EQ(parwrk(*e.ctx).FILFMT, 1);
 }
 
 TEST(Context, DatabaseLoginKeptAndReturned) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "genfix.h"
 #include "generator/dumps.h"
+#include "core/ctx_params.h"
 #include "core/msgtab.h"
 #include "generator/genmod.h"
 #include "generator/gensta.h"
@@ -78,7 +79,7 @@ TEST_F(GenText, CodeListingLines) {
 TEST_F(GenText, SnapshotsCompareByteForByte) {
     text("MAX = X;");
     int32_t h = 0, n = 0;
-    c.USEQPR = 1; c.GLOBAL = 0; c.LNRISE = 3;
+    parwrk(c).USEQPR = 1; parwrk(c).GLOBAL = 0; parwrk(c).LNRISE = 3;
     SAVTXT(wa, c, h, n);
     EXPECT_EQ(n, 8);
     EXPECT_EQ(c.SNPQPR, 1);
@@ -183,7 +184,7 @@ TEST_F(GenText, DriverSkipsAnUnchangedModel) {
     EXPECT_EQ(GENMOD(wa, c), LFALSE);
     EXPECT_EQ(c.LASTMSG, 5);
     text("MODEL: END");
-    c.MREGEN = 0;
+    parwrk(c).MREGEN = 0;
     c.TRCLVL = 0;
     EXPECT_EQ(GENMOD(wa, c), LTRUE);
     EXPECT_GT(c.HGENSN, 0);
@@ -192,11 +193,11 @@ TEST_F(GenText, DriverSkipsAnUnchangedModel) {
     EXPECT_EQ(GENMOD(wa, c), LTRUE);
     EXPECT_EQ(out(), std::vector<std::string>{"MODELS COMPARE ... SKIPPING MODEL GENERATION..."});
     // a changed setting drops the snapshot; MREGEN 2 always generates
-    c.USEQPR = c.SNPQPR + 1;
+    parwrk(c).USEQPR = c.SNPQPR + 1;
     testhost::reset();
     EXPECT_EQ(GENMOD(wa, c), LTRUE);
     EXPECT_TRUE(saw("BEGIN MODEL GENERATION..."));
-    c.MREGEN = 2;
+    parwrk(c).MREGEN = 2;
     testhost::reset();
     EXPECT_EQ(GENMOD(wa, c), LTRUE);
     EXPECT_FALSE(saw("MODELS COMPARE"));
@@ -222,7 +223,7 @@ const std::vector<std::string> PRODMIX = {
 struct Golden : GenFix {
     int32_t gen(const std::vector<std::string>& lines) {
         load_model(e, lines);
-        c.MREGEN = 2;
+        parwrk(c).MREGEN = 2;
         c.LASTMSG = 0;
         return GENMOD(wa, c);
     }

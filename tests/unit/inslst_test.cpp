@@ -1,6 +1,7 @@
 // The instruction list's append and reserve services, its release, and the trace dumps.
 #include <algorithm>
 #include "sclfix.h"
+#include "core/ctx_params.h"
 
 // The number table starts at 1024 entries and doubles; the list reserves by its own rule. Both
 // storage forms behave alike.
@@ -56,10 +57,10 @@ TEST_F(SclFix, DumpOfObjectiveAndDummyRow) {
     load(a);
     generate();
     ASSERT_EQ(scalarize(), 0);
-    int32_t keep = c.LINLEN;
+    int32_t keep = parwrk(c).LINLEN;
     testhost::reset();
     DMPSCL(wa, c);
-    EXPECT_EQ(c.LINLEN, keep);
+    EXPECT_EQ(parwrk(c).LINLEN, keep);
     auto raw = after(" OBJECTIVE ROW:");
     ASSERT_GE(raw.size(), 9u);
     EXPECT_EQ(raw[0], "          1)          1063");

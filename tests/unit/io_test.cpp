@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "core/ctx_params.h"
 #include "core/io.h"
 #include "core/streams.h"
 #include "testhost.h"
@@ -28,8 +29,8 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        c.LINLEN = 76;
-        c.LENPAG = 0;
+        parwrk(c).LINLEN = 76;
+        parwrk(c).LENPAG = 0;
     }
     void TearDown() override {
         RVRTOUT(c);
@@ -275,7 +276,7 @@ TEST_F(Io, EchoInBatchModeButNeverInSecretMode) {
     int32_t status = 1;
     DVRTOUT(c, out.c_str(), status);
     ASSERT_EQ(status, 0);
-    c.ECHOIN = 1; c.BATFLG = 0;
+    parwrk(c).ECHOIN = 1; c.BATFLG = 0;
     testhost::state().input = {"Sesame"};
     next_command(); read(GLSECTXT);
     RVRTOUT(c);
@@ -387,7 +388,7 @@ TEST_F(Io, PagingWithMore) {
     const Case cases[] = {{20, 0, 20, 0}, {20, 0, 21, 1}, {20, 0, 45, 2}, {20, 1, 45, 0}, {0, 0, 45, 0}};
     for (const Case& k : cases) {
         testhost::reset();
-        c.LENPAG = k.lenpag; c.BATFLG = k.batflg; c.PAGCNT = 0;
+        parwrk(c).LENPAG = k.lenpag; c.BATFLG = k.batflg; c.PAGCNT = 0;
         for (int i = 0; i < k.lines; ++i) WRTLIN(c, c.SCRUNT, "line");
         EXPECT_EQ(testhost::state().more_calls, k.more) << k.lenpag << " " << k.batflg << " " << k.lines;
         EXPECT_EQ(testhost::state().lines.size(), static_cast<size_t>(k.lines));
@@ -405,7 +406,7 @@ TEST_F(Io, LinesAreCutToTheWidthWithoutTrailingBlanks) {
     };
     for (const Case& k : cases) {
         testhost::reset();
-        c.LINLEN = k.linlen;
+        parwrk(c).LINLEN = k.linlen;
         WRTLIN(c, c.SCRUNT, k.in.data(), static_cast<int32_t>(k.in.size()));
         ASSERT_EQ(testhost::state().lines.size(), 1u);
         EXPECT_EQ(testhost::state().lines[0], k.out);
@@ -425,7 +426,7 @@ TEST_F(Io, HostDiversionReceivesTheOutputAndOpensOnlyOnce) {
     DVRTOUT(c, b.c_str(), status);
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists(b));
-    c.LENPAG = 1;
+    parwrk(c).LENPAG = 1;
     WRTLIN(c, c.SCRUNT, "screen line");
     WRTLIN(c, c.OUTUNT, "report line   ");
     RVRTOUT(c);

@@ -53,65 +53,65 @@ TEST_F(Link, StartValues) {
 }
 
 TEST_F(Link, IntegerCodesReadTheirFields) {
-    struct { int32_t code; int32_t TVRTYPE::*fld; } cases[] = {
-        {1, &TVRTYPE::TERSEO}, {3, &TVRTYPE::HURDLF}, {5, &TVRTYPE::NLINES}, {6, &TVRTYPE::NUMCON},
-        {7, &TVRTYPE::TTL}, {8, &TVRTYPE::NINTV}, {14, &TVRTYPE::TRMUNT}, {15, &TVRTYPE::INPUNT},
-        {16, &TVRTYPE::LINLEN}, {24, &TVRTYPE::LENPAG}, {25, &TVRTYPE::SOLSTS},
-        {28, &TVRTYPE::NEXPVR}, {29, &TVRTYPE::TRCLVL}, {31, &TVRTYPE::SC},
-        {34, &TVRTYPE::OROUTE}, {35, &TVRTYPE::STAWIN}, {36, &TVRTYPE::WNLINE},
-        {37, &TVRTYPE::WNTRIM}, {38, &TVRTYPE::ITRLIM}, {39, &TVRTYPE::TIMLIM},
-        {40, &TVRTYPE::NNLROW}, {41, &TVRTYPE::ERRDLG}, {42, &TVRTYPE::OUTUNT},
-        {43, &TVRTYPE::SCRUNT}, {51, &TVRTYPE::NFIXVR}, {60, &TVRTYPE::SCLRLM},
-        {62, &TVRTYPE::SCLRDL}, {63, &TVRTYPE::PRNCLR}, {66, &TVRTYPE::MXMEMB},
-        {67, &TVRTYPE::NVARS}, {68, &TVRTYPE::NROWS},
+    struct { int32_t code; int32_t* fld; } cases[] = {
+        {1, &parwrk(c).TERSEO}, {3, &parwrk(c).HURDLF}, {5, &c.NLINES}, {6, &c.NUMCON},
+        {7, &c.TTL}, {8, &c.NINTV}, {14, &c.TRMUNT}, {15, &c.INPUNT},
+        {16, &parwrk(c).LINLEN}, {24, &parwrk(c).LENPAG}, {25, &c.SOLSTS},
+        {28, &c.NEXPVR}, {29, &c.TRCLVL}, {31, &c.SC},
+        {34, &parwrk(c).OROUTE}, {35, &parwrk(c).STAWIN}, {36, &parwrk(c).WNLINE},
+        {37, &parwrk(c).WNTRIM}, {38, &parwrk(c).ITRLIM}, {39, &parwrk(c).TIMLIM},
+        {40, &c.NNLROW}, {41, &parwrk(c).ERRDLG}, {42, &c.OUTUNT},
+        {43, &c.SCRUNT}, {51, &c.NFIXVR}, {60, &parwrk(c).SCLRLM},
+        {62, &parwrk(c).SCLRDL}, {63, &parwrk(c).PRNCLR}, {66, &parwrk(c).MXMEMB},
+        {67, &c.NVARS}, {68, &c.NROWS},
     };
     int32_t v = 4000;
     for (const auto& k : cases) {
-        c.*k.fld = ++v;
+        *k.fld = ++v;
         EXPECT_EQ(readi(k.code), v) << k.code;
     }
     EXPECT_EQ(readi(10), c.MSIZE - c.MFREEW);
 }
 
 TEST_F(Link, RealCodesReadTheirFields) {
-    struct { int32_t code; float TVRTYPE::*fld; } cases[] = {
-        {2, &TVRTYPE::IPTOLR}, {4, &TVRTYPE::HURDLE}, {17, &TVRTYPE::ILFTOL},
-        {18, &TVRTYPE::FLFTOL}, {19, &TVRTYPE::INFTOL}, {20, &TVRTYPE::FNFTOL},
-        {23, &TVRTYPE::RELINT}, {64, &TVRTYPE::CUTOFF},
+    struct { int32_t code; float* fld; } cases[] = {
+        {2, &parwrk(c).IPTOLR}, {4, &parwrk(c).HURDLE}, {17, &parwrk(c).ILFTOL},
+        {18, &parwrk(c).FLFTOL}, {19, &parwrk(c).INFTOL}, {20, &parwrk(c).FNFTOL},
+        {23, &parwrk(c).RELINT}, {64, &parwrk(c).CUTOFF},
     };
     float v = 0.25f;
     for (const auto& k : cases) {
-        c.*k.fld = (v += 0.125f);
+        *k.fld = (v += 0.125f);
         EXPECT_EQ(readr(k.code), static_cast<double>(v)) << k.code;
     }
 }
 
 TEST_F(Link, SetsStayWithinParameterBounds) {
     seti(16, 80);
-    EXPECT_EQ(c.LINLEN, 80);
+    EXPECT_EQ(parwrk(c).LINLEN, 80);
     seti(16, 500);
-    EXPECT_EQ(c.LINLEN, 200);
+    EXPECT_EQ(parwrk(c).LINLEN, 200);
     seti(16, 0);
-    EXPECT_EQ(c.LINLEN, 64);
+    EXPECT_EQ(parwrk(c).LINLEN, 64);
     seti(3, 7);
-    EXPECT_EQ(c.HURDLF, 1);
+    EXPECT_EQ(parwrk(c).HURDLF, 1);
     seti(38, -4);
-    EXPECT_EQ(c.ITRLIM, 0);
+    EXPECT_EQ(parwrk(c).ITRLIM, 0);
     seti(38, 2147483647);
-    EXPECT_EQ(c.ITRLIM, 2147483640);
+    EXPECT_EQ(parwrk(c).ITRLIM, 2147483640);
     setr(2, 0.1);
     EXPECT_EQ(readr(2), 0.10000000149011612);   // stored as a 4-byte real
     setr(2, 5);
-    EXPECT_EQ(c.IPTOLR, 1.0f);
+    EXPECT_EQ(parwrk(c).IPTOLR, 1.0f);
     setr(17, -1);
-    EXPECT_EQ(c.ILFTOL, 0.0f);
+    EXPECT_EQ(parwrk(c).ILFTOL, 0.0f);
     setr(17, 1e300);
-    EXPECT_EQ(c.ILFTOL, 1e30f);
+    EXPECT_EQ(parwrk(c).ILFTOL, 1e30f);
     setr(18, std::nan(""));
-    EXPECT_EQ(c.FLFTOL, 1e-7f);                 // a NaN changes nothing
+    EXPECT_EQ(parwrk(c).FLFTOL, 1e-7f);                 // a NaN changes nothing
     setr(4, -1e300);                            // the hurdle value has no bounds, but stays finite
-    EXPECT_TRUE(std::isfinite(c.HURDLE));
-    EXPECT_LT(c.HURDLE, -1e29f);
+    EXPECT_TRUE(std::isfinite(parwrk(c).HURDLE));
+    EXPECT_LT(parwrk(c).HURDLE, -1e29f);
     seti(29, 3);
     EXPECT_EQ(c.TRCLVL, 3);
     seti(25, 1);
@@ -123,17 +123,17 @@ TEST_F(Link, ReadOnlyCodesRefuseASet) {
     c.NLINES = 2;
     c.NVARS = 10;
     c.OUTUNT = 3;
-    struct { int32_t code; int32_t TVRTYPE::*fld; } cases[] = {
-        {5, &TVRTYPE::NLINES}, {6, &TVRTYPE::NUMCON}, {7, &TVRTYPE::TTL}, {8, &TVRTYPE::NINTV},
-        {14, &TVRTYPE::TRMUNT}, {15, &TVRTYPE::INPUNT}, {28, &TVRTYPE::NEXPVR},
-        {31, &TVRTYPE::SC}, {40, &TVRTYPE::NNLROW}, {42, &TVRTYPE::OUTUNT},
-        {43, &TVRTYPE::SCRUNT}, {51, &TVRTYPE::NFIXVR}, {67, &TVRTYPE::NVARS},
-        {68, &TVRTYPE::NROWS}, {11, &TVRTYPE::MSIZE},
+    struct { int32_t code; int32_t* fld; } cases[] = {
+        {5, &c.NLINES}, {6, &c.NUMCON}, {7, &c.TTL}, {8, &c.NINTV},
+        {14, &c.TRMUNT}, {15, &c.INPUNT}, {28, &c.NEXPVR},
+        {31, &c.SC}, {40, &c.NNLROW}, {42, &c.OUTUNT},
+        {43, &c.SCRUNT}, {51, &c.NFIXVR}, {67, &c.NVARS},
+        {68, &c.NROWS}, {11, &c.MSIZE},
     };
     for (const auto& k : cases) {
-        const int32_t before = c.*k.fld;
+        const int32_t before = *k.fld;
         seti(k.code, 99);
-        EXPECT_EQ(c.*k.fld, before) << k.code;
+        EXPECT_EQ(*k.fld, before) << k.code;
     }
     // codes 10, 11 and 69 answer whatever the flag; 21, 22 and 65 leave a set request alone
     EXPECT_EQ(seti(11, 99), c.MSIZE);
@@ -176,7 +176,7 @@ TEST_F(Link, ModelTextCodes) {
 TEST_F(Link, NonlinearGlobalFlag) {
     c.NNLVAR = 3;
     EXPECT_EQ(readi(69), 0);
-    c.GLOBAL = 1;
+    parwrk(c).GLOBAL = 1;
     EXPECT_EQ(readi(69), 1);
     c.NNLVAR = 0;
     EXPECT_EQ(readi(69), 0);

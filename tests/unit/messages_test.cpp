@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "testhost.h"
+#include "core/ctx_params.h"
 #include "core/messages.h"
 #include "core/msgtab.h"
 #include "core/numfmt.h"
@@ -65,8 +66,8 @@ struct Messages : ::testing::Test {
     TVRTYPE& c = *e.ctx;
     void SetUp() override {
         testhost::reset();
-        c.ERRDLG = 0;
-        c.LINLEN = 76;
+        parwrk(c).ERRDLG = 0;
+        parwrk(c).LINLEN = 76;
         c.SCRUNT = c.OUTUNT = 0;
         c.MSGOFF = 0;
         c.HIDMOD = 0;
@@ -111,7 +112,7 @@ TEST_F(Messages, HeaderBodyAndEndingWithoutDialog) {
 }
 
 TEST_F(Messages, DialogScreenCopyHasNoHeaderDivertedCopyHas) {
-    c.ERRDLG = 1;
+    parwrk(c).ERRDLG = 1;
     std::string path = ::testing::TempDir() + "msg_divert.txt";
     c.OUTUNT = strm_open(path.c_str(), "w");
     ASSERT_NE(c.OUTUNT, 0);
@@ -185,7 +186,7 @@ TEST_F(Messages, PositionDisplay) {
     for (const Case& k : cases) {
         testhost::reset();
         buffer(k.buf);
-        c.LINLEN = k.linlen;
+        parwrk(c).LINLEN = k.linlen;
         c.LSTMRK = k.before;
         ERRPOS(c, c.SCRUNT, k.pos);
         const Lines& l = testhost::state().lines;
@@ -236,7 +237,7 @@ TEST_F(Messages, Bodies) {
     const Case cases[] = {
         {4, [](TVRTYPE& x) { x.NLINES = 42; },
          {" Valid lines are 1 to    42. Type 'ALL' to reference all lines.", "", ""}},
-        {7, [&](TVRTYPE& x) { setmsgtxt(x, (sixty4 + "GONE").c_str()); x.LINLEN = 120; },
+        {7, [&](TVRTYPE& x) { setmsgtxt(x, (sixty4 + "GONE").c_str()); parwrk(x).LINLEN = 120; },
          {" Unable to open file: " + sixty4, "", ""}},
         {13, [](TVRTYPE& x) { setmsgnam(x, "SHEET!A1:B2"); },
          {"  A specified spreadsheet range was not found.", "     SHEET!A1:B2", "", ""}},
@@ -304,7 +305,7 @@ TEST_F(Messages, Bodies) {
     };
     for (const Case& k : cases) {
         SetUp();
-        c.ERRDLG = 1;
+        parwrk(c).ERRDLG = 1;
         k.set(c);
         EXPECT_EQ(say(k.n), k.body) << k.n;
     }

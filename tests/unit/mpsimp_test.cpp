@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/mpsimp.h"
 #include "solve/solver.h"
+#include "core/ctx_params.h"
 
 TEST(MpsImport, NumberTexts) {
     struct Case { double x; const char* text; };
@@ -50,7 +51,7 @@ std::string model(testhost::Engine& e) {
 TEST(MpsImport, StatusesOfTheExport) {
     testhost::reset();
     testhost::Engine e;
-    e.ctx->ERRDLG = 0;   // message headers on the screen
+    parwrk(*e.ctx).ERRDLG = 0;   // message headers on the screen
     const char* good = "mpsimp_test_good.mps";
     const char* bad = "mpsimp_test_bad.mps";
     std::FILE* f = std::fopen(good, "w");

@@ -60,7 +60,7 @@ struct Params : ScreenEngine {
 TEST_F(Params, EveryDefaultReachesBothCopies) {
     DEFPAR(c);
     ASSERT_LE(std::size(kParams), static_cast<size_t>(NPARMS));
-    CtxParams& p = c;
+    CtxParams& p = parwrk(c);
     for (const Expect& x : kParams) {
         SCOPED_TRACE(x.key);
         EXPECT_EQ(FNDPAR(c, x.key, 6), x.n);
@@ -73,7 +73,7 @@ TEST_F(Params, EveryDefaultReachesBothCopies) {
             EXPECT_EQ(p.*x.rfld, static_cast<float>(x.def));
         }
     }
-    EXPECT_EQ(c.HURDLF, 0);
+    EXPECT_EQ(parwrk(c).HURDLF, 0);
     for (int k = NPARMS + 1; k <= NPARSL; ++k) {
         EXPECT_EQ(c.PARVLI[k], 0);
         EXPECT_EQ(c.PARVLR[k], 0.0f);
@@ -81,7 +81,7 @@ TEST_F(Params, EveryDefaultReachesBothCopies) {
 }
 
 TEST_F(Params, SaveAndLoadCopyEveryWorkingField) {
-    CtxParams& p = c;
+    CtxParams& p = parwrk(c);
     // distinct values in every working field, then SAVPAR, clear the fields, LODPAR
     for (const Expect& x : kParams) {
         if (x.ifld) p.*x.ifld = 1000 + x.n;
@@ -102,9 +102,9 @@ TEST_F(Params, SaveAndLoadCopyEveryWorkingField) {
     DEFPAR(c);
     SAVPAR(c);
     LODPAR(c);
-    EXPECT_EQ(c.LINLEN, 76);
-    EXPECT_EQ(c.ILFTOL, 3e-6f);
-    EXPECT_EQ(c.HURDLF, 0);
+    EXPECT_EQ(parwrk(c).LINLEN, 76);
+    EXPECT_EQ(parwrk(c).ILFTOL, 3e-6f);
+    EXPECT_EQ(parwrk(c).HURDLF, 0);
 }
 
 TEST_F(Params, FindsKeywordsExactly) {
@@ -158,25 +158,25 @@ TEST_F(Params, SetChecksTheRangeOfEachType) {
 
 TEST_F(Params, SetLoadsTheWorkingFields) {
     EXPECT_EQ(set("LINLEN", 80, 0), 0);
-    EXPECT_EQ(c.LINLEN, 80);
+    EXPECT_EQ(parwrk(c).LINLEN, 80);
     EXPECT_EQ(set("FLFTOL", 0, 0.1), 0);
-    EXPECT_EQ(c.FLFTOL, 0.1f);                       // kept as a 4-byte real
+    EXPECT_EQ(parwrk(c).FLFTOL, 0.1f);                       // kept as a 4-byte real
     EXPECT_EQ(static_cast<double>(c.PARVLR[2]), static_cast<double>(0.1f));
     EXPECT_EQ(set("HURDLE", 1, -3), 0);
-    EXPECT_EQ(c.HURDLF, 1);
-    EXPECT_EQ(c.HURDLE, -3.0f);
+    EXPECT_EQ(parwrk(c).HURDLF, 1);
+    EXPECT_EQ(parwrk(c).HURDLE, -3.0f);
     EXPECT_EQ(set("HURDLE", 1, 1e300), 0);           // unbounded, yet a finite 4-byte real
-    EXPECT_TRUE(std::isfinite(c.HURDLE));
+    EXPECT_TRUE(std::isfinite(parwrk(c).HURDLE));
 }
 
 TEST_F(Params, SetUndoesUnsavedWorkingChanges) {
-    c.TERSEO = 1;                  // as the TERSE command does
+    parwrk(c).TERSEO = 1;                  // as the TERSE command does
     EXPECT_EQ(set("LINLEN", 80, 0), 0);
-    EXPECT_EQ(c.TERSEO, 0);
-    c.TERSEO = 1;
+    EXPECT_EQ(parwrk(c).TERSEO, 0);
+    parwrk(c).TERSEO = 1;
     SAVPAR(c);
     EXPECT_EQ(set("LINLEN", 90, 0), 0);
-    EXPECT_EQ(c.TERSEO, 1);
+    EXPECT_EQ(parwrk(c).TERSEO, 1);
 }
 
 TEST_F(Params, DefaultRestoresEverything) {
@@ -184,11 +184,11 @@ TEST_F(Params, DefaultRestoresEverything) {
     set("HURDLE", 1, 12.5);
     set("ILFTOL", 0, 0.5);
     EXPECT_EQ(set("DEFAULT", 0, 0), 0);   // only the first six characters count
-    EXPECT_EQ(c.LINLEN, 76);
-    EXPECT_EQ(c.HURDLF, 0);
-    EXPECT_EQ(c.HURDLE, 0.0f);
-    EXPECT_EQ(c.ILFTOL, 3e-6f);
-    EXPECT_EQ(c.ERRDLG, 1);
+    EXPECT_EQ(parwrk(c).LINLEN, 76);
+    EXPECT_EQ(parwrk(c).HURDLF, 0);
+    EXPECT_EQ(parwrk(c).HURDLE, 0.0f);
+    EXPECT_EQ(parwrk(c).ILFTOL, 3e-6f);
+    EXPECT_EQ(parwrk(c).ERRDLG, 1);
     EXPECT_TRUE(messages().empty());
 }
 

@@ -264,11 +264,12 @@ TEST_F(SclFix, FailingRowStopsTheScalarisation) {
 // again from the generated tables (the driver hands its own to the solver and releases it).
 #include "generator/genmod.h"
 #include "modeltext_fixture.h"
+#include "core/ctx_params.h"
 
 struct TextModel : SclFix {
     int32_t gen(const std::vector<std::string>& lines) {
         load_model(e, lines);
-        c.MREGEN = 2;
+        parwrk(c).MREGEN = 2;
         if (GENMOD(wa, c) != LTRUE) return -1;
         return scalarize();
     }
@@ -367,7 +368,7 @@ TEST_F(TextModel, ColumnTypesDummyRowAndObjective) {
 // At trace level 1 the driver prints the list it built.
 TEST_F(TextModel, TraceLevelOnePrintsTheList) {
     load_model(e, {"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "@BND(0, X, 3);", "END"});
-    c.MREGEN = 2;
+    parwrk(c).MREGEN = 2;
     c.TRCLVL = 1;
     ASSERT_EQ(GENMOD(wa, c), LTRUE);
     EXPECT_TRUE(saw(" *** OBJECTIVE FUNCTION SCALAR LIST ***"));

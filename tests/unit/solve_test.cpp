@@ -9,6 +9,7 @@
 #include "perva.h"
 #include "model/names.h"
 #include "compiler/reset.h"
+#include "core/ctx_params.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/workarray.h"
@@ -270,12 +271,13 @@ TEST(SolveDriver, StoppedMipReportsItsPoint) {
     std::vector<std::string> v;
     for (size_t j = 0; j < w.size(); ++j) v.push_back("X" + std::to_string(j + 1));
     SolveModel m(v, {{2, p, 0}, {1, w, 41.5}}, std::vector<char>(w.size(), 'B'));
-    m.c.ITRLIM = 1;
-    m.c.HEURIS = 0;
-    m.c.CUTAPP = 0;
-    m.c.PRBLVL = 1;
-    for (int32_t* cut : {&m.c.GUBCTS, &m.c.FLWCTS, &m.c.LFTCTS, &m.c.PLOCTS, &m.c.DISCTS, &m.c.KNPCTS,
-                         &m.c.LATCTS, &m.c.GOMCTS, &m.c.COFCTS, &m.c.GCDCTS, &m.c.OBJCTS, &m.c.BASCTS})
+    CtxParams& par = parwrk(m.c);
+    par.ITRLIM = 1;
+    par.HEURIS = 0;
+    par.CUTAPP = 0;
+    par.PRBLVL = 1;
+    for (int32_t* cut : {&par.GUBCTS, &par.FLWCTS, &par.LFTCTS, &par.PLOCTS, &par.DISCTS, &par.KNPCTS,
+                         &par.LATCTS, &par.GOMCTS, &par.COFCTS, &par.GCDCTS, &par.OBJCTS, &par.BASCTS})
         *cut = 0;
     std::string out = join(m.go());
     EXPECT_NE(out.find(" The solver was interrupted prior to completion."), std::string::npos) << out;
@@ -333,8 +335,8 @@ TEST(SolveDriver, ReportForms) {
     m->go();
     for (const Case& k : cases) {
         testhost::state().lines.clear();
-        m->c.DUALCO = k.dualco;
-        m->c.LINLEN = k.linlen;
+        parwrk(m->c).DUALCO = k.dualco;
+        parwrk(m->c).LINLEN = k.linlen;
         int32_t full = k.full, hl = static_cast<int32_t>(std::strlen(k.header)), pl = static_cast<int32_t>(std::strlen(k.pattern));
         OUTSOL(m->wa, m->c, full, k.header, hl, hl, k.pattern, pl, pl);
         EXPECT_EQ(join(testhost::state().lines), k.expected) << k.what;
@@ -382,15 +384,16 @@ TEST(SolveDriver, RowAndColumnNames) {
 TEST(SolveDriver, ParametersReachTheLibrary) {
     std::unique_ptr<SolveModel> m(productmix());
     TVRTYPE& c = m->c;
-    c.ITRLIM = 0;
-    c.TIMLIM = 0;
-    c.PRBLVL = 4;
-    c.HURDLF = 1;
-    c.HURDLE = 7.5f;
-    c.HUMNTM = 3;
-    c.DECOMP = 1;
-    for (int32_t* cut : {&c.GUBCTS, &c.FLWCTS, &c.LFTCTS, &c.PLOCTS, &c.DISCTS, &c.KNPCTS, &c.LATCTS,
-                         &c.GOMCTS, &c.COFCTS, &c.GCDCTS, &c.OBJCTS, &c.BASCTS})
+    CtxParams& par = parwrk(c);
+    par.ITRLIM = 0;
+    par.TIMLIM = 0;
+    par.PRBLVL = 4;
+    par.HURDLF = 1;
+    par.HURDLE = 7.5f;
+    par.HUMNTM = 3;
+    par.DECOMP = 1;
+    for (int32_t* cut : {&par.GUBCTS, &par.FLWCTS, &par.LFTCTS, &par.PLOCTS, &par.DISCTS, &par.KNPCTS, &par.LATCTS,
+                         &par.GOMCTS, &par.COFCTS, &par.GCDCTS, &par.OBJCTS, &par.BASCTS})
         *cut = 1;
     SETSLVPAR(c);
     auto geti = [&](int id) { int v = -99; PVgetModelIntParameterT(c, id, v); return v; };

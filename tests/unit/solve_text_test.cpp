@@ -11,6 +11,7 @@
 #include "perva.h"
 #include "model/scalar_model.h"
 #include "solve/solver.h"
+#include "core/ctx_params.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(SolveText, ModelFilesReadBackAsTheSameModel) {
     std::string mps = (dir / "pm.mps").string(), gen = (dir / "gen.mps").string();
     SolveText t(PRODMIX);
     ASSERT_EQ(t.run(SMSMPS, mps.c_str()), LTRUE);
-    t.c.RCMPSN = 1;
+    parwrk(t.c).RCMPSN = 1;
     ASSERT_EQ(t.run(SMSMPS, gen.c_str()), LTRUE);
     EXPECT_EQ(objective(mps.c_str(), true), 2050.0);
     EXPECT_EQ(objective(gen.c_str(), true), 2050.0);
@@ -92,7 +93,7 @@ TEST(SolveText, TraceLeavesDebugCopies) {
 // DUALCO 0: no reduced costs or dual prices, no second column; the objective row keeps its 1.
 TEST(SolveText, NoDualComputations) {
     SolveText t({"MAX = 20 * X + 30 * Y;", "X <= 50;", "X + 2 * Y <= 120;", "END"});
-    t.c.DUALCO = 0;
+    parwrk(t.c).DUALCO = 0;
     t.run(SMGO);
     EXPECT_EQ(t.out().find("Dual Price"), std::string::npos) << t.out();
     EXPECT_EQ(t.c.DUALAV, LFALSE);
@@ -177,7 +178,7 @@ TEST(SolveText, InterruptWhileFixedRowsArePriced) {
     int whole = 0, before = 0;
     {
         SolveText t(model);
-        t.c.TERSEO = 1;
+        parwrk(t.c).TERSEO = 1;
         ASSERT_EQ(t.run(SMGO), LTRUE);
         ASSERT_NE(t.out().find("Global optimal"), std::string::npos) << t.out();
         EXPECT_EQ(t.c.DUALAV, LTRUE);
@@ -187,7 +188,7 @@ TEST(SolveText, InterruptWhileFixedRowsArePriced) {
     ASSERT_GE(before, 0);
     ASSERT_GE(whole - before, 3);   // the step polls at least twice, and the solve's closing once
     SolveText t(model);
-    t.c.TERSEO = 1;
+    parwrk(t.c).TERSEO = 1;
     testhost::state().interrupt_pane = "Computing duals ...";
     testhost::state().interrupt_pane_after = 2;
     ASSERT_EQ(t.run(SMGO), LTRUE);

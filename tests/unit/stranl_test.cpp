@@ -7,6 +7,7 @@
 #include "model/settab.h"
 #include "generator/genmod.h"
 #include "generator/stranl.h"
+#include "core/ctx_params.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ struct Analysed : GenFix {
     // Generates the model; SUBOUT on unless asked otherwise.
     int32_t gen(const std::vector<std::string>& lines, int32_t subout = 1) {
         load_model(e, lines);
-        c.MREGEN = 2;
-        c.SUBOUT = subout;
+        parwrk(c).MREGEN = 2;
+        parwrk(c).SUBOUT = subout;
         c.LASTMSG = 0;
         return GENMOD(wa, c);
     }
