@@ -352,6 +352,72 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
   }
 }
 
+
+// vanishingSlopes - per row asked about (ask, curved rows), true where the row's slope at x is
+// not told apart from none by the tolerance the row is met to (tol, its feasibility tolerance
+// times the size of its terms): in every column where it has a slope, a move of one column
+// within its bounds whose change of the row stays within tol cancels that slope through the
+// row's second derivatives ((X - 1)^2 + (Y - 2)^2 <= 0 near (1, 2), whose slopes there are
+// whatever the solve's last step left). A multiplier of such a row that balances the
+// objective's slope is of the size of that rounding, not a price: where the row's slope
+// vanishes at the point no bounded multiplier need exist. False for every row where the
+// second derivatives cannot be evaluated (the check that follows fails the point then).
+std::vector<char> vanishingSlopes(pvModelRec& m, NlpRows& rows, const double* x, const Slopes& sl,
+                                  const std::vector<double>& tol, const std::vector<char>& ask) {
+  const int n = m.n, M = m.m;
+  std::vector<char> out(M, 0);
+  if (std::none_of(ask.begin(), ask.end(), [](char c) { return c != 0; })) return out;
+  const int nnzH = rows.nnzHess();
+  std::vector<std::vector<int>> entries(M);  // each row's places in the slopes
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (ask[sl.ir[k]]) entries[sl.ir[k]].push_back((int)k);
+  std::vector<double> w(M, 0.0), hv(nnzH), a(n, 0.0), diag(n, 0.0);
+  std::vector<std::vector<std::pair<int, double>>> cross(n);
+  for (int i = 0; i < M; ++i) {
+    if (!ask[i] || !rows.curved(i)) continue;
+    w[i] = 1;
+    const int err = rows.hessian(x, 0.0, w.data(), hv.data());
+    w[i] = 0;
+    if (err) continue;
+    std::vector<int> touched;
+    for (int k : entries[i]) a[sl.jc[k]] += sl.jac[k];
+    for (int k = 0; k < nnzH; ++k) {
+      if (hv[k] == 0 || !std::isfinite(hv[k])) continue;
+      const int p = sl.hr[k], q = sl.hc[k];
+      if (p == q) {
+        diag[p] += hv[k];
+      } else {
+        cross[p].push_back({q, hv[k]});
+        cross[q].push_back({p, hv[k]});
+      }
+      touched.push_back(p);
+      touched.push_back(q);
+    }
+    // cancels - a move of column k by d stays within the bounds and changes the row by no more
+    // than tol
+    auto cancels = [&](int k, double d) {
+      const double y = x[k] + d;
+      return std::isfinite(d) && y >= m.lb[k] && y <= m.ub[k] &&
+             std::fabs(a[k] * d + 0.5 * diag[k] * d * d) <= tol[i];
+    };
+    bool all = true;
+    for (int e : entries[i]) {
+      const int j = sl.jc[e];
+      if (a[j] == 0) continue;
+      bool gone = diag[j] != 0 && cancels(j, -a[j] / diag[j]);
+      for (size_t c = 0; c < cross[j].size() && !gone; ++c)
+        gone = cancels(cross[j][c].first, -a[j] / cross[j][c].second);
+      if (!gone) {
+        all = false;
+        break;
+      }
+    }
+    out[i] = all;
+    for (int k : entries[i]) a[sl.jc[k]] = 0;
+    for (int j : touched) diag[j] = 0, cross[j].clear();
+  }
+  return out;
+}
 }  // namespace
 
 void finiteCurves(std::vector<double>& hv) {
@@ -454,8 +520,20 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> v(M);
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
-  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
   std::vector<double> rowTerms = sl.terms(M, x.data()), red(n), s(n);
+  // a row whose slope vanishes within its tolerance at the point balances nothing
+  {
+    std::vector<double> tol(M);
+    std::vector<char> ask(M, 0);
+    for (int i = 0; i < M; ++i) {
+      tol[i] = feasTol * std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
+      ask[i] = lam[i] != 0 && rows.curved(i);
+    }
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, tol, ask);
+    for (int i = 0; i < M; ++i)
+      if (none[i]) lam[i] = 0;
+  }
+  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
   double gap = 0;
   for (int i = 0; i < M; ++i) {
     double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
@@ -542,6 +620,25 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double>& x = r.x;
   std::vector<char> atRow;
   if (!onBounds(m, rows, r, atRow)) return false;
+  {
+    // a row whose slope vanishes within its tolerance at the point takes no multiplier
+    // (vanishingSlopes): the check would refuse one
+    const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+    Slopes sl;
+    if (!sl.at(m, rows, x.data())) return false;
+    std::vector<double> terms = sl.terms(M, x.data()), tol(M, 0.0);
+    std::vector<char> ask(M, 0);
+    for (int i = 0; i < M; ++i) {
+      double v;
+      if (!atRow[i] || !rows.curved(i)) continue;
+      if (rows.value(i, x.data(), &v)) return false;
+      tol[i] = feasTol * std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
+      ask[i] = 1;
+    }
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, tol, ask);
+    for (int i = 0; i < M; ++i)
+      if (none[i]) atRow[i] = 0;
+  }
   const int nnzJ = rows.nnzJac();
   std::vector<int> ir(nnzJ), jc(nnzJ);
   std::vector<double> jac(nnzJ), g(n), big(n, 0.0);
