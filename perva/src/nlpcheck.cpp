@@ -493,6 +493,14 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   double big = 0;
   for (int k = 0; k < nnzH; ++k)
     if (col[hr[k]] >= 0 && col[hc[k]] >= 0) big = std::max(big, std::fabs(hv[k]));
+  if (big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big)) return true;
+  // no curvature that counts among the free columns (the objective leaves them alone and the
+  // held rows' multipliers have all but vanished): where the objective has no slope along the
+  // held rows either, a ridge of any size gives the least step onto them, and the rows'
+  // slopes set its scale
+  big = 0;
+  for (int k = 0; k < nnzJ; ++k)
+    if (kept[ir[k]] && col[jc[k]] >= 0) big = std::max(big, std::fabs(jac[k]));
   return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
