@@ -353,17 +353,20 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
 }
 
 
-// vanishingSlopes - per row asked about (ask, curved rows), true where the row's slope at x is
-// not told apart from none by the tolerance the row is met to (tol, its feasibility tolerance
-// times the size of its terms): in every column where it has a slope, a move of one column
-// within its bounds whose change of the row stays within tol cancels that slope through the
-// row's second derivatives ((X - 1)^2 + (Y - 2)^2 <= 0 near (1, 2), whose slopes there are
-// whatever the solve's last step left). A multiplier of such a row that balances the
-// objective's slope is of the size of that rounding, not a price: where the row's slope
-// vanishes at the point no bounded multiplier need exist. False for every row where the
-// second derivatives cannot be evaluated (the check that follows fails the point then).
+// vanishingSlopes - per row asked about (ask, curved rows; v their values at x, terms the
+// sizes of their slopes' terms there), true where the row's slope at x is not told apart from
+// none: in every column where it has a slope, a move of one column within its bounds cancels
+// that slope through the row's second derivatives and leaves the row no further from its side
+// than it is at x, or than the rounding of its terms (those of its slopes and of its second
+// derivatives at x). Such a row ((X - 1)^2 + (Y - 2)^2 <= 0 near (1, 2), whose slopes there are
+// whatever the solve's last step left) has no multiplier bounded against the objective's
+// slope: one that balances it with the row's leftover slope is of the size of that rounding,
+// not a price. (A row whose side lies a little off such a point, @SQRT of the side away, has
+// its slopes there, and its price.) False for every row whose second derivatives cannot be
+// evaluated (the check that follows fails the point then).
 std::vector<char> vanishingSlopes(pvModelRec& m, NlpRows& rows, const double* x, const Slopes& sl,
-                                  const std::vector<double>& tol, const std::vector<char>& ask) {
+                                  const std::vector<double>& v, const std::vector<double>& terms,
+                                  const std::vector<char>& ask) {
   const int n = m.n, M = m.m;
   std::vector<char> out(M, 0);
   if (std::none_of(ask.begin(), ask.end(), [](char c) { return c != 0; })) return out;
@@ -380,25 +383,31 @@ std::vector<char> vanishingSlopes(pvModelRec& m, NlpRows& rows, const double* x,
     w[i] = 0;
     if (err) continue;
     std::vector<int> touched;
+    double curved = 0;  // the size of the row's second-order terms at x
     for (int k : entries[i]) a[sl.jc[k]] += sl.jac[k];
     for (int k = 0; k < nnzH; ++k) {
       if (hv[k] == 0 || !std::isfinite(hv[k])) continue;
       const int p = sl.hr[k], q = sl.hc[k];
       if (p == q) {
         diag[p] += hv[k];
+        curved += 0.5 * std::fabs(hv[k] * x[p] * x[p]);
       } else {
         cross[p].push_back({q, hv[k]});
         cross[q].push_back({p, hv[k]});
+        curved += std::fabs(hv[k] * x[p] * x[q]);
       }
       touched.push_back(p);
       touched.push_back(q);
     }
-    // cancels - a move of column k by d stays within the bounds and changes the row by no more
-    // than tol
+    const double off = v[i] - m.rhs[i];
+    const double room = std::max(std::fabs(off), 64 * DBL_EPSILON *
+                                                     std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), terms[i], curved}));
+    // cancels - a move of column k by d stays within the bounds and leaves the row within room
+    // of its side
     auto cancels = [&](int k, double d) {
       const double y = x[k] + d;
       return std::isfinite(d) && y >= m.lb[k] && y <= m.ub[k] &&
-             std::fabs(a[k] * d + 0.5 * diag[k] * d * d) <= tol[i];
+             std::fabs(off + a[k] * d + 0.5 * diag[k] * d * d) <= room;
     };
     bool all = true;
     for (int e : entries[i]) {
@@ -531,13 +540,9 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> rowTerms = sl.terms(M, x.data()), red(n), s(n);
   // a row whose slope vanishes within its tolerance at the point balances nothing
   {
-    std::vector<double> tol(M);
     std::vector<char> ask(M, 0);
-    for (int i = 0; i < M; ++i) {
-      tol[i] = feasTol * std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
-      ask[i] = lam[i] != 0 && rows.curved(i);
-    }
-    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, tol, ask);
+    for (int i = 0; i < M; ++i) ask[i] = lam[i] != 0 && rows.curved(i);
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, v, rowTerms, ask);
     for (int i = 0; i < M; ++i)
       if (none[i]) lam[i] = 0;
   }
@@ -631,19 +636,16 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   {
     // a row whose slope vanishes within its tolerance at the point takes no multiplier
     // (vanishingSlopes): the check would refuse one
-    const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
     Slopes sl;
     if (!sl.at(m, rows, x.data())) return false;
-    std::vector<double> terms = sl.terms(M, x.data()), tol(M, 0.0);
+    std::vector<double> terms = sl.terms(M, x.data()), v(M, 0.0);
     std::vector<char> ask(M, 0);
     for (int i = 0; i < M; ++i) {
-      double v;
       if (!atRow[i] || !rows.curved(i)) continue;
-      if (rows.value(i, x.data(), &v)) return false;
-      tol[i] = feasTol * std::max({std::fabs(m.rhs[i]), std::fabs(v), terms[i]});
+      if (rows.value(i, x.data(), &v[i])) return false;
       ask[i] = 1;
     }
-    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, tol, ask);
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, v, terms, ask);
     for (int i = 0; i < M; ++i)
       if (none[i]) atRow[i] = 0;
   }
