@@ -118,7 +118,7 @@ void keepIncumbent(pvModelRec& m, const double* x, double obj) {
 void clearSolution(pvModelRec& m) {
   m.status = m.mipstatus = PVSTATUS_UNLOADED;
   m.stopAsked = false;
-  m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = false;
+  m.havePoint = m.haveDual = m.haveMip = m.mipSolved = m.mipDualDone = m.mipDualOk = false;
   release(m.x, m.slack, m.dual, m.rc, m.mipx, m.mipdual, m.miprc, m.nlpLambda);
   m.objval = m.mipobj = m.infeas = 0;
   m.simIter = m.barIter = m.mipSimIter = m.mipNodes = m.mipActive = 0;

@@ -764,6 +764,8 @@ class GlobalSearch {
       if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
     bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
     const bool checked = polished && p.optimum && finishLocal(p);
+    // multipliers are reported only where they passed the check
+    p.optimum = checked;
     auto close = [&](const LocalPoint& q) {
       return m.sense * q.f <= ffrom + tolOf(ffrom) && (!proven || lb >= m.sense * q.f - tolOf(m.sense * q.f));
     };
@@ -779,7 +781,7 @@ class GlobalSearch {
     polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
     if (polished) keepLocal(m, rows, p);
     else if (incumbent) keepPoint(best);
-    else keepLocal(m, rows, near);
+    else keepLocal(m, rows, checkedOnly(near));
     // only an incumbent the search proved is a global optimum; any other point is a local one
     int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
     // a point on the search's limit of a column without a bound of its own: the objective
@@ -807,16 +809,33 @@ class GlobalSearch {
   // local solves finish theirs (polishPoint, then polishActive), where that passes the check of
   // an optimum: the interior-point method ends a little inside its bounds. The active set is
   // tried also where the single step finds no point that passes (a loose point may fail the
-  // check that its finish passes). True where the finished point passes.
+  // check that its finish passes); where neither finish passes, the point as the solve left it
+  // with the multipliers the check keeps, where it passes. True where the point kept passes:
+  // its multipliers are then checked ones.
   bool finishLocal(LocalPoint& p) {
     NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
+    NlpPoint asLeft = q;
     double f;
     const bool moved = polishPoint(m, rows, q);
-    if (!polishActive(m, rows, q) && !moved) return false;
+    if (!polishActive(m, rows, q) && !moved) {
+      if (!kktHolds(m, rows, asLeft)) return false;
+      q = std::move(asLeft);
+    }
     if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return false;
     p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
     p.f = f;
     return true;
+  }
+
+  // checkedOnly - p with the multipliers that pass the check of an optimum at its point
+  // (kktHolds), or as no optimum where they do not: a solve's own claim is no check.
+  LocalPoint checkedOnly(LocalPoint p) {
+    NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
+    double f;
+    p.optimum = p.optimum && kktHolds(m, rows, q) && !rows.value(M, q.x.data(), &f) && std::isfinite(f);
+    if (p.optimum)
+      p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam), p.f = f;
+    return p;
   }
 
   // finishedIncumbent - in a model convex on the root box whose rows that hold at the

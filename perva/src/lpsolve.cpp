@@ -180,6 +180,7 @@ void fixedLp(pvModelRec& m) {
   }
   std::vector<double> x, slack;
   storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
+  m.mipDualOk = true;
   m.mipDualDone = true;
 }
 

@@ -140,6 +140,7 @@ struct pvModelRec {
   std::vector<double> mipx;
   double mipobj = 0;
   bool mipDualDone = false;
+  bool mipDualOk = false;    // the duals of the fixed-integer solve passed their check
   std::vector<double> mipdual, miprc;
   double infeas = 0;
   int simIter = 0, barIter = 0, mipSimIter = 0, mipNodes = 0, mipActive = 0;

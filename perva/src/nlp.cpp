@@ -1790,6 +1790,15 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     } else {
       top = grade(m, rows, best, false);
     }
+  } else if (top.outcome == OPTIMUM && !best.certified) {
+    // a solve stopped or out of time has no room for a second one: a start whose optimum passed
+    // its check stands in, else the best start counts by its point alone
+    if (sure.certified) {
+      best = std::move(sure);
+      top = topSure;
+    } else {
+      top = grade(m, rows, best, false);
+    }
   }
   if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
       best.ret != Ipopt::OUT_OF_MEMORY)
@@ -1844,21 +1853,30 @@ void fixedNlp(pvModelRec& m) {
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = std::round(m.mipx[j]);
   LocalResult r;
+  bool checked = false;
   try {
     NlpRows rows(m);
     int iter = m.nlpIter;
     runLocal(m, rows, m.mipx, r, Clock::time_point::max(), PVLOC_MIP);
     m.nlpIter = iter;
+    // the multipliers are the incumbent's only where they pass the check of an optimum at its
+    // own point: the solve's, else ones worked out there
+    if (r.havePoint && (int)m.mipx.size() == m.n) {
+      r.x = m.mipx;
+      checked = kktHolds(m, rows, r) || optimumAt(m, rows, r);
+    }
   } catch (...) {
     r = LocalResult{};
+    checked = false;
   }
   m.lb = lb;
   m.ub = ub;
   m.mipdual.assign(m.m, 0.0);
   m.miprc.assign(m.n, 0.0);
-  if (isOptimum(r)) {
+  if (checked) {
     for (int i = 0; i < m.m; ++i) m.mipdual[i] = -m.sense * r.lam[i];
     for (int j = 0; j < m.n; ++j) m.miprc[j] = m.sense * (r.zl[j] - r.zu[j]);
   }
+  m.mipDualOk = checked;
   m.mipDualDone = true;
 }

@@ -352,6 +352,81 @@ void independentRows(int M, const std::vector<int>& ir, const std::vector<int>& 
   }
 }
 
+
+// vanishingSlopes - per row asked about (ask, curved rows; v their values at x, terms the
+// sizes of their slopes' terms there), true where the row's slope at x is not told apart from
+// none: in every column where it has a slope, a move of one column within its bounds cancels
+// that slope through the row's second derivatives and leaves the row no further from its side
+// than it is at x, or than the rounding of its terms (those of its slopes and of its second
+// derivatives at x). Such a row ((X - 1)^2 + (Y - 2)^2 <= 0 near (1, 2), whose slopes there are
+// whatever the solve's last step left) has no multiplier bounded against the objective's
+// slope: one that balances it with the row's leftover slope is of the size of that rounding,
+// not a price. (A row whose side lies a little off such a point, @SQRT of the side away, has
+// its slopes there, and its price.) False for every row whose second derivatives cannot be
+// evaluated (the check that follows fails the point then).
+std::vector<char> vanishingSlopes(pvModelRec& m, NlpRows& rows, const double* x, const Slopes& sl,
+                                  const std::vector<double>& v, const std::vector<double>& terms,
+                                  const std::vector<char>& ask) {
+  const int n = m.n, M = m.m;
+  std::vector<char> out(M, 0);
+  if (std::none_of(ask.begin(), ask.end(), [](char c) { return c != 0; })) return out;
+  const int nnzH = rows.nnzHess();
+  std::vector<std::vector<int>> entries(M);  // each row's places in the slopes
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (ask[sl.ir[k]]) entries[sl.ir[k]].push_back((int)k);
+  std::vector<double> w(M, 0.0), hv(nnzH), a(n, 0.0), diag(n, 0.0);
+  std::vector<std::vector<std::pair<int, double>>> cross(n);
+  for (int i = 0; i < M; ++i) {
+    if (!ask[i] || !rows.curved(i)) continue;
+    w[i] = 1;
+    const int err = rows.hessian(x, 0.0, w.data(), hv.data());
+    w[i] = 0;
+    if (err) continue;
+    std::vector<int> touched;
+    double curved = 0;  // the size of the row's second-order terms at x
+    for (int k : entries[i]) a[sl.jc[k]] += sl.jac[k];
+    for (int k = 0; k < nnzH; ++k) {
+      if (hv[k] == 0 || !std::isfinite(hv[k])) continue;
+      const int p = sl.hr[k], q = sl.hc[k];
+      if (p == q) {
+        diag[p] += hv[k];
+        curved += 0.5 * std::fabs(hv[k] * x[p] * x[p]);
+      } else {
+        cross[p].push_back({q, hv[k]});
+        cross[q].push_back({p, hv[k]});
+        curved += std::fabs(hv[k] * x[p] * x[q]);
+      }
+      touched.push_back(p);
+      touched.push_back(q);
+    }
+    const double off = v[i] - m.rhs[i];
+    const double room = std::max(std::fabs(off), 64 * DBL_EPSILON *
+                                                     std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), terms[i], curved}));
+    // cancels - a move of column k by d stays within the bounds and leaves the row within room
+    // of its side
+    auto cancels = [&](int k, double d) {
+      const double y = x[k] + d;
+      return std::isfinite(d) && y >= m.lb[k] && y <= m.ub[k] &&
+             std::fabs(off + a[k] * d + 0.5 * diag[k] * d * d) <= room;
+    };
+    bool all = true;
+    for (int e : entries[i]) {
+      const int j = sl.jc[e];
+      if (a[j] == 0) continue;
+      bool gone = diag[j] != 0 && cancels(j, -a[j] / diag[j]);
+      for (size_t c = 0; c < cross[j].size() && !gone; ++c)
+        gone = cancels(cross[j][c].first, -a[j] / cross[j][c].second);
+      if (!gone) {
+        all = false;
+        break;
+      }
+    }
+    out[i] = all;
+    for (int k : entries[i]) a[sl.jc[k]] = 0;
+    for (int j : touched) diag[j] = 0, cross[j].clear();
+  }
+  return out;
+}
 }  // namespace
 
 void finiteCurves(std::vector<double>& hv) {
@@ -427,6 +502,14 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   double big = 0;
   for (int k = 0; k < nnzH; ++k)
     if (col[hr[k]] >= 0 && col[hc[k]] >= 0) big = std::max(big, std::fabs(hv[k]));
+  if (big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big)) return true;
+  // no curvature that counts among the free columns (the objective leaves them alone and the
+  // held rows' multipliers have all but vanished): where the objective has no slope along the
+  // held rows either, a ridge of any size gives the least step onto them, and the rows'
+  // slopes set its scale
+  big = 0;
+  for (int k = 0; k < nnzJ; ++k)
+    if (kept[ir[k]] && col[jc[k]] >= 0) big = std::max(big, std::fabs(jac[k]));
   return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
@@ -454,8 +537,16 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double> v(M);
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
-  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
   std::vector<double> rowTerms = sl.terms(M, x.data()), red(n), s(n);
+  // a row whose slope vanishes within its tolerance at the point balances nothing
+  {
+    std::vector<char> ask(M, 0);
+    for (int i = 0; i < M; ++i) ask[i] = lam[i] != 0 && rows.curved(i);
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, v, rowTerms, ask);
+    for (int i = 0; i < M; ++i)
+      if (none[i]) lam[i] = 0;
+  }
+  // rows: met to the size of their terms; the room each leaves on the side of its multiplier
   double gap = 0;
   for (int i = 0; i < M; ++i) {
     double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
@@ -542,6 +633,22 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   std::vector<double>& x = r.x;
   std::vector<char> atRow;
   if (!onBounds(m, rows, r, atRow)) return false;
+  {
+    // a row whose slope vanishes within its tolerance at the point takes no multiplier
+    // (vanishingSlopes): the check would refuse one
+    Slopes sl;
+    if (!sl.at(m, rows, x.data())) return false;
+    std::vector<double> terms = sl.terms(M, x.data()), v(M, 0.0);
+    std::vector<char> ask(M, 0);
+    for (int i = 0; i < M; ++i) {
+      if (!atRow[i] || !rows.curved(i)) continue;
+      if (rows.value(i, x.data(), &v[i])) return false;
+      ask[i] = 1;
+    }
+    const std::vector<char> none = vanishingSlopes(m, rows, x.data(), sl, v, terms, ask);
+    for (int i = 0; i < M; ++i)
+      if (none[i]) atRow[i] = 0;
+  }
   const int nnzJ = rows.nnzJac();
   std::vector<int> ir(nnzJ), jc(nnzJ);
   std::vector<double> jac(nnzJ), g(n), big(n, 0.0);

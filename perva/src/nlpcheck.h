@@ -21,8 +21,10 @@ struct NlpPoint {
 // model's units against the sizes of its own terms, which makes it blind to the units the
 // solve took: x within its bounds (moved onto them where it ends outside), every row met to
 // the feasibility tolerance (id 206) of the size of its terms, and the objective's slope
-// balanced by the rows' multipliers (those of the wrong sign taken as 0) and the bounds': what
-// is left over on a column with no bound on that side, and what the multipliers gain on the
+// balanced by the rows' multipliers (those of the wrong sign taken as 0, and those of curved
+// rows whose slope vanishes at the point to the rounding of their terms, where no bounded
+// multiplier need exist: vanishingSlopes) and the bounds': what is left over on a column with
+// no bound on that side, and what the multipliers gain on the
 // rows and bounds that do not hold at equality, within the optimality tolerance (id 207) of
 // the size of the objective's own terms. A model without an objective needs the rows alone.
 // Where the point passes, r keeps the multipliers checked: the rows' as given (of the right
@@ -40,8 +42,8 @@ void finiteCurves(std::vector<double>& hv);
 
 // multipliersAt - multipliers for the point of r, in place of the solver's: those of the rows
 // and bounds that hold at equality there (onBounds, which moves the point onto the bounds), of
-// the right signs, that balance the objective's slope as nearly as the
-// simplex finds (each column's balance measured against its largest term). False where they
+// the right signs (none for a curved row whose slope vanishes there), that balance the
+// objective's slope as nearly as the simplex finds (each column's balance measured against its largest term). False where they
 // cannot be computed.
 bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r);
 

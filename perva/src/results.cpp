@@ -70,7 +70,8 @@ int PVgetMIPSlacks(pvModel model, double* slacks) {
 }
 
 // PVgetDualMIPsolution - duals and reduced costs of the LP with the integers fixed at the
-// incumbent (solved once, on first request).
+// incumbent (solved once, on first request); PVERR_NO_SOLUTION where the nonlinear ones do not
+// pass the check of an optimum at the incumbent.
 int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   if (!model->haveMip) return PVERR_NO_SOLUTION;
@@ -82,6 +83,7 @@ int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   } catch (...) {
     return PVERR_SOLVER_FAILED;
   }
+  if (!model->mipDualOk) return PVERR_NO_SOLUTION;
   if (duals) std::copy(model->mipdual.begin(), model->mipdual.end(), duals);
   if (reduced) std::copy(model->miprc.begin(), model->miprc.end(), reduced);
   return 0;
