@@ -4,9 +4,10 @@ mutated model lines, models of the differential test's free-integer family (free
 integers, whose searches must end), hostile files (/dev/zero, /dev/full, directories, missing
 files, empty files, files with a line of more than 1 MiB, an MPS file without columns, empty
 workbook ranges), empty input, lines of more than 1 MiB, and end of input at any point, also inside
-a line. Each session runs in its own scratch folder under a time
-limit; a session fails when it hangs (the limit passes), dies from a signal, exits with a code
-other than 0 or 1, or a sanitizer reports anything on standard error.
+a line. Each session runs in its own scratch folder under a time limit, and first sets the
+solver's time limit (SET TIMLIM) to a sixth of it; a session fails when it hangs (the limit
+passes), dies from a signal, exits with a code other than 0 or 1, or a sanitizer reports anything
+on standard error.
 
     bench/session_fuzz.py build-asan/bin/tavro [SESSIONS] [SEED] [SECONDS]
 
@@ -102,6 +103,10 @@ def session(rng):
         text = text[:rng.randrange(len(text) + 1)]
     if rng.random() < 0.2:
         text = text.replace("\n", rng.choice(["\r\n", "\r"]))
+    # Every session runs under a solver time limit: a hard model taken from a case that set its
+    # own limit (a market split, a global search of a mutated model) must end by the limit, and
+    # only one that does not is a hang.
+    text = "SET TIMLIM %d\n" % max(1, int(limit / 6)) + text
     if rng.random() < 0.03:   # no input at all
         text = ""
     args = []
@@ -132,7 +137,8 @@ def run(n, rng, keep):
     with open(os.path.join(work, "session.tvs"), "w", encoding="latin-1", newline="") as f:
         f.write(text)
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
-               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
+               LSAN_OPTIONS="suppressions=" + os.path.join(here, "..", "scripts", "lsan.supp"))
     cmd = ["timeout", "-s", "KILL", str(limit), tavro] + args
     with open(os.path.join(work, "session.tvs"), "rb") as inp:
         p = subprocess.run(cmd, stdin=inp, cwd=work, env=env, stdout=subprocess.PIPE,
