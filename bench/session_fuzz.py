@@ -169,12 +169,17 @@ def main():
     rng = random.Random(seed)
     keep = tempfile.mkdtemp(prefix="tavro-fuzz-failures-")
     counts = {}
-    for n in range(sessions):
-        kind = run(n, rng, keep)
-        key = (kind or "clean").split(" ")[0]
-        counts[key] = counts.get(key, 0) + 1
+    done = 0
+    try:   # an interrupt (timeout -s INT) ends the run with the summary of the sessions done
+        for n in range(sessions):
+            kind = run(n, rng, keep)
+            key = (kind or "clean").split(" ")[0]
+            counts[key] = counts.get(key, 0) + 1
+            done += 1
+    except KeyboardInterrupt:
+        pass
     print("sessions: %d  clean: %d  hang: %d  abort: %d  sanitizer: %d  kept in: %s" % (
-        sessions, counts.get("clean", 0), counts.get("hang", 0), counts.get("abort", 0),
+        done, counts.get("clean", 0), counts.get("hang", 0), counts.get("abort", 0),
         counts.get("sanitizer", 0), keep))
 
 
