@@ -157,6 +157,64 @@ bool cutBigM(const pvModelRec& m, Rows& rows, const std::vector<char>& dropped, 
   return cut;
 }
 
+// bringIn - each bound of a column that only helps its rows (all inequalities, met the better
+// the further it moves one way) and whose cost does not prefer that way brought in to where its
+// rows hold whatever the other terms are: a point beyond it moves back to it, meeting every row
+// still, at no loss.
+bool bringIn(const pvModelRec& m, const Rows& rows, const std::vector<char>& dropped, std::vector<double>& lo,
+             std::vector<double>& up) {
+  bool moved = false;
+  std::vector<std::vector<std::pair<int, double>>> cols(m.n);
+  for (int i = 0; i < m.m; ++i)
+    if (!dropped[i])
+      for (auto [j, a] : rows.terms[i]) cols[j].push_back({i, a});
+  for (int j = 0; j < m.n; ++j) {
+    if (cols[j].empty()) continue;
+    int dir = 0;
+    for (auto [i, a] : cols[j]) {
+      if (m.contype[i] == 'E') dir = 2;
+      if (dir == 2) break;
+      double s = m.contype[i] == 'L' ? 1.0 : -1.0;
+      int d = s * a > 0 ? -1 : 1;
+      dir = dir == 0 || dir == d ? d : 2;
+    }
+    if (dir == 2) continue;
+    double c = m.sense * m.obj[j];  // a minimisation's cost
+    if ((dir > 0 && c < 0) || (dir < 0 && c > 0)) continue;
+    double far = dir > 0 ? up[j] : lo[j];
+    if (!boundFinite(far)) continue;
+    double reach = dir > 0 ? lo[j] : up[j];  // the nearest the rows need it
+    bool open = false;
+    for (auto [i, a] : cols[j]) {
+      double s = m.contype[i] == 'L' ? 1.0 : -1.0;
+      // s*a*x + rest <= s*rhs for the worst rest: its greatest activity
+      long double rest = 0;
+      double size = std::fabs(m.rhs[i]);
+      for (auto [k, b] : rows.terms[i]) {
+        if (k == j) continue;
+        double h = termHigh(s * b, lo[k], up[k]);
+        if (std::isinf(h)) open = true;
+        else rest += h, size = std::max(size, std::fabs(h));
+      }
+      if (open) break;
+      double v = (double)(((long double)(s * m.rhs[i]) - rest) / (s * a));
+      double margin = 1e-9 * (std::fabs(v) + size / std::fabs(a)) + 1e-9;
+      v += dir * margin;
+      reach = dir > 0 ? std::max(reach, v) : std::min(reach, v);
+    }
+    if (open || !std::isfinite(reach)) continue;
+    if (m.vartype[j] != 'C') reach = dir > 0 ? std::ceil(reach) : std::floor(reach);
+    if (dir > 0 && reach < up[j] - 1e-6 * std::max(1.0, std::fabs(up[j]))) {
+      up[j] = std::max(reach, lo[j]);
+      moved = true;
+    } else if (dir < 0 && reach > lo[j] + 1e-6 * std::max(1.0, std::fabs(lo[j]))) {
+      lo[j] = std::min(reach, up[j]);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 // asideDirection - +1 or -1 when column j is continuous, free of cost, only in inequality rows,
 // and moving it that way without end meets every one of them; 0 otherwise.
 int asideDirection(const pvModelRec& m, int j, const Rows& rows, const std::vector<char>& dropped,
@@ -206,28 +264,30 @@ bool tameModel(const pvModelRec& m, pvModelRec& t, Taming& w) {
   }
   std::vector<double> lo0 = lo, up0 = up;
   if (!tightenBounds(m, rows, w.rowDropped, lo, up)) return false;
+  if (bringIn(m, rows, w.rowDropped, lo, up) && !tightenBounds(m, rows, w.rowDropped, lo, up)) return false;
   if (cutBigM(m, rows, w.rowDropped, lo, up)) {
     changed = true;
     if (!tightenBounds(m, rows, w.rowDropped, lo, up)) return false;
   }
-  // a continuous column far out within a narrow range, or in no row, moves by its range's start
-  // (or its best bound) into the sides: the search holds the rest, the rows their large terms
+  // a continuous column far out within a narrow range, or a column in no row, moves by its
+  // range's start (or its best bound, a whole number for an integer column) into the sides: the
+  // search holds the rest, the rows their large terms
   w.shift.assign(m.n, 0.0);
   std::vector<char> inRow(m.n, 0);
   for (int i = 0; i < m.m; ++i)
     if (!w.rowDropped[i])
       for (auto [j, a] : rows.terms[i]) inRow[j] = 1;
   for (int j = 0; j < m.n; ++j) {
-    if (m.vartype[j] != 'C' || std::find(w.setAside.begin(), w.setAside.end(), j) != w.setAside.end()) continue;
+    if (std::find(w.setAside.begin(), w.setAside.end(), j) != w.setAside.end()) continue;
     double v = 0;
     if (!inRow[j]) {
       double c = m.sense * m.obj[j];
       v = c > 0 ? lo[j] : c < 0 ? up[j] : std::min(std::max(0.0, lo[j]), up[j]);
-      if (!boundFinite(v)) continue;
+      if (!boundFinite(v) || (m.vartype[j] != 'C' && (v != std::round(v) || std::fabs(v) >= WHOLE_LIMIT))) continue;
       lo[j] = up[j] = v;
     } else {
-      if (!boundFinite(lo[j]) || !boundFinite(up[j]) || std::max(std::fabs(lo[j]), std::fabs(up[j])) < LARGE_BOUND ||
-          up[j] - lo[j] >= LARGE_BOUND / 16)
+      if (m.vartype[j] != 'C' || !boundFinite(lo[j]) || !boundFinite(up[j]) ||
+          std::max(std::fabs(lo[j]), std::fabs(up[j])) < LARGE_BOUND || up[j] - lo[j] >= LARGE_BOUND / 2)
         continue;
       v = std::fabs(lo[j]) < std::fabs(up[j]) ? lo[j] : up[j];
     }
