@@ -36,6 +36,7 @@
 #include "lattice.h"
 #include "modules.h"
 #include "mipcheck.h"
+#include "tame.h"
 
 namespace {
 
@@ -1251,6 +1252,40 @@ Outcome largeSolve(pvModelRec& m) {
   return o;
 }
 
+// Magnitude below which the search's proof that a tamed model has no point stands.
+constexpr double MODEST_BOUND = 1e9;
+
+// tamedSolve - the outcome of a model with large values searched as tameModel makes it, when
+// that brings every side and bound below LARGE_BOUND: its point made the model's again (and
+// checked on the model by the caller). False when taming does not bring the values so far down
+// or the search of the tamed model decides nothing; the model is then searched as it stands.
+bool tamedSolve(pvModelRec& m, Outcome& o) {
+  pvModelRec sub;
+  Taming w;
+  if (!tameModel(m, sub, w) || largestBound(sub) >= LARGE_BOUND) return false;
+  std::vector<double> shift(m.n, 0.0);
+  Shifted cb{&m, &sub, &shift, m.mipNodes, m.mipSimIter};
+  sub.cb = shiftedCallBack;
+  sub.cbdata = &cb;
+  sub.inMip = true;
+  sub.mipStart = m.mipStart;
+  Outcome p = integerSolve(sub, true);
+  m.mipNodes = cb.nodes + sub.mipNodes;
+  m.mipSimIter = cb.iterations + sub.mipSimIter;
+  m.stopAsked = m.stopAsked || sub.stopAsked;
+  bool stopped = p.interrupted || p.r.stopped || p.r.timeLimit || p.r.nodeLimit || m.stopAsked;
+  // "no point" stands where the model's own relaxation has none (the linear solve certifies
+  // that at any magnitude) or where the tamed model's values are modest; a search among values
+  // of 1e10 and more has proved points away that are there
+  bool empty = p.status == PVSTATUS_INFEASIBLE && !p.r.found &&
+               ((p.emptyProof && relaxedStatus(m) == PVSTATUS_INFEASIBLE) || largestBound(sub) < MODEST_BOUND);
+  if (!stopped && !p.r.found && !empty) return false;
+  if (p.r.found) untame(m, w, p.r.x);
+  m.mipBound = sub.mipBound;
+  o = p;
+  return true;
+}
+
 // integerSolve - the relaxation and the search of a linear integer model; with lattice the model
 // may be taken over the lattice of its equality rows; the search keeps the sides and bounds
 // below keep.
@@ -1449,6 +1484,12 @@ int solveMip(pvModelRec& m, int* status) {
   // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
   const bool large = largestBound(m) >= LARGE_BOUND;
   Outcome o = large ? largeSolve(m) : integerSolve(m, true);
+  // where that finds nothing it can stand by, the model with its values brought down may
+  if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
+      !o.r.stopped && !o.r.timeLimit && !o.r.nodeLimit && !m.stopAsked) {
+    Outcome p;
+    if (tamedSolve(m, p)) o = p;
+  }
   // a searched point beyond 2^53 has integer columns whole only because doubles are there
   if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
   if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
