@@ -973,14 +973,18 @@ void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, co
 }
 
 // searchUnscaled - after a search r of g that proved there is no point where the relaxation has
-// one: the split search again on the rows as they stand. Scaled, a row whose terms are large
-// (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance in units its
-// rounding exceeds, and a point that meets it is lost. A point so found replaces the proof.
+// one: the split search again on the rows as they stand and without probing. Scaled, a row whose
+// terms are large (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance
+// in units its rounding exceeds, and a point that meets it is lost; probing, whose bounds follow
+// from a row's terms to that same tolerance, cuts off the one whole point of a row of terms near
+// 6E7 whose small term (4.37E-4 X5) is 0.0026, and then proves the model empty. A point so found
+// replaces the proof.
 void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
                     Search& r) {
-  if (intParam(m, PVPAR_SCALING, 1) == 0) return;
+  if (intParam(m, PVPAR_SCALING, 1) == 0 && intParam(m, PVPAR_MIP_PROBING, 510) == 0) return;
   std::unordered_map<int, int> own = m.params.ints;
   m.params.ints[PVPAR_SCALING] = 0;
+  m.params.ints[PVPAR_MIP_PROBING] = 0;
   Search p = searchSplit(m, g, stop, false, nullptr, limit, x0);
   m.params.ints = own;
   if (p.found) r = p;
@@ -1233,6 +1237,37 @@ Outcome largeSolve(pvModelRec& m) {
       if (!beyondWhole(m, p.r.x)) o.r = p.r;
     }
   }
+  if (o.status == PVSTATUS_GLOBAL_OPTIMUM && o.r.found && o.r.proven && beyondWhole(m, o.r.x) && !o.r.stopped &&
+      !m.stopAsked) {
+    // a proven optimum whose point has integer columns beyond 2^53 where nothing asks for them
+    // there (a column of no cost at or near the bound it was brought in to): the search again with those
+    // columns held within NEAR_WHOLE; its proven optimum at the same objective is an optimum of
+    // the model, the held model being a part of it
+    pvModelRec held = sub;
+    held.cb = shiftedCallBack;
+    held.cbdata = &w;
+    w.sub = &held;
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C' && std::fabs(o.r.x[j]) >= (1 - 1e-6) * WHOLE_LIMIT) {
+        held.lb[j] = std::max(held.lb[j], -NEAR_WHOLE);
+        held.ub[j] = std::min(held.ub[j], NEAR_WHOLE);
+      }
+    int nodes = w.nodes, iterations = w.iterations;
+    w.nodes += sub.mipNodes;
+    w.iterations += sub.mipSimIter;
+    Outcome p = integerSolve(held, false, HUGE_BOUND);
+    sub.mipNodes += held.mipNodes;
+    sub.mipSimIter += held.mipSimIter;
+    sub.stopAsked = sub.stopAsked || held.stopAsked;
+    w.sub = &sub;
+    w.nodes = nodes;
+    w.iterations = iterations;
+    if (p.status == PVSTATUS_GLOBAL_OPTIMUM && p.r.found && p.r.proven && !p.r.stopped) {
+      for (int j = 0; j < m.n; ++j) p.r.x[j] += shift[j];
+      double was = objectiveAt(m, o.r.x.data()), now = objectiveAt(m, p.r.x.data());
+      if (!beyondWhole(m, p.r.x) && std::fabs(now - was) <= 1e-9 * std::max(1.0, std::fabs(was))) o.r = p.r;
+    }
+  }
   m.mipNodes = w.nodes + sub.mipNodes;
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
@@ -1242,6 +1277,12 @@ Outcome largeSolve(pvModelRec& m) {
   bool pressed = o.r.found && o.status != PVSTATUS_UNBOUNDED && atClipped(m, sub, o.r.x);
   o.beyond = o.beyond || (clipped && ((o.r.found && (beyondWhole(m, o.r.x) || pressed)) ||
                                      o.status == PVSTATUS_INFEASIBLE));
+  // an empty search of the model with its integer bounds brought in stands for the model itself
+  // where its proof holds whatever the bounds: an equality row of integer columns that no whole
+  // numbers meet, or the model's own relaxation without a point (certified by the linear solve)
+  if (o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && o.emptyProof &&
+      (noWholeSolution(m) || relaxedStatus(m) == PVSTATUS_INFEASIBLE))
+    o.beyond = false;
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
@@ -1498,8 +1539,10 @@ int solveMip(pvModelRec& m, int* status) {
   if (o.beyond) code = PVERR_WHOLE_RANGE;
   else if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
     code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
-  // a search that failed without large values failed; with them they may be the cause
-  if (st == PVSTATUS_UNFINISHED && code == 0)
+  // a search that failed without large values failed; with them they may be the cause. So did
+  // one that ended with a point but without the proof, where no limit ended it: its point is no
+  // answer (the searches' proofs disagreed)
+  if ((st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE) && code == 0)
     code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
   m.mipstatus = st;
   code = endSolve(m, PVLOC_MIP, st, code);
