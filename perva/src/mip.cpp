@@ -1352,6 +1352,22 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   }
   std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
   for (double& v : x0) v /= scale;
+  // a relaxation that the simplex here fails on (a coefficient of 1.76E20 beside ones of 1E4) is
+  // settled by the linear solve, which certifies its optimum or its lack of points: a lack of
+  // points, or an optimum with whole values, answers the model (a search of such a model is
+  // not trusted to prove anything: it called the model of that coefficient empty)
+  bool certified = false;
+  if (cs == 4 && !stop) {
+    std::vector<double> x;
+    int lst = relaxedStatus(m, x);
+    if (lst == PVSTATUS_GLOBAL_OPTIMUM && wholeOptimum(m, x)) {
+      cs = 0;
+      x0 = x;
+      certified = true;
+    } else if (lst == PVSTATUS_INFEASIBLE) {
+      cs = 1;
+    }
+  }
   // the integer search takes the model without its values of keep or more, which its solvers
   // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
   // is not): its points must keep them. A model that searchModel gave keeps every value below
@@ -1369,8 +1385,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     // certifies its own outcome, agrees (the simplex here loses the rows' precision there)
     o.emptyProof = large < LARGE_BOUND || relaxedStatus(m) == PVSTATUS_INFEASIBLE;
     st = o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
-  } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
-             optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
+  } else if (cs == 0 && (large >= LARGE_BOUND || certified) && wholeOptimum(m, x0) &&
+             (certified || optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution()))) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
     // lose precision on values so large)
     r.x = x0;

@@ -101,10 +101,19 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
 // relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
 // outcome (at any magnitude of the sides).
 int relaxedStatus(const pvModelRec& m) {
+  std::vector<double> x;
+  return relaxedStatus(m, x);
+}
+
+// relaxedStatus - the same, with the optimum's point in x when there is one.
+int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
   pvModelRec lp;
   relaxation(m, lp);
   int st = PVSTATUS_UNFINISHED;
-  return PVoptimize(&lp, 0, &st) == 0 ? st : PVSTATUS_UNFINISHED;
+  if (PVoptimize(&lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && (int)lp.x.size() != m.n) return PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM) x = lp.x;
+  return st;
 }
 
 // bestContinuous - x with its continuous columns the best for its integer columns' whole

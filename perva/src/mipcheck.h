@@ -19,6 +19,8 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
 // relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
 // outcome.
 int relaxedStatus(const pvModelRec& m);
+// relaxedStatus - the same, with the optimum's point in x when there is one.
+int relaxedStatus(const pvModelRec& m, std::vector<double>& x);
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
