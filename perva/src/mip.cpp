@@ -1085,7 +1085,9 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
       return PVSTATUS_UNFINISHED;
     }
   }
-  r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0]);
+  const std::vector<double> centre = centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0];
+  r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centre);
+  if (r.proven && !r.found && !*stop) searchUnscaled(m, z, stop, COIN_DBL_MAX, centre, r);
   if (r.found && fits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
   r.found = false;
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
@@ -1526,7 +1528,7 @@ int solveMip(pvModelRec& m, int* status) {
     bool holds = certifiedPoint(m, x);
     if ((large || !holds) && !o.whole) {
       std::vector<double> y = r.x;
-      if (bestContinuous(m, y) && certifiedPoint(m, y)) {
+      if (bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y)) {
         double was = objectiveAt(m, x.data()), now = objectiveAt(m, y.data());
         if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
           st = PVSTATUS_FEASIBLE;

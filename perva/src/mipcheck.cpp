@@ -118,12 +118,14 @@ int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
 
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values: the linear solve of the model with those fixed, which certifies its own optimum (at
-// any magnitude of the sides).
-bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
+// any magnitude of the sides); with anyPoint, any values that meet the model (an unbounded
+// model's point, whose continuous columns have no best).
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return false;
   pvModelRec lp;
   relaxation(m, lp);
+  if (anyPoint) std::fill(lp.obj.begin(), lp.obj.end(), 0.0);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;

@@ -24,7 +24,8 @@ int relaxedStatus(const pvModelRec& m, std::vector<double>& x);
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
-bool bestContinuous(const pvModelRec& m, std::vector<double>& x);
+// With anyPoint, any values that meet the model.
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint = false);
 // beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond, but on a bound
 // of its own.
 bool beyondWhole(const pvModelRec& m, const std::vector<double>& x);
