@@ -990,6 +990,20 @@ void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, 
   if (p.found) r = p;
 }
 
+// wideRow - true when a row's coefficients lie 1E10 or more apart.
+bool wideRow(const pvModelRec& m) {
+  std::vector<double> least(m.m, COIN_DBL_MAX), most(m.m, 0.0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k) {
+    double a = std::fabs(m.val[k]);
+    if (a == 0) continue;
+    least[m.rowind[k]] = std::min(least[m.rowind[k]], a);
+    most[m.rowind[k]] = std::max(most[m.rowind[k]], a);
+  }
+  for (int i = 0; i < m.m; ++i)
+    if (most[i] >= 1e10 * least[i]) return true;
+  return false;
+}
+
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
 // integer ray is searched first.
 constexpr double FIRST_BOX = 1e3;
@@ -1462,6 +1476,24 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       std::vector<CoinForm> parts;
       if (fixedParts(m, g, parts) && !parts.empty())
         r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
+    }
+    if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
+        (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
+      // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
+      // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
+      // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
+      // better points; the search then proves a worse one optimal. The search again without
+      // those cuts and without a cutoff of its own: a better point replaces this one with that
+      // search's proof, and a proof stands only where both searches give it
+      std::unordered_map<int, int> own = m.params.ints;
+      m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
+      Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
+      m.params.ints = own;
+      double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
+      if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
+        r = p;
+      else
+        r.proven = p.proven;
     }
     if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
