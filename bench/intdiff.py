@@ -353,6 +353,9 @@ def verdict(m, res, ref, work):
     why = difftest.compare(m, res, ref, work)
     if why == "reference refuted":
         return None
+    if why and st == "infeasible" and difftest.lattice_infeasible(m):
+        return None                                # no whole point on the equality rows: the
+                                                   # peers' met them only to their tolerance
     if why and st in ("optimal", "unbounded") and refuted(m, res, ref, work):
         return standing(m, res, work)              # the peers' verdict refuted
     if why and peers_refuted(m, ref, work):        # judged by itself: its point as printed

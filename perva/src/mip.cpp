@@ -974,17 +974,35 @@ void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, co
 }
 
 // searchUnscaled - after a search r of g that proved there is no point where the relaxation has
-// one: the split search again on the rows as they stand. Scaled, a row whose terms are large
-// (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance in units its
-// rounding exceeds, and a point that meets it is lost. A point so found replaces the proof.
+// one: the split search again on the rows as they stand and without probing. Scaled, a row whose
+// terms are large (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance
+// in units its rounding exceeds, and a point that meets it is lost; probing, whose bounds follow
+// from a row's terms to that same tolerance, cuts off the one whole point of a row of terms near
+// 6E7 whose small term (4.37E-4 X5) is 0.0026, and then proves the model empty. A point so found
+// replaces the proof.
 void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
                     Search& r) {
-  if (intParam(m, PVPAR_SCALING, 1) == 0) return;
+  if (intParam(m, PVPAR_SCALING, 1) == 0 && intParam(m, PVPAR_MIP_PROBING, 510) == 0) return;
   std::unordered_map<int, int> own = m.params.ints;
   m.params.ints[PVPAR_SCALING] = 0;
+  m.params.ints[PVPAR_MIP_PROBING] = 0;
   Search p = searchSplit(m, g, stop, false, nullptr, limit, x0);
   m.params.ints = own;
   if (p.found) r = p;
+}
+
+// wideRow - true when a row's coefficients lie 1E10 or more apart.
+bool wideRow(const pvModelRec& m) {
+  std::vector<double> least(m.m, COIN_DBL_MAX), most(m.m, 0.0);
+  for (int k = 0; k < m.colbeg[m.n]; ++k) {
+    double a = std::fabs(m.val[k]);
+    if (a == 0) continue;
+    least[m.rowind[k]] = std::min(least[m.rowind[k]], a);
+    most[m.rowind[k]] = std::max(most[m.rowind[k]], a);
+  }
+  for (int i = 0; i < m.m; ++i)
+    if (most[i] >= 1e10 * least[i]) return true;
+  return false;
 }
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
@@ -1082,7 +1100,9 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
       return PVSTATUS_UNFINISHED;
     }
   }
-  r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0]);
+  const std::vector<double> centre = centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0];
+  r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centre);
+  if (r.proven && !r.found && !*stop) searchUnscaled(m, z, stop, COIN_DBL_MAX, centre, r);
   if (r.found && fits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
   r.found = false;
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
@@ -1234,6 +1254,37 @@ Outcome largeSolve(pvModelRec& m) {
       if (!beyondWhole(m, p.r.x)) o.r = p.r;
     }
   }
+  if (o.status == PVSTATUS_GLOBAL_OPTIMUM && o.r.found && o.r.proven && beyondWhole(m, o.r.x) && !o.r.stopped &&
+      !m.stopAsked) {
+    // a proven optimum whose point has integer columns beyond 2^53 where nothing asks for them
+    // there (a column of no cost at or near the bound it was brought in to): the search again with those
+    // columns held within NEAR_WHOLE; its proven optimum at the same objective is an optimum of
+    // the model, the held model being a part of it
+    pvModelRec held = sub;
+    held.cb = shiftedCallBack;
+    held.cbdata = &w;
+    w.sub = &held;
+    for (int j = 0; j < m.n; ++j)
+      if (m.vartype[j] != 'C' && std::fabs(o.r.x[j]) >= (1 - 1e-6) * WHOLE_LIMIT) {
+        held.lb[j] = std::max(held.lb[j], -NEAR_WHOLE);
+        held.ub[j] = std::min(held.ub[j], NEAR_WHOLE);
+      }
+    int nodes = w.nodes, iterations = w.iterations;
+    w.nodes += sub.mipNodes;
+    w.iterations += sub.mipSimIter;
+    Outcome p = integerSolve(held, false, HUGE_BOUND);
+    sub.mipNodes += held.mipNodes;
+    sub.mipSimIter += held.mipSimIter;
+    sub.stopAsked = sub.stopAsked || held.stopAsked;
+    w.sub = &sub;
+    w.nodes = nodes;
+    w.iterations = iterations;
+    if (p.status == PVSTATUS_GLOBAL_OPTIMUM && p.r.found && p.r.proven && !p.r.stopped) {
+      for (int j = 0; j < m.n; ++j) p.r.x[j] += shift[j];
+      double was = objectiveAt(m, o.r.x.data()), now = objectiveAt(m, p.r.x.data());
+      if (!beyondWhole(m, p.r.x) && std::fabs(now - was) <= 1e-9 * std::max(1.0, std::fabs(was))) o.r = p.r;
+    }
+  }
   m.mipNodes = w.nodes + sub.mipNodes;
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
@@ -1243,6 +1294,12 @@ Outcome largeSolve(pvModelRec& m) {
   bool pressed = o.r.found && o.status != PVSTATUS_UNBOUNDED && atClipped(m, sub, o.r.x);
   o.beyond = o.beyond || (clipped && ((o.r.found && (beyondWhole(m, o.r.x) || pressed)) ||
                                      o.status == PVSTATUS_INFEASIBLE));
+  // an empty search of the model with its integer bounds brought in stands for the model itself
+  // where its proof holds whatever the bounds: an equality row of integer columns that no whole
+  // numbers meet, or the model's own relaxation without a point (certified by the linear solve)
+  if (o.beyond && o.status == PVSTATUS_INFEASIBLE && !o.r.found && o.emptyProof &&
+      (noWholeSolution(m) || relaxedStatus(m) == PVSTATUS_INFEASIBLE))
+    o.beyond = false;
   // the search's proof that there is no point stands on absolute tolerances that rows and
   // bounds of LARGE_BOUND or more cannot be held to in doubles (and a search without those of
   // HUGE_BOUND searched a wider model, which may have no optimum where the model has one)
@@ -1346,6 +1403,22 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   }
   std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
   for (double& v : x0) v /= scale;
+  // a relaxation that the simplex here fails on (a coefficient of 1.76E20 beside ones of 1E4) is
+  // settled by the linear solve, which certifies its optimum or its lack of points: a lack of
+  // points, or an optimum with whole values, answers the model (a search of such a model is
+  // not trusted to prove anything: it called the model of that coefficient empty)
+  bool certified = false;
+  if (cs == 4 && !stop) {
+    std::vector<double> x;
+    int lst = relaxedStatus(m, x);
+    if (lst == PVSTATUS_GLOBAL_OPTIMUM && wholeOptimum(m, x)) {
+      cs = 0;
+      x0 = x;
+      certified = true;
+    } else if (lst == PVSTATUS_INFEASIBLE) {
+      cs = 1;
+    }
+  }
   // the integer search takes the model without its values of keep or more, which its solvers
   // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
   // is not): its points must keep them. A model that searchModel gave keeps every value below
@@ -1363,8 +1436,8 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     // certifies its own outcome, agrees (the simplex here loses the rows' precision there)
     o.emptyProof = large < LARGE_BOUND || relaxedStatus(m) == PVSTATUS_INFEASIBLE;
     st = o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
-  } else if (cs == 0 && large >= LARGE_BOUND && wholeOptimum(m, x0) &&
-             optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution())) {
+  } else if (cs == 0 && (large >= LARGE_BOUND || certified) && wholeOptimum(m, x0) &&
+             (certified || optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution()))) {
     // the relaxation's optimum has whole values: the optimum (a search from it could only
     // lose precision on values so large)
     r.x = x0;
@@ -1439,6 +1512,24 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       if (fixedParts(m, g, parts) && !parts.empty())
         r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
     }
+    if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
+        (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
+      // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
+      // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
+      // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
+      // better points; the search then proves a worse one optimal. The search again without
+      // those cuts and without a cutoff of its own: a better point replaces this one with that
+      // search's proof, and a proof stands only where both searches give it
+      std::unordered_map<int, int> own = m.params.ints;
+      m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
+      Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
+      m.params.ints = own;
+      double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
+      if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
+        r = p;
+      else
+        r.proven = p.proven;
+    }
     if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
     else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
     else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
@@ -1510,7 +1601,7 @@ int solveMip(pvModelRec& m, int* status) {
     bool holds = certifiedPoint(m, x);
     if ((large || !holds) && !o.whole) {
       std::vector<double> y = r.x;
-      if (bestContinuous(m, y) && certifiedPoint(m, y)) {
+      if (bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y)) {
         double was = objectiveAt(m, x.data()), now = objectiveAt(m, y.data());
         if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
           st = PVSTATUS_FEASIBLE;
@@ -1539,8 +1630,10 @@ int solveMip(pvModelRec& m, int* status) {
   if (o.beyond) code = PVERR_WHOLE_RANGE;
   else if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
     code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
-  // a search that failed without large values failed; with them they may be the cause
-  if (st == PVSTATUS_UNFINISHED && code == 0)
+  // a search that failed without large values failed; with them they may be the cause. So did
+  // one that ended with a point but without the proof, where no limit ended it: its point is no
+  // answer (the searches' proofs disagreed)
+  if ((st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE) && code == 0)
     code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
   m.mipstatus = st;
   code = endSolve(m, PVLOC_MIP, st, code);

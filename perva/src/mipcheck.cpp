@@ -101,20 +101,31 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
 // relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
 // outcome (at any magnitude of the sides).
 int relaxedStatus(const pvModelRec& m) {
+  std::vector<double> x;
+  return relaxedStatus(m, x);
+}
+
+// relaxedStatus - the same, with the optimum's point in x when there is one.
+int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
   pvModelRec lp;
   relaxation(m, lp);
   int st = PVSTATUS_UNFINISHED;
-  return PVoptimize(&lp, 0, &st) == 0 ? st : PVSTATUS_UNFINISHED;
+  if (PVoptimize(&lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && (int)lp.x.size() != m.n) return PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM) x = lp.x;
+  return st;
 }
 
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values: the linear solve of the model with those fixed, which certifies its own optimum (at
-// any magnitude of the sides).
-bool bestContinuous(const pvModelRec& m, std::vector<double>& x) {
+// any magnitude of the sides); with anyPoint, any values that meet the model (an unbounded
+// model's point, whose continuous columns have no best).
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return false;
   pvModelRec lp;
   relaxation(m, lp);
+  if (anyPoint) std::fill(lp.obj.begin(), lp.obj.end(), 0.0);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;

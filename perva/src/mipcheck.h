@@ -19,10 +19,13 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x);
 // relaxedStatus - the status of the linear solve of m's relaxation, which certifies its own
 // outcome.
 int relaxedStatus(const pvModelRec& m);
+// relaxedStatus - the same, with the optimum's point in x when there is one.
+int relaxedStatus(const pvModelRec& m, std::vector<double>& x);
 // bestContinuous - x with its continuous columns the best for its integer columns' whole
 // values, by the linear solve of the model with those fixed (its outcome certified there);
 // false when that solve proves no optimum.
-bool bestContinuous(const pvModelRec& m, std::vector<double>& x);
+// With anyPoint, any values that meet the model.
+bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint = false);
 // beyondWhole - true when an integer column of x lies at WHOLE_LIMIT or beyond, but on a bound
 // of its own.
 bool beyondWhole(const pvModelRec& m, const std::vector<double>& x);
