@@ -1,13 +1,16 @@
 // The scalarisation: the explicit rows and variables of the generated model become the
 // solver instruction list.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "model/modcod.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "inslst.h"
+#include "rowval.h"
 #include "tavops.h"
 #include "model/scalar_model.h"
 
@@ -29,6 +32,25 @@ void objfirst(int32_t* wa, TVRTYPE& ctx) {
     iput(wa, ctx, ctx.HROWIV, other, p);
 }
 
+// heldbyfixed - true when row (of kind) reads no open column, is curved in the columns the
+// structural analyser fixed, and holds at their values to the final nonlinear feasibility
+// tolerance of its terms' size. Such columns are roots worked out to rounding, often poorly
+// conditioned ones, and the row's residual there is not 0 in doubles; taken as a constant of
+// a linear row it would be judged exactly, and a residual of rounding size called infeasible.
+bool heldbyfixed(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t kind) {
+    if (ctx.NFIXVR <= 0) return false;
+    RowTape tape;
+    double value = 0, acc = 0;
+    int32_t status = 0, r = row;
+    EVLROW(wa, ctx, r, value, status, acc, &tape);
+    if (status != 0 || ctx.OPKND[0] != -1 || !std::isfinite(value)) return false;   // reads an open column
+    bool curved = false;
+    const double size = tape.terms(curved);
+    if (!curved || !(size > 0) || !std::isfinite(size)) return false;
+    const double out = kind == RKLT ? std::max(value, 0.0) : kind == RKGT ? std::max(-value, 0.0) : std::fabs(value);
+    return out > 0 && out <= double(parwrk(ctx).FNFTOL) * size;
+}
+
 // build - the steps of SCALARIZEMODEL after the progress bar is up to the dummy row.
 int32_t build(int32_t* wa, TVRTYPE& ctx) {
     int32_t r = 0, steps = 0;
@@ -40,9 +62,17 @@ int32_t build(int32_t* wa, TVRTYPE& ctx) {
             ctx.GENHLT = f;
             return SCHALT;
         }
-        int32_t start = ctx.NINSLS, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
+        int32_t start = ctx.NINSLS, nums = ctx.NNUMTB, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
         SCLSET(wa, ctx, row, st);
         if (st > 0) return st;
+        if (row != ctx.OBJROW && heldbyfixed(wa, ctx, row, kind)) {
+            // the row is written as the 0 that it is to the tolerance of a nonlinear row
+            ctx.NINSLS = start;
+            ctx.NNUMTB = nums;
+            PSHINS(wa, ctx, tavops::PUSHNUM);
+            PSHNUM(wa, ctx, 0.0, st);
+            if (st != 0) return heapst(st);
+        }
         if (row == ctx.OBJROW) {
             ctx.OBJSTA = start;
             ctx.OBJLEN = ctx.NINSLS - start;
