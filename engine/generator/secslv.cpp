@@ -554,18 +554,32 @@ struct OneVar {
         return excludes(tape, rest, integer, budget);
     }
 
-    // jointroot - other equalities that read v alone bear on it too: the root is the only point
-    // within the bounds where every such row holds (to MEETTL) when the enclosures of the rows
-    // leave out every other range, and what is left is a narrow range where the row is strictly
-    // monotone and has its root. Point 0 is then that root.
+    // alone - equality q reads v and no other variable but ones fixed at roots shown to be the
+    // only ones.
+    bool alone(int32_t q) {
+        if (q == r || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0) return false;
+        bool reads = false;
+        for (int32_t k = rvarst(wa, ctx, q), e = rvarst(wa, ctx, q + 1); k < e; ++k) {
+            const int32_t w = ROWVAR(wa, ctx, k);
+            if (w == v) { reads = true; continue; }
+            if (vstat(wa, ctx, w) != VSFIXD) return false;
+            for (int32_t n = 1; n <= ctx.NUMNUR; ++n)
+                if (iget(wa, ctx, ctx.HNURLS, 2 * n) == w) return false;
+        }
+        return reads;
+    }
+
+    // jointroot - other equalities that read v alone (or beside variables fixed at roots shown
+    // unique) bear on it too: the root is the only point within the bounds where every such row
+    // holds (to MEETTL) when the enclosures of the rows leave out every other range, and what
+    // is left is a narrow range where the row is strictly monotone and has its root. Point 0 is
+    // then that root.
     bool jointroot() {
         std::vector<RowTape> tapes(1);
         const double xs = x[0];
         if (!record(tapes[0], xs)) return false;
         for (int32_t q = 1; q <= ctx.NUMCON; ++q) {
-            if (q == r || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0 || rvarst(wa, ctx, q + 1) - rvarst(wa, ctx, q) != 1 ||
-                ROWVAR(wa, ctx, rvarst(wa, ctx, q)) != v)
-                continue;
+            if (!alone(q)) continue;
             tapes.emplace_back();
             if (!record(tapes.back(), xs, q)) return false;
         }
