@@ -215,6 +215,7 @@ struct OneVar {
     int32_t* wa;
     TVRTYPE& ctx;
     int32_t r, v;
+    const std::vector<char>* unique = nullptr;   // variables fixed at roots shown unique
     double lo = 0, up = 0;
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
@@ -562,9 +563,9 @@ struct OneVar {
         for (int32_t k = rvarst(wa, ctx, q), e = rvarst(wa, ctx, q + 1); k < e; ++k) {
             const int32_t w = ROWVAR(wa, ctx, k);
             if (w == v) { reads = true; continue; }
-            if (vstat(wa, ctx, w) != VSFIXD) return false;
-            for (int32_t n = 1; n <= ctx.NUMNUR; ++n)
-                if (iget(wa, ctx, ctx.HNURLS, 2 * n) == w) return false;
+            if (!unique || w < 0 || w >= static_cast<int32_t>(unique->size()) || !(*unique)[w] ||
+                vstat(wa, ctx, w) != VSFIXD)
+                return false;
         }
         return reads;
     }
@@ -653,7 +654,7 @@ struct OneVar {
 // numbers for an integer variable), then enclosures of the row over the bounds to judge
 // uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: none
 // within the bounds (shown), -2: none found, though not shown absent.
-void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, const std::vector<char>* unique) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
         char rn[61], cn[61];
@@ -664,7 +665,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
                            "   " + fmt_g(varval(wa, ctx, v), 15, 7));
     }
-    OneVar s{wa, ctx, r, v};
+    OneVar s{wa, ctx, r, v, unique};
     varbounds(wa, ctx, v, s.lo, s.up);
     const bool integer = INTFLG(wa, ctx, v) == 1;
     if (integer) { s.lo = ICEILB(s.lo); s.up = IFLORB(s.up); }

@@ -344,6 +344,7 @@ Go Analyser::fix() {
     // the pairs still to fix, in the sequence's order
     std::vector<std::pair<int32_t, int32_t>> todo, left;
     for (int32_t k = 1; k <= ctx.NFIXVR; ++k) todo.emplace_back(ROWORD(wa, ctx, k), COLORD(wa, ctx, k));
+    std::vector<char> unique(ctx.TTL + 1, 0);   // fixed here at roots shown unique
     int32_t steps = 0, nfix = 0;
     bool more = true;
     for (int32_t sweep = 0; more && sweep < 4 && !todo.empty(); ++sweep) {
@@ -356,7 +357,7 @@ Go Analyser::fix() {
             bool waits = false;
             for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
                 waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
-            if (!waits) SECSLV(wa, ctx, r, v, st);
+            if (!waits) SECSLV(wa, ctx, r, v, st, &unique);
             // a row shown to have no root ends the analysis; so does one whose root was not
             // found when the structure waits on its variable
             if (st == 1 || (st == -2 && lenient)) {
@@ -376,6 +377,7 @@ Go Analyser::fix() {
                 ix(ctx.HNURLS, 2 * ctx.NUMNUR, v);
             }
             ix(hopen, v, 0);
+            unique[v] = st == 0;
             more = true;
             setdefpas(wa, ctx, v, std::min(DEFPAS(wa, ctx, v), pass));
             setvstat(wa, ctx, v, VSFIXD);
