@@ -41,7 +41,7 @@ struct Fixed {
     RowTape tape{};
     std::vector<char> rounded = {};   // by variable: fixed at a root known only to rounding
 
-    // curved - row's evaluation at the fixed values; false where it fails or reads an open
+    // evaluate - row's value and the size of its terms at the fixed values; false where it fails or reads an open
     // column (value and size then mean nothing).
     bool evaluate(int32_t row, double& value, double& size, bool& curved) {
         double acc = 0;
