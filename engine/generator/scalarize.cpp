@@ -73,17 +73,18 @@ struct Fixed {
         }
     }
     // held - row (of kind) reads no open column, is curved in the fixed variables or reads one
-    // known only to rounding, and holds at their values to the final nonlinear feasibility
-    // tolerance of its terms' size. Taken as a constant of a linear row it would be judged
-    // exactly, and a residual of rounding size (the roots of poorly conditioned rows carry
-    // many) called infeasible.
+    // known only to rounding, and holds at their values to 1e-7 of its terms' size (the
+    // tolerance to which the rows of a nonlinear optimum are checked), or to the final
+    // nonlinear feasibility tolerance of that size where it is smaller. Taken as a constant of
+    // a linear row it would be judged exactly, and a residual of rounding size (the roots of
+    // poorly conditioned rows carry many) called infeasible.
     bool held(int32_t row, int32_t kind) {
         double value = 0, size = 0;
         bool curved = false;
         if (!evaluate(row, value, size, curved) || !(size > 0) || !std::isfinite(size)) return false;
         if (!curved && !reads(row)) return false;
         const double out = kind == RKLT ? std::max(value, 0.0) : kind == RKGT ? std::max(-value, 0.0) : std::fabs(value);
-        return out > 0 && out <= double(parwrk(ctx).FNFTOL) * size;
+        return out > 0 && out <= std::min(1e-7, double(parwrk(ctx).FNFTOL)) * size;
     }
 };
 
