@@ -112,3 +112,40 @@ bool RowTape::derive(TVRTYPE& ctx) {
     }
     return true;
 }
+
+// terms - the sizes forward through the recorded operations: a sum adds its operands' sizes,
+// a product multiplies them, a quotient divides by its divisor; any other operation counts as
+// its value's size.
+double RowTape::terms(bool& curved) const {
+    curved = false;
+    const int32_t root = node_.empty() ? -1 : node_[0];
+    if (root < 0) return 0.0;
+    std::vector<double> size(root + 1, 0.0);
+    for (int32_t n = 0; n <= root; ++n) {
+        const int32_t c = code_[n], k = count_[n];
+        if (c == 0) continue;   // an element: its size is the one its operation reads
+        double s[2] = {0, 0};
+        bool reads[2] = {false, false};
+        for (int32_t t = 0; t < k && t < 2; ++t) {
+            const int32_t m = arg_[first_[n] + t];
+            reads[t] = m >= 0;
+            s[t] = m >= 0 && code_[m] != 0 ? size[m] : std::fabs(argval_[first_[n] + t]);
+        }
+        const double* a = argval_.data() + first_[n];
+        if ((c == ADD || c == SUB) && k == 2) {
+            size[n] = s[0] + s[1];
+        } else if (c == NEGATE && k == 1) {
+            size[n] = s[0];
+        } else if (c == MUL && k == 2) {
+            size[n] = s[0] * s[1];
+            curved = curved || (reads[0] && reads[1]);
+        } else if (c == DIV && k == 2 && a[1] != 0.0) {
+            size[n] = s[0] / std::fabs(a[1]);
+            curved = curved || reads[1];
+        } else {
+            size[n] = std::fabs(value_[n]);
+            curved = true;
+        }
+    }
+    return size[root];
+}

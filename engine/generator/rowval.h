@@ -45,6 +45,11 @@ public:
     double derivative(int32_t v) const { return v >= 0 && v < static_cast<int32_t>(grad_.size()) ? grad_[v] : 0.0; }
     // Values and operations of the last evaluation: its cost, for the interrupt poll.
     int32_t steps() const { return steps_; }
+    // terms - after an evaluation that ended with the row's value in slot 0: the size of the
+    // row's terms (each constant and fixed element by the factors it was taken with, a
+    // function's own value for a function of the fixed elements), 0 when the row reads no
+    // fixed element; curved: an operation other than a sum or a product by a constant reads one.
+    double terms(bool& curved) const;
 
     // enclose - after an evaluation recorded with element v among the fixed ones: the row's
     // values and derivative by v for v anywhere in [a, b], the other elements at their values,

@@ -1,13 +1,17 @@
 // The scalarisation: the explicit rows and variables of the generated model become the
 // solver instruction list.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include "model/modcod.h"
 #include "core/clock.h"
+#include "core/ctx_params.h"
 #include "core/hostcb.h"
 #include "core/memory.h"
 #include "core/workarray.h"
 #include "inslst.h"
+#include "rowval.h"
 #include "tavops.h"
 #include "model/scalar_model.h"
 
@@ -29,9 +33,66 @@ void objfirst(int32_t* wa, TVRTYPE& ctx) {
     iput(wa, ctx, ctx.HROWIV, other, p);
 }
 
+// Rows and the variables the structural analyser fixed: which were worked out only to
+// rounding, and whether a row that reads no open column holds.
+struct Fixed {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    RowTape tape{};
+    std::vector<char> rounded = {};   // by variable: fixed at a root known only to rounding
+
+    // evaluate - row's value and the size of its terms at the fixed values; false where it fails or reads an open
+    // column (value and size then mean nothing).
+    bool evaluate(int32_t row, double& value, double& size, bool& curved) {
+        double acc = 0;
+        int32_t status = 0, r = row;
+        EVLROW(wa, ctx, r, value, status, acc, &tape);
+        if (status != 0 || ctx.OPKND[0] != -1 || !std::isfinite(value)) return false;
+        size = tape.terms(curved);
+        return true;
+    }
+    // reads - row reads a variable fixed at a root known only to rounding.
+    bool reads(int32_t row) const {
+        for (int32_t k = rvarst(wa, ctx, row); k < rvarst(wa, ctx, row + 1); ++k) {
+            int32_t v = ROWVAR(wa, ctx, k);
+            if (v >= 0 && v < static_cast<int32_t>(rounded.size()) && rounded[v]) return true;
+        }
+        return false;
+    }
+    // mark - the variables fixed at roots of rows curved in the fixed variables, or of rows
+    // that read such a variable, in the order they were fixed.
+    void mark() {
+        rounded.assign(std::max(ctx.TTL, 0) + 1, 0);
+        if (ctx.HRVARS <= 0 || ctx.HROWVR <= 0) return;
+        for (int32_t p = 1; p <= ctx.NFIXVR; ++p) {
+            int32_t row = ROWORD(wa, ctx, p), v = COLORD(wa, ctx, p);
+            double value = 0, size = 0;
+            bool curved = false;
+            if (v < 0 || v > ctx.TTL) continue;
+            rounded[v] = reads(row) || (evaluate(row, value, size, curved) && curved);
+        }
+    }
+    // held - row (of kind) reads no open column, is curved in the fixed variables or reads one
+    // known only to rounding, and holds at their values to 1e-7 of its terms' size (the
+    // tolerance to which the rows of a nonlinear optimum are checked), or to the final
+    // nonlinear feasibility tolerance of that size where it is smaller. Taken as a constant of
+    // a linear row it would be judged exactly, and a residual of rounding size (the roots of
+    // poorly conditioned rows carry many) called infeasible.
+    bool held(int32_t row, int32_t kind) {
+        double value = 0, size = 0;
+        bool curved = false;
+        if (!evaluate(row, value, size, curved) || !(size > 0) || !std::isfinite(size)) return false;
+        if (!curved && !reads(row)) return false;
+        const double out = kind == RKLT ? std::max(value, 0.0) : kind == RKGT ? std::max(-value, 0.0) : std::fabs(value);
+        return out > 0 && out <= std::min(1e-7, double(parwrk(ctx).FNFTOL)) * size;
+    }
+};
+
 // build - the steps of SCALARIZEMODEL after the progress bar is up to the dummy row.
 int32_t build(int32_t* wa, TVRTYPE& ctx) {
     int32_t r = 0, steps = 0;
+    Fixed fixed{wa, ctx};
+    if (ctx.NFIXVR > 0) fixed.mark();
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON; ++p) {
         int32_t pos = p - ctx.NFIXVR;
         TSBUPDT(&pos);
@@ -40,9 +101,17 @@ int32_t build(int32_t* wa, TVRTYPE& ctx) {
             ctx.GENHLT = f;
             return SCHALT;
         }
-        int32_t start = ctx.NINSLS, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
+        int32_t start = ctx.NINSLS, nums = ctx.NNUMTB, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
         SCLSET(wa, ctx, row, st);
         if (st > 0) return st;
+        if (row != ctx.OBJROW && ctx.NFIXVR > 0 && fixed.held(row, kind)) {
+            // the row is written as the 0 that it is to the tolerance of a nonlinear row
+            ctx.NINSLS = start;
+            ctx.NNUMTB = nums;
+            PSHINS(wa, ctx, tavops::PUSHNUM);
+            PSHNUM(wa, ctx, 0.0, st);
+            if (st != 0) return heapst(st);
+        }
         if (row == ctx.OBJROW) {
             ctx.OBJSTA = start;
             ctx.OBJLEN = ctx.NINSLS - start;

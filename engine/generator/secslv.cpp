@@ -215,6 +215,7 @@ struct OneVar {
     int32_t* wa;
     TVRTYPE& ctx;
     int32_t r, v;
+    const std::vector<char>* unique = nullptr;   // variables fixed at roots shown unique
     double lo = 0, up = 0;
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
@@ -554,23 +555,45 @@ struct OneVar {
         return excludes(tape, rest, integer, budget);
     }
 
-    // jointroot - other equalities that read v alone bear on it too: the root is the only point
-    // within the bounds where every such row holds (to MEETTL) when the enclosures of the rows
-    // leave out every other range, and what is left is a narrow range where the row is strictly
-    // monotone and has its root. Point 0 is then that root.
+    // alone - equality q reads v and no other variable but ones fixed at roots shown to be the
+    // only ones (others: it reads some).
+    bool alone(int32_t q, bool& others) {
+        others = false;
+        if (q == r || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0) return false;
+        bool reads = false;
+        for (int32_t k = rvarst(wa, ctx, q), e = rvarst(wa, ctx, q + 1); k < e; ++k) {
+            const int32_t w = ROWVAR(wa, ctx, k);
+            if (w == v) { reads = true; continue; }
+            if (!unique || w < 0 || w >= static_cast<int32_t>(unique->size()) || !(*unique)[w] ||
+                vstat(wa, ctx, w) != VSFIXD)
+                return false;
+            others = true;
+        }
+        return reads;
+    }
+
+    // jointroot - other equalities that read v alone (or beside variables fixed at roots shown
+    // unique) bear on it too: the root is the only point within the bounds where every such row
+    // holds (to MEETTL; beside fixed variables, whose roots are known to rounding, to MEETTL of
+    // the size of its terms) when the enclosures of the rows leave out every other range, and
+    // what is left is a narrow range where the row is strictly monotone and has its root. Point
+    // 0 is then that root.
     bool jointroot() {
         std::vector<RowTape> tapes(1);
+        std::vector<double> tols(1, MEETTL);
         const double xs = x[0];
         if (!record(tapes[0], xs)) return false;
         for (int32_t q = 1; q <= ctx.NUMCON; ++q) {
-            if (q == r || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0 || rvarst(wa, ctx, q + 1) - rvarst(wa, ctx, q) != 1 ||
-                ROWVAR(wa, ctx, rvarst(wa, ctx, q)) != v)
-                continue;
+            bool others = false, curved = false;
+            if (!alone(q, others)) continue;
             tapes.emplace_back();
             if (!record(tapes.back(), xs, q)) return false;
+            const double size = others ? tapes.back().terms(curved) : 0.0;
+            if (!std::isfinite(size)) return false;
+            tols.push_back(MEETTL * std::max(size, 1.0));
         }
         double ha = 0, hb = 0;
-        if (tapes.size() < 2 || !isolate(tapes, ha, hb)) return false;
+        if (tapes.size() < 2 || !isolate(tapes, tols, ha, hb)) return false;
         const double slo = lo, sup = up;
         lo = ha;
         up = hb;
@@ -583,9 +606,9 @@ struct OneVar {
 
     // isolate - [ha, hb]: a range narrower than a part in 1e4 of its size, where row r is
     // strictly monotone, outside which the enclosure of at least one of the rows on tapes
-    // leaves out [-MEETTL, MEETTL] everywhere within the (finite) bounds: ranges are halved
-    // until cleared or narrower than a part in 1e7 of their size.
-    bool isolate(std::vector<RowTape>& tapes, double& ha, double& hb) {
+    // leaves out [-tol, tol] (tol its own, in tols) everywhere within the (finite) bounds:
+    // ranges are halved until cleared or narrower than a part in 1e7 of their size.
+    bool isolate(std::vector<RowTape>& tapes, const std::vector<double>& tols, double& ha, double& hb) {
         if (!(std::fabs(lo) <= 1e10 && std::fabs(up) <= 1e10)) return false;
         std::vector<std::pair<double, double>> todo{{lo, up}};
         int32_t budget = 4000;
@@ -597,7 +620,7 @@ struct OneVar {
             bool cleared = false;
             for (std::size_t i = 0; i < tapes.size() && !cleared; ++i) {
                 if (--budget < 0 || !tapes[i].enclose(v, a, z, b)) return false;
-                cleared = b.empty || b.lo > MEETTL || b.hi < -MEETTL;
+                cleared = b.empty || b.lo > tols[i] || b.hi < -tols[i];
             }
             if (cleared) continue;
             if (z - a <= 1e-7 * std::max({std::fabs(a), std::fabs(z), 1.0})) {
@@ -639,7 +662,7 @@ struct OneVar {
 // numbers for an integer variable), then enclosures of the row over the bounds to judge
 // uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: none
 // within the bounds (shown), -2: none found, though not shown absent.
-void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) {
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, const std::vector<char>* unique) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
         char rn[61], cn[61];
@@ -650,7 +673,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status) 
         traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
                            "   " + fmt_g(varval(wa, ctx, v), 15, 7));
     }
-    OneVar s{wa, ctx, r, v};
+    OneVar s{wa, ctx, r, v, unique};
     varbounds(wa, ctx, v, s.lo, s.up);
     const bool integer = INTFLG(wa, ctx, v) == 1;
     if (integer) { s.lo = ICEILB(s.lo); s.up = IFLORB(s.up); }

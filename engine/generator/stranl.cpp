@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 #include "core/clock.h"
 #include "core/ctx_params.h"
 #include "core/hostcb.h"
@@ -325,8 +327,10 @@ Go Analyser::order(int32_t nm) {
 // fix - solves the solvable rows in order and fixes their variables. A row whose root is not
 // shown to be the only one, or whose root was not found though none is shown absent, stays in
 // the model for the solver, and so does every row that needs its variable; their pairs follow
-// the fixed ones. Only once the model's structure waits on such a variable (lenient) is it
-// fixed all the same at a root found and counted among the non-unique roots.
+// the fixed ones. Rows left so are tried again once later rows fixed more variables: a root
+// may be shown the only one that other rows, now of its variable alone, leave. Only once the
+// model's structure waits on such a variable (lenient) is it fixed all the same at a root
+// found and counted among the non-unique roots.
 Go Analyser::fix() {
     if (poll(-1, ctx.TTL - ctx.NFIXVR) || poll(-2, ctx.NUMCON - ctx.NFIXVR)) return Go::End;
     if (ctx.TRCLVL >= 2) plain(" NO. OF FIXED VARS FOUND:" + fmt_i(ctx.NFIXVR, 6));
@@ -335,43 +339,56 @@ Go Analyser::fix() {
     if (!block(ctx.HNURLS, 2 * ctx.NFIXVR, STWORK)) return Go::End;
     ctx.NURCAP = ctx.NFIXVR;
     ctx.NUMNUR = 0;
-    if (!block(hopen, ctx.TTL + 2 * ctx.NFIXVR, STWORK)) return Go::End;
+    if (!block(hopen, ctx.TTL, STWORK)) return Go::End;
     for (int32_t j = 1; j <= ctx.TTL; ++j) ix(hopen, j, 0);
+    // the pairs still to fix, in the sequence's order
+    std::vector<std::pair<int32_t, int32_t>> todo, left;
+    for (int32_t k = 1; k <= ctx.NFIXVR; ++k) todo.emplace_back(ROWORD(wa, ctx, k), COLORD(wa, ctx, k));
+    std::vector<char> unique(ctx.TTL + 1, 0);   // fixed here at roots shown unique
     int32_t steps = 0, nfix = 0;
-    for (int32_t k = 1; k <= ctx.NFIXVR; ++k) {
-        if (every(steps, 1, ctx.TTL - k)) return Go::End;
-        int32_t v = COLORD(wa, ctx, k), r = ROWORD(wa, ctx, k), st = 0;
-        bool waits = false;
-        for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
-            waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
-        if (!waits) SECSLV(wa, ctx, r, v, st);
-        // a row shown to have no root ends the analysis; so does one whose root was not found
-        // when the structure waits on its variable
-        if (st == 1 || (st == -2 && lenient)) {
-            ctx.MSGINT[0] = r;
-            ctx.MSGINT[1] = v;
-            code = SANOROOT;
-            return Go::End;
+    bool more = true;
+    for (int32_t sweep = 0; more && sweep < 4 && !todo.empty(); ++sweep) {
+        more = false;
+        left.clear();
+        for (const auto& [row, var] : todo) {
+            int32_t r = row, v = var;
+            if (every(steps, 1, ctx.TTL - nfix)) return Go::End;
+            int32_t st = 0;
+            bool waits = false;
+            for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
+                waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
+            if (!waits) SECSLV(wa, ctx, r, v, st, &unique);
+            // a row shown to have no root ends the analysis; so does one whose root was not
+            // found when the structure waits on its variable
+            if (st == 1 || (st == -2 && lenient)) {
+                ctx.MSGINT[0] = r;
+                ctx.MSGINT[1] = v;
+                code = SANOROOT;
+                return Go::End;
+            }
+            if (waits || st == -2 || (st == -1 && !lenient)) {
+                ix(hopen, v, 1);
+                left.emplace_back(r, v);
+                continue;
+            }
+            if (st == -1) {
+                ++ctx.NUMNUR;
+                ix(ctx.HNURLS, 2 * ctx.NUMNUR - 1, r);
+                ix(ctx.HNURLS, 2 * ctx.NUMNUR, v);
+            }
+            ix(hopen, v, 0);
+            unique[v] = st == 0;
+            more = true;
+            setdefpas(wa, ctx, v, std::min(DEFPAS(wa, ctx, v), pass));
+            setvstat(wa, ctx, v, VSFIXD);
+            place(++nfix, r, v);
         }
-        if (waits || st == -2 || (st == -1 && !lenient)) {
-            ix(hopen, v, 1);
-            ++opened;
-            ix(hopen, ctx.TTL + 2 * opened - 1, r);
-            ix(hopen, ctx.TTL + 2 * opened, v);
-            continue;
-        }
-        if (st == -1) {
-            ++ctx.NUMNUR;
-            ix(ctx.HNURLS, 2 * ctx.NUMNUR - 1, r);
-            ix(ctx.HNURLS, 2 * ctx.NUMNUR, v);
-        }
-        setdefpas(wa, ctx, v, std::min(DEFPAS(wa, ctx, v), pass));
-        setvstat(wa, ctx, v, VSFIXD);
-        place(++nfix, r, v);
+        todo.swap(left);
+        more = more && !todo.empty();
     }
+    opened = static_cast<int32_t>(todo.size());
     if (opened > 0) trace("ROWS LEFT TO THE SOLVER:", {opened}, 2);
-    for (int32_t i = 1; i <= opened; ++i)
-        place(nfix + i, iv(hopen, ctx.TTL + 2 * i - 1), iv(hopen, ctx.TTL + 2 * i));
+    for (int32_t i = 1; i <= opened; ++i) place(nfix + i, todo[i - 1].first, todo[i - 1].second);
     ctx.NFIXVR = nfix;
     release({&hopen});
     if (ctx.TRCLVL >= 1) listing();

@@ -2,6 +2,7 @@
 // equalities that fix one variable each, and leaves the row and column orders.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "core/context.h"
 
 // Result codes of STRANL (the driver turns them into messages).
@@ -37,8 +38,11 @@ void BLKORD(int32_t& nn, const int32_t* edges, const int32_t* first, int32_t& ne
             int32_t* neword, int32_t* newbst);
 
 // The one-variable solver. SECSLV status: 0 a root shown unique, -1 a root not shown unique, 1 no
-// root within the bounds (shown), -2 no root found and none shown absent.
-void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status);
+// root within the bounds (shown), -2 no root found and none shown absent. unique, when given,
+// marks by variable number the variables fixed at roots shown unique: equalities that read
+// them beside v count as rows of v alone.
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status,
+            const std::vector<char>* unique = nullptr);
 // ROOTER - one step of the safeguarded root finder over three points (index 0 the newest).
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz);
 double ICEILB(double y);

@@ -152,14 +152,15 @@ int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
 // fixedLp - duals of the LP with the integer columns fixed at the incumbent: the dual simplex,
 // and when its answer is no optimum of that LP (it can call such an LP unbounded where its
 // scaling loses a small coefficient beside large ones), the primal simplex, then a solve with
-// presolve.
+// presolve. Where no answer passes that check the incumbent keeps no duals.
 void fixedLp(pvModelRec& m) {
   CoinForm f;
   coinForm(m, f, downScale(largestBound(m)));
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]) * f.scale;
   ClpSimplex s;
-  for (int way = 0; way < 3; ++way) {
+  bool checked = false;
+  for (int way = 0; way < 3 && !checked; ++way) {
     s = ClpSimplex();
     loadClp(s, m, f);
     s.setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
@@ -174,13 +175,16 @@ void fixedLp(pvModelRec& m) {
       s.initialSolve(opts);
     }
     const double* x = s.primalColumnSolution();
-    if (s.status() == 0 && fits(m, f, x, false) &&
-        optimalAt(m, f, x, s.dualRowSolution(), s.dualColumnSolution()))
-      break;
+    checked = s.status() == 0 && fits(m, f, x, false) &&
+              optimalAt(m, f, x, s.dualRowSolution(), s.dualColumnSolution());
   }
-  std::vector<double> x, slack;
-  storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
-  m.mipDualOk = true;
+  m.mipdual.assign(m.m, 0.0);
+  m.miprc.assign(m.n, 0.0);
+  if (checked) {
+    std::vector<double> x, slack;
+    storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
+  }
+  m.mipDualOk = checked;
   m.mipDualDone = true;
 }
 
