@@ -972,19 +972,30 @@ void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, co
   else if (!parts.empty()) r = searchParts(m, parts, stop, anyPoint, nullptr, limit, x0);
 }
 
-// searchUnscaled - after a search r of g that proved there is no point where the relaxation has
-// one: the split search again on the rows as they stand. Scaled, a row whose terms are large
-// (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance in units its
-// rounding exceeds, and a point that meets it is lost. A point so found replaces the proof
-// (the first point with anyPoint).
-void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
-                    Search& r, bool anyPoint = false) {
-  if (intParam(m, PVPAR_SCALING, 1) == 0) return;
+// searchWithout - after a search r of g that proved there is no point: the split search again
+// with the integer parameter param (on at fallback when unset) set to 0; a point so found
+// replaces the proof (the first point with anyPoint).
+void searchWithout(pvModelRec& m, int param, int fallback, const CoinForm& g, bool* stop, double limit,
+                   const std::vector<double>& x0, Search& r, bool anyPoint) {
+  if (intParam(m, param, fallback) == 0) return;
   std::unordered_map<int, int> own = m.params.ints;
-  m.params.ints[PVPAR_SCALING] = 0;
+  m.params.ints[param] = 0;
   Search p = searchSplit(m, g, stop, anyPoint, nullptr, limit, x0);
   m.params.ints = own;
   if (p.found) r = p;
+}
+
+// searchUnscaled - after a search r of g that proved there is no point where the relaxation has
+// one: the split search again on the rows as they stand, then without probing. Scaled, a row
+// whose terms are large (2380 X1 = 1.767E13 less the others) is held to the search's absolute
+// tolerance in units its rounding exceeds, and a point that meets it is lost. Probing takes
+// bounds from rows whose small terms decide the whole values (7740 X3 + 0.0352 X4 + 0.000437 X5
+// = 60433455.602622 holds only at X4 = 0, X5 = 6) past their rounding, and cuts the points off.
+// A point so found replaces the proof (the first point with anyPoint).
+void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
+                    Search& r, bool anyPoint = false) {
+  searchWithout(m, PVPAR_SCALING, 1, g, stop, limit, x0, r, anyPoint);
+  if (r.proven && !r.found && !*stop) searchWithout(m, PVPAR_MIP_PROBING, 510, g, stop, limit, x0, r, anyPoint);
 }
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
