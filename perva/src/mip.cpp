@@ -964,29 +964,29 @@ bool holdsWhole(const pvModelRec& m, const std::vector<double>& x) {
 }
 
 // confirmEmpty - after a search r of g that proved there is no point: the search again over the
-// parts of fixedParts, whose proof stands where r's may not; r unproven when g has too many
-// loud columns for that.
+// parts of fixedParts (for any point with anyPoint), whose proof stands where r's may not; r
+// unproven when g has too many loud columns for that.
 void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
-                  Search& r) {
+                  Search& r, bool anyPoint = false) {
   std::vector<CoinForm> parts;
   if (!fixedParts(m, g, parts)) r.proven = false;
-  else if (!parts.empty()) r = searchParts(m, parts, stop, false, nullptr, limit, x0);
+  else if (!parts.empty()) r = searchParts(m, parts, stop, anyPoint, nullptr, limit, x0);
 }
 
 // searchUnscaled - after a search r of g that proved there is no point where the relaxation has
 // one: the split search again on the rows as they stand and without probing. Scaled, a row whose
 // terms are large (2380 X1 = 1.767E13 less the others) is held to the search's absolute tolerance
-// in units its rounding exceeds, and a point that meets it is lost; probing, whose bounds follow
-// from a row's terms to that same tolerance, cuts off the one whole point of a row of terms near
-// 6E7 whose small term (4.37E-4 X5) is 0.0026, and then proves the model empty. A point so found
-// replaces the proof.
+// in units its rounding exceeds, and a point that meets it is lost; probing takes bounds from rows
+// whose small terms decide the whole values (7740 X3 + 0.0352 X4 + 0.000437 X5 = 60433455.602622
+// holds only at X4 = 0, X5 = 6) past their rounding, cuts the points off and then proves the
+// model empty. A point so found replaces the proof (the first point with anyPoint).
 void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
-                    Search& r) {
+                    Search& r, bool anyPoint = false) {
   if (intParam(m, PVPAR_SCALING, 1) == 0 && intParam(m, PVPAR_MIP_PROBING, 510) == 0) return;
   std::unordered_map<int, int> own = m.params.ints;
   m.params.ints[PVPAR_SCALING] = 0;
   m.params.ints[PVPAR_MIP_PROBING] = 0;
-  Search p = searchSplit(m, g, stop, false, nullptr, limit, x0);
+  Search p = searchSplit(m, g, stop, anyPoint, nullptr, limit, x0);
   m.params.ints = own;
   if (p.found) r = p;
 }
@@ -1102,7 +1102,11 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
   }
   const std::vector<double> centre = centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0];
   r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centre);
-  if (r.proven && !r.found && !*stop) searchUnscaled(m, z, stop, COIN_DBL_MAX, centre, r);
+  // a proof that there is no point stands as it does for a bounded model: with the loud columns
+  // fixed in turn (-2.16E17 X3 + X5 <= 0 at X3 = 1E-14 seems whole, and the node whose point
+  // then fails made whole is dropped with every point beneath it) and on the rows unscaled
+  if (r.proven && !r.found && !*stop) confirmEmpty(m, z, stop, COIN_DBL_MAX, centre, r, true);
+  if (r.proven && !r.found && !*stop) searchUnscaled(m, z, stop, COIN_DBL_MAX, centre, r, true);
   if (r.found && fits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
   r.found = false;
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
