@@ -25,7 +25,7 @@ test: build
 # Any sanitizer report fails its test: ASan and LSan end the process with an error, UBSan is
 # built not to recover.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	TAVRO_CASE_TIMEOUT=1800 TAVRO_SLOW=8
 sanitize: deps
 	@if [ ! -f build-asan/build.ninja ]; then \

@@ -138,7 +138,7 @@ def run(n, rng, keep):
         f.write(text)
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
-               LSAN_OPTIONS="suppressions=" + os.path.join(here, "..", "scripts", "lsan.supp"))
+               LSAN_OPTIONS="print_suppressions=0:suppressions=" + os.path.join(here, "..", "scripts", "lsan.supp"))
     cmd = ["timeout", "-s", "KILL", str(limit), tavro] + args
     with open(os.path.join(work, "session.tvs"), "rb") as inp:
         p = subprocess.run(cmd, stdin=inp, cwd=work, env=env, stdout=subprocess.PIPE,
