@@ -576,6 +576,16 @@ def random_part(rng, n):
     return q, var(i)
 
 
+def side(rhs, sense, act):
+    """side - a right-hand side written to 6 digits, or to as many more as keep the activity act
+    on its side of a <= or >= row (rhs itself does): x0 stays a feasible point as written."""
+    for digits in range(6, 18):
+        r = float("%.*g" % (digits, rhs))
+        if (sense == "<=" and r >= act) or (sense == ">=" and r <= act) or sense == "=":
+            return r
+    return rhs
+
+
 def generate_kkt(seed, index):
     """generate_kkt - model number index of the kkt family of a seed."""
     rng = random.Random(seed * 1000003 + index + 1300000)
@@ -604,7 +614,7 @@ def generate_kkt(seed, index):
         rhs = act if sense == "=" else act + float(dec(rng, 0, 1)) * (1 if sense == "<=" else -1)
         if moved:
             rhs += float(signed(rng, 0.5, 3))
-        m.rows.append((e, sense, float("%.6g" % rhs) if sense != "=" or moved else rhs))
+        m.rows.append((e, sense, side(rhs, sense, act) if sense != "=" or moved else rhs))
     m.answer = dict(x0=None if moved else x0)
     m.glob = index % 3 == 2
     m.prelude = ["SET GLOBAL %d" % m.glob] + ["SET TIMLIM %d" % (GLOBAL_TIMLIM if m.glob else 0)]

@@ -138,12 +138,15 @@ class MixedProblem : public Bonmin::TMINLP {
 
 namespace {
 
-// branchAndBound - the search of a mixed-integer nonlinear model.
-int branchAndBound(pvModelRec& m, int* status) {
+// Long: the search's options, its run and the reading of its end (the incumbent, its check and
+// the status the end claims) share the search's state.
+// branchAndBound - the search of a mixed-integer nonlinear model; *unproven where it failed by
+// claiming an unbounded or infeasible relaxation that nothing shows.
+int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;
   m.convexProven = convex;
-  std::lock_guard<std::mutex> lock(nlpMutex());
+  std::unique_lock<std::mutex> lock(nlpMutex());
   NlpRows rows(m);
   std::vector<double> x0;
   startPoint(m, x0);
@@ -226,6 +229,13 @@ int branchAndBound(pvModelRec& m, int* status) {
     case Bonmin::Bab::FeasibleOptimal:
       st = stop ? PVSTATUS_FEASIBLE : convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
       if (stop) code = PVERR_INTERRUPTED;
+      // an optimum stands only where the continuous model with the integer columns fixed at
+      // the incumbent passes the check of an optimum there (or from there, polished or solved
+      // again with them fixed); else the incumbent is the feasible point it is
+      if (!stop && m.haveMip) {
+        lock.unlock();
+        if (!checkIncumbent(m)) st = PVSTATUS_FEASIBLE;
+      }
       break;
     case Bonmin::Bab::ProvenInfeasible:
       if (stop) {
@@ -235,7 +245,18 @@ int branchAndBound(pvModelRec& m, int* status) {
         st = cutoff ? PVSTATUS_CUTOFF : convex ? PVSTATUS_INFEASIBLE : PVSTATUS_LOCAL_INFEASIBLE;
       }
       break;
-    case Bonmin::Bab::UnboundedOrInfeasible: st = PVSTATUS_UNBOUNDED; break;
+    case Bonmin::Bab::UnboundedOrInfeasible:
+      // a claim without a ray: no divergence with the integers fixed was found before the
+      // search (nor sought under a cutoff), so the search failed rather than proved anything
+      if (stop) {
+        st = m.haveMip ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+        code = PVERR_INTERRUPTED;
+      } else {
+        st = PVSTATUS_UNFINISHED;
+        code = PVERR_SOLVER_FAILED;
+        *unproven = true;
+      }
+      break;
     default: {
       // a search ended early claims the limit that ended it: the node limit, the library's
       // iteration limit or the caller's iteration limit of its subproblems; any other end (a
@@ -300,10 +321,12 @@ int searchMinlp(pvModelRec& m, int* status) {
     m.mipstatus = PVSTATUS_UNBOUNDED;
     return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
-  int code = branchAndBound(m, status);
+  bool unproven = false;
+  int code = branchAndBound(m, status, &unproven);
   // a search that failed on its own (not stopped) is made again as the global search, whose
-  // boxes branch the integer columns at whole numbers, on a model small enough for it
-  if (code == PVERR_SOLVER_FAILED && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
+  // boxes branch the integer columns at whole numbers, on a model small enough for it; not
+  // where its relaxation ran off (the global search takes such a model without end)
+  if (code == PVERR_SOLVER_FAILED && !unproven && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
     clearSolution(m);
     code = solveGlobal(m, status);
   }

@@ -20,6 +20,12 @@ void fixedNlp(pvModelRec& m) {
   t->fixedNlp(m);
 }
 
+bool checkIncumbent(pvModelRec& m) {
+  const NlModule* t = nlModule();
+  if (!t) throw std::runtime_error("nonlinear module");
+  return t->checkIncumbent(m);
+}
+
 int solveGlobal(pvModelRec& m, int* status) {
   const NlModule* t = nlModule();
   return t ? t->solveGlobal(m, status) : moduleMissing(m, status);

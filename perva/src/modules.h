@@ -20,6 +20,7 @@ struct NlModule {
   size_t recordSize, tableSize;
   int (*solveNonlinear)(pvModelRec& m, bool global, int* status);
   void (*fixedNlp)(pvModelRec& m);
+  bool (*checkIncumbent)(pvModelRec& m);
   int (*solveGlobal)(pvModelRec& m, int* status);
   // what the mixed-integer nonlinear search shares with the interior-point path (nlp.h): one
   // lock over the process's interior-point solves, and the same view of the model

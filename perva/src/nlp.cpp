@@ -1847,30 +1847,62 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   return finishNonlinear(m, st, location, code, status);
 }
 
-void fixedNlp(pvModelRec& m) {
+namespace {
+
+// fixedCheck - the check of the incumbent as an optimum of the continuous model with the
+// integer columns fixed at it: the solve from the incumbent with them fixed, whose multipliers
+// stand where they pass the check at the incumbent's own point (else ones worked out there);
+// with moveOk, where none passes there, the solve's own end where that passes (as it ends or
+// polished) at an objective no worse than the incumbent's, which then becomes the incumbent.
+// Keeps the duals and reduced costs that passed; true where one did.
+bool fixedCheck(pvModelRec& m, bool moveOk) {
   std::lock_guard<std::mutex> lock(nlpMutex());
   std::vector<double> lb = m.lb, ub = m.ub;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = std::round(m.mipx[j]);
   LocalResult r;
-  bool checked = false;
+  bool checked = false, moved = false;
+  std::vector<double> slack;
+  double f = 0;
   try {
     NlpRows rows(m);
     int iter = m.nlpIter;
     runLocal(m, rows, m.mipx, r, Clock::time_point::max(), PVLOC_MIP);
     m.nlpIter = iter;
-    // the multipliers are the incumbent's only where they pass the check of an optimum at its
-    // own point: the solve's, else ones worked out there
     if (r.havePoint && (int)m.mipx.size() == m.n) {
-      r.x = m.mipx;
-      checked = kktHolds(m, rows, r) || optimumAt(m, rows, r);
+      LocalResult at = r;
+      at.x = m.mipx;
+      checked = kktHolds(m, rows, at) || optimumAt(m, rows, at);
+      if (checked) {
+        r = std::move(at);
+      } else if (moveOk && mayBeOptimum(r) &&
+                 (kktHolds(m, rows, r) || polishPoint(m, rows, r) || optimumAt(m, rows, r)) &&
+                 rows.value(m.m, r.x.data(), &f) == 0 &&
+                 m.sense * (f - m.mipobj) <= 1e-7 * std::max(1.0, std::fabs(m.mipobj))) {
+        // finished on the rows and bounds that hold at it, as the continuous path's optimum
+        if (m.n < kLargeNlp) {
+          polishPoint(m, rows, r);
+          polishActive(m, rows, r);
+        }
+        for (int j = 0; j < m.n; ++j)
+          if (m.vartype[j] != 'C') r.x[j] = m.lb[j];
+        checked = moved = rows.value(m.m, r.x.data(), &f) == 0;
+        if (moved) {
+          slack.assign(m.m, 0.0);
+          rows.slacks(r.x.data(), slack);
+        }
+      }
     }
   } catch (...) {
     r = LocalResult{};
-    checked = false;
+    checked = moved = false;
   }
   m.lb = lb;
   m.ub = ub;
+  if (moved) {
+    keepIncumbent(m, r.x.data(), f);
+    m.slack = slack;
+  }
   m.mipdual.assign(m.m, 0.0);
   m.miprc.assign(m.n, 0.0);
   if (checked) {
@@ -1879,4 +1911,11 @@ void fixedNlp(pvModelRec& m) {
   }
   m.mipDualOk = checked;
   m.mipDualDone = true;
+  return checked;
 }
+
+}  // namespace
+
+void fixedNlp(pvModelRec& m) { fixedCheck(m, false); }
+
+bool checkIncumbent(pvModelRec& m) { return fixedCheck(m, true); }

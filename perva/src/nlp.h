@@ -47,6 +47,12 @@ int solveMinlp(pvModelRec& m, int* status);
 // at the incumbent.
 void fixedNlp(pvModelRec& m);
 
+// checkIncumbent - fixedNlp for the search's incumbent before its status is given: true where
+// the continuous model with the integer columns fixed at it passes the check of an optimum at
+// the incumbent, or at the end of a solve from it with them fixed (as it ends or polished),
+// where that is no worse; the incumbent then moves there.
+bool checkIncumbent(pvModelRec& m);
+
 // nlpMutex - serialises the interior-point solves of the process.
 std::mutex& nlpMutex();
 
