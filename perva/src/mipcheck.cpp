@@ -18,6 +18,23 @@ void derivedModel(const pvModelRec& m, pvModelRec& sub) {
   sub.objconst = m.objconst;
 }
 
+// linearCopy - sub made a loaded copy of m's linear data, its environment and parameters.
+void linearCopy(const pvModelRec& m, pvModelRec& sub) {
+  derivedModel(m, sub);
+  sub.n = m.n;
+  sub.m = m.m;
+  sub.obj = m.obj;
+  sub.rhs = m.rhs;
+  sub.contype = m.contype;
+  sub.colbeg = m.colbeg;
+  sub.rowind = m.rowind;
+  sub.val = m.val;
+  sub.lb = m.lb;
+  sub.ub = m.ub;
+  sub.vartype = m.vartype;
+  sub.nlconflag.assign(m.m, 0);
+}
+
 namespace {
 
 // rowTolerance - the feasibility tolerance of a checked point, relative to each row's terms.
@@ -35,23 +52,6 @@ void rowTerms(const pvModelRec& m, const std::vector<double>& x, std::vector<lon
       act[i] += (long double)m.val[k] * x[j];
       size[i] = std::max(size[i], std::fabs(m.val[k] * x[j]));
     }
-}
-
-// linearCopy - sub made a loaded copy of m's linear data, its environment and parameters.
-void linearCopy(const pvModelRec& m, pvModelRec& sub) {
-  derivedModel(m, sub);
-  sub.n = m.n;
-  sub.m = m.m;
-  sub.obj = m.obj;
-  sub.rhs = m.rhs;
-  sub.contype = m.contype;
-  sub.colbeg = m.colbeg;
-  sub.rowind = m.rowind;
-  sub.val = m.val;
-  sub.lb = m.lb;
-  sub.ub = m.ub;
-  sub.vartype = m.vartype;
-  sub.nlconflag.assign(m.m, 0);
 }
 
 // relaxation - the linear copy of m with every column continuous (a binary's within 0 and 1).

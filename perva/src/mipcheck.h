@@ -12,6 +12,8 @@ constexpr double WHOLE_LIMIT = 9007199254740992.0;
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
 // constant, for a model made from m to be searched in its place.
 void derivedModel(const pvModelRec& m, pvModelRec& sub);
+// linearCopy - sub made a loaded copy of m's linear data, its environment and parameters.
+void linearCopy(const pvModelRec& m, pvModelRec& sub);
 // certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
 // every bound and satisfies every row, each within the feasibility tolerance relative to its
 // own terms (the row's activity summed in long double).

@@ -299,16 +299,9 @@ bool tameModel(const pvModelRec& m, pvModelRec& t, Taming& w) {
   changed = changed || lo != lo0 || up != up0;
   if (!changed) return false;
 
-  derivedModel(m, t);
-  t.n = m.n;
-  t.m = m.m;
-  t.obj = m.obj;
-  t.rhs = m.rhs;
-  t.contype = m.contype;
-  t.vartype = m.vartype;
+  linearCopy(m, t);  // its matrix is written again below, rows scaled and set aside
   t.lb = lo;
   t.ub = up;
-  t.nlconflag.assign(m.m, 0);
   for (int j : w.setAside) t.lb[j] = t.ub[j] = 0;  // in no row and free of cost
   std::vector<long double> side(m.rhs.begin(), m.rhs.end());
   for (int j = 0; j < m.n; ++j) {
