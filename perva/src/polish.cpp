@@ -148,8 +148,11 @@ double outside(const pvModelRec& m, int i, double v) {
 // small for every bound; of a bound that does not hold, the push is what is left of a
 // barrier (a multiplier of 1e-5 on a row that fixes a column the objective leaves alone, a
 // push of 1e-7 of the objective's reach from a tenth of the column's unit away). A row on its
-// side, or near it with a multiplier of the right sign that counts; every equality row with
-// slopes.
+// side, or near it with a multiplier of the right sign that counts and outweighs its distance
+// in the same way: the part of a column's balance it carries against the distance over the
+// row's size (what is left of a barrier on a row that does not hold: a price carrying 2e-6 of
+// a balance, 0.3% of the row's size inside it; held, such a row is one more than the free
+// columns can meet); every equality row with slopes.
 Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const Sizes& s,
                 const std::vector<char>& hasSlope) {
   Held h;
@@ -180,7 +183,8 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
     }
     double off = -outside(m, i, sl.v[i]);
     bool right = m.contype[i] == 'L' ? r.lam[i] > 0 : r.lam[i] < 0;
-    h.row[i] = off <= kOn * s.row[i] || (right && felt[i] >= kFelt && off <= kNear * s.row[i]);
+    h.row[i] = off <= kOn * s.row[i] || (right && felt[i] >= kFelt && off <= kNear * s.row[i] &&
+                                         off < felt[i] * s.row[i]);
   }
   return h;
 }
