@@ -1135,8 +1135,10 @@ class BlockSearch {
 
   // search - each block searched within the limits of the whole (s): first a local solve in
   // each, so that every block has a point early, then the branch and bound of each in turn,
-  // until one is stopped, timed out or capped or proves that none of its points meets its
-  // rows. The outcome goes to whole, the search of the whole model.
+  // the smallest first (a large block that runs out of time leaves the small ones proven, not
+  // at their local solve's point), until one is stopped, timed out or capped or proves that
+  // none of its points meets its rows. The outcome goes to whole, the search of the whole
+  // model.
   void search(const GopSettings& s, GlobalSearch& whole) {
     const int K = blocks();
     tie.parent = &m;
@@ -1156,7 +1158,13 @@ class BlockSearch {
       parts[k].g->firstIncumbent();
       halted = parts[k].g->halted();
     }
-    for (int k = 0; k < K && !halted && !empty; ++k) {
+    std::vector<int> order(K);
+    for (int k = 0; k < K; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return parts[a].cols.size() < parts[b].cols.size();
+    });
+    for (int t = 0; t < K && !halted && !empty; ++t) {
+      const int k = order[t];
       Part& p = parts[k];
       // the limits count the work of every block
       int boxes = 0, iter = 0;
