@@ -174,8 +174,14 @@ def fixed_optimum(m, res, work):
     for i, (vk, lo, hi) in enumerate(m.vars):
         v = res["values"].get(difftest.name(i))
         if vk in "IB":
-            if v is None or abs(v) >= TWO53:
+            if v is None:
                 return ("unknown", None)
+            if abs(v) >= TWO53:                     # whole as printed only on a bound of its own
+                at = [b for b in (lo, hi) if b is not INF and float(b) == v]
+                if not at:
+                    return ("unknown", None)
+                ints[i] = Fraction(at[0])
+                continue
             ints[i] = Fraction(int(round(v)))
     if not settled(m, ints):
         return ("infeasible", None)

@@ -347,11 +347,6 @@ bool emptyRowFails(const pvModelRec& m, const CoinForm& f) {
   return false;
 }
 
-namespace {
-
-// Infinite sides of the solvers' form.
-bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
-
 // rowTerms - per row of m at x, the activity (in long double) and the largest term |a_ij x_j|.
 void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& act,
               std::vector<double>& size) {
@@ -363,6 +358,11 @@ void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& ac
       size[m.rowind[k]] = std::max(size[m.rowind[k]], std::fabs(m.val[k] * x[j]));
     }
 }
+
+namespace {
+
+// Infinite sides of the solvers' form.
+bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
 
 // Part of the largest cost below which a column's terms are all rounding.
 constexpr double FLOOR = 1e-2;

@@ -21,6 +21,9 @@ constexpr double LARGE_BOUND = 1e15;
 // Magnitude from which the simplex and the integer search count a bound as infinite.
 constexpr double HUGE_BOUND = 1e20;
 
+// rowTerms - per row of m at x, the activity (in long double) and the largest term |a_ij x_j|
+// (a row is held to its own terms, however small).
+void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& act, std::vector<double>& size);
 // largestBound - the largest magnitude of a finite right-hand side or column bound.
 double largestBound(const pvModelRec& m);
 // downScale - the power of two 2^-k (k >= 0) that brings a size from the magnitude from which

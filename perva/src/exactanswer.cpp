@@ -10,10 +10,6 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
-
-// exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
-// within the linear solve's limit of time and stopped by the host's call-back.
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
   int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
   if (timlim > 0) f.seconds = timlim;
@@ -37,6 +33,8 @@ void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
   f.objective = m.obj;
   f.constant = m.objconst;
 }
+
+namespace {
 
 // Part of a value, or of the largest value of the point, by which a floating-point value may
 // differ from the exact one and still stand: far below what is printed.

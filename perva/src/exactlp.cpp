@@ -177,12 +177,19 @@ struct Simplex {
         deadline(std::chrono::steady_clock::now() +
                  std::chrono::milliseconds((long)(std::min(form.seconds, EXACT_FORM_SECONDS) * 1000))) {}
 
+  // entry - the matrix's entry p.
+  Q entry(int p) const { return f.qval.empty() ? Q(f.val[p]) : f.qval[p]; }
+  // cost - column j's cost.
+  Q cost(int j) const { return f.qval.empty() ? Q(f.cost[j]) : f.qcost[j]; }
+
   // entries - column k's entries as (row, value) into e.
   void entries(int k, std::vector<std::pair<int, Q>>& e) const {
     e.clear();
     if (k < n) {
-      for (int p = f.colbeg[k]; p < f.colbeg[k + 1]; ++p)
-        if (f.val[p] != 0) e.emplace_back(f.rowind[p], Q(f.val[p]));
+      for (int p = f.colbeg[k]; p < f.colbeg[k + 1]; ++p) {
+        Q v = entry(p);
+        if (sgn(v) != 0) e.emplace_back(f.rowind[p], std::move(v));
+      }
     } else if (k < n + m) {
       e.emplace_back(k - n, Q(-1));
     } else {
@@ -302,6 +309,10 @@ bool Simplex::sides() {
   for (int k = 0; k < n + m; ++k) {
     lo[k] = bound(k < n ? f.collb[k] : f.rowlb[k - n]);
     up[k] = bound(k < n ? f.colub[k] : f.rowub[k - n]);
+    if (k >= n && !f.qval.empty()) {
+      if (lo[k].finite) lo[k].v = f.qrowlb[k - n];
+      if (up[k].finite) up[k].v = f.qrowub[k - n];
+    }
     if (lo[k].finite && up[k].finite && lo[k].v > up[k].v) return false;
   }
   for (int k = n + m; k < total; ++k) lo[k] = up[k] = Bound{true, Q(0)};
@@ -321,7 +332,7 @@ bool Simplex::start() {
   std::vector<Q> act(m, Q(0));
   for (int j = 0; j < n; ++j)
     if (sgn(x[j]) != 0)
-      for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) act[f.rowind[p]] += Q(f.val[p]) * x[j];
+      for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) act[f.rowind[p]] += entry(p) * x[j];
   head.assign(m, -1);
   where.assign(total, -1);
   inv.assign(m, std::vector<Q>(m, Q(0)));
@@ -358,7 +369,7 @@ bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vec
   head.clear();
   where.assign(total, -1);
   for (int k = 0; k < n + m; ++k) {
-    if (k < n) c[k] = Q(f.cost[k]);
+    if (k < n) c[k] = cost(k);
     if ((status[k] & 7) == 1) {  // basic
       if ((int)head.size() == m) return false;
       where[k] = (int)head.size();
@@ -422,7 +433,7 @@ bool Simplex::certificate(ExactOutcome& r) {
   }
   for (int j = 0; j < n; ++j) {
     Q z = 0;
-    for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) z += y[f.rowind[p]] * Q(f.val[p]);
+    for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) z += y[f.rowind[p]] * entry(p);
     if (sgn(z) == 0) continue;
     const Bound& b = sgn(z) > 0 ? up[j] : lo[j];
     if (!b.finite) return false;
@@ -485,12 +496,18 @@ bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   if (s.run(q, dir) != 0) return false;
   Q gap = 0;
   for (int i = 0; i < m; ++i) gap += s.x[n + m + i];
-  if (sgn(gap) > 0) return s.certificate(r);
+  if (sgn(gap) > 0) {
+    bool ok = s.certificate(r);
+    r.pivots = s.pivots;
+    return ok;
+  }
   if (!s.dropArtificials()) return false;
-  for (int j = 0; j < n; ++j) s.c[j] = Q(f.cost[j]);
+  for (int j = 0; j < n; ++j) s.c[j] = s.cost(j);
   int st = s.run(q, dir);
   if (st < 0) return false;
-  return settled(s, st, q, dir, r);
+  bool ok = settled(s, st, q, dir, r);
+  r.pivots = s.pivots;
+  return ok;
 }
 
 bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& status,
@@ -533,7 +550,7 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
     std::vector<Q> a(m, Q(0));
     for (int j = 0; j < n; ++j)
       if (sgn(v[j]) != 0)
-        for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) a[f.rowind[p]] += Q(f.val[p]) * v[j];
+        for (int p = f.colbeg[j]; p < f.colbeg[j + 1]; ++p) a[f.rowind[p]] += s.entry(p) * v[j];
     for (int i = 0; i < m; ++i)
       if (a[i] != v[n + i]) return false;
     return true;
@@ -541,6 +558,7 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
   if (!holds(s.x, false)) return false;
   r.x.resize(n);
   for (int j = 0; j < n; ++j) r.x[j] = rounded(s.x[j]);
+  r.exact.assign(s.x.begin(), s.x.begin() + n);
   r.slack.resize(m);
   for (int i = 0; i < m; ++i)
     r.slack[i] = std::isfinite(f.side[i]) ? rounded(Q(f.side[i]) - s.x[n + i]) : f.side[i];

@@ -57,6 +57,10 @@ struct ExactForm {
   const double* val = nullptr;
   std::vector<double> collb, colub, cost, rowlb, rowub, side, objective;
   double constant = 0;
+  // The program's numbers in rationals, for a program derived from a model in exact
+  // arithmetic: where qval is not empty they stand for val, and qrowlb, qrowub and qcost for the
+  // finite sides and the costs (val, the sides and cost then hold them rounded).
+  std::vector<mpq_class> qval, qrowlb, qrowub, qcost;
   double seconds = EXACT_FORM_SECONDS;  // the solve's limit of time (at most that)
   std::function<bool()> stopped;        // polled at every pivot: true when the solve is to stop
 };
@@ -71,6 +75,8 @@ struct ExactOutcome {
   std::vector<double> x, slack, y, d, ray;
   std::vector<char> basic;  // per column, then per row: 1 when basic
   double value = 0;         // the objective at x
+  std::vector<mpq_class> exact;  // an optimum's x as the rationals it is
+  long pivots = 0;               // the simplex's pivots
 };
 
 // solveExactForm - the program solved by the bounded primal simplex in rationals (a first

@@ -33,6 +33,7 @@
 #include "nlp.h"
 #include "clpform.h"
 #include "lpsolve.h"
+#include "exactmip.h"
 #include "lattice.h"
 #include "modules.h"
 #include "mipcheck.h"
@@ -1556,6 +1557,31 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   return o;
 }
 
+// exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
+// time limit) and nodes (and the model's own node limit) into o: false when it decides nothing.
+bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o) {
+  int left = nodesLeft(m);
+  if (left >= 0) nodes = std::min<long>(nodes, left);
+  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes);
+  m.mipNodes += (int)e.nodes;
+  m.mipSimIter += (int)e.pivots;
+  m.stopAsked = m.stopAsked || e.stopped;
+  std::vector<double> x = e.x;
+  bool point = e.status == PVSTATUS_GLOBAL_OPTIMUM || e.status == PVSTATUS_UNBOUNDED;
+  if (e.status != PVSTATUS_INFEASIBLE && !(point && certifiedPoint(m, x))) return false;
+  o = Outcome();
+  o.status = e.status;
+  o.emptyProof = e.status == PVSTATUS_INFEASIBLE;
+  // (its continuous columns are made again by the linear solve where the values are large, as a
+  // point of the search in doubles is: exact in rationals, they may break rows by the rounding of
+  // their terms summed in doubles)
+  o.r.found = point;
+  o.r.proven = true;
+  o.r.x = x;
+  if (e.status == PVSTATUS_GLOBAL_OPTIMUM) m.mipBound = objectiveAt(m, x.data());
+  return true;
+}
+
 }  // namespace
 
 // solveMip - the integer search of a linear model (the module's entry point): the continuous
@@ -1578,18 +1604,24 @@ int solveMip(pvModelRec& m, int* status) {
   // a model with large values is searched in the form that keeps them; where that needs
   // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
   const bool large = largestBound(m) >= LARGE_BOUND;
-  Outcome o = large ? largeSolve(m) : integerSolve(m, true);
-  // where that finds nothing it can stand by, the model with its values brought down may
-  if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
-      !o.r.stopped && !o.r.timeLimit && !o.r.nodeLimit && !m.stopAsked) {
-    Outcome p;
-    if (tamedSolve(m, p)) o = p;
-  }
-  // a searched point beyond 2^53 has integer columns whole only because doubles are there
-  if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
-  if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
-    Outcome p = integerSolve(m, true);
-    if (p.whole) o = p;
+  // a small model whose values or rows span more magnitudes than the search in doubles holds
+  // together is searched in rationals first, briefly: its answer is exact where it has one
+  const bool first = (large || wideRow(m)) && fitsExact(m);
+  Outcome o;
+  if (!first || !exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, o)) {
+    o = large ? largeSolve(m) : integerSolve(m, true);
+    // where that finds nothing it can stand by, the model with its values brought down may
+    if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
+        !o.r.stopped && !o.r.timeLimit && !o.r.nodeLimit && !m.stopAsked) {
+      Outcome p;
+      if (tamedSolve(m, p)) o = p;
+    }
+    // a searched point beyond 2^53 has integer columns whole only because doubles are there
+    if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
+    if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
+      Outcome p = integerSolve(m, true);
+      if (p.whole) o = p;
+    }
   }
   m.inMip = false;
   m.mipSolved = true;
@@ -1623,6 +1655,12 @@ int solveMip(pvModelRec& m, int* status) {
   if (o.beyond) {
     r.found = false;
     st = PVSTATUS_UNFINISHED;
+  }
+  if (!o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked &&
+      (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
+      fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o)) {
+    // nothing here stands by an answer: a small model is searched again in rationals, the last way
+    st = o.status;
   }
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model.h"
+#include "clpform.h"
 #include "mipcheck.h"
 
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
@@ -39,20 +40,6 @@ namespace {
 
 // rowTolerance - the feasibility tolerance of a checked point, relative to each row's terms.
 double rowTolerance(const pvModelRec& m) { return std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7); }
-
-// rowTerms - the activity of each row at x, summed in long double, and the size of its terms
-// (their largest magnitude: a row is held to its own terms, however small).
-void rowTerms(const pvModelRec& m, const std::vector<double>& x, std::vector<long double>& act,
-              std::vector<double>& size) {
-  act.assign(m.m, 0.0L);
-  size.assign(m.m, 0.0);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
-      int i = m.rowind[k];
-      act[i] += (long double)m.val[k] * x[j];
-      size[i] = std::max(size[i], std::fabs(m.val[k] * x[j]));
-    }
-}
 
 // relaxation - the linear copy of m with every column continuous (a binary's within 0 and 1).
 void relaxation(const pvModelRec& m, pvModelRec& lp) {
@@ -89,7 +76,7 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
   }
   std::vector<long double> act;
   std::vector<double> size;
-  rowTerms(m, x, act, size);
+  rowTerms(m, x.data(), act, size);
   for (int i = 0; i < m.m; ++i) {
     long double gap = act[i] - (long double)m.rhs[i];
     double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
@@ -207,7 +194,7 @@ bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x) {
   if (!certifiedPoint(m, w)) return false;
   std::vector<long double> act;
   std::vector<double> size;
-  rowTerms(m, w, act, size);
+  rowTerms(m, w.data(), act, size);
   const double rowTol = rowTolerance(m);
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C' || std::fabs(w[j]) < WHOLE_LIMIT || w[j] == m.lb[j] || w[j] == m.ub[j]) continue;

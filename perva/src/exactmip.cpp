@@ -1,0 +1,648 @@
+// exactmip.cpp - branch and bound in rationals for small integer models at mixed magnitudes.
+#include "exactmip.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <charconv>
+#include <functional>
+#include <queue>
+#include <string>
+
+#include "clpform.h"
+#include "exactanswer.h"
+#include "exactlp.h"
+#include "lattice.h"
+#include "mipcheck.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A node of the search: the columns' bounds it has narrowed to, its parent's exact optimum (a
+// bound on its own) and its depth.
+struct Node {
+  std::vector<double> lo, up;
+  mpq_class bound;
+  int depth = 0;
+};
+
+// Order of the open nodes: the best bound first, the deeper of two equal ones (so that a dive
+// reaches whole points).
+struct Later {
+  bool operator()(const Node& a, const Node& b) const {
+    int c = cmp(a.bound, b.bound);
+    return c != 0 ? c > 0 : a.depth < b.depth;
+  }
+};
+
+// exactWhole - v as a double when it is a whole number that a double holds exactly.
+bool exactWhole(const mpq_class& v, double& d) {
+  if (v.get_den() != 1) return false;
+  d = v.get_d();
+  return mpq_class(d) == v;
+}
+
+// decimal - v as the decimal it was read from: the shortest that reads back as v (a row
+// 0.1 X + 0.2 Y = 0.3 holds at X = Y = 1 in the user's decimals, not in the doubles' binary
+// fractions). An infinite v is zero (an infinite side has no number).
+mpq_class decimal(double v) {
+  if (!std::isfinite(v) || v == 0) return 0;
+  // the shortest that reads back, in scientific form: [-]d[.ddd]e[+-]x
+  char text[40];
+  auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+  std::string s(text, end);
+  size_t e = s.find('e');
+  int exp = std::stoi(s.substr(e + 1));
+  std::string mant = s.substr(0, e);
+  size_t dot = mant.find('.');
+  int frac = 0;
+  if (dot != std::string::npos) {
+    frac = (int)(mant.size() - dot - 1);
+    mant.erase(dot, 1);
+  }
+  mpq_class q(mpz_class(mant, 10));
+  mpz_class ten;
+  int shift = exp - frac;
+  mpz_ui_pow_ui(ten.get_mpz_t(), 10, (unsigned long)std::abs(shift));
+  if (shift >= 0) q *= ten;
+  else q /= ten;
+  q.canonicalize();
+  return q;
+}
+
+// Part of a row's side by which the search in rationals widens it where the row may have lost
+// digits: the most that a decimal loses to the double it is read into (a side written with 19
+// digits is held to 16), four units of rounding.
+const mpq_class SIDE_ROOM(1, 1125899906842624);  // 2^-50
+
+// Significant digits that a double keeps of any decimal: a number that reads back from so few
+// is the decimal it was written as.
+constexpr int KEPT_DIGITS = 15;
+
+// digits - the significant digits of the shortest decimal that reads back as v.
+int digits(double v) {
+  if (!std::isfinite(v) || v == 0) return 0;
+  char text[40];
+  auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+  int n = 0;
+  for (char* c = text; c < end && *c != 'e'; ++c) n += *c >= '0' && *c <= '9';
+  return n;
+}
+
+// lostDigits - per row of m, true when a number of it may have lost digits to its double: one
+// written with more digits than a double keeps, or a side summed of constants that reads back
+// only from as many (0.1 + 0.2).
+std::vector<char> lostDigits(const pvModelRec& m) {
+  std::vector<char> lost(m.m, 0);
+  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) > KEPT_DIGITS;
+  for (int k = 0; k < m.colbeg[m.n]; ++k)
+    if (digits(m.val[k]) > KEPT_DIGITS) lost[m.rowind[k]] = 1;
+  return lost;
+}
+
+// widen - row i's sides lo and up (decimals) widened, where its numbers may have lost digits, by
+// SIDE_ROOM of the side and twice the room the loader found in it: an equality row of whole
+// columns whose side lost digits to the double it was read into is met at the whole point its
+// decimals meet, and no search here proves a model empty on a side's lost digits.
+void widen(const pvModelRec& m, const std::vector<char>& lost, int i, bool hasLo, bool hasUp, mpq_class& lo,
+           mpq_class& up) {
+  if (!lost[i]) return;
+  mpq_class room = SIDE_ROOM * abs(decimal(m.rhs[i]));
+  if (i < (int)m.rhsRoom.size()) room += 2 * mpq_class(m.rhsRoom[i]);
+  if (hasLo) lo -= room;
+  if (hasUp) up += room;
+}
+
+// decimalForm - f (m's program) with its matrix, sides and costs as the decimals they were read
+// from, the sides widened where wide.
+void decimalForm(const pvModelRec& m, ExactForm& f, bool wide = true) {
+  f.qval.clear();
+  for (int k = 0; k < f.colbeg[f.cols]; ++k) f.qval.push_back(decimal(f.val[k]));
+  f.qrowlb.clear();
+  f.qrowub.clear();
+  const std::vector<char> lost = lostDigits(m);
+  for (int i = 0; i < f.rows; ++i) {
+    f.qrowlb.push_back(decimal(f.rowlb[i]));
+    f.qrowub.push_back(decimal(f.rowub[i]));
+    if (wide) widen(m, lost, i, std::isfinite(f.rowlb[i]), std::isfinite(f.rowub[i]), f.qrowlb[i], f.qrowub[i]);
+  }
+  f.qcost.clear();
+  for (double c : f.cost) f.qcost.push_back(decimal(c));
+}
+
+// floorOf - the largest whole number not above v.
+mpz_class floorOf(const mpq_class& v) {
+  mpz_class q;
+  mpz_fdiv_q(q.get_mpz_t(), v.get_num_mpz_t(), v.get_den_mpz_t());
+  return q;
+}
+
+// The search's limits and the host's stop, shared by its parts.
+struct Limits {
+  Clock::time_point deadline;
+  long nodes;
+  std::function<bool()> stopped;
+  double secondsLeft() const { return std::chrono::duration<double>(deadline - Clock::now()).count(); }
+};
+
+// branchAndBound - the program f with the columns marked in integer searched for whole values
+// in rationals: the optimum's exact values into best, status as ExactMip's (PVSTATUS_UNBOUNDED:
+// the relaxation is).
+int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits& lim, ExactMip& out,
+                   std::vector<mpq_class>& best) {
+  const int n = f.cols;
+  std::vector<mpq_class> cost = f.qcost;
+  if (cost.empty())
+    for (double c : f.cost) cost.emplace_back(c);
+  f.stopped = [&] { return out.stopped = out.stopped || lim.stopped(); };
+  Node root{f.collb, f.colub, mpq_class(0), 0};
+  for (int j = 0; j < n; ++j) {
+    if (!integer[j]) continue;
+    // an integer column's bounds at the whole numbers within them
+    if (std::isfinite(root.lo[j])) root.lo[j] = std::ceil(root.lo[j]);
+    if (std::isfinite(root.up[j])) root.up[j] = std::floor(root.up[j]);
+    if (root.lo[j] > root.up[j]) return PVSTATUS_INFEASIBLE;
+  }
+  bool have = false;
+  mpq_class bestCost;  // in the solvers' sense (a minimum)
+  std::priority_queue<Node, std::vector<Node>, Later> open;
+  open.push(root);
+  while (!open.empty()) {
+    if (out.nodes >= lim.nodes || lim.secondsLeft() <= 0 || out.stopped) return PVSTATUS_UNFINISHED;
+    Node nd = open.top();
+    open.pop();
+    if (have && nd.bound >= bestCost) continue;
+    ++out.nodes;
+    f.collb = nd.lo;
+    f.colub = nd.up;
+    f.seconds = std::max(lim.secondsLeft(), 0.01);
+    ExactOutcome r;
+    // (an unbounded relaxation is for the search in doubles, which has its ray and a point)
+    if (!solveExactForm(f, r) || r.status < 0) return PVSTATUS_UNFINISHED;
+    // an unbounded relaxation at the root: the model is unbounded or has no point at all
+    if (r.status == 2) return nd.depth == 0 ? PVSTATUS_UNBOUNDED : PVSTATUS_UNFINISHED;
+    out.pivots += r.pivots;
+    if (r.status == 1) continue;  // no point, certified
+    mpq_class value = 0;
+    for (int j = 0; j < n; ++j)
+      if (sgn(cost[j]) != 0) value += cost[j] * r.exact[j];
+    if (have && value >= bestCost) continue;
+    // the integer column farthest from a whole number branches; where there is none, the
+    // node's optimum is the best whole point so far
+    int at = -1;
+    mpq_class far = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!integer[j] || r.exact[j].get_den() == 1) continue;
+      mpq_class part = r.exact[j] - floorOf(r.exact[j]);
+      mpq_class d = part < mpq_class(1, 2) ? part : mpq_class(1) - part;
+      if (at < 0 || d > far) at = j, far = d;
+    }
+    if (at < 0) {
+      best = r.exact;
+      bestCost = value;
+      have = true;
+      continue;
+    }
+    // the node's point rounded, its continuous columns made again: a whole point early, whose
+    // value then prunes (a search without one creeps along rows that continuous columns would
+    // meet at once)
+    if (!have || out.nodes % 8 == 0) {
+      ExactForm g = f;
+      bool fits = true;
+      for (int j = 0; j < n && fits; ++j) {
+        if (!integer[j]) continue;
+        mpz_class near = floorOf(r.exact[j] + mpq_class(1, 2));
+        double v;
+        fits = exactWhole(mpq_class(near), v) && v >= nd.lo[j] && v <= nd.up[j];
+        g.collb[j] = g.colub[j] = v;
+      }
+      ExactOutcome w;
+      if (fits && solveExactForm(g, w) && w.status == 0) {
+        out.pivots += w.pivots;
+        mpq_class z = 0;
+        for (int j = 0; j < n; ++j)
+          if (sgn(cost[j]) != 0) z += cost[j] * w.exact[j];
+        if (!have || z < bestCost) {
+          best = w.exact;
+          bestCost = z;
+          have = true;
+          if (value >= bestCost) continue;
+        }
+      }
+    }
+    double b;
+    if (!exactWhole(mpq_class(floorOf(r.exact[at])), b) || std::fabs(b) >= WHOLE_LIMIT)
+      return PVSTATUS_UNFINISHED;  // a branch that doubles cannot bound
+    Node down = nd, upper = nd;
+    down.up[at] = b;
+    upper.lo[at] = b + 1;
+    down.bound = upper.bound = value;
+    down.depth = upper.depth = nd.depth + 1;
+    open.push(std::move(down));
+    open.push(std::move(upper));
+  }
+  return have ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_INFEASIBLE;
+}
+
+// QLattice - the whole values of the integer columns cols that equality rows allow, in whole
+// numbers of any size: x0 + K z for whole z, K's columns in basis; rest: the other columns.
+struct QLattice {
+  std::vector<int> cols, rest;
+  std::vector<mpz_class> x0;
+  std::vector<std::vector<mpz_class>> basis;  // each over cols
+};
+
+using ZRow = std::vector<mpz_class>;
+
+// divideByGcd - row divided by the greatest common divisor of its entries.
+void divideByGcd(ZRow& row) {
+  mpz_class g = 0;
+  for (const mpz_class& v : row) g = gcd(g, v);
+  if (g > 1)
+    for (mpz_class& v : row) v /= g;
+}
+
+// reduce - the columns of basis made short by the Lenstra-Lenstra-Lovasz reduction in rationals
+// (whole steps: the lattice stays the same), and x0 moved by whole multiples of them to the
+// nearest point it can reach.
+void reduce(std::vector<ZRow>& basis, ZRow& x0) {
+  const int k = (int)basis.size();
+  if (k == 0) return;
+  const int n = (int)x0.size();
+  auto dot = [n](const std::vector<mpq_class>& a, const std::vector<mpq_class>& b) {
+    mpq_class s = 0;
+    for (int i = 0; i < n; ++i) s += a[i] * b[i];
+    return s;
+  };
+  auto real = [](const ZRow& v) { return std::vector<mpq_class>(v.begin(), v.end()); };
+  std::vector<std::vector<mpq_class>> star(k);
+  std::vector<std::vector<mpq_class>> mu(k, std::vector<mpq_class>(k));
+  std::vector<mpq_class> norm(k);
+  auto gramSchmidt = [&] {
+    for (int i = 0; i < k; ++i) {
+      star[i] = real(basis[i]);
+      for (int j = 0; j < i; ++j) {
+        mu[i][j] = sgn(norm[j]) > 0 ? dot(real(basis[i]), star[j]) / norm[j] : mpq_class(0);
+        for (int c = 0; c < n; ++c) star[i][c] -= mu[i][j] * star[j][c];
+      }
+      norm[i] = dot(star[i], star[i]);
+    }
+  };
+  auto nearest = [](const mpq_class& v) { return floorOf(v + mpq_class(1, 2)); };
+  gramSchmidt();
+  for (int i = 1, rounds = 0; i < k && rounds < 2000; ++rounds) {
+    for (int j = i - 1; j >= 0; --j) {
+      mpz_class t = nearest(mu[i][j]);
+      if (t != 0) {
+        for (int c = 0; c < n; ++c) basis[i][c] -= t * basis[j][c];
+        gramSchmidt();
+      }
+    }
+    if (norm[i] >= (mpq_class(3, 4) - mu[i][i - 1] * mu[i][i - 1]) * norm[i - 1]) {
+      ++i;
+    } else {
+      std::swap(basis[i], basis[i - 1]);
+      gramSchmidt();
+      i = std::max(i - 1, 1);
+    }
+  }
+  for (int i = k - 1; i >= 0; --i) {
+    if (sgn(norm[i]) <= 0) continue;
+    mpz_class t = nearest(dot(real(x0), star[i]) / norm[i]);
+    if (t != 0)
+      for (int c = 0; c < n; ++c) x0[c] -= t * basis[i][c];
+  }
+}
+
+// exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
+// t and whose numbers lost no digits (their decimals exact, of any size): the continuous columns
+// eliminated, then M U = [H 0] with U unimodular gives the whole solutions of M x = c as U (y, z)
+// with H y = c.
+// Long: one derivation in whole numbers (rows, elimination, triangular form, solution) whose
+// steps share the matrix and its unimodular companion; each step is named by its comment.
+LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, QLattice& lat) {
+  lat = QLattice();
+  // the rows, each scaled to whole numbers
+  std::vector<std::vector<std::pair<int, mpq_class>>> entries(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') entries[m.rowind[k]].emplace_back(j, decimal(m.val[k]));
+  auto open = [&](int j) {
+    return m.vartype[j] != 'C' && (t.collb[j] <= -COIN_DBL_MAX || t.colub[j] >= COIN_DBL_MAX);
+  };
+  std::vector<int> rows, where(m.n, -1), cont;
+  for (int i = 0; i < m.m; ++i)
+    if (!lost[i] && std::any_of(entries[i].begin(), entries[i].end(), [&](const auto& e) { return open(e.first); }))
+      rows.push_back(i);
+  for (int i : rows)
+    for (const auto& e : entries[i]) {
+      int j = e.first;
+      if (where[j] >= 0) continue;
+      if (m.vartype[j] == 'C') {
+        where[j] = (int)cont.size();
+        cont.push_back(j);
+      } else {
+        where[j] = (int)lat.cols.size();
+        lat.cols.push_back(j);
+      }
+    }
+  const int nj = (int)lat.cols.size(), nc = (int)cont.size();
+  std::vector<ZRow> eq;  // over the integer columns, the continuous ones, the right-hand side
+  for (int i : rows) {
+    std::vector<mpq_class> row(nj + nc + 1);
+    for (const auto& e : entries[i]) row[m.vartype[e.first] == 'C' ? nj + where[e.first] : where[e.first]] = e.second;
+    row[nj + nc] = decimal(m.rhs[i]);
+    mpz_class scale = 1;
+    for (const mpq_class& v : row) scale = lcm(scale, mpz_class(v.get_den()));
+    ZRow z(nj + nc + 1);
+    for (int c = 0; c <= nj + nc; ++c) z[c] = mpz_class(row[c] * scale);
+    divideByGcd(z);
+    eq.push_back(z);
+  }
+  // the continuous columns eliminated: each takes the row with its least coefficient, and the
+  // rows left over hold the integer columns alone
+  std::vector<char> used(eq.size(), 0);
+  for (int c = nj; c < nj + nc; ++c) {
+    int p = -1;
+    for (size_t i = 0; i < eq.size(); ++i)
+      if (!used[i] && eq[i][c] != 0 && (p < 0 || abs(eq[i][c]) < abs(eq[p][c]))) p = (int)i;
+    if (p < 0) continue;
+    used[p] = 1;
+    for (size_t i = 0; i < eq.size(); ++i) {
+      if (used[i] || eq[i][c] == 0) continue;
+      mpz_class a = eq[p][c], b = eq[i][c];
+      for (size_t k = 0; k < eq[i].size(); ++k) eq[i][k] = a * eq[i][k] - b * eq[p][k];
+      divideByGcd(eq[i]);
+    }
+  }
+  std::vector<ZRow> mat;  // M x = c over the integer columns
+  ZRow rhs;
+  for (size_t i = 0; i < eq.size(); ++i) {
+    if (used[i]) continue;
+    mpz_class g = 0;
+    for (int j = 0; j < nj; ++j) g = gcd(g, eq[i][j]);
+    const mpz_class& c = eq[i][nj + nc];
+    if (g == 0) {
+      if (c != 0) return LatticeKind::empty;
+      continue;
+    }
+    if (c % g != 0) return LatticeKind::empty;
+    mat.emplace_back(eq[i].begin(), eq[i].begin() + nj);
+    for (mpz_class& v : mat.back()) v /= g;
+    rhs.push_back(c / g);
+  }
+  if (mat.empty()) return LatticeKind::none;
+  // column operations that make M lower triangular, M U = [H 0], U unimodular (the identity's
+  // rows appended to M's, so that the same operations reach it)
+  const int r = (int)mat.size();
+  std::vector<ZRow> both = mat;
+  for (int j = 0; j < nj; ++j) {
+    both.emplace_back(nj, mpz_class(0));
+    both.back()[j] = 1;
+  }
+  std::vector<int> pivotOf(r, -1);
+  int p = 0;
+  for (int i = 0; i < r && p < nj; ++i) {
+    for (;;) {
+      int least = -1;
+      for (int j = p; j < nj; ++j)
+        if (both[i][j] != 0 && (least < 0 || abs(both[i][j]) < abs(both[i][least]))) least = j;
+      if (least < 0) break;
+      if (least != p)
+        for (ZRow& row : both) std::swap(row[p], row[least]);
+      bool done = true;
+      for (int j = p + 1; j < nj; ++j)
+        if (both[i][j] != 0) {
+          mpz_class q;
+          mpz_fdiv_q(q.get_mpz_t(), both[i][j].get_mpz_t(), both[i][p].get_mpz_t());
+          for (ZRow& row : both) row[j] -= q * row[p];
+          done = done && both[i][j] == 0;
+        }
+      if (done) break;
+    }
+    if (both[i][p] != 0) pivotOf[i] = p++;
+  }
+  // y: H y = c by forward substitution, whole or no solution at all
+  ZRow y(p);
+  for (int i = 0; i < r; ++i) {
+    mpz_class left = rhs[i];
+    int last = pivotOf[i] >= 0 ? pivotOf[i] : p;
+    for (int j = 0; j < last; ++j) left -= both[i][j] * y[j];
+    if (pivotOf[i] < 0) {
+      if (left != 0) return LatticeKind::empty;
+      continue;
+    }
+    if (left % both[i][last] != 0) return LatticeKind::empty;
+    y[last] = left / both[i][last];
+  }
+  ZRow x0(nj);
+  for (int c = 0; c < nj; ++c)
+    for (int j = 0; j < p; ++j) x0[c] += both[r + c][j] * y[j];
+  std::vector<ZRow> basis;
+  for (int j = p; j < nj; ++j) {
+    basis.emplace_back(nj);
+    for (int c = 0; c < nj; ++c) basis.back()[c] = both[r + c][j];
+  }
+  reduce(basis, x0);
+  lat.x0 = x0;
+  lat.basis = basis;
+  for (int j = 0; j < m.n; ++j)
+    if (where[j] < 0 || m.vartype[j] == 'C') lat.rest.push_back(j);
+  return LatticeKind::found;
+}
+
+// Program - an ExactForm's matrix, owned.
+struct Program {
+  std::vector<int> colbeg{0}, rowind;
+  std::vector<double> val;
+};
+
+// latticeForm - the model over the lattice lat in rationals: the other columns first, then one
+// free integer column per basis vector; the model's rows with the lattice point's part moved to
+// their sides, then a row for each finite bound of a lattice column (each number exact, and
+// held rounded in the doubles as well). integer marks the whole columns.
+void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program& p, ExactForm& f,
+                 std::vector<char>& integer) {
+  const int nr = (int)lat.rest.size(), k = (int)lat.basis.size(), nq = (int)lat.cols.size();
+  exactForm(m, t, f);
+  // the rows' sides and the bound rows
+  const std::vector<char> lost = lostDigits(m);
+  std::vector<mpq_class> lo, up;
+  for (int i = 0; i < m.m; ++i) {
+    lo.push_back(decimal(f.rowlb[i]));
+    up.push_back(decimal(f.rowub[i]));
+    widen(m, lost, i, std::isfinite(f.rowlb[i]), std::isfinite(f.rowub[i]), lo.back(), up.back());
+  }
+  std::vector<double> rowlb = f.rowlb, rowub = f.rowub;
+  std::vector<std::pair<int, int>> boundRow(nq, {-1, -1});  // (lower, upper) rows
+  for (int q = 0; q < nq; ++q) {
+    int j = lat.cols[q];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      mpq_class part = decimal(m.val[e]) * lat.x0[q];
+      lo[m.rowind[e]] -= part;
+      up[m.rowind[e]] -= part;
+    }
+    double l = t.collb[j], u = t.colub[j];
+    bool hasLo = std::fabs(l) < COIN_DBL_MAX, hasUp = std::fabs(u) < COIN_DBL_MAX;
+    if (!hasLo && !hasUp) continue;
+    int row = (int)rowlb.size();
+    boundRow[q] = {row, row};
+    rowlb.push_back(hasLo ? l : -HUGE_VAL);
+    rowub.push_back(hasUp ? u : HUGE_VAL);
+    lo.push_back(hasLo ? decimal(l) - lat.x0[q] : mpq_class(0));
+    up.push_back(hasUp ? decimal(u) - lat.x0[q] : mpq_class(0));
+  }
+  const int rows = (int)rowlb.size();
+  f.rows = rows;
+  f.cols = nr + k;
+  f.qrowlb = lo;
+  f.qrowub = up;
+  f.rowlb = rowlb;
+  f.rowub = rowub;
+  for (int i = 0; i < rows; ++i) {
+    if (std::isfinite(f.rowlb[i])) f.rowlb[i] = lo[i].get_d();
+    if (std::isfinite(f.rowub[i])) f.rowub[i] = up[i].get_d();
+  }
+  f.side.assign(rows, 0.0);
+  f.collb.clear();
+  f.colub.clear();
+  f.cost.clear();
+  f.qcost.clear();
+  f.qval.clear();
+  integer.clear();
+  auto take = [&](const std::vector<mpq_class>& column, double lb, double ub, const mpq_class& c, bool whole) {
+    for (int i = 0; i < rows; ++i)
+      if (sgn(column[i]) != 0) {
+        p.rowind.push_back(i);
+        p.val.push_back(column[i].get_d());
+        f.qval.push_back(column[i]);
+      }
+    p.colbeg.push_back((int)p.rowind.size());
+    f.collb.push_back(lb);
+    f.colub.push_back(ub);
+    f.qcost.push_back(c);
+    f.cost.push_back(c.get_d());
+    integer.push_back(whole);
+  };
+  std::vector<mpq_class> column(rows);
+  for (int c = 0; c < nr; ++c) {
+    int j = lat.rest[c];
+    std::fill(column.begin(), column.end(), mpq_class(0));
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) column[m.rowind[e]] = decimal(m.val[e]);
+    auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX ? std::copysign(HUGE_VAL, v) : v; };
+    take(column, open(t.collb[j]), open(t.colub[j]), decimal(t.obj[j]), m.vartype[j] != 'C');
+  }
+  for (int b = 0; b < k; ++b) {
+    std::fill(column.begin(), column.end(), mpq_class(0));
+    mpq_class c = 0;
+    for (int q = 0; q < nq; ++q) {
+      if (lat.basis[b][q] == 0) continue;
+      mpq_class w(lat.basis[b][q]);
+      int j = lat.cols[q];
+      c += decimal(t.obj[j]) * w;
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) column[m.rowind[e]] += decimal(m.val[e]) * w;
+      if (boundRow[q].first >= 0) column[boundRow[q].first] += w;
+    }
+    take(column, -HUGE_VAL, HUGE_VAL, c, true);
+  }
+  f.colbeg = p.colbeg.data();
+  f.rowind = p.rowind.data();
+  f.val = p.val.data();
+  f.objective = f.cost;
+  f.constant = 0;
+}
+
+// completed - x with its integer columns at the whole values of whole (each exact in a double)
+// and its continuous columns the best for them (with anyPoint any that hold), solved in
+// rationals on the model's decimals, or where they have none on its sides widened as the search
+// had them: false when a value is no whole number doubles hold, or no continuous values meet
+// the rows.
+bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& whole, std::vector<double>& x,
+               bool anyPoint) {
+  CoinForm t;
+  coinForm(m, t);
+  for (bool wide : {false, true}) {
+    ExactForm f;
+    exactForm(m, t, f);
+    decimalForm(m, f, wide);
+    if (anyPoint) {
+      std::fill(f.cost.begin(), f.cost.end(), 0.0);
+      std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+    }
+    f.stopped = lim.stopped;
+    f.seconds = std::max(lim.secondsLeft(), 0.01);
+    for (int j = 0; j < m.n; ++j) {
+      if (m.vartype[j] == 'C') continue;
+      double v;
+      if (!exactWhole(whole[j], v)) return false;
+      f.collb[j] = f.colub[j] = v;
+    }
+    ExactOutcome r;
+    if (solveExactForm(f, r) && r.status == 0) {
+      x = r.x;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fitsExact(const pvModelRec& m) {
+  return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
+}
+
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes) {
+  ExactMip out;
+  if (!fitsExact(m)) return out;
+  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit)),
+             nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
+  // integer columns open on a side in equality rows are searched over the lattice of those
+  // rows' whole solutions, on which a branch on one column at a time creeps a step per node
+  CoinForm t;
+  coinForm(m, t);
+  QLattice lat;
+  LatticeKind kind = exactLattice(m, t, lostDigits(m), lat);
+  if (kind == LatticeKind::empty) {
+    out.status = PVSTATUS_INFEASIBLE;
+    return out;
+  }
+  std::vector<mpq_class> best;
+  std::vector<char> integer;
+  ExactForm f;
+  Program p;
+  if (kind == LatticeKind::found) {
+    latticeForm(m, t, lat, p, f, integer);
+    if (f.rows > EXACT_FORM_ROWS || f.cols > EXACT_FORM_COLS) return out;
+  } else {
+    exactForm(m, t, f);
+    decimalForm(m, f);
+    for (int j = 0; j < m.n; ++j) integer.push_back(m.vartype[j] != 'C');
+  }
+  int st = branchAndBound(f, integer, lim, out, best);
+  bool unbounded = st == PVSTATUS_UNBOUNDED;
+  if (unbounded) {
+    // a relaxation without a bound: any whole point makes the model unbounded (its data are
+    // rational), and none makes it empty
+    std::fill(f.cost.begin(), f.cost.end(), 0.0);
+    std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+    st = branchAndBound(f, integer, lim, out, best);
+  }
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && kind == LatticeKind::found) {
+    // the model's columns from the lattice's coordinates, in whole numbers
+    std::vector<mpq_class> y = best;
+    const int nr = (int)lat.rest.size();
+    best.assign(m.n, mpq_class(0));
+    for (int c = 0; c < nr; ++c) best[lat.rest[c]] = y[c];
+    for (size_t q = 0; q < lat.cols.size(); ++q) {
+      mpq_class v(lat.x0[q]);
+      for (size_t b = 0; b < lat.basis.size(); ++b) v += lat.basis[b][q] * y[nr + b];
+      best[lat.cols[q]] = v;
+    }
+  }
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && !completed(m, lim, best, out.x, unbounded)) st = PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && unbounded) st = PVSTATUS_UNBOUNDED;
+  out.status = st;
+  return out;
+}

@@ -1,0 +1,34 @@
+// exactmip.h - the integer search in rationals: branch and bound over the rational simplex, for
+// small linear integer models whose values span more magnitudes than a search in doubles holds
+// together (sides of 1E24 beside coefficients of 1E-4), where that search cannot stand by its
+// answer.
+#pragma once
+#include <vector>
+
+#include "model.h"
+
+// Limits of the search in rationals: its nodes and, within the model's own limits, its seconds;
+// where it goes first, before the search in doubles, and where it is the last way.
+constexpr long EXACT_FIRST_NODES = 5000, EXACT_LAST_NODES = 50000;
+constexpr double EXACT_FIRST_SECONDS = 3, EXACT_LAST_SECONDS = 20;
+
+// The outcome of exactSearch: status PVSTATUS_GLOBAL_OPTIMUM with x the optimum (its integer
+// columns whole numbers exactly, its continuous ones the rationals rounded), PVSTATUS_UNBOUNDED
+// with x a whole point of a model whose relaxation is unbounded, PVSTATUS_INFEASIBLE when no
+// node holds a whole point, PVSTATUS_UNFINISHED when it cannot decide (a relaxation beyond the
+// rational simplex, a branch on a value beyond 2^53, the limits reached
+// or the host's stop).
+struct ExactMip {
+  int status = PVSTATUS_UNFINISHED;
+  std::vector<double> x;
+  long nodes = 0, pivots = 0;
+  bool stopped = false;  // the host asked to stop
+};
+
+// fitsExact - true when m is a linear model small enough for the rational simplex.
+bool fitsExact(const pvModelRec& m);
+// exactSearch - m (a linear integer model small enough for the rational simplex) searched in
+// rationals within limit seconds and nodes nodes: every node's relaxation solved exactly and checked (an
+// optimum or a certificate that it has no point), a node pruned only where its exact optimum is
+// no better than the best whole point's, so that an optimum is exact on the model's doubles.
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes);
