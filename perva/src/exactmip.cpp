@@ -146,6 +146,55 @@ struct Limits {
   double secondsLeft() const { return std::chrono::duration<double>(deadline - Clock::now()).count(); }
 };
 
+// dive - from x0, a point of the program f within the bounds lo and up, the integer columns
+// fixed one at a time at the whole value nearest theirs (the nearest of all first, the other
+// side where that has no point) and the program solved again each time: true with a whole point
+// x and its cost z (costs cost) when the fixings meet one.
+bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<double>& up,
+          const std::vector<mpq_class>& x0, const std::vector<char>& integer, const std::vector<mpq_class>& cost,
+          const Limits& lim, ExactMip& out, std::vector<mpq_class>& x, mpq_class& z) {
+  const int n = f.cols;
+  ExactForm g = f;
+  g.collb = lo;
+  g.colub = up;
+  x = x0;
+  for (int step = 0; step <= n; ++step) {
+    int at = -1;
+    mpq_class near;
+    for (int j = 0; j < n; ++j) {
+      if (!integer[j] || x[j].get_den() == 1) continue;
+      mpq_class part = x[j] - floorOf(x[j]);
+      mpq_class d = part < mpq_class(1, 2) ? part : mpq_class(1) - part;
+      if (at < 0 || d < near) at = j, near = d;
+    }
+    if (at < 0) {
+      z = 0;
+      for (int j = 0; j < n; ++j)
+        if (sgn(cost[j]) != 0) z += cost[j] * x[j];
+      return true;
+    }
+    mpz_class below = floorOf(x[at]);
+    bool upFirst = x[at] - below >= mpq_class(1, 2);
+    bool moved = false;
+    for (int side = 0; side < 2 && !moved; ++side) {
+      double v;
+      if (!exactWhole(mpq_class(below + ((side == 0) == upFirst ? 1 : 0)), v) || v < lo[at] || v > up[at]) continue;
+      ExactForm h = g;
+      h.collb[at] = h.colub[at] = v;
+      h.seconds = std::max(lim.secondsLeft(), 0.01);
+      ExactOutcome w;
+      if (!solveExactForm(h, w)) return false;
+      out.pivots += w.pivots;
+      if (w.status != 0) continue;
+      g = std::move(h);
+      x = w.exact;
+      moved = true;
+    }
+    if (!moved || out.stopped || lim.secondsLeft() <= 0) return false;
+  }
+  return false;
+}
+
 // branchAndBound - the program f with the columns marked in integer searched for whole values
 // in rationals: the optimum's exact values into best, status as ExactMip's (PVSTATUS_UNBOUNDED:
 // the relaxation is).
@@ -204,31 +253,16 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
       have = true;
       continue;
     }
-    // the node's point rounded, its continuous columns made again: a whole point early, whose
-    // value then prunes (a search without one creeps along rows that continuous columns would
-    // meet at once)
-    if (!have || out.nodes % 8 == 0) {
-      ExactForm g = f;
-      bool fits = true;
-      for (int j = 0; j < n && fits; ++j) {
-        if (!integer[j]) continue;
-        mpz_class near = floorOf(r.exact[j] + mpq_class(1, 2));
-        double v;
-        fits = exactWhole(mpq_class(near), v) && v >= nd.lo[j] && v <= nd.up[j];
-        g.collb[j] = g.colub[j] = v;
-      }
-      ExactOutcome w;
-      if (fits && solveExactForm(g, w) && w.status == 0) {
-        out.pivots += w.pivots;
-        mpq_class z = 0;
-        for (int j = 0; j < n; ++j)
-          if (sgn(cost[j]) != 0) z += cost[j] * w.exact[j];
-        if (!have || z < bestCost) {
-          best = w.exact;
-          bestCost = z;
-          have = true;
-          if (value >= bestCost) continue;
-        }
+    // a dive from the node's point: a whole point early, whose value then prunes (a search
+    // without one creeps along rows that continuous columns would meet at once)
+    if ((!have && out.nodes % 8 == 1) || out.nodes % 64 == 0) {
+      std::vector<mpq_class> x;
+      mpq_class z;
+      if (dive(f, nd.lo, nd.up, r.exact, integer, cost, lim, out, x, z) && (!have || z < bestCost)) {
+        best = x;
+        bestCost = z;
+        have = true;
+        if (value >= bestCost) continue;
       }
     }
     double b;
