@@ -1,5 +1,6 @@
 // mip.cpp - mixed-integer linear models on Cbc.
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
@@ -1139,6 +1140,7 @@ struct Outcome {
   bool whole = false;   // the relaxation's optimum, whole as it stands
   bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
                            // whole numbers meet), not the search's
+  bool exact = false;       // the search in rationals's: its point exact on the decimals
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -1557,6 +1559,35 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   return o;
 }
 
+// misses - per row of m, how far x breaks it (0 where it holds), summed in long double, and
+// the size of its terms.
+std::vector<long double> misses(const pvModelRec& m, const std::vector<double>& x, std::vector<double>& size) {
+  std::vector<long double> act;
+  rowTerms(m, x.data(), act, size);
+  for (int i = 0; i < m.m; ++i) {
+    long double gap = act[i] - (long double)m.rhs[i];
+    act[i] = m.contype[i] == 'E' ? std::fabs(gap) : m.contype[i] == 'L' ? std::max(gap, 0.0L) : std::max(-gap, 0.0L);
+  }
+  return act;
+}
+
+// evenOut - a point x of the search in rationals with its continuous columns made again by the
+// linear solve in doubles, taken where every row holds there as well as at x, to the rounding of
+// its terms, and the objective is no worse: the rows' sums in doubles then show less of the
+// rounding of x's values (a slack of -16 on an equality row of terms of 7E16 that x meets
+// exactly) and never more of a miss (a doubles' point that met a row of 1.4E12 only within 24).
+void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded) {
+  std::vector<double> y = x;
+  if (!bestContinuous(m, y, unbounded) || !certifiedPoint(m, y)) return;
+  double was = objectiveAt(m, x.data()), now = objectiveAt(m, y.data());
+  if (!unbounded && m.sense * (now - was) > 1e-12 * std::max(1.0, std::fabs(was))) return;
+  std::vector<double> sx, sy;
+  std::vector<long double> mx = misses(m, x, sx), my = misses(m, y, sy);
+  for (int i = 0; i < m.m; ++i)
+    if (my[i] > mx[i] + 4 * DBL_EPSILON * std::max({sx[i], sy[i], std::fabs(m.rhs[i])})) return;
+  x = y;
+}
+
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
 // time limit) and nodes (and the model's own node limit) into o: false when it decides nothing.
 bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o) {
@@ -1572,9 +1603,7 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o) {
   o = Outcome();
   o.status = e.status;
   o.emptyProof = e.status == PVSTATUS_INFEASIBLE;
-  // (its continuous columns are made again by the linear solve where the values are large, as a
-  // point of the search in doubles is: exact in rationals, they may break rows by the rounding of
-  // their terms summed in doubles)
+  o.whole = o.exact = true;  // the point as it stands: its continuous columns exact on the decimals
   o.r.found = point;
   o.r.proven = true;
   o.r.x = x;
@@ -1635,6 +1664,7 @@ int solveMip(pvModelRec& m, int* status) {
     // does not hold as it stands. An optimum so made stands only at the search's objective.
     std::vector<double> x = r.x;
     bool holds = certifiedPoint(m, x);
+    if (large && o.exact && holds) evenOut(m, x, st == PVSTATUS_UNBOUNDED);
     if ((large || !holds) && !o.whole) {
       std::vector<double> y = r.x;
       if (bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y)) {
@@ -1661,6 +1691,7 @@ int solveMip(pvModelRec& m, int* status) {
       fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
+    if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
   }
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
