@@ -138,6 +138,20 @@ mpz_class floorOf(const mpq_class& v) {
   return q;
 }
 
+// fraction - how far v lies from the nearest whole number.
+mpq_class fraction(const mpq_class& v) {
+  mpq_class part = v - floorOf(v);
+  return part < mpq_class(1, 2) ? part : mpq_class(1) - part;
+}
+
+// costAt - the cost of x.
+mpq_class costAt(const std::vector<mpq_class>& cost, const std::vector<mpq_class>& x) {
+  mpq_class z = 0;
+  for (size_t j = 0; j < cost.size(); ++j)
+    if (sgn(cost[j]) != 0) z += cost[j] * x[j];
+  return z;
+}
+
 // The search's limits and the host's stop, shared by its parts.
 struct Limits {
   Clock::time_point deadline;
@@ -163,14 +177,11 @@ bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<d
     mpq_class near;
     for (int j = 0; j < n; ++j) {
       if (!integer[j] || x[j].get_den() == 1) continue;
-      mpq_class part = x[j] - floorOf(x[j]);
-      mpq_class d = part < mpq_class(1, 2) ? part : mpq_class(1) - part;
+      mpq_class d = fraction(x[j]);
       if (at < 0 || d < near) at = j, near = d;
     }
     if (at < 0) {
-      z = 0;
-      for (int j = 0; j < n; ++j)
-        if (sgn(cost[j]) != 0) z += cost[j] * x[j];
+      z = costAt(cost, x);
       return true;
     }
     mpz_class below = floorOf(x[at]);
@@ -233,9 +244,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
     if (r.status == 2) return nd.depth == 0 ? PVSTATUS_UNBOUNDED : PVSTATUS_UNFINISHED;
     out.pivots += r.pivots;
     if (r.status == 1) continue;  // no point, certified
-    mpq_class value = 0;
-    for (int j = 0; j < n; ++j)
-      if (sgn(cost[j]) != 0) value += cost[j] * r.exact[j];
+    mpq_class value = costAt(cost, r.exact);
     if (have && value >= bestCost) continue;
     // the integer column farthest from a whole number branches; where there is none, the
     // node's optimum is the best whole point so far
@@ -243,8 +252,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
     mpq_class far = 0;
     for (int j = 0; j < n; ++j) {
       if (!integer[j] || r.exact[j].get_den() == 1) continue;
-      mpq_class part = r.exact[j] - floorOf(r.exact[j]);
-      mpq_class d = part < mpq_class(1, 2) ? part : mpq_class(1) - part;
+      mpq_class d = fraction(r.exact[j]);
       if (at < 0 || d > far) at = j, far = d;
     }
     if (at < 0) {
