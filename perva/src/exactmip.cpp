@@ -71,11 +71,6 @@ mpq_class decimal(double v) {
   return q;
 }
 
-// Part of a row's side by which the search in rationals widens it where the row may have lost
-// digits: the most that a decimal loses to the double it is read into (a side written with 19
-// digits is held to 16), four units of rounding.
-const mpq_class SIDE_ROOM(1, 1125899906842624);  // 2^-50
-
 // Significant digits that a double keeps of any decimal: a number that reads back from so few
 // is the decimal it was written as.
 constexpr int KEPT_DIGITS = 15;
@@ -102,13 +97,15 @@ std::vector<char> lostDigits(const pvModelRec& m) {
 }
 
 // widen - row i's sides lo and up (decimals) widened, where its numbers may have lost digits, by
-// SIDE_ROOM of the side and twice the room the loader found in it: an equality row of whole
-// columns whose side lost digits to the double it was read into is met at the whole point its
-// decimals meet, and no search here proves a model empty on a side's lost digits.
+// half a unit of rounding of its side's double and twice the room the loader found in it: every
+// decimal that reads as that double then lies within them. An equality row of whole columns
+// whose side lost digits is met at the whole point the written decimals meet, and no search here
+// proves a model empty on a side's lost digits nor takes a point that no such decimal has.
 void widen(const pvModelRec& m, const std::vector<char>& lost, int i, bool hasLo, bool hasUp, mpq_class& lo,
            mpq_class& up) {
   if (!lost[i]) return;
-  mpq_class room = SIDE_ROOM * abs(decimal(m.rhs[i]));
+  double side = std::fabs(m.rhs[i]);
+  mpq_class room = mpq_class(std::nextafter(side, HUGE_VAL) - side) / 2;
   if (i < (int)m.rhsRoom.size()) room += 2 * mpq_class(m.rhsRoom[i]);
   if (hasLo) lo -= room;
   if (hasUp) up += room;

@@ -57,6 +57,32 @@ bool primalFeasible(ClpSimplex& s) {
   return s.sumPrimalInfeasibilities() <= s.primalTolerance() * std::max(1, s.numberRows());
 }
 
+// Magnitude of a side, with the terms of its fixed columns moved into it, from which the
+// presolve is left out: its removal of implied free columns asserts on a side near 1e20 rather
+// than fail, which would end the process.
+constexpr double PRESOLVE_SIDE = 1e18;
+
+// presolveSafe - false when a row of s, with its fixed columns' terms moved into its side, comes
+// to PRESOLVE_SIDE (X3 fixed at 1.36E14 beside 2600000 X3 makes a side of 3.5E20).
+bool presolveSafe(ClpSimplex& s) {
+  const int n = s.numberColumns(), m = s.numberRows();
+  const double* lo = s.columnLower();
+  const double* up = s.columnUpper();
+  const CoinBigIndex* beg = s.matrix()->getVectorStarts();
+  const int* len = s.matrix()->getVectorLengths();
+  const int* ind = s.matrix()->getIndices();
+  const double* val = s.matrix()->getElements();
+  std::vector<double> moved(m, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (lo[j] != up[j] || lo[j] == 0) continue;
+    for (CoinBigIndex k = beg[j]; k < beg[j] + len[j]; ++k) moved[ind[k]] += std::fabs(val[k] * lo[j]);
+  }
+  auto side = [](double v) { return std::fabs(v) < COIN_DBL_MAX ? std::fabs(v) : 0.0; };
+  for (int i = 0; i < m; ++i)
+    if (std::max(side(s.rowLower()[i]), side(s.rowUpper()[i])) + moved[i] >= PRESOLVE_SIDE) return false;
+  return true;
+}
+
 // The presolve's switch that leaves out its search for generalised upper bounds.
 constexpr int GUB_ROWS_OFF = 1024;
 
@@ -76,6 +102,7 @@ int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
   // the host's interrupt comes through the call-back: the simplex library must not take SIGINT
   // for itself while it solves
   opts.setSpecialOption(2, 1);
+  presolve = presolve && presolveSafe(s);
   opts.setPresolveType(presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
   if (presolve && denseColumn(m)) opts.setPresolveActions(opts.presolveActions() | GUB_ROWS_OFF);
   switch (method) {
