@@ -257,13 +257,15 @@ def refuted(m, res, ref, work):
     part has a feasible completion where they say infeasible, or a better one than their
     optimum; the relaxation has an optimum where they say unbounded, or one worse than theirs;
     glpsol's own optimum has an integer part that no continuous completion meets (it met its
-    rows only to its absolute tolerance); or we say unbounded and our integer part has a ray."""
+    rows only to its absolute tolerance); or we say unbounded and our integer part has a ray, or
+    a completion where the relaxation is unbounded."""
     st, obj = fixed_optimum(m, res, work)
     sign = 1 if m.sense == "MIN" else -1
     if ref[0] == "infeasible":
         return st in ("optimal", "unbounded")
-    if res["status"] == "unbounded":               # a ray with the integer part held
-        return st == "unbounded"
+    if res["status"] == "unbounded":               # a ray with the integer part held, or an
+        # integer point of a model whose relaxation is unbounded (rational data: so is the model)
+        return st == "unbounded" or (st == "optimal" and relaxed(m, work)[0] == "unbounded")
     if ref[0] == "optimal" and st == "optimal" and (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1])):
         return True
     rst, bound = relaxed(m, work)
