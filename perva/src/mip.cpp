@@ -1185,6 +1185,10 @@ Outcome overLattice(pvModelRec& m, const Lattice& lat) {
   sub.mipStart = m.mipStart;
   Outcome o = integerSolve(sub, false);
   if (o.r.found) o.r.x = fromLattice(m, lat, o.r.x.data());
+  // the model over the lattice is made in doubles, its sums that cancel dropped: its search's
+  // "no point" is no proof for the model (it called a model of 10 X1 - 3 X2 - 8 X4 + 5 X7 =
+  // 1942465 empty that has points), unless the model over the lattice has a proof of its own
+  if (o.status == PVSTATUS_INFEASIBLE && !o.emptyProof) o.status = PVSTATUS_UNFINISHED;
   m.mipNodes = w.nodes + sub.mipNodes;
   m.mipSimIter = w.iterations + sub.mipSimIter;
   m.mipBound = sub.mipBound;
@@ -1686,12 +1690,21 @@ int solveMip(pvModelRec& m, int* status) {
     r.found = false;
     st = PVSTATUS_UNFINISHED;
   }
-  if (!o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked &&
-      (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
+  const bool free = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
+  if (free && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
       fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+  } else if (free && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
+    // "no point" that only the search in doubles proves: a small model is searched briefly in
+    // rationals, whose whole point refutes it; without one the verdict stands
+    Outcome p;
+    if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) && p.r.found) {
+      o = p;
+      st = o.status;
+      if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+    }
   }
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
