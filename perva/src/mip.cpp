@@ -384,6 +384,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
   // preprocessing of those can assert on models with wide integer boxes
   heuristicArgs(boxed || cheap ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
+  // no rounding heuristic among values of LARGE_BOUND or more: its steps of one vanish there,
+  // and it loops without end, where neither the time limit nor the interrupt reaches it
+  if (largestBound(m) >= LARGE_BOUND) set("-roundingHeuristic", "off");
   if (cutoff < COIN_DBL_MAX) set("-cutoff", num(cutoff));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
     case 1: a.push_back("-primalSimplex"); break;
