@@ -1693,13 +1693,13 @@ int solveMip(pvModelRec& m, int* status) {
     r.found = false;
     st = PVSTATUS_UNFINISHED;
   }
-  const bool free = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
-  if (free && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
+  const bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
+  if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
       fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
-  } else if (free && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
+  } else if (unlimited && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
     // rationals, whose whole point refutes it; without one the verdict stands
     Outcome p;
