@@ -626,6 +626,29 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
   return false;
 }
 
+// standsOnDigitsKept - false when the point best (whole in m's columns) owes its standing to the
+// widening of rows that lost digits: the relaxation of the decimals the doubles keep has no
+// point, or (for an optimum) a bound that best beats by more than the rounding of its cost. Such
+// an outcome hangs on digits that no double holds (three equality rows with sides of 17 to 23
+// digits fixed a point 3E-6 of the objective beyond the written decimals' relaxation).
+bool standsOnDigitsKept(pvModelRec& m, const CoinForm& t, const Limits& lim, const std::vector<mpq_class>& best,
+                        bool anyPoint) {
+  const std::vector<char> lost = lostDigits(m);
+  if (std::none_of(lost.begin(), lost.end(), [](char c) { return c != 0; })) return true;
+  ExactForm f;
+  exactForm(m, t, f);
+  decimalForm(m, f, false);
+  f.stopped = lim.stopped;
+  f.seconds = std::max(lim.secondsLeft(), 0.01);
+  ExactOutcome r;
+  if (!solveExactForm(f, r) || r.status == 1) return false;
+  if (anyPoint || r.status != 0) return true;
+  mpq_class bound = costAt(f.qcost, r.exact), at = costAt(f.qcost, best);
+  mpq_class room = abs(bound) / 1000000000;
+  if (room < 1) room = mpq_class(1, 1000000000);
+  return at >= bound - room;
+}
+
 }  // namespace
 
 bool fitsExact(const pvModelRec& m) {
@@ -681,6 +704,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes) {
     }
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && !completed(m, lim, best, out.x, unbounded)) st = PVSTATUS_UNFINISHED;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && !standsOnDigitsKept(m, t, lim, best, unbounded)) st = PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && unbounded) st = PVSTATUS_UNBOUNDED;
   out.status = st;
   return out;
