@@ -592,61 +592,62 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
   f.constant = 0;
 }
 
+// Most rows that lost digits whose every reading a whole point is checked against (2^n solves).
+constexpr size_t MOVED_ROWS = 4;
+
 // completed - x with its integer columns at the whole values of whole (each exact in a double)
 // and its continuous columns the best for them (with anyPoint any that hold), solved in
-// rationals on the model's decimals, or where they have none on its sides widened as the search
-// had them: false when a value is no whole number doubles hold, or no continuous values meet
-// the rows.
+// rationals on the decimals the doubles keep, the rows that lost digits not widened: false when
+// a value is no whole number doubles hold, or no continuous values meet the rows, or some other
+// reading of the lost digits leaves them none. A whole point that hangs on digits that no double
+// holds is no answer (two equality rows with sides of 20 and 22 digits tie X2 and X3 by
+// 1101800 X2 + 9800 X3 = 959057236200, which the doubles keep only to some 1E5).
 bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& whole, std::vector<double>& x,
                bool anyPoint) {
   CoinForm t;
   coinForm(m, t);
-  for (bool wide : {false, true}) {
-    ExactForm f;
-    exactForm(m, t, f);
-    decimalForm(m, f, wide);
-    if (anyPoint) {
-      std::fill(f.cost.begin(), f.cost.end(), 0.0);
-      std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-    }
-    f.stopped = lim.stopped;
-    f.seconds = std::max(lim.secondsLeft(), 0.01);
-    for (int j = 0; j < m.n; ++j) {
-      if (m.vartype[j] == 'C') continue;
-      double v;
-      if (!exactWhole(whole[j], v)) return false;
-      f.collb[j] = f.colub[j] = v;
-    }
-    ExactOutcome r;
-    if (solveExactForm(f, r) && r.status == 0) {
-      x = r.x;
-      return true;
-    }
-  }
-  return false;
-}
-
-// standsOnDigitsKept - false when the point best (whole in m's columns) owes its standing to the
-// widening of rows that lost digits: the relaxation of the decimals the doubles keep has no
-// point, or (for an optimum) a bound that best beats by more than the rounding of its cost. Such
-// an outcome hangs on digits that no double holds (three equality rows with sides of 17 to 23
-// digits fixed a point 3E-6 of the objective beyond the written decimals' relaxation).
-bool standsOnDigitsKept(pvModelRec& m, const CoinForm& t, const Limits& lim, const std::vector<mpq_class>& best,
-                        bool anyPoint) {
-  const std::vector<char> lost = lostDigits(m);
-  if (std::none_of(lost.begin(), lost.end(), [](char c) { return c != 0; })) return true;
   ExactForm f;
   exactForm(m, t, f);
   decimalForm(m, f, false);
+  if (anyPoint) {
+    std::fill(f.cost.begin(), f.cost.end(), 0.0);
+    std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+  }
   f.stopped = lim.stopped;
   f.seconds = std::max(lim.secondsLeft(), 0.01);
+  for (int j = 0; j < m.n; ++j) {
+    if (m.vartype[j] == 'C') continue;
+    double v;
+    if (!exactWhole(whole[j], v)) return false;
+    f.collb[j] = f.colub[j] = v;
+  }
   ExactOutcome r;
-  if (!solveExactForm(f, r) || r.status == 1) return false;
-  if (anyPoint || r.status != 0) return true;
-  mpq_class bound = costAt(f.qcost, r.exact), at = costAt(f.qcost, best);
-  mpq_class room = abs(bound) / 1000000000;
-  if (room < 1) room = mpq_class(1, 1000000000);
-  return at >= bound - room;
+  if (!solveExactForm(f, r) || r.status != 0) return false;
+  x = r.x;
+  // the whole values must stand whatever digits the rows lost: with each such row's sides moved
+  // to either end of its rounding (feasibility is convex in the sides, so the corners decide)
+  const std::vector<char> lost = lostDigits(m);
+  std::vector<int> rows;
+  for (int i = 0; i < m.m; ++i)
+    if (lost[i]) rows.push_back(i);
+  if (rows.size() > MOVED_ROWS) return false;
+  std::fill(f.cost.begin(), f.cost.end(), 0.0);
+  std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+  const std::vector<mpq_class> lo = f.qrowlb, up = f.qrowub;
+  for (unsigned corner = 0; corner < (1u << rows.size()); ++corner) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      int i = rows[k];
+      mpq_class l = 0, u = 0;
+      widen(m, lost, i, true, true, l, u);  // l = -room, u = +room
+      mpq_class shift = (corner >> k & 1) ? u : l;
+      f.qrowlb[i] = lo[i] + shift;
+      f.qrowub[i] = up[i] + shift;
+    }
+    f.seconds = std::max(lim.secondsLeft(), 0.01);
+    ExactOutcome c;
+    if (!solveExactForm(f, c) || c.status != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -704,7 +705,6 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes) {
     }
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && !completed(m, lim, best, out.x, unbounded)) st = PVSTATUS_UNFINISHED;
-  if (st == PVSTATUS_GLOBAL_OPTIMUM && !standsOnDigitsKept(m, t, lim, best, unbounded)) st = PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && unbounded) st = PVSTATUS_UNBOUNDED;
   out.status = st;
   return out;
