@@ -13,6 +13,7 @@
 #include "exactanswer.h"
 #include "exactlp.h"
 #include "lattice.h"
+#include "wholelattice.h"
 #include "mipcheck.h"
 
 namespace {
@@ -43,15 +44,19 @@ bool exactWhole(const mpq_class& v, double& d) {
   return mpq_class(d) == v;
 }
 
+// shortest - the shortest decimal that reads back as v, in scientific form: [-]d[.ddd]e[+-]x.
+std::string shortest(double v) {
+  char text[40];
+  auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+  return std::string(text, end);
+}
+
 // decimal - v as the decimal it was read from: the shortest that reads back as v (a row
 // 0.1 X + 0.2 Y = 0.3 holds at X = Y = 1 in the user's decimals, not in the doubles' binary
 // fractions). An infinite v is zero (an infinite side has no number).
 mpq_class decimal(double v) {
   if (!std::isfinite(v) || v == 0) return 0;
-  // the shortest that reads back, in scientific form: [-]d[.ddd]e[+-]x
-  char text[40];
-  auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-  std::string s(text, end);
+  const std::string s = shortest(v);
   size_t e = s.find('e');
   int exp = std::stoi(s.substr(e + 1));
   std::string mant = s.substr(0, e);
@@ -78,11 +83,8 @@ constexpr int KEPT_DIGITS = 15;
 // digits - the significant digits of the shortest decimal that reads back as v.
 int digits(double v) {
   if (!std::isfinite(v) || v == 0) return 0;
-  char text[40];
-  auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-  int n = 0;
-  for (char* c = text; c < end && *c != 'e'; ++c) n += *c >= '0' && *c <= '9';
-  return n;
+  const std::string s = shortest(v);
+  return (int)std::count_if(s.begin(), s.begin() + s.find('e'), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // lostDigits - per row of m, true when a number of it may have lost digits to its double: one
@@ -96,17 +98,23 @@ std::vector<char> lostDigits(const pvModelRec& m) {
   return lost;
 }
 
-// widen - row i's sides lo and up (decimals) widened, where its numbers may have lost digits, by
-// half a unit of rounding of its side's double and twice the room the loader found in it: every
-// decimal that reads as that double then lies within them. An equality row of whole columns
+// sideRoom - half a unit of rounding of row i's side's double and twice the room the loader
+// found in it: every decimal that reads as that double lies within it of the side.
+mpq_class sideRoom(const pvModelRec& m, int i) {
+  double side = std::fabs(m.rhs[i]);
+  mpq_class room = mpq_class(std::nextafter(side, HUGE_VAL) - side) / 2;
+  if (i < (int)m.rhsRoom.size()) room += 2 * mpq_class(m.rhsRoom[i]);
+  return room;
+}
+
+// widen - row i's sides lo and up (decimals) widened by its sideRoom where its numbers may have
+// lost digits: every decimal that reads as its side's double then lies within them. An equality row of whole columns
 // whose side lost digits is met at the whole point the written decimals meet, and no search here
 // proves a model empty on a side's lost digits nor takes a point that no such decimal has.
 void widen(const pvModelRec& m, const std::vector<char>& lost, int i, bool hasLo, bool hasUp, mpq_class& lo,
            mpq_class& up) {
   if (!lost[i]) return;
-  double side = std::fabs(m.rhs[i]);
-  mpq_class room = mpq_class(std::nextafter(side, HUGE_VAL) - side) / 2;
-  if (i < (int)m.rhsRoom.size()) room += 2 * mpq_class(m.rhsRoom[i]);
+  const mpq_class room = sideRoom(m, i);
   if (hasLo) lo -= room;
   if (hasUp) up += room;
 }
@@ -129,11 +137,7 @@ void decimalForm(const pvModelRec& m, ExactForm& f, bool wide = true) {
 }
 
 // floorOf - the largest whole number not above v.
-mpz_class floorOf(const mpq_class& v) {
-  mpz_class q;
-  mpz_fdiv_q(q.get_mpz_t(), v.get_num_mpz_t(), v.get_den_mpz_t());
-  return q;
-}
+mpz_class floorOf(const mpq_class& v) { return Whole<mpz_class>::floorDiv(v.get_num(), v.get_den()); }
 
 // fraction - how far v lies from the nearest whole number.
 mpq_class fraction(const mpq_class& v) {
@@ -294,103 +298,19 @@ struct QLattice {
 
 using ZRow = std::vector<mpz_class>;
 
-// divideByGcd - row divided by the greatest common divisor of its entries.
-void divideByGcd(ZRow& row) {
-  mpz_class g = 0;
-  for (const mpz_class& v : row) g = gcd(g, v);
-  if (g > 1)
-    for (mpz_class& v : row) v /= g;
-}
-
-// reduce - the columns of basis made short by the Lenstra-Lenstra-Lovasz reduction in rationals
-// (whole steps: the lattice stays the same), and x0 moved by whole multiples of them to the
-// nearest point it can reach.
-void reduce(std::vector<ZRow>& basis, ZRow& x0) {
-  const int k = (int)basis.size();
-  if (k == 0) return;
-  const int n = (int)x0.size();
-  auto dot = [n](const std::vector<mpq_class>& a, const std::vector<mpq_class>& b) {
-    mpq_class s = 0;
-    for (int i = 0; i < n; ++i) s += a[i] * b[i];
-    return s;
-  };
-  auto real = [](const ZRow& v) { return std::vector<mpq_class>(v.begin(), v.end()); };
-  std::vector<std::vector<mpq_class>> star(k);
-  std::vector<std::vector<mpq_class>> mu(k, std::vector<mpq_class>(k));
-  std::vector<mpq_class> norm(k);
-  auto gramSchmidt = [&] {
-    for (int i = 0; i < k; ++i) {
-      star[i] = real(basis[i]);
-      for (int j = 0; j < i; ++j) {
-        mu[i][j] = sgn(norm[j]) > 0 ? dot(real(basis[i]), star[j]) / norm[j] : mpq_class(0);
-        for (int c = 0; c < n; ++c) star[i][c] -= mu[i][j] * star[j][c];
-      }
-      norm[i] = dot(star[i], star[i]);
-    }
-  };
-  auto nearest = [](const mpq_class& v) { return floorOf(v + mpq_class(1, 2)); };
-  gramSchmidt();
-  for (int i = 1, rounds = 0; i < k && rounds < 2000; ++rounds) {
-    for (int j = i - 1; j >= 0; --j) {
-      mpz_class t = nearest(mu[i][j]);
-      if (t != 0) {
-        for (int c = 0; c < n; ++c) basis[i][c] -= t * basis[j][c];
-        gramSchmidt();
-      }
-    }
-    if (norm[i] >= (mpq_class(3, 4) - mu[i][i - 1] * mu[i][i - 1]) * norm[i - 1]) {
-      ++i;
-    } else {
-      std::swap(basis[i], basis[i - 1]);
-      gramSchmidt();
-      i = std::max(i - 1, 1);
-    }
-  }
-  for (int i = k - 1; i >= 0; --i) {
-    if (sgn(norm[i]) <= 0) continue;
-    mpz_class t = nearest(dot(real(x0), star[i]) / norm[i]);
-    if (t != 0)
-      for (int c = 0; c < n; ++c) x0[c] -= t * basis[i][c];
-  }
-}
-
 // exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
-// t and whose numbers lost no digits (their decimals exact, of any size): the continuous columns
-// eliminated, then M U = [H 0] with U unimodular gives the whole solutions of M x = c as U (y, z)
-// with H y = c.
-// Long: one derivation in whole numbers (rows, elimination, triangular form, solution) whose
-// steps share the matrix and its unimodular companion; each step is named by its comment.
+// t and whose numbers lost no digits, from their decimals exactly, in whole numbers of any size.
 LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, QLattice& lat) {
   lat = QLattice();
-  // the rows, each scaled to whole numbers
-  std::vector<std::vector<std::pair<int, mpq_class>>> entries(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') entries[m.rowind[k]].emplace_back(j, decimal(m.val[k]));
-  auto open = [&](int j) {
-    return m.vartype[j] != 'C' && (t.collb[j] <= -COIN_DBL_MAX || t.colub[j] >= COIN_DBL_MAX);
-  };
-  std::vector<int> rows, where(m.n, -1), cont;
-  for (int i = 0; i < m.m; ++i)
-    if (!lost[i] && std::any_of(entries[i].begin(), entries[i].end(), [&](const auto& e) { return open(e.first); }))
-      rows.push_back(i);
-  for (int i : rows)
-    for (const auto& e : entries[i]) {
-      int j = e.first;
-      if (where[j] >= 0) continue;
-      if (m.vartype[j] == 'C') {
-        where[j] = (int)cont.size();
-        cont.push_back(j);
-      } else {
-        where[j] = (int)lat.cols.size();
-        lat.cols.push_back(j);
-      }
-    }
-  const int nj = (int)lat.cols.size(), nc = (int)cont.size();
+  LatticeRows lr = latticeRows(m, t, &lost);
+  lat.cols = lr.cols;
+  const int nj = (int)lr.cols.size(), nc = (int)lr.cont.size();
   std::vector<ZRow> eq;  // over the integer columns, the continuous ones, the right-hand side
-  for (int i : rows) {
+  for (int i : lr.rows) {
+    // the row's decimals, scaled to whole numbers
     std::vector<mpq_class> row(nj + nc + 1);
-    for (const auto& e : entries[i]) row[m.vartype[e.first] == 'C' ? nj + where[e.first] : where[e.first]] = e.second;
+    for (const auto& e : lr.entries[i])
+      row[m.vartype[e.first] == 'C' ? nj + lr.where[e.first] : lr.where[e.first]] = decimal(e.second);
     row[nj + nc] = decimal(m.rhs[i]);
     mpz_class scale = 1;
     for (const mpq_class& v : row) scale = lcm(scale, mpz_class(v.get_den()));
@@ -399,95 +319,10 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
     divideByGcd(z);
     eq.push_back(z);
   }
-  // the continuous columns eliminated: each takes the row with its least coefficient, and the
-  // rows left over hold the integer columns alone
-  std::vector<char> used(eq.size(), 0);
-  for (int c = nj; c < nj + nc; ++c) {
-    int p = -1;
-    for (size_t i = 0; i < eq.size(); ++i)
-      if (!used[i] && eq[i][c] != 0 && (p < 0 || abs(eq[i][c]) < abs(eq[p][c]))) p = (int)i;
-    if (p < 0) continue;
-    used[p] = 1;
-    for (size_t i = 0; i < eq.size(); ++i) {
-      if (used[i] || eq[i][c] == 0) continue;
-      mpz_class a = eq[p][c], b = eq[i][c];
-      for (size_t k = 0; k < eq[i].size(); ++k) eq[i][k] = a * eq[i][k] - b * eq[p][k];
-      divideByGcd(eq[i]);
-    }
-  }
-  std::vector<ZRow> mat;  // M x = c over the integer columns
-  ZRow rhs;
-  for (size_t i = 0; i < eq.size(); ++i) {
-    if (used[i]) continue;
-    mpz_class g = 0;
-    for (int j = 0; j < nj; ++j) g = gcd(g, eq[i][j]);
-    const mpz_class& c = eq[i][nj + nc];
-    if (g == 0) {
-      if (c != 0) return LatticeKind::empty;
-      continue;
-    }
-    if (c % g != 0) return LatticeKind::empty;
-    mat.emplace_back(eq[i].begin(), eq[i].begin() + nj);
-    for (mpz_class& v : mat.back()) v /= g;
-    rhs.push_back(c / g);
-  }
-  if (mat.empty()) return LatticeKind::none;
-  // column operations that make M lower triangular, M U = [H 0], U unimodular (the identity's
-  // rows appended to M's, so that the same operations reach it)
-  const int r = (int)mat.size();
-  std::vector<ZRow> both = mat;
-  for (int j = 0; j < nj; ++j) {
-    both.emplace_back(nj, mpz_class(0));
-    both.back()[j] = 1;
-  }
-  std::vector<int> pivotOf(r, -1);
-  int p = 0;
-  for (int i = 0; i < r && p < nj; ++i) {
-    for (;;) {
-      int least = -1;
-      for (int j = p; j < nj; ++j)
-        if (both[i][j] != 0 && (least < 0 || abs(both[i][j]) < abs(both[i][least]))) least = j;
-      if (least < 0) break;
-      if (least != p)
-        for (ZRow& row : both) std::swap(row[p], row[least]);
-      bool done = true;
-      for (int j = p + 1; j < nj; ++j)
-        if (both[i][j] != 0) {
-          mpz_class q;
-          mpz_fdiv_q(q.get_mpz_t(), both[i][j].get_mpz_t(), both[i][p].get_mpz_t());
-          for (ZRow& row : both) row[j] -= q * row[p];
-          done = done && both[i][j] == 0;
-        }
-      if (done) break;
-    }
-    if (both[i][p] != 0) pivotOf[i] = p++;
-  }
-  // y: H y = c by forward substitution, whole or no solution at all
-  ZRow y(p);
-  for (int i = 0; i < r; ++i) {
-    mpz_class left = rhs[i];
-    int last = pivotOf[i] >= 0 ? pivotOf[i] : p;
-    for (int j = 0; j < last; ++j) left -= both[i][j] * y[j];
-    if (pivotOf[i] < 0) {
-      if (left != 0) return LatticeKind::empty;
-      continue;
-    }
-    if (left % both[i][last] != 0) return LatticeKind::empty;
-    y[last] = left / both[i][last];
-  }
-  ZRow x0(nj);
-  for (int c = 0; c < nj; ++c)
-    for (int j = 0; j < p; ++j) x0[c] += both[r + c][j] * y[j];
-  std::vector<ZRow> basis;
-  for (int j = p; j < nj; ++j) {
-    basis.emplace_back(nj);
-    for (int c = 0; c < nj; ++c) basis.back()[c] = both[r + c][j];
-  }
-  reduce(basis, x0);
-  lat.x0 = x0;
-  lat.basis = basis;
+  LatticeKind kind = wholeSolutions(eq, nj, nc, lat.x0, lat.basis);
+  if (kind != LatticeKind::found) return kind;
   for (int j = 0; j < m.n; ++j)
-    if (where[j] < 0 || m.vartype[j] == 'C') lat.rest.push_back(j);
+    if (lr.where[j] < 0 || m.vartype[j] == 'C') lat.rest.push_back(j);
   return LatticeKind::found;
 }
 
@@ -637,9 +472,8 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
   for (unsigned corner = 0; corner < (1u << rows.size()); ++corner) {
     for (size_t k = 0; k < rows.size(); ++k) {
       int i = rows[k];
-      mpq_class l = 0, u = 0;
-      widen(m, lost, i, true, true, l, u);  // l = -room, u = +room
-      mpq_class shift = (corner >> k & 1) ? u : l;
+      mpq_class shift = sideRoom(m, i);
+      if (!(corner >> k & 1)) shift = -shift;
       f.qrowlb[i] = lo[i] + shift;
       f.qrowub[i] = up[i] + shift;
     }
