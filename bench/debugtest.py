@@ -469,16 +469,17 @@ def restricted(m, rows, bounds):
     return r
 
 
-def has_ray(m, moving, work):
+def has_ray(m, moving, work, decimal=False):
     """has_ray - True when a direction that moves only the given variables keeps every row and
     bound of the model and improves its objective: the least objective over the recession cone
     (rows with zero sides, each direction within one unit along the variable's infinite sides)
-    lies below zero; None when glpsol fails."""
+    lies below zero; None when glpsol fails. decimal: the model's numbers as its text writes
+    them."""
     r = copy.deepcopy(m)
     r.vars = [["C", -1 if i in moving and v[1] is INF else 0, 1 if i in moving and v[2] is INF else 0]
               for i, v in enumerate(m.vars)]
     r.rows = [[coef, sense, 0] for coef, sense, _ in m.rows]
-    opt = verified_optimum(r, work)       # minimised: a ray improves below zero
+    opt = verified_optimum(r, work, decimal=decimal)   # minimised: a ray improves below zero
 
     def peer():
         st, obj = solve_exact(r, work)

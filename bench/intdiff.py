@@ -16,10 +16,11 @@ peers have an outcome) is accepted only for a model whose integer columns must p
 whose verdict changes when every integer column is held within +-2^53.
 The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, copy, os, random, subprocess, sys, time
+import argparse, copy, math, os, random, subprocess, sys, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import debugtest
 import difftest
 from difftest import INF
 from edgetest import printed, report
@@ -141,6 +142,32 @@ def generate(seed, index):
     return m
 
 
+def lost(v):
+    """lost - true when the decimal v has more digits than its double gives back."""
+    return Fraction(repr(float(v))) != Fraction(v)
+
+
+def widened(m):
+    """widened - the model as its doubles hold it: a side written with more digits than its
+    double gives back stands for every decimal that reads as that double (taken from the double
+    below to the one above, exactly), an equality row with such a side becomes the range. No
+    program that reads its data into doubles can tell those decimals apart, and every answer's
+    rows hold to their rounding, so a point is judged against the range."""
+    w = copy.deepcopy(m)
+    w.rows = []
+    for coef, sense, rhs in m.rows:
+        if not lost(rhs):
+            w.rows.append([coef, sense, rhs])
+            continue
+        d = float(rhs)
+        lo, hi = Fraction(math.nextafter(d, -math.inf)), Fraction(math.nextafter(d, math.inf))
+        if sense != "<=":
+            w.rows.append([coef, ">=", lo])
+        if sense != ">=":
+            w.rows.append([coef, "<=", hi])
+    return w
+
+
 def clamped(m):
     """clamped - the model with every integer column held within +-2^53."""
     c = copy.deepcopy(m)
@@ -163,12 +190,39 @@ def whole(m, res):
     return None
 
 
+def exact_lp(m, work):
+    """exact_lp - the verdict on a linear model in fractions of the decimals its text writes:
+    (status, objective). Feasible where its elastic program's optimum is zero, then unbounded
+    where a ray improves it, else the optimum; each checked exactly at glpsol's basis or found by
+    the simplex in fractions (glpsol --exact's own verdict only where neither settles it: it reads
+    each number through a nearby fraction, 100000000.36 as 100000000.36013271, and solves that
+    model)."""
+    feas = debugtest.feasible(m, work, decimal=True)
+    if feas is None:
+        return ("reference failed", None)
+    if not feas:
+        return ("infeasible", None)
+    if not m.obj:
+        return ("optimal", 0.0)
+    moving = {i for i, v in enumerate(m.vars) if v[1] is INF or v[2] is INF}
+    ray = debugtest.has_ray(m, moving, work, decimal=True) if moving else False
+    if ray is None:
+        return ("reference failed", None)
+    if ray:
+        return ("unbounded", None)
+    opt = debugtest.verified_optimum(m, work, decimal=True)
+    if opt is None:
+        return difftest.lp_status(difftest.glpsol(m, work, ["--exact"]))
+    return ("optimal", float(opt if m.sense == "MIN" else -opt))
+
+
 def fixed_optimum(m, res, work):
     """fixed_optimum - the optimum of the model with its integer columns held at our printed
     values, those and the continuous columns that equality rows then fix (settled) substituted
-    in fractions of the decimals as written (a row left with no column is checked so), the rest
-    by glpsol in rational arithmetic: (status,
-    objective). Our point's integer part, so checked, refutes a verdict of the peers."""
+    in fractions of the decimals as written (a row left with no column is checked so; a side
+    with more digits than its double gives back is the range of widened), the rest by exact_lp:
+    (status, objective). Our point's integer part, so checked, refutes a verdict of the peers."""
+    m = widened(m)
     ints, lp = {}, difftest.Model()
     lp.kind, lp.sense = "lp", m.sense
     for i, (vk, lo, hi) in enumerate(m.vars):
@@ -177,7 +231,8 @@ def fixed_optimum(m, res, work):
             if v is None:
                 return ("unknown", None)
             if abs(v) >= TWO53:                     # whole as printed only on a bound of its own
-                at = [b for b in (lo, hi) if b is not INF and float(b) == v]
+                # (to the seven digits printed: the point so completed is checked in fractions)
+                at = [b for b in (lo, hi) if b is not INF and abs(float(b) - v) <= 5e-7 * abs(v)]
                 if not at:
                     return ("unknown", None)
                 ints[i] = Fraction(at[0])
@@ -202,7 +257,7 @@ def fixed_optimum(m, res, work):
         return ("optimal", float(const))
     for i in ints:                                  # held columns leave the LP
         lp.vars[i] = ["C", 0, 0]
-    st = difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not lp.obj))
+    st = exact_lp(lp, work)
     return (st[0], None if st[1] is None else st[1] + float(const))
 
 
@@ -244,12 +299,13 @@ def difftest_holds(act, sense, rhs):
 
 
 def relaxed(m, work):
-    """relaxed - glpsol's verdict in rational arithmetic on the model with every column
-    continuous: (status, objective), a bound on any integer outcome."""
+    """relaxed - exact_lp's verdict on the model with every column
+    continuous (its sides as widened has them): (status, objective), a bound on any integer
+    outcome."""
     lp = difftest.Model()
-    lp.kind, lp.sense, lp.obj, lp.rows = "lp", m.sense, m.obj, m.rows
+    lp.kind, lp.sense, lp.obj, lp.rows = "lp", m.sense, m.obj, widened(m).rows
     lp.vars = [["C", lo, hi] for _, lo, hi in m.vars]
-    return difftest.lp_status(difftest.glpsol(lp, work, ["--exact"], zero_objective=not m.obj))
+    return exact_lp(lp, work)
 
 
 def refuted(m, res, ref, work):
@@ -322,9 +378,9 @@ def printed_point(m, work):
 
 def peers_refuted(m, ref, work):
     """peers_refuted - true when glpsol's optimum stands on a point that, with its integer
-    columns held at their whole values (each within 2^53, where a double shows it exactly) and
+    columns held at their whole values (each within 2^53, where a double shows it exactly, or on a bound of its own) and
     the continuous ones that equality rows then fix settled in fractions, breaks a row or bound
-    of the decimals as written: it took a binary at 1.2E-12 for 0 (a big-M row then broken by
+    of the decimals as written (or widened's range): it took a binary at 1.2E-12 for 0 (a big-M row then broken by
     969), a free integer 0.0033 off a whole number for one, or two equality rows that fix one
     continuous column as met where they differ by a part in 1E12. The peers' "unbounded" is
     refuted by a relaxation with an optimum."""
@@ -335,9 +391,10 @@ def peers_refuted(m, ref, work):
     values = printed_point(m, work)
     if values is None:
         return False
+    m = widened(m)
     held = {i: Fraction(round(values[difftest.name(i)])) for i, v in enumerate(m.vars) if v[0] in "IB"}
-    if any(abs(v) >= TWO53 for v in held.values()):
-        return False
+    if any(abs(v) >= TWO53 and v not in (m.vars[i][1], m.vars[i][2]) for i, v in held.items()):
+        return False                               # (on a bound of its own it is that bound)
     settled(m, held, bounded=False)
     if any((m.vars[i][1] is not INF and v < m.vars[i][1]) or (m.vars[i][2] is not INF and v > m.vars[i][2])
            for i, v in held.items()):
@@ -361,7 +418,7 @@ def verdict(m, res, ref, work):
     why = difftest.compare(m, res, ref, work)
     if why == "reference refuted":
         return None
-    if why and st == "infeasible" and difftest.lattice_infeasible(m):
+    if why and st == "infeasible" and difftest.lattice_infeasible(widened(m)):
         return None                                # no whole point on the equality rows: the
                                                    # peers' met them only to their tolerance
     if why and st in ("optimal", "unbounded") and refuted(m, res, ref, work):

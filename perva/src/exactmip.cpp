@@ -2,6 +2,7 @@
 #include "exactmip.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <charconv>
@@ -24,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 // bound on its own) and its depth.
 struct Node {
   std::vector<double> lo, up;
+  std::vector<mpq_class> rlo, rup;  // the sides of the rows that branch
   mpq_class bound;
   int depth = 0;
 };
@@ -158,7 +160,18 @@ struct Limits {
   Clock::time_point deadline;
   long nodes;
   std::function<bool()> stopped;
+  double absGap = 0, relGap = 0;  // the model's own optimality gaps
+  long turn = 0;                   // nodes of each turn of depth first (none: best bound first)
   double secondsLeft() const { return std::chrono::duration<double>(deadline - Clock::now()).count(); }
+  // closed - true when a bound cannot beat the best cost by more than the model's gaps or the
+  // rounding of the objective in a double: the optimum then prints as the best point's value (a
+  // continuous column that must leave its bound by 1/36 to let two free integers be whole costs
+  // 1.3E-4 of an objective of 7.8E25, and the bound moves along their row without end).
+  bool closed(const mpq_class& bound, const mpq_class& best) const {
+    double size = std::fabs(best.get_d());
+    double gap = std::max({absGap, relGap * size, 4 * DBL_EPSILON * size});
+    return bound >= best - mpq_class(gap);
+  }
 };
 
 // dive - from x0, a point of the program f within the bounds lo and up, the integer columns
@@ -207,17 +220,86 @@ bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<d
   return false;
 }
 
+// Branch - where a node branches: an integer column or a narrow row (its place among them),
+// and the column's value or the row's activity there.
+struct Branch {
+  int column = -1, row = -1;
+  mpq_class value;
+};
+
+// branchOf - where the node nd with the optimum x branches: a binary column off a whole number
+// first, however near it lies (a big-M row lets 4E-6 of one open a column that 0 holds at 0),
+// then a narrow row off a whole number (the whole combination of a binary column of the
+// lattice: the branches on the lattice's coordinates would creep), else the integer column
+// farthest from a whole number; none where x is whole. narrowAt: each row's place among the
+// narrow ones, or -1.
+Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
+                const Node& nd, const std::vector<mpq_class>& x) {
+  Branch br;
+  bool binary = false;
+  mpq_class far = 0;
+  for (int j = 0; j < f.cols; ++j) {
+    if (!integer[j] || x[j].get_den() == 1) continue;
+    mpq_class d = fraction(x[j]);
+    bool bin = nd.up[j] - nd.lo[j] <= 1;
+    if (br.column < 0 || (bin && !binary) || (bin == binary && d > far)) br.column = j, far = d, binary = bin;
+  }
+  if (br.column >= 0) br.value = x[br.column];
+  if (binary || nd.rlo.empty()) return br;
+  std::vector<mpq_class> act(nd.rlo.size());
+  for (int j = 0; j < f.cols; ++j)
+    for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
+      if (narrowAt[f.rowind[e]] >= 0 && sgn(x[j]) != 0) act[narrowAt[f.rowind[e]]] += f.qval[e] * x[j];
+  for (size_t k = 0; k < act.size(); ++k)
+    if (act[k].get_den() != 1) {
+      br.row = (int)k;
+      br.value = act[k];
+      break;
+    }
+  return br;
+}
+
+// split - the children of a node (copies down and upper) at br: false where a column's branch
+// lies beyond the whole numbers that doubles hold.
+bool split(const Branch& br, Node& down, Node& upper) {
+  mpz_class b = floorOf(br.value);
+  if (br.row >= 0) {
+    down.rup[br.row] = b;
+    upper.rlo[br.row] = b + 1;
+    return true;
+  }
+  double v;
+  if (!exactWhole(mpq_class(b), v) || std::fabs(v) >= WHOLE_LIMIT) return false;
+  down.up[br.column] = v;
+  upper.lo[br.column] = v + 1;
+  return true;
+}
+
 // branchAndBound - the program f with the columns marked in integer searched for whole values
 // in rationals: the optimum's exact values into best, status as ExactMip's (PVSTATUS_UNBOUNDED:
-// the relaxation is).
-int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits& lim, ExactMip& out,
-                   std::vector<mpq_class>& best) {
+// the relaxation is). The rows narrow (each the whole combination of a binary column, both
+// sides finite) branch first where their activity is no whole number.
+int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
+                   const Limits& lim, ExactMip& out, std::vector<mpq_class>& best) {
   const int n = f.cols;
   std::vector<mpq_class> cost = f.qcost;
   if (cost.empty())
     for (double c : f.cost) cost.emplace_back(c);
   f.stopped = [&] { return out.stopped = out.stopped || lim.stopped(); };
-  Node root{f.collb, f.colub, mpq_class(0), 0};
+  // (the narrowed sides go back to f at the end)
+  struct Sides {
+    ExactForm& f;
+    const std::vector<mpq_class> qlo, qup;
+    const std::vector<double> lo, up;
+    ~Sides() { f.qrowlb = qlo, f.qrowub = qup, f.rowlb = lo, f.rowub = up; }
+  } keep{f, f.qrowlb, f.qrowub, f.rowlb, f.rowub};
+  Node root{f.collb, f.colub, {}, {}, mpq_class(0), 0};
+  std::vector<int> narrowAt(f.rows, -1);
+  for (size_t k = 0; k < narrow.size(); ++k) {
+    root.rlo.push_back(f.qrowlb[narrow[k]]);
+    root.rup.push_back(f.qrowub[narrow[k]]);
+    narrowAt[narrow[k]] = (int)k;
+  }
   for (int j = 0; j < n; ++j) {
     if (!integer[j]) continue;
     // an integer column's bounds at the whole numbers within them
@@ -227,16 +309,43 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
   }
   bool have = false;
   mpq_class bestCost;  // in the solvers' sense (a minimum)
+  // best bound first; with turns (lim.turn nodes each), until the first whole point, turns of
+  // depth first (the nearer branch first, the plunge going on where it stopped) and of best
+  // bound first. Nodes whose bounds differ by
+  // parts in 1E16 along a row's thin lattice send a search by bound from one end of it to the
+  // other, a step each, where a plunge meets a whole point; a plunge may go down a branch that
+  // holds none, where the search by bound finds one at once.
   std::priority_queue<Node, std::vector<Node>, Later> open;
-  open.push(root);
-  while (!open.empty()) {
-    if (out.nodes >= lim.nodes || lim.secondsLeft() <= 0 || out.stopped) return PVSTATUS_UNFINISHED;
-    Node nd = open.top();
+  std::vector<Node> plunge{root};
+  auto plunging = [&] { return !have && lim.turn > 0 && out.nodes / lim.turn % 2 == 0; };
+  auto next = [&](Node& nd) {
+    if (have) {
+      for (Node& p : plunge) open.push(std::move(p));
+      plunge.clear();
+    }
+    if (!plunge.empty() && (plunging() || open.empty())) {
+      nd = std::move(plunge.back());
+      plunge.pop_back();
+      return true;
+    }
+    if (open.empty()) return false;
+    nd = open.top();
     open.pop();
-    if (have && nd.bound >= bestCost) continue;
+    return true;
+  };
+  Node nd;
+  while (next(nd)) {
+    if (out.nodes >= lim.nodes || lim.secondsLeft() <= 0 || out.stopped) return PVSTATUS_UNFINISHED;
+    if (have && lim.closed(nd.bound, bestCost)) continue;
     ++out.nodes;
     f.collb = nd.lo;
     f.colub = nd.up;
+    for (size_t k = 0; k < narrow.size(); ++k) {
+      f.qrowlb[narrow[k]] = nd.rlo[k];
+      f.qrowub[narrow[k]] = nd.rup[k];
+      f.rowlb[narrow[k]] = nd.rlo[k].get_d();
+      f.rowub[narrow[k]] = nd.rup[k].get_d();
+    }
     f.seconds = std::max(lim.secondsLeft(), 0.01);
     ExactOutcome r;
     // (an unbounded relaxation is for the search in doubles, which has its ray and a point)
@@ -246,17 +355,9 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
     out.pivots += r.pivots;
     if (r.status == 1) continue;  // no point, certified
     mpq_class value = costAt(cost, r.exact);
-    if (have && value >= bestCost) continue;
-    // the integer column farthest from a whole number branches; where there is none, the
-    // node's optimum is the best whole point so far
-    int at = -1;
-    mpq_class far = 0;
-    for (int j = 0; j < n; ++j) {
-      if (!integer[j] || r.exact[j].get_den() == 1) continue;
-      mpq_class d = fraction(r.exact[j]);
-      if (at < 0 || d > far) at = j, far = d;
-    }
-    if (at < 0) {
+    if (have && lim.closed(value, bestCost)) continue;
+    Branch br = branchOf(f, integer, narrowAt, nd, r.exact);
+    if (br.column < 0 && br.row < 0) {
       best = r.exact;
       bestCost = value;
       have = true;
@@ -271,19 +372,23 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const Limits&
         best = x;
         bestCost = z;
         have = true;
-        if (value >= bestCost) continue;
+        if (lim.closed(value, bestCost)) continue;
       }
     }
-    double b;
-    if (!exactWhole(mpq_class(floorOf(r.exact[at])), b) || std::fabs(b) >= WHOLE_LIMIT)
-      return PVSTATUS_UNFINISHED;  // a branch that doubles cannot bound
     Node down = nd, upper = nd;
-    down.up[at] = b;
-    upper.lo[at] = b + 1;
+    if (!split(br, down, upper)) return PVSTATUS_UNFINISHED;  // a branch that doubles cannot bound
     down.bound = upper.bound = value;
     down.depth = upper.depth = nd.depth + 1;
-    open.push(std::move(down));
-    open.push(std::move(upper));
+    if (!plunging()) {
+      open.push(std::move(down));
+      open.push(std::move(upper));
+    } else if (br.value - floorOf(br.value) >= mpq_class(1, 2)) {
+      plunge.push_back(std::move(down));
+      plunge.push_back(std::move(upper));
+    } else {
+      plunge.push_back(std::move(upper));
+      plunge.push_back(std::move(down));
+    }
   }
   return have ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_INFEASIBLE;
 }
@@ -299,10 +404,12 @@ struct QLattice {
 using ZRow = std::vector<mpz_class>;
 
 // exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
-// t and whose numbers lost no digits, from their decimals exactly, in whole numbers of any size.
-LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, QLattice& lat) {
+// t or wider than span and whose numbers lost no digits, from their decimals exactly, in whole
+// numbers of any size.
+LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, double span,
+                         QLattice& lat) {
   lat = QLattice();
-  LatticeRows lr = latticeRows(m, t, &lost);
+  LatticeRows lr = latticeRows(m, t, &lost, span);
   lat.cols = lr.cols;
   const int nj = (int)lr.cols.size(), nc = (int)lr.cont.size();
   std::vector<ZRow> eq;  // over the integer columns, the continuous ones, the right-hand side
@@ -326,6 +433,10 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
   return LatticeKind::found;
 }
 
+// Bounds of an integer column more than this apart: a branch on it may creep along an equality
+// row too long for the search, which then takes the row's lattice.
+constexpr double WIDE_SPAN = 1e6;
+
 // Program - an ExactForm's matrix, owned.
 struct Program {
   std::vector<int> colbeg{0}, rowind;
@@ -337,7 +448,7 @@ struct Program {
 // their sides, then a row for each finite bound of a lattice column (each number exact, and
 // held rounded in the doubles as well). integer marks the whole columns.
 void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program& p, ExactForm& f,
-                 std::vector<char>& integer) {
+                 std::vector<char>& integer, std::vector<int>& narrow) {
   const int nr = (int)lat.rest.size(), k = (int)lat.basis.size(), nq = (int)lat.cols.size();
   exactForm(m, t, f);
   // the rows' sides and the bound rows
@@ -362,6 +473,7 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
     if (!hasLo && !hasUp) continue;
     int row = (int)rowlb.size();
     boundRow[q] = {row, row};
+    if (hasLo && hasUp && u - l <= 1) narrow.push_back(row);
     rowlb.push_back(hasLo ? l : -HUGE_VAL);
     rowub.push_back(hasUp ? u : HUGE_VAL);
     lo.push_back(hasLo ? decimal(l) - lat.x0[q] : mpq_class(0));
@@ -427,60 +539,42 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
   f.constant = 0;
 }
 
-// Most rows that lost digits whose every reading a whole point is checked against (2^n solves).
-constexpr size_t MOVED_ROWS = 4;
-
 // completed - x with its integer columns at the whole values of whole (each exact in a double)
 // and its continuous columns the best for them (with anyPoint any that hold), solved in
-// rationals on the decimals the doubles keep, the rows that lost digits not widened: false when
-// a value is no whole number doubles hold, or no continuous values meet the rows, or some other
-// reading of the lost digits leaves them none. A whole point that hangs on digits that no double
-// holds is no answer (two equality rows with sides of 20 and 22 digits tie X2 and X3 by
-// 1101800 X2 + 9800 X3 = 959057236200, which the doubles keep only to some 1E5).
+// rationals on the model's decimals: false when a value is no whole number doubles hold or no
+// continuous values meet the rows. A side written with more digits than a double keeps stands
+// for every decimal that reads as its double, as the rows of any answer hold to the rounding of
+// their terms (glpsol and the cbc command meet a side of 19 digits 3E-4 off its double at the
+// optimum that its written digits have); where the decimals the doubles give back are met as
+// well, at a cost within the search's gap, the point meets them.
 bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& whole, std::vector<double>& x,
                bool anyPoint) {
   CoinForm t;
   coinForm(m, t);
   ExactForm f;
   exactForm(m, t, f);
-  decimalForm(m, f, false);
-  if (anyPoint) {
-    std::fill(f.cost.begin(), f.cost.end(), 0.0);
-    std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-  }
   f.stopped = lim.stopped;
-  f.seconds = std::max(lim.secondsLeft(), 0.01);
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C') continue;
     double v;
     if (!exactWhole(whole[j], v)) return false;
     f.collb[j] = f.colub[j] = v;
   }
-  ExactOutcome r;
-  if (!solveExactForm(f, r) || r.status != 0) return false;
-  x = r.x;
-  // the whole values must stand whatever digits the rows lost: with each such row's sides moved
-  // to either end of its rounding (feasibility is convex in the sides, so the corners decide)
-  const std::vector<char> lost = lostDigits(m);
-  std::vector<int> rows;
-  for (int i = 0; i < m.m; ++i)
-    if (lost[i]) rows.push_back(i);
-  if (rows.size() > MOVED_ROWS) return false;
-  std::fill(f.cost.begin(), f.cost.end(), 0.0);
-  std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-  const std::vector<mpq_class> lo = f.qrowlb, up = f.qrowub;
-  for (unsigned corner = 0; corner < (1u << rows.size()); ++corner) {
-    for (size_t k = 0; k < rows.size(); ++k) {
-      int i = rows[k];
-      mpq_class shift = sideRoom(m, i);
-      if (!(corner >> k & 1)) shift = -shift;
-      f.qrowlb[i] = lo[i] + shift;
-      f.qrowub[i] = up[i] + shift;
+  auto solve = [&](bool wide, ExactOutcome& r) {
+    decimalForm(m, f, wide);
+    if (anyPoint) {
+      std::fill(f.cost.begin(), f.cost.end(), 0.0);
+      std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
     }
     f.seconds = std::max(lim.secondsLeft(), 0.01);
-    ExactOutcome c;
-    if (!solveExactForm(f, c) || c.status != 0) return false;
-  }
+    return solveExactForm(f, r) && r.status == 0;
+  };
+  ExactOutcome r, c;
+  if (!solve(true, r)) return false;
+  bool lost = false;
+  for (char l : lostDigits(m)) lost = lost || l;
+  if (lost && solve(false, c) && lim.closed(costAt(f.qcost, c.exact), costAt(f.qcost, r.exact))) r = c;
+  x = r.x;
   return true;
 }
 
@@ -490,41 +584,49 @@ bool fitsExact(const pvModelRec& m) {
   return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
 }
 
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes) {
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   ExactMip out;
   if (!fitsExact(m)) return out;
   Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit)),
              nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
+  lim.turn = turn;
+  lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
+  lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   CoinForm t;
   coinForm(m, t);
+  // (and the whole solutions of all its equality rows, which may prove it has none: a branch
+  // on bounded columns creeps as well, 6 X1 + 3 X3 = 5127088 over 1E10 values of X1)
   QLattice lat;
-  LatticeKind kind = exactLattice(m, t, lostDigits(m), lat);
+  const std::vector<char> lost = lostDigits(m);
+  LatticeKind kind = exactLattice(m, t, lost, -1, lat);
+  if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat);
   if (kind == LatticeKind::empty) {
     out.status = PVSTATUS_INFEASIBLE;
     return out;
   }
   std::vector<mpq_class> best;
   std::vector<char> integer;
+  std::vector<int> narrow;
   ExactForm f;
   Program p;
   if (kind == LatticeKind::found) {
-    latticeForm(m, t, lat, p, f, integer);
+    latticeForm(m, t, lat, p, f, integer, narrow);
     if (f.rows > EXACT_FORM_ROWS || f.cols > EXACT_FORM_COLS) return out;
   } else {
     exactForm(m, t, f);
     decimalForm(m, f);
     for (int j = 0; j < m.n; ++j) integer.push_back(m.vartype[j] != 'C');
   }
-  int st = branchAndBound(f, integer, lim, out, best);
+  int st = branchAndBound(f, integer, narrow, lim, out, best);
   bool unbounded = st == PVSTATUS_UNBOUNDED;
   if (unbounded) {
     // a relaxation without a bound: any whole point makes the model unbounded (its data are
     // rational), and none makes it empty
     std::fill(f.cost.begin(), f.cost.end(), 0.0);
     std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-    st = branchAndBound(f, integer, lim, out, best);
+    st = branchAndBound(f, integer, narrow, lim, out, best);
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && kind == LatticeKind::found) {
     // the model's columns from the lattice's coordinates, in whole numbers

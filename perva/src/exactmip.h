@@ -11,6 +11,7 @@
 // where it goes first, before the search in doubles, and where it is the last way.
 constexpr long EXACT_FIRST_NODES = 5000, EXACT_LAST_NODES = 50000;
 constexpr double EXACT_FIRST_SECONDS = 3, EXACT_LAST_SECONDS = 20;
+constexpr long EXACT_LAST_TURN = 10000;  // the last search's turns of depth first
 
 // The outcome of exactSearch: status PVSTATUS_GLOBAL_OPTIMUM with x the optimum (its integer
 // columns whole numbers exactly, its continuous ones the rationals rounded), PVSTATUS_UNBOUNDED
@@ -31,4 +32,6 @@ bool fitsExact(const pvModelRec& m);
 // rationals within limit seconds and nodes nodes: every node's relaxation solved exactly and checked (an
 // optimum or a certificate that it has no point), a node pruned only where its exact optimum is
 // no better than the best whole point's, so that an optimum is exact on the model's doubles.
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes);
+// Best bound first; with turn, until a first whole point, turns of turn nodes depth first and
+// best bound first.
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn = 0);

@@ -67,14 +67,15 @@ LatticeKind lattice(const pvModelRec& m, const CoinForm& f, Lattice& lat) {
 
 }  // namespace
 
-LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip) {
+LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip, double span) {
   LatticeRows lr;
   lr.entries.resize(m.m);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') lr.entries[m.rowind[k]].emplace_back(j, m.val[k]);
   auto open = [&](int j) {
-    return m.vartype[j] != 'C' && (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX);
+    return m.vartype[j] != 'C' &&
+           (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX || f.colub[j] - f.collb[j] > span);
   };
   lr.where.assign(m.n, -1);
   for (int i = 0; i < m.m; ++i)

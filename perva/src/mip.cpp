@@ -1596,11 +1596,12 @@ void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded) {
 }
 
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
-// time limit) and nodes (and the model's own node limit) into o: false when it decides nothing.
-bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o) {
+// time limit) and nodes (and the model's own node limit) into o, with turn as exactSearch takes
+// it: false when it decides nothing.
+bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
-  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes);
+  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn);
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
   m.stopAsked = m.stopAsked || e.stopped;
@@ -1695,7 +1696,7 @@ int solveMip(pvModelRec& m, int* status) {
   }
   const bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
   if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o)) {
+      fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);

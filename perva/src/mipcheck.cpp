@@ -79,7 +79,9 @@ bool certifiedPoint(const pvModelRec& m, std::vector<double>& x) {
   rowTerms(m, x.data(), act, size);
   for (int i = 0; i < m.m; ++i) {
     long double gap = act[i] - (long double)m.rhs[i];
-    double t = tol * std::max(size[i], std::fabs(m.rhs[i]));
+    // (and twice the room the loader found in the side: the rounding of the constants summed
+    // into it, such as the terms of columns that rows fix)
+    double t = tol * std::max(size[i], std::fabs(m.rhs[i])) + (i < (int)m.rhsRoom.size() ? 2 * m.rhsRoom[i] : 0.0);
     if ((m.contype[i] != 'L' && gap < -t) || (m.contype[i] != 'G' && gap > t)) return false;
   }
   return true;

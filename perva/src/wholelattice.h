@@ -61,16 +61,18 @@ struct Whole<mpz_class> {
   }
 };
 
-// LatticeRows - the equality rows of a model that hold an integer column open on a side (their
-// entries), with their integer columns cols and continuous ones cont in order of first use;
+// LatticeRows - the equality rows of a model that hold an integer column open on a side, or
+// with bounds more than a span apart (their entries), with their integer columns cols and continuous ones cont in order of first use;
 // where[j] is column j's place among either.
 struct LatticeRows {
   std::vector<int> rows, cols, cont, where;
   std::vector<std::vector<std::pair<int, double>>> entries;  // per row of the model
 };
 
-// latticeRows - those rows of m, open as f has the columns, but for the rows that skip marks.
-LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip = nullptr);
+// latticeRows - those rows of m, open as f has the columns (or wider than span), but for the
+// rows that skip marks.
+LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip = nullptr,
+                        double span = HUGE_VAL);
 
 // divideByGcd - the row divided by the greatest common divisor of its entries.
 template <class Z>
