@@ -100,25 +100,27 @@ std::vector<char> lostDigits(const pvModelRec& m) {
   return lost;
 }
 
-// sideRoom - half a unit of rounding of row i's side's double and twice the room the loader
-// found in it: every decimal that reads as that double lies within it of the side.
+// sideRoom - how far a decimal that reads as row i's side's double may lie from that double: half
+// a unit of its rounding, or the room the loader found in the side where that is more (the
+// reading of the constants summed into it, and the rounding of their sum).
 mpq_class sideRoom(const pvModelRec& m, int i) {
   double side = std::fabs(m.rhs[i]);
   mpq_class room = mpq_class(std::nextafter(side, HUGE_VAL) - side) / 2;
-  if (i < (int)m.rhsRoom.size()) room += 2 * mpq_class(m.rhsRoom[i]);
+  if (i < (int)m.rhsRoom.size() && room < m.rhsRoom[i]) room = m.rhsRoom[i];
   return room;
 }
 
-// widen - row i's sides lo and up (decimals) widened by its sideRoom where its numbers may have
-// lost digits: every decimal that reads as its side's double then lies within them. An equality row of whole columns
-// whose side lost digits is met at the whole point the written decimals meet, and no search here
-// proves a model empty on a side's lost digits nor takes a point that no such decimal has.
-void widen(const pvModelRec& m, const std::vector<char>& lost, int i, bool hasLo, bool hasUp, mpq_class& lo,
+// widen - row i's sides lo and up (decimals; lb and ub as doubles) where its numbers may have
+// lost digits: the doubles' own values widened by its sideRoom, so that every decimal that reads
+// as its side's double lies within them. An equality row of whole columns whose side lost digits
+// is met at the whole point the written decimals meet, and no search here proves a model empty
+// on a side's lost digits nor takes a point that no such decimal has.
+void widen(const pvModelRec& m, const std::vector<char>& lost, int i, double lb, double ub, mpq_class& lo,
            mpq_class& up) {
   if (!lost[i]) return;
   const mpq_class room = sideRoom(m, i);
-  if (hasLo) lo -= room;
-  if (hasUp) up += room;
+  if (std::isfinite(lb)) lo = mpq_class(lb) - room;
+  if (std::isfinite(ub)) up = mpq_class(ub) + room;
 }
 
 // decimalForm - f (m's program) with its matrix, sides and costs as the decimals they were read
@@ -132,7 +134,7 @@ void decimalForm(const pvModelRec& m, ExactForm& f, bool wide = true) {
   for (int i = 0; i < f.rows; ++i) {
     f.qrowlb.push_back(decimal(f.rowlb[i]));
     f.qrowub.push_back(decimal(f.rowub[i]));
-    if (wide) widen(m, lost, i, std::isfinite(f.rowlb[i]), std::isfinite(f.rowub[i]), f.qrowlb[i], f.qrowub[i]);
+    if (wide) widen(m, lost, i, f.rowlb[i], f.rowub[i], f.qrowlb[i], f.qrowub[i]);
   }
   f.qcost.clear();
   for (double c : f.cost) f.qcost.push_back(decimal(c));
@@ -437,6 +439,52 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
 // row too long for the search, which then takes the row's lattice.
 constexpr double WIDE_SPAN = 1e6;
 
+// wholeless - true when an equality row of m whose side lost digits (so that the lattice leaves
+// it out), of whole columns and of continuous ones that their bounds or a row of theirs alone
+// fix, meets no whole point at any reading of its side: no multiple of its whole coefficients'
+// greatest common divisor lies within them (47800 X1 - 12 X4 - 0.00616 X3 against a side 0.1
+// off a multiple of 4 where X3 is fixed, which a point of 4.07E17 meets to the rounding of its
+// terms).
+bool wholeless(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost) {
+  std::vector<std::vector<std::pair<int, mpq_class>>> rows(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+      if (m.val[e] != 0) rows[m.rowind[e]].emplace_back(j, decimal(m.val[e]));
+  // the continuous columns that their bounds, or an equality row of theirs alone, fix
+  std::vector<char> fixed(m.n, 0);
+  std::vector<mpq_class> value(m.n);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] == 'C' && t.collb[j] == t.colub[j]) fixed[j] = 1, value[j] = decimal(t.collb[j]);
+  for (int i = 0; i < m.m; ++i)
+    if (m.contype[i] == 'E' && !lost[i] && rows[i].size() == 1 && m.vartype[rows[i][0].first] == 'C') {
+      int j = rows[i][0].first;
+      fixed[j] = 1;
+      value[j] = decimal(m.rhs[i]) / rows[i][0].second;
+    }
+  for (int i = 0; i < m.m; ++i) {
+    if (m.contype[i] != 'E' || !lost[i]) continue;
+    mpq_class side(m.rhs[i]);
+    mpz_class scale = 1, g = 0;
+    bool whole = true;
+    for (const auto& [j, a] : rows[i]) {
+      if (m.vartype[j] != 'C') scale = lcm(scale, mpz_class(a.get_den()));
+      else if (fixed[j]) side -= a * value[j];
+      else whole = false;
+    }
+    if (!whole) continue;
+    for (const auto& [j, a] : rows[i])
+      if (m.vartype[j] != 'C') g = gcd(g, mpz_class(a * scale));
+    const mpq_class room = sideRoom(m, i);
+    if (g == 0) {
+      if (side - room > 0 || side + room < 0) return true;
+      continue;
+    }
+    mpq_class lo = (side - room) * scale / g, hi = (side + room) * scale / g;
+    if (floorOf(hi) < -floorOf(-lo)) return true;
+  }
+  return false;
+}
+
 // Program - an ExactForm's matrix, owned.
 struct Program {
   std::vector<int> colbeg{0}, rowind;
@@ -457,7 +505,7 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
   for (int i = 0; i < m.m; ++i) {
     lo.push_back(decimal(f.rowlb[i]));
     up.push_back(decimal(f.rowub[i]));
-    widen(m, lost, i, std::isfinite(f.rowlb[i]), std::isfinite(f.rowub[i]), lo.back(), up.back());
+    widen(m, lost, i, f.rowlb[i], f.rowub[i], lo.back(), up.back());
   }
   std::vector<double> rowlb = f.rowlb, rowub = f.rowub;
   std::vector<std::pair<int, int>> boundRow(nq, {-1, -1});  // (lower, upper) rows
@@ -600,7 +648,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   // on bounded columns creeps as well, 6 X1 + 3 X3 = 5127088 over 1E10 values of X1)
   QLattice lat;
   const std::vector<char> lost = lostDigits(m);
-  LatticeKind kind = exactLattice(m, t, lost, -1, lat);
+  LatticeKind kind = wholeless(m, t, lost) ? LatticeKind::empty : exactLattice(m, t, lost, -1, lat);
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat);
   if (kind == LatticeKind::empty) {
     out.status = PVSTATUS_INFEASIBLE;
