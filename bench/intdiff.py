@@ -16,7 +16,7 @@ peers have an outcome) is accepted only for a model whose integer columns must p
 whose verdict changes when every integer column is held within +-2^53.
 The exit code is 1 on any disagreement or reference failure.
 """
-import argparse, copy, math, os, random, subprocess, sys, time
+import argparse, copy, itertools, math, os, random, subprocess, sys, time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -308,6 +308,54 @@ def relaxed(m, work):
     return exact_lp(lp, work)
 
 
+def box_points(m, res):
+    """box_points - our integer point's possible values where integer columns are printed to seven
+    digits of a larger value (each within what those digits allow, those printed in full at
+    their value, those beyond 2^53 at their bound): a list of values by column name, or None
+    where there are more than BOX_POINTS."""
+    choices = []
+    for i, v in enumerate(m.vars):
+        got = res["values"].get(difftest.name(i))
+        if v[0] not in "IB" or got is None or abs(got) < 1e7 or abs(got) >= TWO53:
+            continue
+        half = Fraction(5, 10) * Fraction(10) ** (len(str(int(abs(got)))) - 7)
+        lo, hi = math.ceil(Fraction(got) - half), math.floor(Fraction(got) + half)
+        if v[1] is not INF:
+            lo = max(lo, math.ceil(v[1]))
+        if v[2] is not INF:
+            hi = min(hi, math.floor(v[2]))
+        choices.append((difftest.name(i), range(lo, hi + 1)))
+    if math.prod(len(r) for _, r in choices) > BOX_POINTS:
+        return None
+    return [dict(res["values"], **dict(zip([n for n, _ in choices], map(float, pick))))
+            for pick in itertools.product(*(r for _, r in choices))]
+
+
+# Most points that held_optimum tries within the box of our printed digits.
+BOX_POINTS = 200
+
+
+def held_optimum(m, res, work):
+    """held_optimum - fixed_optimum of our point, or, where integer columns printed to seven
+    digits of a larger value leave it no completion, the best of those of the whole points
+    within the box that those digits allow (each checked in fractions: one of them is ours)."""
+    st = fixed_optimum(m, res, work)
+    if st[0] in ("optimal", "unbounded"):
+        return st
+    points = box_points(m, res)
+    if not points or len(points) == 1:
+        return st
+    sign = 1 if m.sense == "MIN" else -1
+    best = None
+    for values in points:
+        alt = fixed_optimum(m, dict(res, values=values), work)
+        if alt[0] == "unbounded":
+            return alt
+        if alt[0] == "optimal" and (best is None or (alt[1] - best[1]) * sign < 0):
+            best = alt
+    return best or st
+
+
 def refuted(m, res, ref, work):
     """refuted - true when the peers' verdict is shown wrong in fractions: our point's integer
     part has a feasible completion where they say infeasible, or a better one than their
@@ -315,7 +363,7 @@ def refuted(m, res, ref, work):
     glpsol's own optimum has an integer part that no continuous completion meets (it met its
     rows only to its absolute tolerance); or we say unbounded and our integer part has a ray, or
     a completion where the relaxation is unbounded."""
-    st, obj = fixed_optimum(m, res, work)
+    st, obj = held_optimum(m, res, work)
     sign = 1 if m.sense == "MIN" else -1
     if ref[0] == "infeasible":
         return st in ("optimal", "unbounded")
@@ -341,7 +389,7 @@ def standing(m, res, work):
     needs an unbounded relaxation and an integer point that holds in fractions."""
     rst, bound = relaxed(m, work)
     if res["status"] == "unbounded":
-        held = fixed_optimum(m, res, work)[0]
+        held = held_optimum(m, res, work)[0]
         return None if rst == "unbounded" and held in ("optimal", "unbounded") else \
             "unbounded; relaxation %s, our integer point %s" % (rst, held)
     sign = 1 if m.sense == "MIN" else -1

@@ -63,7 +63,8 @@ bool primalFeasible(ClpSimplex& s) {
 constexpr double PRESOLVE_SIDE = 1e18;
 
 // presolveSafe - false when a row of s, with its fixed columns' terms moved into its side, comes
-// to PRESOLVE_SIDE (X3 fixed at 1.36E14 beside 2600000 X3 makes a side of 3.5E20).
+// to PRESOLVE_SIDE (X3 fixed at 1.36E14 beside 2600000 X3 makes a side of 3.5E20), or a term of
+// a row at a bound of its column does.
 bool presolveSafe(ClpSimplex& s) {
   const int n = s.numberColumns(), m = s.numberRows();
   const double* lo = s.columnLower();
@@ -72,12 +73,17 @@ bool presolveSafe(ClpSimplex& s) {
   const int* len = s.matrix()->getVectorLengths();
   const int* ind = s.matrix()->getIndices();
   const double* val = s.matrix()->getElements();
+  auto side = [](double v) { return std::fabs(v) < COIN_DBL_MAX ? std::fabs(v) : 0.0; };
   std::vector<double> moved(m, 0.0);
   for (int j = 0; j < n; ++j) {
-    if (lo[j] != up[j] || lo[j] == 0) continue;
-    for (CoinBigIndex k = beg[j]; k < beg[j] + len[j]; ++k) moved[ind[k]] += std::fabs(val[k] * lo[j]);
+    // a term that a bound of its column takes that far is moved into a side when the column is
+    // fixed, or taken out as implied free (809000 X7 with X8 up to 2.55E18 in X7's other row)
+    double reach = std::max(side(lo[j]), side(up[j]));
+    for (CoinBigIndex k = beg[j]; k < beg[j] + len[j]; ++k) {
+      if (lo[j] == up[j]) moved[ind[k]] += std::fabs(val[k] * lo[j]);
+      if (std::fabs(val[k]) * reach >= PRESOLVE_SIDE) return false;
+    }
   }
-  auto side = [](double v) { return std::fabs(v) < COIN_DBL_MAX ? std::fabs(v) : 0.0; };
   for (int i = 0; i < m; ++i)
     if (std::max(side(s.rowLower()[i]), side(s.rowUpper()[i])) + moved[i] >= PRESOLVE_SIDE) return false;
   return true;
