@@ -632,6 +632,19 @@ bool fitsExact(const pvModelRec& m) {
   return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
 }
 
+bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
+  if (!fitsExact(m) || (int)x.size() != m.n) return false;
+  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(EXACT_FIRST_SECONDS)),
+             0, [&m] { return callBack(m, PVLOC_MIP, false); }};
+  lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
+  lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  std::vector<mpq_class> whole(m.n);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C') whole[j] = std::round(x[j]);
+  return completed(m, lim, whole, x, anyPoint);
+}
+
 ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   ExactMip out;
   if (!fitsExact(m)) return out;

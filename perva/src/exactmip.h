@@ -28,6 +28,11 @@ struct ExactMip {
 
 // fitsExact - true when m is a linear model small enough for the rational simplex.
 bool fitsExact(const pvModelRec& m);
+// exactCompletion - x (a point of m, which fitsExact) with its integer columns at their whole
+// values and its continuous ones made again in rationals on the model's decimals, the best for
+// them (with anyPoint any that hold): false when none meet the rows (a side that lost digits
+// taken at any decimal that reads as its double).
+bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint);
 // exactSearch - m (a linear integer model small enough for the rational simplex) searched in
 // rationals within limit seconds and nodes nodes: every node's relaxation solved exactly and checked (an
 // optimum or a certificate that it has no point), a node pruned only where its exact optimum is

@@ -1595,6 +1595,25 @@ void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded) {
   x = y;
 }
 
+// completeExactly - the point r of the search in doubles of a small model among large values or
+// wide rows (st its status) made again in rationals: it stands only where continuous values meet
+// the model's rows so at its whole values (that search's tolerance took a row of terms of
+// 9.4E11, given to 14 digits, as met 1.35 off), and they then replace its own unless the linear
+// solve in doubles meets the rows as well; without them it is no answer.
+void completeExactly(pvModelRec& m, Search& r, int& st) {
+  std::vector<double> y = r.x;
+  if (!exactCompletion(m, y, st == PVSTATUS_UNBOUNDED)) {
+    r.found = false;
+    if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
+    return;
+  }
+  double was = objectiveAt(m, r.x.data()), now = objectiveAt(m, y.data());
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
+    st = PVSTATUS_FEASIBLE;
+  evenOut(m, y, st == PVSTATUS_UNBOUNDED);
+  r.x = y;
+}
+
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
 // time limit) and nodes (and the model's own node limit) into o, with turn as exactSearch takes
 // it: false when it decides nothing.
@@ -1689,6 +1708,7 @@ int solveMip(pvModelRec& m, int* status) {
       r.found = false;
       if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
     }
+    if (r.found && !o.exact && (large || wideRow(m)) && fitsExact(m)) completeExactly(m, r, st);
   }
   if (o.beyond) {
     r.found = false;
