@@ -168,6 +168,29 @@ def widened(m):
     return w
 
 
+def binaries_infeasible(m):
+    """binaries_infeasible - true when, for every value of the binary columns of equality rows
+    (at most 2^6 of them), the equality rows have no solution with the integer columns whole
+    (difftest.lattice_infeasible, which lets a binary take any whole value)."""
+    bins = sorted({i for coef, sense, _ in m.rows if sense == "=" for i in coef if m.vars[i][0] == "B"})
+    if not bins or len(bins) > 6:
+        return False
+    for values in itertools.product((0, 1), repeat=len(bins)):
+        f = copy.deepcopy(m)
+        for i, v in zip(bins, values):
+            f.vars[i] = ["C", Fraction(v), Fraction(v)]
+        f.rows = []
+        for coef, sense, rhs in m.rows:
+            f.rows.append([{i: a for i, a in coef.items() if i not in bins}, sense,
+                           Fraction(rhs) - sum(Fraction(a) * v for i, v in zip(bins, values) for j, a in coef.items() if j == i)])
+        if any(not coef and not difftest_holds(Fraction(0), sense, rhs) for coef, sense, rhs in f.rows):
+            continue                               # a row left with no column is broken
+        f.rows = [r for r in f.rows if r[0]]
+        if not difftest.lattice_infeasible(f):
+            return False
+    return True
+
+
 def clamped(m):
     """clamped - the model with every integer column held within +-2^53."""
     c = copy.deepcopy(m)
@@ -460,13 +483,13 @@ def verdict(m, res, ref, work):
             alt = difftest.reference_linear(clamped(m), work)
             same = alt[0] == ref[0] and (ref[0] != "optimal" or
                                          abs(alt[1] - ref[1]) <= 1e-6 * max(1.0, abs(ref[1])))
-            if same:
+            if same and not peers_refuted(m, ref, work):   # (a verdict shown wrong solves nothing)
                 return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
         return None
     why = difftest.compare(m, res, ref, work)
     if why == "reference refuted":
         return None
-    if why and st == "infeasible" and difftest.lattice_infeasible(widened(m)):
+    if why and st == "infeasible" and (difftest.lattice_infeasible(widened(m)) or binaries_infeasible(widened(m))):
         return None                                # no whole point on the equality rows: the
                                                    # peers' met them only to their tolerance
     if why and st in ("optimal", "unbounded") and refuted(m, res, ref, work):
