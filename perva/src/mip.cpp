@@ -119,7 +119,9 @@ class MipHandler : public CbcEventHandler {
   bool stalledNow() {
     int nodes = model_->getNodeCount();
     double bound = model_->getBestPossibleObjValue();
-    double best = model_->bestSolution() ? model_->getObjValue() : COIN_DBL_MAX;
+    // (between events the library may show no point, or an objective of 1e50, where it had one:
+    // the point it had stands, or the count would start again without end)
+    double best = model_->bestSolution() && model_->getObjValue() < 1e49 ? model_->getObjValue() : lastBest_;
     if (best != lastBest_ || (best < COIN_DBL_MAX && bound != lastBound_)) stallFrom_ = nodes;
     lastBound_ = bound;
     lastBest_ = best;
@@ -300,6 +302,14 @@ const char* probingMode(int v) {
 bool openInteger(const pvModelRec& m, const CoinForm& f) {
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C' && (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX)) return true;
+  return false;
+}
+
+// wideInteger - true when an integer column of m is open on a side in f or has bounds more than
+// 2^53 apart, among which a search creeps as it does without end.
+bool wideInteger(const pvModelRec& m, const CoinForm& f) {
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && !(f.colub[j] - f.collb[j] < WHOLE_LIMIT)) return true;
   return false;
 }
 
@@ -644,10 +654,10 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
 
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
-  // without a time limit a search that may dive without end ends with its node limit's outcome
-  // when it stalls
+  // without a time limit a search that may dive without end (an integer column open on a side,
+  // or with bounds wider than 2^53) ends with its node limit's outcome when it stalls
   bool stalled = false, timeUp = false;
-  if (stallNodes < 0) stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && openInteger(m, f) ? STALL_NODES : 0;
+  if (stallNodes < 0) stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && wideInteger(m, f) ? STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
   // a search that ends on an assertion of the library (its heuristics' dives and their own
   // preprocessing assert among large values) is made again with the cheap heuristics only;
