@@ -311,12 +311,11 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
   }
   bool have = false;
   mpq_class bestCost;  // in the solvers' sense (a minimum)
-  // best bound first; with turns (lim.turn nodes each), until the first whole point, turns of
+  // Best bound first. With turns (lim.turn nodes each), until the first whole point, turns of
   // depth first (the nearer branch first, the plunge going on where it stopped) and of best
-  // bound first. Nodes whose bounds differ by
-  // parts in 1E16 along a row's thin lattice send a search by bound from one end of it to the
-  // other, a step each, where a plunge meets a whole point; a plunge may go down a branch that
-  // holds none, where the search by bound finds one at once.
+  // bound first: along a row's thin lattice, nodes whose bounds differ by parts in 1E16 send a
+  // search by bound from one end to the other a step each, where a plunge meets a whole point;
+  // a plunge may go down a branch that holds none, where the search by bound finds one at once.
   std::priority_queue<Node, std::vector<Node>, Later> open;
   std::vector<Node> plunge{root};
   auto plunging = [&] { return !have && lim.turn > 0 && out.nodes / lim.turn % 2 == 0; };
