@@ -13,7 +13,10 @@ but for some whose sides are moved off it. Beyond difftest's comparison (status,
 bounds and rows of the printed point) an integer column's printed value must be a whole number
 to its printed digits (not to a share of its size), and a refusal (a numbered message where the
 peers have an outcome) is accepted only for a model whose integer columns must pass 2^53: one
-whose verdict changes when every integer column is held within +-2^53.
+whose verdict changes when every integer column is held within +-2^53, or whose peers' verdict
+is shown wrong. The judge's own linear programs are solved in fractions of the written decimals
+(exact_lp), and a side written with more digits than a double gives back is judged as the range
+of decimals that read as its double (widened).
 The exit code is 1 on any disagreement or reference failure.
 """
 import argparse, copy, itertools, math, os, random, subprocess, sys, time
@@ -182,7 +185,7 @@ def binaries_infeasible(m):
         f.rows = []
         for coef, sense, rhs in m.rows:
             f.rows.append([{i: a for i, a in coef.items() if i not in bins}, sense,
-                           Fraction(rhs) - sum(Fraction(a) * v for i, v in zip(bins, values) for j, a in coef.items() if j == i)])
+                           Fraction(rhs) - sum(Fraction(coef[i]) * v for i, v in zip(bins, values) if i in coef)])
         if any(not coef and not difftest_holds(Fraction(0), sense, rhs) for coef, sense, rhs in f.rows):
             continue                               # a row left with no column is broken
         f.rows = [r for r in f.rows if r[0]]
@@ -322,9 +325,8 @@ def difftest_holds(act, sense, rhs):
 
 
 def relaxed(m, work):
-    """relaxed - exact_lp's verdict on the model with every column
-    continuous (its sides as widened has them): (status, objective), a bound on any integer
-    outcome."""
+    """relaxed - exact_lp's verdict on the model with every column continuous (its sides as
+    widened has them): (status, objective), a bound on any integer outcome."""
     lp = difftest.Model()
     lp.kind, lp.sense, lp.obj, lp.rows = "lp", m.sense, m.obj, widened(m).rows
     lp.vars = [["C", lo, hi] for _, lo, hi in m.vars]
