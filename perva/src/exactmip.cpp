@@ -377,7 +377,10 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       }
     }
     Node down = nd, upper = nd;
-    if (!split(br, down, upper)) return PVSTATUS_UNFINISHED;  // a branch that doubles cannot bound
+    if (!split(br, down, upper)) {  // a branch that doubles cannot bound
+      out.beyond = true;
+      return PVSTATUS_UNFINISHED;
+    }
     down.bound = upper.bound = value;
     down.depth = upper.depth = nd.depth + 1;
     if (!plunging()) {

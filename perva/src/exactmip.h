@@ -24,6 +24,7 @@ struct ExactMip {
   std::vector<double> x;
   long nodes = 0, pivots = 0;
   bool stopped = false;  // the host asked to stop
+  bool beyond = false;   // a relaxation's integer column lay off a whole number beyond 2^53
 };
 
 // fitsExact - true when m is a linear model small enough for the rational simplex.

@@ -149,8 +149,6 @@ bool whole(double v) {
   return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
 }
 
-// fractional - true when v is no whole number by more than any rounding of the data.
-bool fractional(double v) { return std::fabs(v - std::round(v)) > 1e-9 * std::max(1.0, std::fabs(v)); }
 
 // equalityRows - the entries of each equality row (none for the other rows).
 std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
@@ -185,9 +183,10 @@ double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std:
 }
 
 // noWholeSolution - true when an equality row of integer columns has a right-hand side that no
-// whole numbers reach: with the row scaled so that its coefficients are whole, not a multiple of
-// their greatest common divisor (5.1 X3 - 2.1 X4 = 9.4: 51 X3 - 21 X4 is a multiple of 3). The
-// search of an unbounded relaxation cannot prove that by itself.
+// whole numbers reach, whatever reading its decimals moved it by: with the row scaled so that
+// its coefficients are whole, not a multiple of their greatest common divisor (5.1 X3 - 2.1 X4 =
+// 9.4: 51 X3 - 21 X4 is a multiple of 3). The search of an unbounded relaxation cannot prove
+// that by itself.
 bool noWholeSolution(const pvModelRec& m) {
   std::vector<std::vector<std::pair<int, double>>> rows = equalityRows(m);
   for (int i = 0; i < m.m; ++i) {
@@ -198,8 +197,15 @@ bool noWholeSolution(const pvModelRec& m) {
     long long g;
     double scale = wholeScale(rows[i], -1, w, g);
     if (scale == 0 || g == 0) continue;
-    double rs = scale * m.rhs[i];
-    if (fractional(rs) || (whole(rs) && std::llround(rs) % g != 0)) return true;
+    // (the side may lie off the one its decimals give by what reading and summing them moved
+    // it: -106.12576 summed from a side of 16 digits and 12 X7 with X7 fixed at 2534297239.07)
+    double rs = scale * m.rhs[i], side = std::fabs(m.rhs[i]);
+    double room = scale * ((i < (int)m.rhsRoom.size() ? 2 * m.rhsRoom[i] : 0.0) + (std::nextafter(side, HUGE_VAL) - side) / 2);
+    if (room >= 0.5) continue;
+    double off = std::fabs(rs - std::round(rs));
+    if (off > std::max(room, 1e-9 * std::max(1.0, std::fabs(rs))) ||
+        (off <= std::max(room, 1e-15 * std::max(1.0, std::fabs(rs))) && std::fabs(rs) < 1e12 && std::llround(rs) % g != 0))
+      return true;
   }
   return false;
 }
@@ -1626,11 +1632,12 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
 
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
 // time limit) and nodes (and the model's own node limit) into o, with turn as exactSearch takes
-// it: false when it decides nothing.
-bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0) {
+// it: false when it decides nothing (beyond: whether it stopped at a branch beyond 2^53).
+bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
   ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn);
+  if (beyond) *beyond = e.beyond;
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
   m.stopAsked = m.stopAsked || e.stopped;
@@ -1732,12 +1739,18 @@ int solveMip(pvModelRec& m, int* status) {
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
   } else if (unlimited && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
-    // rationals, whose whole point refutes it; without one the verdict stands
+    // rationals, whose whole point refutes it; without one the verdict stands, but where that
+    // search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the
+    // search in doubles cannot tell apart
     Outcome p;
-    if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) && p.r.found) {
+    bool beyond = false;
+    if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
       o = p;
       st = o.status;
       if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+    } else if (beyond) {
+      o.beyond = true;
+      st = PVSTATUS_UNFINISHED;
     }
   }
   if (r.found) {
