@@ -78,8 +78,9 @@ mpq_class decimal(double v) {
   return q;
 }
 
-// Significant digits that a double keeps of any decimal: a number that reads back from so few
-// is the decimal it was written as.
+// Significant digits that a double keeps of any decimal: a number that reads back from fewer
+// is the decimal it was written as. One that reads back from as many may have been written with
+// more (8.096685950015531E8 reads back as 809668595.001553).
 constexpr int KEPT_DIGITS = 15;
 
 // digits - the significant digits of the shortest decimal that reads back as v.
@@ -90,13 +91,13 @@ int digits(double v) {
 }
 
 // lostDigits - per row of m, true when a number of it may have lost digits to its double: one
-// written with more digits than a double keeps, or a side summed of constants that reads back
-// only from as many (0.1 + 0.2).
+// written with as many digits as a double keeps or more, or a side summed of constants that
+// reads back only from as many (0.1 + 0.2).
 std::vector<char> lostDigits(const pvModelRec& m) {
   std::vector<char> lost(m.m, 0);
-  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) > KEPT_DIGITS;
+  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS;
   for (int k = 0; k < m.colbeg[m.n]; ++k)
-    if (digits(m.val[k]) > KEPT_DIGITS) lost[m.rowind[k]] = 1;
+    if (digits(m.val[k]) >= KEPT_DIGITS) lost[m.rowind[k]] = 1;
   return lost;
 }
 

@@ -1643,6 +1643,7 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
   m.stopAsked = m.stopAsked || e.stopped;
   std::vector<double> x = e.x;
   bool point = e.status == PVSTATUS_GLOBAL_OPTIMUM || e.status == PVSTATUS_UNBOUNDED;
+  if (getenv("TVTRACE")) { fprintf(stderr, "exactOutcome: st %d nodes %ld point %d cert %d\n", e.status, e.nodes, point, point && certifiedPoint(m, x)); }
   if (e.status != PVSTATUS_INFEASIBLE && !(point && certifiedPoint(m, x))) return false;
   o = Outcome();
   o.status = e.status;
@@ -1700,6 +1701,7 @@ int solveMip(pvModelRec& m, int* status) {
   m.mipSolved = true;
   m.mipActive = 0;
   Search& r = o.r;
+  if (getenv("TVTRACE")) fprintf(stderr, "after search: st %d found %d beyond %d whole %d exact %d\n", o.status, r.found, o.beyond, o.whole, o.exact);
   int st = o.status, code = 0;
   if (r.found && !o.beyond) {
     // the point stands in the model's own units or not at all: integer columns whole, rows and
