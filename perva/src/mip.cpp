@@ -1611,6 +1611,15 @@ void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded) {
   x = y;
 }
 
+// wholeBeyondTolerance - true when an integer column of x lies where a unit of rounding of a
+// double passes the integrality tolerance: there a search in doubles tells no whole number apart.
+bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x) {
+  const double tol = douParam(m, PVPAR_MIP_INTTOL, 1e-6);
+  for (int j = 0; j < m.n && j < (int)x.size(); ++j)
+    if (m.vartype[j] != 'C' && std::fabs(x[j]) * DBL_EPSILON > tol / 8) return true;
+  return false;
+}
+
 // completeExactly - the point r of the search in doubles of a small model among large values or
 // wide rows (st its status) made again in rationals: it stands only where continuous values meet
 // the model's rows so at its whole values (that search's tolerance took a row of terms of
@@ -1643,7 +1652,6 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
   m.stopAsked = m.stopAsked || e.stopped;
   std::vector<double> x = e.x;
   bool point = e.status == PVSTATUS_GLOBAL_OPTIMUM || e.status == PVSTATUS_UNBOUNDED;
-  if (getenv("TVTRACE")) { fprintf(stderr, "exactOutcome: st %d nodes %ld point %d cert %d\n", e.status, e.nodes, point, point && certifiedPoint(m, x)); }
   if (e.status != PVSTATUS_INFEASIBLE && !(point && certifiedPoint(m, x))) return false;
   o = Outcome();
   o.status = e.status;
@@ -1654,6 +1662,20 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
   o.r.x = x;
   if (e.status == PVSTATUS_GLOBAL_OPTIMUM) m.mipBound = objectiveAt(m, x.data());
   return true;
+}
+
+// betterInRationals - the optimum o (status st) of the search in doubles of a small model, with
+// integer values where a double no longer tells a whole number from its neighbours' fractions
+// (X3 near 6.2E14 in 0.00146 X3: 0.0185 printed where the decimals' optimum is below -0.01),
+// searched again in rationals briefly: a better optimum there replaces it.
+void betterInRationals(pvModelRec& m, Outcome& o, int& st) {
+  Outcome p;
+  if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) && p.status == PVSTATUS_GLOBAL_OPTIMUM &&
+      m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) < 0) {
+    o = p;
+    st = o.status;
+    if (largestBound(m) >= LARGE_BOUND) evenOut(m, o.r.x, false);
+  }
 }
 
 }  // namespace
@@ -1701,7 +1723,6 @@ int solveMip(pvModelRec& m, int* status) {
   m.mipSolved = true;
   m.mipActive = 0;
   Search& r = o.r;
-  if (getenv("TVTRACE")) fprintf(stderr, "after search: st %d found %d beyond %d whole %d exact %d\n", o.status, r.found, o.beyond, o.whole, o.exact);
   int st = o.status, code = 0;
   if (r.found && !o.beyond) {
     // the point stands in the model's own units or not at all: integer columns whole, rows and
@@ -1739,6 +1760,9 @@ int solveMip(pvModelRec& m, int* status) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+  } else if (unlimited && st == PVSTATUS_GLOBAL_OPTIMUM && r.found && !o.exact && fitsExact(m) &&
+             wholeBeyondTolerance(m, r.x)) {
+    betterInRationals(m, o, st);
   } else if (unlimited && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
     // rationals, whose whole point refutes it; without one the verdict stands, but where that
