@@ -629,6 +629,17 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
   return true;
 }
 
+// limitsOf - the search's limits for m: seconds from now, nodes, turns of turn nodes, the
+// model's own gaps and the host's stop.
+Limits limitsOf(pvModelRec& m, double seconds, long nodes, long turn) {
+  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+             nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
+  lim.turn = turn;
+  lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
+  lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  return lim;
+}
+
 }  // namespace
 
 bool fitsExact(const pvModelRec& m) {
@@ -637,11 +648,7 @@ bool fitsExact(const pvModelRec& m) {
 
 bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   if (!fitsExact(m) || (int)x.size() != m.n) return false;
-  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(EXACT_FIRST_SECONDS)),
-             0, [&m] { return callBack(m, PVLOC_MIP, false); }};
-  lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
-  lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  const Limits lim = limitsOf(m, EXACT_FIRST_SECONDS, 0, 0);
   std::vector<mpq_class> whole(m.n);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') whole[j] = std::round(x[j]);
@@ -651,11 +658,7 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
 ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   ExactMip out;
   if (!fitsExact(m)) return out;
-  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit)),
-             nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
-  lim.turn = turn;
-  lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
-  lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
+  const Limits lim = limitsOf(m, limit, nodes, turn);
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   CoinForm t;

@@ -1620,6 +1620,13 @@ bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x) {
   return false;
 }
 
+// unprovenIfWorse - st no longer an optimum where the point made again (now) is worse than the
+// one the search proved (was): the optimum stands only at the search's objective.
+void unprovenIfWorse(const pvModelRec& m, const std::vector<double>& was, const std::vector<double>& now, int& st) {
+  double a = objectiveAt(m, was.data()), b = objectiveAt(m, now.data());
+  if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (b - a) > 1e-9 * std::max(1.0, std::fabs(a))) st = PVSTATUS_FEASIBLE;
+}
+
 // completeExactly - the point r of the search in doubles of a small model among large values or
 // wide rows (st its status) made again in rationals: it stands only where continuous values meet
 // the model's rows so at its whole values (that search's tolerance took a row of terms of
@@ -1632,9 +1639,7 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
     if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
     return;
   }
-  double was = objectiveAt(m, r.x.data()), now = objectiveAt(m, y.data());
-  if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
-    st = PVSTATUS_FEASIBLE;
+  unprovenIfWorse(m, r.x, y, st);
   evenOut(m, y, st == PVSTATUS_UNBOUNDED);
   r.x = y;
 }
@@ -1735,9 +1740,7 @@ int solveMip(pvModelRec& m, int* status) {
     if ((large || !holds) && !o.whole) {
       std::vector<double> y = r.x;
       if (bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y)) {
-        double was = objectiveAt(m, x.data()), now = objectiveAt(m, y.data());
-        if (st == PVSTATUS_GLOBAL_OPTIMUM && m.sense * (now - was) > 1e-9 * std::max(1.0, std::fabs(was)))
-          st = PVSTATUS_FEASIBLE;
+        unprovenIfWorse(m, x, y, st);
         x = y;
         holds = true;
       }
