@@ -415,15 +415,27 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
                          QLattice& lat) {
   lat = QLattice();
   LatticeRows lr = latticeRows(m, t, &lost, span);
+  // (a column that its bounds fix is a number of the sides)
+  auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
+  for (std::vector<int>* side : {&lr.cols, &lr.cont}) {
+    std::vector<int> kept;
+    for (int j : *side) {
+      lr.where[j] = fixed(j) ? -1 : (int)kept.size();
+      if (!fixed(j)) kept.push_back(j);
+    }
+    *side = kept;
+  }
   lat.cols = lr.cols;
   const int nj = (int)lr.cols.size(), nc = (int)lr.cont.size();
   std::vector<ZRow> eq;  // over the integer columns, the continuous ones, the right-hand side
   for (int i : lr.rows) {
     // the row's decimals, scaled to whole numbers
     std::vector<mpq_class> row(nj + nc + 1);
-    for (const auto& e : lr.entries[i])
-      row[m.vartype[e.first] == 'C' ? nj + lr.where[e.first] : lr.where[e.first]] = decimal(e.second);
     row[nj + nc] = decimal(m.rhs[i]);
+    for (const auto& [j, a] : lr.entries[i]) {
+      if (fixed(j)) row[nj + nc] -= decimal(a) * decimal(t.collb[j]);
+      else row[m.vartype[j] == 'C' ? nj + lr.where[j] : lr.where[j]] = decimal(a);
+    }
     mpz_class scale = 1;
     for (const mpq_class& v : row) scale = lcm(scale, mpz_class(v.get_den()));
     ZRow z(nj + nc + 1);
@@ -624,7 +636,7 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
   if (!solve(true, r)) return false;
   bool lost = false;
   for (char l : lostDigits(m)) lost = lost || l;
-  if (lost && solve(false, c) && lim.closed(costAt(f.qcost, c.exact), costAt(f.qcost, r.exact))) r = c;
+  if (lost && solve(false, c) && lim.closed(costAt(f.qcost, r.exact), costAt(f.qcost, c.exact))) r = c;
   x = r.x;
   return true;
 }
@@ -642,10 +654,6 @@ Limits limitsOf(pvModelRec& m, double seconds, long nodes, long turn) {
 
 }  // namespace
 
-bool fitsExact(const pvModelRec& m) {
-  return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
-}
-
 bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   if (!fitsExact(m) || (int)x.size() != m.n) return false;
   const Limits lim = limitsOf(m, EXACT_FIRST_SECONDS, 0, 0);
@@ -655,10 +663,10 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   return completed(m, lim, whole, x, anyPoint);
 }
 
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
-  ExactMip out;
-  if (!fitsExact(m)) return out;
-  const Limits lim = limitsOf(m, limit, nodes, turn);
+namespace {
+
+// wholeSearch - m searched in rationals within lim: its status, with its optimum in out.x.
+int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   CoinForm t;
@@ -669,10 +677,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   const std::vector<char> lost = lostDigits(m);
   LatticeKind kind = wholeless(m, t, lost) ? LatticeKind::empty : exactLattice(m, t, lost, -1, lat);
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat);
-  if (kind == LatticeKind::empty) {
-    out.status = PVSTATUS_INFEASIBLE;
-    return out;
-  }
+  if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
   std::vector<mpq_class> best;
   std::vector<char> integer;
   std::vector<int> narrow;
@@ -680,7 +685,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   Program p;
   if (kind == LatticeKind::found) {
     latticeForm(m, t, lat, p, f, integer, narrow);
-    if (f.rows > EXACT_FORM_ROWS || f.cols > EXACT_FORM_COLS) return out;
+    if (f.rows > EXACT_FORM_ROWS || f.cols > EXACT_FORM_COLS) return PVSTATUS_UNFINISHED;
   } else {
     exactForm(m, t, f);
     decimalForm(m, f);
@@ -709,6 +714,157 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && !completed(m, lim, best, out.x, unbounded)) st = PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && unbounded) st = PVSTATUS_UNBOUNDED;
-  out.status = st;
+  return st;
+}
+
+// Binary columns whose values split the search into parts, at most.
+constexpr int PART_BINARIES = 3;
+
+// settle - p with the continuous columns fixed that its rows fix once its fixed columns are
+// put in (a big-M row X3 <= 4.45E9 X7 beside X3 >= 58.3 X7 fixes X3 at 0 where X7 is 0), from
+// the decimals in rationals; fixed: whether one was that stands in an equality row with an
+// integer column. False when a row then has no point.
+bool settle(pvModelRec& p, bool& fixed) {
+  fixed = false;
+  std::vector<std::vector<std::pair<int, mpq_class>>> rows(p.m);
+  for (int j = 0; j < p.n; ++j)
+    for (int e = p.colbeg[j]; e < p.colbeg[j + 1]; ++e)
+      if (p.val[e] != 0) rows[p.rowind[e]].emplace_back(j, decimal(p.val[e]));
+  auto isFixed = [&](int j) { return p.lb[j] == p.ub[j]; };
+  for (bool more = true; more;) {
+    more = false;
+    // each open column's bounds, narrowed by the rows that hold it alone
+    std::vector<mpq_class> lo(p.n), up(p.n);
+    std::vector<char> hasLo(p.n, 0), hasUp(p.n, 0);
+    for (int j = 0; j < p.n; ++j) {
+      if (std::fabs(p.lb[j]) < PV_INFINITY) lo[j] = p.lb[j], hasLo[j] = 1;
+      if (std::fabs(p.ub[j]) < PV_INFINITY) up[j] = p.ub[j], hasUp[j] = 1;
+    }
+    for (int i = 0; i < p.m; ++i) {
+      int open = -1, count = 0;
+      mpq_class side = decimal(p.rhs[i]);
+      for (const auto& [j, a] : rows[i]) {
+        if (isFixed(j)) side -= a * decimal(p.lb[j]);
+        else open = j, ++count;
+      }
+      if (count != 1 || p.vartype[open] != 'C') continue;
+      mpq_class a;
+      for (const auto& [j, c] : rows[i])
+        if (j == open) a = c;
+      const mpq_class v = side / a;
+      const char type = p.contype[i];
+      // a x >= side (G) or <= side (L): a bound on x whose side the sign of a gives
+      const bool lower = type == 'E' || (type == 'G') == (sgn(a) > 0);
+      const bool upper = type == 'E' || (type == 'L') == (sgn(a) > 0);
+      if (lower && (!hasLo[open] || v > lo[open])) lo[open] = v, hasLo[open] = 1;
+      if (upper && (!hasUp[open] || v < up[open])) up[open] = v, hasUp[open] = 1;
+    }
+    for (int j = 0; j < p.n; ++j) {
+      if (isFixed(j) || !hasLo[j] || !hasUp[j]) continue;
+      if (lo[j] > up[j]) return false;
+      const double v = lo[j].get_d();
+      if (lo[j] != up[j] || mpq_class(v) != lo[j]) continue;
+      p.lb[j] = p.ub[j] = v;
+      more = true;
+      for (int e = p.colbeg[j]; e < p.colbeg[j + 1]; ++e) {
+        int i = p.rowind[e];
+        if (p.contype[i] == 'E')
+          for (const auto& [k, a] : rows[i]) fixed = fixed || p.vartype[k] != 'C';
+      }
+    }
+  }
+  return true;
+}
+
+// partBinaries - the binary columns of m at one of whose values settle fixes a continuous column
+// of an equality row of integer columns (that row then joins their lattice), at most
+// PART_BINARIES of them.
+std::vector<int> partBinaries(const pvModelRec& m) {
+  std::vector<int> out;
+  // (or that stands in an equality row of a wide integer column: a column of the lattice that
+  // the search would hold to 0 or 1 by a row of its own, across which it creeps)
+  std::vector<char> wideRow(m.m, 0);
+  for (int j = 0; j < m.n; ++j)
+    if (m.vartype[j] != 'C' && m.vartype[j] != 'B' && !(m.ub[j] - m.lb[j] <= WIDE_SPAN))
+      for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+        if (m.val[e] != 0 && m.contype[m.rowind[e]] == 'E') wideRow[m.rowind[e]] = 1;
+  for (int j = 0; j < m.n && (int)out.size() < PART_BINARIES; ++j) {
+    const bool binary = m.vartype[j] == 'B' || (m.vartype[j] != 'C' && m.lb[j] >= 0 && m.ub[j] <= 1);
+    if (!binary || m.lb[j] >= 1 || m.ub[j] <= 0) continue;
+    bool lattice = false;
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) lattice = lattice || (m.val[e] != 0 && wideRow[m.rowind[e]]);
+    if (lattice) {
+      out.push_back(j);
+      continue;
+    }
+    for (double v : {0.0, 1.0}) {
+      pvModelRec p;
+      linearCopy(m, p);
+      p.lb[j] = p.ub[j] = v;
+      bool fixed = false;
+      if (settle(p, fixed) && fixed) {
+        out.push_back(j);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool fitsExact(const pvModelRec& m) {
+  return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
+}
+
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
+  ExactMip out;
+  if (!fitsExact(m)) return out;
+  const Limits lim = limitsOf(m, limit, nodes, turn);
+  const std::vector<int> split = partBinaries(m);
+  if (split.empty()) {
+    out.status = wholeSearch(m, lim, out);
+    return out;
+  }
+  // a binary whose value fixes a continuous column that stands between integer columns in an
+  // equality row, or that stands in such a row itself: each part the search of the model with
+  // such binaries fixed, whose rows then give the integer columns' lattice (where the search of
+  // the whole model creeps along them, a step of a free integer per node, while the relaxation
+  // keeps the binary a hair off 0). The best part's optimum is the model's; it has none only
+  // where no part has one.
+  bool open = false, any = false;
+  double best = 0;
+  for (int mask = 0; mask < (1 << split.size()) && !open; ++mask) {
+    pvModelRec p;
+    linearCopy(m, p);
+    p.rhsRoom = m.rhsRoom;
+    for (size_t b = 0; b < split.size(); ++b) p.lb[split[b]] = p.ub[split[b]] = (mask >> b) & 1;
+    bool fixed = false;
+    if (!settle(p, fixed)) continue;  // no point, by the rows in rationals
+    ExactMip part;
+    part.nodes = out.nodes;
+    int st = wholeSearch(p, lim, part);
+    out.nodes = part.nodes;
+    out.pivots += part.pivots;
+    out.stopped = out.stopped || part.stopped;
+    out.beyond = out.beyond || part.beyond;
+    if (st == PVSTATUS_INFEASIBLE) continue;
+    if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) open = true;
+    if (open) break;
+    double z = m.sense * objectiveAt(m, part.x.data());
+    if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
+      best = z;
+      out.x = part.x;
+      out.status = st;
+      any = true;
+      if (st == PVSTATUS_UNBOUNDED) break;
+    }
+  }
+  if (open) {
+    out.status = PVSTATUS_UNFINISHED;
+    out.x.clear();
+  } else if (!any) {
+    out.status = PVSTATUS_INFEASIBLE;
+  }
   return out;
 }

@@ -1160,6 +1160,7 @@ struct Outcome {
   bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
                            // whole numbers meet), not the search's
   bool exact = false;       // the search in rationals's: its point exact on the decimals
+  std::vector<double> relaxed;  // the relaxation's optimum, where it has one
 };
 
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
@@ -1248,6 +1249,12 @@ bool atClipped(const pvModelRec& m, const pvModelRec& sub, const std::vector<dou
   return false;
 }
 
+// worseThan - true when x's objective is worse than y's by more than a part in a million.
+bool worseThan(const pvModelRec& m, const std::vector<double>& x, const std::vector<double>& y) {
+  double z = objectiveAt(m, y.data());
+  return m.sense * (objectiveAt(m, x.data()) - z) > 1e-6 * std::max(1.0, std::fabs(z));
+}
+
 // Magnitude within which an unbounded model's integer point is looked for when the first is
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
@@ -1268,8 +1275,10 @@ Outcome largeSolve(pvModelRec& m) {
   sub.inMip = true;
   sub.mipStart = m.mipStart;  // (the time limit counts from the model's start)
   Outcome o = integerSolve(sub, false, HUGE_BOUND);
-  if (o.r.found)
-    for (int j = 0; j < m.n; ++j) o.r.x[j] += shift[j];
+  for (int j = 0; j < m.n; ++j) {
+    if (o.r.found) o.r.x[j] += shift[j];
+    if (!o.relaxed.empty()) o.relaxed[j] += shift[j];
+  }
   if (o.status == PVSTATUS_UNBOUNDED && o.r.found && beyondWhole(m, o.r.x) && !o.r.stopped && !m.stopAsked) {
     // the relaxation's ray stands; an integer point nearer in, with the integer columns held
     // within NEAR_WHOLE, completes the proof
@@ -1322,6 +1331,11 @@ Outcome largeSolve(pvModelRec& m) {
   // (an unbounded search stands: its point and ray are the model's too, whose bounds are wider)
   // (an unbounded search's point may lie anywhere: its ray decides)
   bool pressed = o.r.found && o.status != PVSTATUS_UNBOUNDED && atClipped(m, sub, o.r.x);
+  // so did one whose relaxation the clipped bounds held, where the search proved a worse point
+  // optimal: among integers so large its proof is not to be trusted (X4 = 5 X2 + 5626 up to
+  // 7.11E16 at 3430 each: an optimum of 5.4E12 proved, where points of 3E19 lie within 2^53)
+  pressed = pressed || (o.r.found && o.status == PVSTATUS_GLOBAL_OPTIMUM && !o.relaxed.empty() &&
+                        atClipped(m, sub, o.relaxed) && worseThan(m, o.r.x, o.relaxed));
   o.beyond = o.beyond || (clipped && ((o.r.found && (beyondWhole(m, o.r.x) || pressed)) ||
                                      o.status == PVSTATUS_INFEASIBLE));
   // an empty search of the model with its integer bounds brought in stands for the model itself
@@ -1568,10 +1582,9 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   // a point worse than a relaxation's optimum whose integer columns pass 2^53: the search
   // branched where doubles hold no fractions, and cannot have proved that nothing out there is
   // better
-  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x))) {
-    double z0 = objectiveAt(m, x0.data());
-    o.beyond = m.sense * (objectiveAt(m, r.x.data()) - z0) > 1e-6 * std::max(1.0, std::fabs(z0));
-  }
+  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x)))
+    o.beyond = worseThan(m, r.x, x0);
+  if (cs == 0) o.relaxed = x0;
   if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
     // (beyond a larger keep, the continuous columns' best for its whole values decides)
