@@ -7,6 +7,7 @@
 #include <cmath>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <queue>
 #include <string>
 
@@ -411,12 +412,112 @@ using ZRow = std::vector<mpz_class>;
 // exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
 // t or wider than span and whose numbers lost no digits, from their decimals exactly, in whole
 // numbers of any size.
+// A row in rationals: its coefficients by column, its side, and how far a reading of the sides
+// that lost digits may move that side.
+struct QRow {
+  std::map<int, mpq_class> coef;
+  mpq_class side, room;
+};
+
+// lostRows - the rows over integer columns alone that m's equality rows whose sides lost digits
+// give, each where a single whole value of its integer combination lies within its side's room:
+// the continuous columns taken out by the other equality rows (in rationals, on the decimals;
+// the exact rows first, a row whose side lost digits adding its room to those it is taken
+// from), the columns that t's bounds fix put in. Such a row's side then stands for the decimal
+// that reads as its double and whole columns meet (a side of 18 digits, 2.74742261994856806E16,
+// has room 2, where the whole columns move their sum in tens). False where a row has no whole
+// value within its room: no whole point meets the rows.
+bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, std::vector<QRow>& out) {
+  out.clear();
+  auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
+  std::vector<QRow> rows(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
+      const int i = m.rowind[e];
+      if (m.val[e] == 0 || m.contype[i] != 'E') continue;
+      if (fixed(j)) rows[i].side -= decimal(m.val[e]) * decimal(t.collb[j]);
+      else rows[i].coef[j] += decimal(m.val[e]);
+    }
+  bool any = false;
+  for (int i = 0; i < m.m; ++i) {
+    if (m.contype[i] != 'E') continue;
+    rows[i].side += lost[i] ? mpq_class(m.rhs[i]) : decimal(m.rhs[i]);  // (as widen reads it)
+    if (lost[i]) rows[i].room = sideRoom(m, i);
+    any = any || lost[i];
+  }
+  if (!any) return true;
+  // the continuous columns out of the other rows, each by a row that holds it
+  std::vector<char> pivot(m.m, 0);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int p = 0; p < m.m; ++p) {
+      if (m.contype[p] != 'E' || (bool)lost[p] != (pass == 1)) continue;
+      int c = -1;
+      for (const auto& [j, a] : rows[p].coef)
+        if (m.vartype[j] == 'C') c = j;
+      if (c < 0) continue;
+      pivot[p] = 1;
+      const QRow by = rows[p];
+      const mpq_class pa = by.coef.at(c);
+      for (int i = 0; i < m.m; ++i) {
+        auto at = rows[i].coef.find(c);
+        if (pivot[i] || m.contype[i] != 'E' || at == rows[i].coef.end()) continue;
+        const mpq_class f = at->second / pa;
+        for (const auto& [j, a] : by.coef) {
+          mpq_class& v = rows[i].coef[j];
+          v -= f * a;
+          if (sgn(v) == 0) rows[i].coef.erase(j);
+        }
+        rows[i].side -= f * by.side;
+        rows[i].room += abs(f) * by.room;
+      }
+    }
+  for (int i = 0; i < m.m; ++i) {
+    const QRow& r = rows[i];
+    if (m.contype[i] != 'E' || pivot[i] || sgn(r.room) == 0 ||
+        std::any_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return m.vartype[e.first] == 'C'; }))
+      continue;
+    // the whole multiples of the coefficients' divisor within the side's room
+    mpz_class scale = 1, g = 0;
+    for (const auto& [j, a] : r.coef) scale = lcm(scale, mpz_class(a.get_den()));
+    for (const auto& [j, a] : r.coef) g = gcd(g, mpz_class(a * scale));
+    if (g == 0) {
+      if (r.side - r.room > 0 || r.side + r.room < 0) return false;
+      continue;
+    }
+    const mpz_class lo = -floorOf(-(r.side - r.room) * scale / g), hi = floorOf((r.side + r.room) * scale / g);
+    if (hi < lo) return false;
+    if (hi != lo) continue;
+    QRow w;
+    for (const auto& [j, a] : r.coef) w.coef[j] = mpq_class(mpz_class(a * scale / g));
+    w.side = lo;
+    out.push_back(w);
+  }
+  return true;
+}
+
 LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, double span,
                          QLattice& lat) {
   lat = QLattice();
   LatticeRows lr = latticeRows(m, t, &lost, span);
   // (a column that its bounds fix is a number of the sides)
   auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
+  // the rows of the sides that lost digits, where whole columns meet them at one value
+  std::vector<QRow> extra;
+  if (!lostRows(m, t, lost, extra)) return LatticeKind::empty;
+  auto open = [&](int j) {
+    return m.vartype[j] != 'C' && (t.collb[j] <= -COIN_DBL_MAX || t.colub[j] >= COIN_DBL_MAX || t.colub[j] - t.collb[j] > span);
+  };
+  extra.erase(std::remove_if(extra.begin(), extra.end(),
+                             [&](const QRow& r) {
+                               return std::none_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return open(e.first); });
+                             }),
+              extra.end());
+  for (const QRow& r : extra)
+    for (const auto& [j, a] : r.coef)
+      if (lr.where[j] < 0) {
+        lr.where[j] = (int)lr.cols.size();
+        lr.cols.push_back(j);
+      }
   for (std::vector<int>* side : {&lr.cols, &lr.cont}) {
     std::vector<int> kept;
     for (int j : *side) {
@@ -441,6 +542,12 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
     ZRow z(nj + nc + 1);
     for (int c = 0; c <= nj + nc; ++c) z[c] = mpz_class(row[c] * scale);
     divideByGcd(z);
+    eq.push_back(z);
+  }
+  for (const QRow& r : extra) {
+    ZRow z(nj + nc + 1);
+    for (const auto& [j, a] : r.coef) z[lr.where[j]] = a.get_num();
+    z[nj + nc] = r.side.get_num();
     eq.push_back(z);
   }
   LatticeKind kind = wholeSolutions(eq, nj, nc, lat.x0, lat.basis);
