@@ -166,6 +166,7 @@ struct Limits {
   std::function<bool()> stopped;
   double absGap = 0, relGap = 0;  // the model's own optimality gaps
   long turn = 0;                   // nodes of each turn of depth first (none: best bound first)
+  const mpq_class* cut = nullptr;  // a cost to beat, the model's (none: any point)
   double secondsLeft() const { return std::chrono::duration<double>(deadline - Clock::now()).count(); }
   // closed - true when a bound cannot beat the best cost by more than the model's gaps or the
   // rounding of the objective in a double: the optimum then prints as the best point's value (a
@@ -284,7 +285,7 @@ bool split(const Branch& br, Node& down, Node& upper) {
 // the relaxation is). The rows narrow (each the whole combination of a binary column, both
 // sides finite) branch first where their activity is no whole number.
 int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
-                   const Limits& lim, ExactMip& out, std::vector<mpq_class>& best) {
+                   const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr) {
   const int n = f.cols;
   std::vector<mpq_class> cost = f.qcost;
   if (cost.empty())
@@ -311,8 +312,9 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     if (std::isfinite(root.up[j])) root.up[j] = std::floor(root.up[j]);
     if (root.lo[j] > root.up[j]) return PVSTATUS_INFEASIBLE;
   }
-  bool have = false;
-  mpq_class bestCost;  // in the solvers' sense (a minimum)
+  bool have = cut != nullptr;  // (a cost to beat prunes as a whole point's would)
+  mpq_class bestCost;          // in the solvers' sense (a minimum)
+  if (cut) bestCost = *cut;
   // Best bound first. With turns (lim.turn nodes each), until the first whole point, turns of
   // depth first (the nearer branch first, the plunge going on where it stopped) and of best
   // bound first: along a row's thin lattice, nodes whose bounds differ by parts in 1E16 send a
@@ -396,6 +398,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       plunge.push_back(std::move(down));
     }
   }
+  if (have && best.empty()) return PVSTATUS_CUTOFF;  // none beats the cost to beat
   return have ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_INFEASIBLE;
 }
 
@@ -798,7 +801,15 @@ int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     decimalForm(m, f);
     for (int j = 0; j < m.n; ++j) integer.push_back(m.vartype[j] != 'C');
   }
-  int st = branchAndBound(f, integer, narrow, lim, out, best);
+  // (the cost to beat in the form's terms: the lattice's form leaves out its point's cost)
+  mpq_class cut;
+  if (lim.cut) {
+    cut = *lim.cut;
+    if (kind == LatticeKind::found)
+      for (size_t q = 0; q < lat.cols.size(); ++q) cut -= decimal(t.obj[lat.cols[q]]) * lat.x0[q];
+  }
+  int st = branchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr);
+  if (st == PVSTATUS_CUTOFF) return st;
   bool unbounded = st == PVSTATUS_UNBOUNDED;
   if (unbounded) {
     // a relaxation without a bound: any whole point makes the model unbounded (its data are
@@ -924,13 +935,24 @@ bool fitsExact(const pvModelRec& m) {
   return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
 }
 
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const std::vector<double>* above) {
   ExactMip out;
   if (!fitsExact(m)) return out;
-  const Limits lim = limitsOf(m, limit, nodes, turn);
+  Limits lim = limitsOf(m, limit, nodes, turn);
+  // the cost of the point to beat, in the solvers' sense, on the decimals
+  mpq_class cut = 0;
+  if (above) {
+    CoinForm t;
+    coinForm(m, t);
+    for (int j = 0; j < m.n; ++j)
+      if (t.obj[j] != 0) cut += decimal(t.obj[j]) * mpq_class((*above)[j]);
+    lim.cut = &cut;
+  }
+  // (with a point to beat, a search that finds no point at all cannot stand by it)
+  auto settled = [&](int st) { return above && st == PVSTATUS_INFEASIBLE ? PVSTATUS_UNFINISHED : st; };
   const std::vector<int> split = partBinaries(m);
   if (split.empty()) {
-    out.status = wholeSearch(m, lim, out);
+    out.status = settled(wholeSearch(m, lim, out));
     return out;
   }
   // a binary whose value fixes a continuous column that stands between integer columns in an
@@ -939,7 +961,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
   // the whole model creeps along them, a step of a free integer per node, while the relaxation
   // keeps the binary a hair off 0). The best part's optimum is the model's; it has none only
   // where no part has one.
-  bool open = false, any = false;
+  bool open = false, any = false, beaten = false;
   double best = 0;
   for (int mask = 0; mask < (1 << split.size()) && !open; ++mask) {
     pvModelRec p;
@@ -955,7 +977,8 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
     out.pivots += part.pivots;
     out.stopped = out.stopped || part.stopped;
     out.beyond = out.beyond || part.beyond;
-    if (st == PVSTATUS_INFEASIBLE) continue;
+    beaten = beaten || st == PVSTATUS_CUTOFF;
+    if (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_CUTOFF) continue;
     if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) open = true;
     if (open) break;
     double z = m.sense * objectiveAt(m, part.x.data());
@@ -971,7 +994,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn) {
     out.status = PVSTATUS_UNFINISHED;
     out.x.clear();
   } else if (!any) {
-    out.status = PVSTATUS_INFEASIBLE;
+    out.status = beaten ? PVSTATUS_CUTOFF : settled(PVSTATUS_INFEASIBLE);
   }
   return out;
 }

@@ -39,5 +39,7 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint);
 // optimum or a certificate that it has no point), a node pruned only where its exact optimum is
 // no better than the best whole point's, so that an optimum is exact on the model's doubles.
 // Best bound first; with turn, until a first whole point, turns of turn nodes depth first and
-// best bound first.
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn = 0);
+// best bound first. With above (a point of m), only points better than it by more than the
+// model's gaps are searched for: PVSTATUS_CUTOFF when there is none.
+ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn = 0,
+                     const std::vector<double>* above = nullptr);

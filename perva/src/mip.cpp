@@ -1660,10 +1660,17 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
 // time limit) and nodes (and the model's own node limit) into o, with turn as exactSearch takes
 // it: false when it decides nothing (beyond: whether it stopped at a branch beyond 2^53).
-bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr) {
+bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
+                  const std::vector<double>* above = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
-  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn);
+  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn, above);
+  if (e.status == PVSTATUS_CUTOFF) {
+    m.mipNodes += (int)e.nodes;
+    m.mipSimIter += (int)e.pivots;
+    o.status = PVSTATUS_CUTOFF;
+    return true;
+  }
   if (beyond) *beyond = e.beyond;
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
@@ -1684,11 +1691,15 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
 
 // betterInRationals - the optimum o (status st) of the search in doubles of a small model, with
 // integer values where a double no longer tells a whole number from its neighbours' fractions
-// (X3 near 6.2E14 in 0.00146 X3: 0.0185 printed where the decimals' optimum is below -0.01),
-// searched again in rationals briefly: a better optimum there replaces it.
+// (X3 near 6.2E14 in 0.00146 X3: 0.0185 printed where the decimals' optimum is below -0.01), or
+// among values or rows that the search in doubles does not hold together, searched again in
+// rationals briefly for a better point only (nodes no better than o's are pruned at once): a
+// better optimum there replaces it (a search in doubles among sides of 2.2E15 proved 2558290
+// optimal where 2556834 holds in fractions).
 void betterInRationals(pvModelRec& m, Outcome& o, int& st) {
   Outcome p;
-  if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) && p.status == PVSTATUS_GLOBAL_OPTIMUM &&
+  if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, nullptr, &o.r.x) &&
+      p.status == PVSTATUS_GLOBAL_OPTIMUM &&
       m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) < 0) {
     o = p;
     st = o.status;
@@ -1777,7 +1788,7 @@ int solveMip(pvModelRec& m, int* status) {
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
   } else if (unlimited && st == PVSTATUS_GLOBAL_OPTIMUM && r.found && !o.exact && fitsExact(m) &&
-             wholeBeyondTolerance(m, r.x)) {
+             (wholeBeyondTolerance(m, r.x) || first)) {
     betterInRationals(m, o, st);
   } else if (unlimited && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
