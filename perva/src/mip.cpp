@@ -1707,6 +1707,21 @@ void betterInRationals(pvModelRec& m, Outcome& o, int& st) {
   }
 }
 
+// exactOrBetter - the optimum o (status st) of the search in doubles of a small model, whose
+// rows hold within their tolerance: where its whole values meet no continuous values in
+// rationals (R1 met 2.3E-7 off, with X1 = -38 where only X1 = -50 meets it on the decimals,
+// 8332 of the objective apart), the model is searched in rationals briefly, and its optimum
+// there replaces o's.
+void exactOrBetter(pvModelRec& m, Outcome& o, int& st) {
+  std::vector<double> y = o.r.x;
+  Outcome p;
+  if (exactCompletion(m, y, false) || !exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) ||
+      p.status != PVSTATUS_GLOBAL_OPTIMUM)
+    return;
+  o = p;
+  st = o.status;
+}
+
 }  // namespace
 
 // solveMip - the integer search of a linear model (the module's entry point): the continuous
@@ -1776,6 +1791,7 @@ int solveMip(pvModelRec& m, int* status) {
       if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
     }
     if (r.found && !o.exact && (large || wideRow(m)) && fitsExact(m)) completeExactly(m, r, st);
+    else if (r.found && !o.exact && st == PVSTATUS_GLOBAL_OPTIMUM && fitsExact(m)) exactOrBetter(m, o, st);
   }
   if (o.beyond) {
     r.found = false;
