@@ -1658,23 +1658,22 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
 }
 
 // exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
-// time limit) and nodes (and the model's own node limit) into o, with turn as exactSearch takes
-// it: false when it decides nothing (beyond: whether it stopped at a branch beyond 2^53).
+// time limit) and nodes (and the model's own node limit) into o, with turn and above as
+// exactSearch takes them: false when it decides nothing (beyond: whether it stopped at a branch
+// beyond 2^53).
 bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
                   const std::vector<double>* above = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
   ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn, above);
-  if (e.status == PVSTATUS_CUTOFF) {
-    m.mipNodes += (int)e.nodes;
-    m.mipSimIter += (int)e.pivots;
-    o.status = PVSTATUS_CUTOFF;
-    return true;
-  }
   if (beyond) *beyond = e.beyond;
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
   m.stopAsked = m.stopAsked || e.stopped;
+  if (e.status == PVSTATUS_CUTOFF) {  // (nothing beats the point above)
+    o.status = PVSTATUS_CUTOFF;
+    return true;
+  }
   std::vector<double> x = e.x;
   bool point = e.status == PVSTATUS_GLOBAL_OPTIMUM || e.status == PVSTATUS_UNBOUNDED;
   if (e.status != PVSTATUS_INFEASIBLE && !(point && certifiedPoint(m, x))) return false;
