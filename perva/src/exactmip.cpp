@@ -840,8 +840,8 @@ constexpr int PART_BINARIES = 3;
 
 // settle - p with the continuous columns fixed that its rows fix once its fixed columns are
 // put in (a big-M row X3 <= 4.45E9 X7 beside X3 >= 58.3 X7 fixes X3 at 0 where X7 is 0), from
-// the decimals in rationals; fixed: whether one was that stands in an equality row with an
-// integer column. False when a row then has no point.
+// the decimals in rationals (but for rows whose numbers lost digits); fixed: whether one was
+// that stands in an equality row with an integer column. False when a row then has no point.
 bool settle(pvModelRec& p, bool& fixed) {
   fixed = false;
   std::vector<std::vector<std::pair<int, mpq_class>>> rows(p.m);
@@ -849,6 +849,7 @@ bool settle(pvModelRec& p, bool& fixed) {
     for (int e = p.colbeg[j]; e < p.colbeg[j + 1]; ++e)
       if (p.val[e] != 0) rows[p.rowind[e]].emplace_back(j, decimal(p.val[e]));
   auto isFixed = [&](int j) { return p.lb[j] == p.ub[j]; };
+  const std::vector<char> lost = lostDigits(p);  // (whose sides stand for a range: they fix nothing)
   for (bool more = true; more;) {
     more = false;
     // each open column's bounds, narrowed by the rows that hold it alone
@@ -859,6 +860,7 @@ bool settle(pvModelRec& p, bool& fixed) {
       if (std::fabs(p.ub[j]) < PV_INFINITY) up[j] = p.ub[j], hasUp[j] = 1;
     }
     for (int i = 0; i < p.m; ++i) {
+      if (lost[i]) continue;
       int open = -1, count = 0;
       mpq_class side = decimal(p.rhs[i]);
       for (const auto& [j, a] : rows[i]) {
