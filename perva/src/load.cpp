@@ -55,13 +55,18 @@ inline double lowOfQuotient(double a, double al, double b, double bl, double q) 
 
 // readSize - the size of c where reading it from decimals may have rounded it; 0 for a whole
 // number and for a value of at most 40 significant bits (1000000.5, 0.375), which a double
-// holds as written: a decimal that reading rounds fills all 53 of them but by chance.
+// holds as written: a decimal that reading rounds fills all 53 of them but by chance. The size
+// is that of c's unit of rounding (a unit over DBL_EPSILON, between half of |c| and |c|), so
+// that half of DBL_EPSILON of it is the most that reading moved c: a side of -2.216459671651496E11
+// stands for the decimals within 1.5E-5 of its double, not 2.5E-5.
 inline double readSize(double c) {
   if (!std::isfinite(c)) return std::fabs(c);
   if (c == 0 || (std::fabs(c) < 0x1p53 && c == std::trunc(c))) return 0.0;
   int e;
   const uint64_t bits = (uint64_t)std::ldexp(std::fabs(std::frexp(c, &e)), 53);
-  return __builtin_ctzll(bits) >= 13 ? 0.0 : std::fabs(c);
+  if (__builtin_ctzll(bits) >= 13) return 0.0;
+  const double a = std::fabs(c);
+  return (std::nextafter(a, HUGE_VAL) - a) / DBL_EPSILON;
 }
 
 struct Decoder {
