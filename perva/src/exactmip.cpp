@@ -415,6 +415,10 @@ using ZRow = std::vector<mpz_class>;
 // exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
 // t or wider than span and whose numbers lost no digits, from their decimals exactly, in whole
 // numbers of any size.
+// Whole values of a row's integer combination within its side's room that the search takes one
+// at a time, at most.
+constexpr int FEW_VALUES = 32;
+
 // A row in rationals: its coefficients by column, its side, and how far a reading of the sides
 // that lost digits may move that side.
 struct QRow {
@@ -428,10 +432,14 @@ struct QRow {
 // the exact rows first, a row whose side lost digits adding its room to those it is taken
 // from), the columns that t's bounds fix put in. Such a row's side then stands for the decimal
 // that reads as its double and whole columns meet (a side of 18 digits, 2.74742261994856806E16,
-// has room 2, where the whole columns move their sum in tens). False where a row has no whole
-// value within its room: no whole point meets the rows.
-bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, std::vector<QRow>& out) {
+// has room 2, where the whole columns move their sum in tens). few: of the rows whose
+// combination has more values than one but fewer than FEW_VALUES, the one with fewest, at its
+// least value, with the number of the others as its room. False where a row has no whole value
+// within its room: no whole point meets the rows.
+bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, std::vector<QRow>& out,
+              QRow* few) {
   out.clear();
+  if (few) *few = QRow();
   auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
   std::vector<QRow> rows(m.m);
   for (int j = 0; j < m.n; ++j)
@@ -489,24 +497,25 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
     }
     const mpz_class lo = -floorOf(-(r.side - r.room) * scale / g), hi = floorOf((r.side + r.room) * scale / g);
     if (hi < lo) return false;
-    if (hi != lo) continue;
     QRow w;
     for (const auto& [j, a] : r.coef) w.coef[j] = mpq_class(mpz_class(a * scale / g));
     w.side = lo;
-    out.push_back(w);
+    if (hi == lo) out.push_back(w);
+    else if (few && hi - lo < FEW_VALUES && (few->coef.empty() || hi - lo < few->room)) *few = w, few->room = hi - lo;
   }
   return true;
 }
 
 LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, double span,
-                         QLattice& lat) {
+                         QLattice& lat, const QRow* forced = nullptr) {
   lat = QLattice();
   LatticeRows lr = latticeRows(m, t, &lost, span);
   // (a column that its bounds fix is a number of the sides)
   auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
   // the rows of the sides that lost digits, where whole columns meet them at one value
   std::vector<QRow> extra;
-  if (!lostRows(m, t, lost, extra)) return LatticeKind::empty;
+  if (!lostRows(m, t, lost, extra, nullptr)) return LatticeKind::empty;
+  if (forced) extra.push_back(*forced);
   auto open = [&](int j) {
     return m.vartype[j] != 'C' && (t.collb[j] <= -COIN_DBL_MAX || t.colub[j] >= COIN_DBL_MAX || t.colub[j] - t.collb[j] > span);
   };
@@ -775,8 +784,9 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
 
 namespace {
 
-// wholeSearch - m searched in rationals within lim: its status, with its optimum in out.x.
-int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
+// wholeSearch - m searched in rationals within lim (with forced, a row of its lattice besides):
+// its status, with its optimum in out.x.
+int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out, const QRow* forced = nullptr) {
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   CoinForm t;
@@ -785,8 +795,8 @@ int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // on bounded columns creeps as well, 6 X1 + 3 X3 = 5127088 over 1E10 values of X1)
   QLattice lat;
   const std::vector<char> lost = lostDigits(m);
-  LatticeKind kind = wholeless(m, t, lost) ? LatticeKind::empty : exactLattice(m, t, lost, -1, lat);
-  if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat);
+  LatticeKind kind = wholeless(m, t, lost) ? LatticeKind::empty : exactLattice(m, t, lost, -1, lat, forced);
+  if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat, forced);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
   std::vector<mpq_class> best;
   std::vector<char> integer;
@@ -931,6 +941,66 @@ std::vector<int> partBinaries(const pvModelRec& m) {
   return out;
 }
 
+// Parts - the outcomes of a search's parts gathered into out: the best part's optimum is the
+// whole's; it has none only where no part has one, and is undecided where a part is.
+struct Parts {
+  const pvModelRec& m;
+  ExactMip& out;
+  bool open = false, any = false, beaten = false;
+  double best = 0;
+  // take - a part's outcome (its status st); false when the search of the parts can end
+  bool take(int st, const ExactMip& part) {
+    out.nodes = part.nodes;
+    out.pivots += part.pivots;
+    out.stopped = out.stopped || part.stopped;
+    out.beyond = out.beyond || part.beyond;
+    beaten = beaten || st == PVSTATUS_CUTOFF;
+    if (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_CUTOFF) return true;
+    if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) {
+      open = true;
+      return false;
+    }
+    const double z = m.sense * objectiveAt(m, part.x.data());
+    if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
+      best = z;
+      out.x = part.x;
+      out.status = st;
+      any = true;
+    }
+    return st != PVSTATUS_UNBOUNDED;
+  }
+  // status - the whole's (a part to beat but none better: PVSTATUS_CUTOFF)
+  int status() {
+    if (open) {
+      out.x.clear();
+      return PVSTATUS_UNFINISHED;
+    }
+    return any ? out.status : beaten ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+  }
+};
+
+// valueSearch - m searched as wholeSearch does; where a row whose side lost digits leaves the
+// whole combination of its integer columns a few values within its room, once for each value,
+// the row then one of the lattice (where the search creeps along the row, which holds a
+// continuous column that another row fixes): the best of those.
+int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
+  CoinForm t;
+  coinForm(m, t);
+  std::vector<QRow> extra;
+  QRow few;
+  if (!lostRows(m, t, lostDigits(m), extra, &few)) return PVSTATUS_INFEASIBLE;
+  if (few.coef.empty()) return wholeSearch(m, lim, out);
+  Parts parts{m, out};
+  for (mpz_class v = 0; v <= few.room.get_num(); ++v) {
+    QRow r = few;
+    r.side += v;
+    ExactMip part;
+    part.nodes = out.nodes;
+    if (!parts.take(wholeSearch(m, lim, part, &r), part)) break;
+  }
+  return parts.status();
+}
+
 }  // namespace
 
 bool fitsExact(const pvModelRec& m) {
@@ -954,7 +1024,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const s
   auto settled = [&](int st) { return above && st == PVSTATUS_INFEASIBLE ? PVSTATUS_UNFINISHED : st; };
   const std::vector<int> split = partBinaries(m);
   if (split.empty()) {
-    out.status = settled(wholeSearch(m, lim, out));
+    out.status = settled(valueSearch(m, lim, out));
     return out;
   }
   // a binary whose value fixes a continuous column that stands between integer columns in an
@@ -963,9 +1033,8 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const s
   // the whole model creeps along them, a step of a free integer per node, while the relaxation
   // keeps the binary a hair off 0). The best part's optimum is the model's; it has none only
   // where no part has one.
-  bool open = false, any = false, beaten = false;
-  double best = 0;
-  for (int mask = 0; mask < (1 << split.size()) && !open; ++mask) {
+  Parts parts{m, out};
+  for (int mask = 0; mask < (1 << split.size()); ++mask) {
     pvModelRec p;
     linearCopy(m, p);
     p.rhsRoom = m.rhsRoom;
@@ -974,29 +1043,9 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const s
     if (!settle(p, fixed)) continue;  // no point, by the rows in rationals
     ExactMip part;
     part.nodes = out.nodes;
-    int st = wholeSearch(p, lim, part);
-    out.nodes = part.nodes;
-    out.pivots += part.pivots;
-    out.stopped = out.stopped || part.stopped;
-    out.beyond = out.beyond || part.beyond;
-    beaten = beaten || st == PVSTATUS_CUTOFF;
-    if (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_CUTOFF) continue;
-    if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) open = true;
-    if (open) break;
-    double z = m.sense * objectiveAt(m, part.x.data());
-    if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
-      best = z;
-      out.x = part.x;
-      out.status = st;
-      any = true;
-      if (st == PVSTATUS_UNBOUNDED) break;
-    }
+    if (!parts.take(valueSearch(p, lim, part), part)) break;
   }
-  if (open) {
-    out.status = PVSTATUS_UNFINISHED;
-    out.x.clear();
-  } else if (!any) {
-    out.status = beaten ? PVSTATUS_CUTOFF : settled(PVSTATUS_INFEASIBLE);
-  }
+  out.status = parts.status();
+  if (out.status == PVSTATUS_INFEASIBLE) out.status = settled(out.status);
   return out;
 }
