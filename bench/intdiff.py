@@ -333,6 +333,10 @@ def relaxed(m, work):
     return exact_lp(lp, work)
 
 
+# Most points that held_optimum tries within the box of our printed digits.
+BOX_POINTS = 200
+
+
 def box_points(m, res):
     """box_points - our integer point's possible values where integer columns are printed to seven
     digits of a larger value (each within what those digits allow, those printed in full at
@@ -354,10 +358,6 @@ def box_points(m, res):
         return None
     return [dict(res["values"], **dict(zip([n for n, _ in choices], map(float, pick))))
             for pick in itertools.product(*(r for _, r in choices))]
-
-
-# Most points that held_optimum tries within the box of our printed digits.
-BOX_POINTS = 200
 
 
 def held_optimum(m, res, work):

@@ -412,9 +412,9 @@ struct QLattice {
 
 using ZRow = std::vector<mpz_class>;
 
-// exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
-// t or wider than span and whose numbers lost no digits, from their decimals exactly, in whole
-// numbers of any size.
+// fixedIn - true when column j's bounds in t fix it.
+bool fixedIn(const CoinForm& t, int j) { return t.collb[j] == t.colub[j]; }
+
 // Whole values of a row's integer combination within its side's room that the search takes one
 // at a time, at most.
 constexpr int FEW_VALUES = 32;
@@ -440,13 +440,12 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
               QRow* few) {
   out.clear();
   if (few) *few = QRow();
-  auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
   std::vector<QRow> rows(m.m);
   for (int j = 0; j < m.n; ++j)
     for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
       const int i = m.rowind[e];
       if (m.val[e] == 0 || m.contype[i] != 'E') continue;
-      if (fixed(j)) rows[i].side -= decimal(m.val[e]) * decimal(t.collb[j]);
+      if (fixedIn(t, j)) rows[i].side -= decimal(m.val[e]) * decimal(t.collb[j]);
       else rows[i].coef[j] += decimal(m.val[e]);
     }
   bool any = false;
@@ -506,24 +505,18 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
   return true;
 }
 
+// exactLattice - the lattice of m's equality rows that hold an integer column open on a side in
+// t or wider than span and whose numbers lost no digits, and of those rows over integer columns
+// alone in whole (as lostRows gives them) that hold such a column, from their decimals exactly,
+// in whole numbers of any size. Columns that t's bounds fix are numbers of the sides.
 LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, double span,
-                         QLattice& lat, const QRow* forced = nullptr) {
+                         const std::vector<QRow>& whole, QLattice& lat) {
   lat = QLattice();
   LatticeRows lr = latticeRows(m, t, &lost, span);
-  // (a column that its bounds fix is a number of the sides)
-  auto fixed = [&](int j) { return t.collb[j] == t.colub[j]; };
-  // the rows of the sides that lost digits, where whole columns meet them at one value
   std::vector<QRow> extra;
-  if (!lostRows(m, t, lost, extra, nullptr)) return LatticeKind::empty;
-  if (forced) extra.push_back(*forced);
-  auto open = [&](int j) {
-    return m.vartype[j] != 'C' && (t.collb[j] <= -COIN_DBL_MAX || t.colub[j] >= COIN_DBL_MAX || t.colub[j] - t.collb[j] > span);
-  };
-  extra.erase(std::remove_if(extra.begin(), extra.end(),
-                             [&](const QRow& r) {
-                               return std::none_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return open(e.first); });
-                             }),
-              extra.end());
+  for (const QRow& r : whole)
+    if (std::any_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return openColumn(m, t, e.first, span); }))
+      extra.push_back(r);
   for (const QRow& r : extra)
     for (const auto& [j, a] : r.coef)
       if (lr.where[j] < 0) {
@@ -533,8 +526,8 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
   for (std::vector<int>* side : {&lr.cols, &lr.cont}) {
     std::vector<int> kept;
     for (int j : *side) {
-      lr.where[j] = fixed(j) ? -1 : (int)kept.size();
-      if (!fixed(j)) kept.push_back(j);
+      lr.where[j] = fixedIn(t, j) ? -1 : (int)kept.size();
+      if (!fixedIn(t, j)) kept.push_back(j);
     }
     *side = kept;
   }
@@ -546,7 +539,7 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
     std::vector<mpq_class> row(nj + nc + 1);
     row[nj + nc] = decimal(m.rhs[i]);
     for (const auto& [j, a] : lr.entries[i]) {
-      if (fixed(j)) row[nj + nc] -= decimal(a) * decimal(t.collb[j]);
+      if (fixedIn(t, j)) row[nj + nc] -= decimal(a) * decimal(t.collb[j]);
       else row[m.vartype[j] == 'C' ? nj + lr.where[j] : lr.where[j]] = decimal(a);
     }
     mpz_class scale = 1;
@@ -572,52 +565,6 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
 // Bounds of an integer column more than this apart: a branch on it may creep along an equality
 // row too long for the search, which then takes the row's lattice.
 constexpr double WIDE_SPAN = 1e6;
-
-// wholeless - true when an equality row of m whose side lost digits (so that the lattice leaves
-// it out), of whole columns and of continuous ones that their bounds or a row of theirs alone
-// fix, meets no whole point at any reading of its side: no multiple of its whole coefficients'
-// greatest common divisor lies within them (47800 X1 - 12 X4 - 0.00616 X3 against a side 0.1
-// off a multiple of 4 where X3 is fixed, which a point of 4.07E17 meets to the rounding of its
-// terms).
-bool wholeless(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost) {
-  std::vector<std::vector<std::pair<int, mpq_class>>> rows(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
-      if (m.val[e] != 0) rows[m.rowind[e]].emplace_back(j, decimal(m.val[e]));
-  // the continuous columns that their bounds, or an equality row of theirs alone, fix
-  std::vector<char> fixed(m.n, 0);
-  std::vector<mpq_class> value(m.n);
-  for (int j = 0; j < m.n; ++j)
-    if (m.vartype[j] == 'C' && t.collb[j] == t.colub[j]) fixed[j] = 1, value[j] = decimal(t.collb[j]);
-  for (int i = 0; i < m.m; ++i)
-    if (m.contype[i] == 'E' && !lost[i] && rows[i].size() == 1 && m.vartype[rows[i][0].first] == 'C') {
-      int j = rows[i][0].first;
-      fixed[j] = 1;
-      value[j] = decimal(m.rhs[i]) / rows[i][0].second;
-    }
-  for (int i = 0; i < m.m; ++i) {
-    if (m.contype[i] != 'E' || !lost[i]) continue;
-    mpq_class side(m.rhs[i]);
-    mpz_class scale = 1, g = 0;
-    bool whole = true;
-    for (const auto& [j, a] : rows[i]) {
-      if (m.vartype[j] != 'C') scale = lcm(scale, mpz_class(a.get_den()));
-      else if (fixed[j]) side -= a * value[j];
-      else whole = false;
-    }
-    if (!whole) continue;
-    for (const auto& [j, a] : rows[i])
-      if (m.vartype[j] != 'C') g = gcd(g, mpz_class(a * scale));
-    const mpq_class room = sideRoom(m, i);
-    if (g == 0) {
-      if (side - room > 0 || side + room < 0) return true;
-      continue;
-    }
-    mpq_class lo = (side - room) * scale / g, hi = (side + room) * scale / g;
-    if (floorOf(hi) < -floorOf(-lo)) return true;
-  }
-  return false;
-}
 
 // Program - an ExactForm's matrix, owned.
 struct Program {
@@ -784,19 +731,18 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
 
 namespace {
 
-// wholeSearch - m searched in rationals within lim (with forced, a row of its lattice besides):
-// its status, with its optimum in out.x.
-int wholeSearch(pvModelRec& m, const Limits& lim, ExactMip& out, const QRow* forced = nullptr) {
+// wholeSearch - m (t its form, lost its rows that lost digits) searched in rationals within lim,
+// with the rows of whole columns whole in its lattice besides its equality rows: its status,
+// with its optimum in out.x.
+int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, const std::vector<QRow>& whole,
+                const Limits& lim, ExactMip& out) {
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
-  CoinForm t;
-  coinForm(m, t);
   // (and the whole solutions of all its equality rows, which may prove it has none: a branch
   // on bounded columns creeps as well, 6 X1 + 3 X3 = 5127088 over 1E10 values of X1)
   QLattice lat;
-  const std::vector<char> lost = lostDigits(m);
-  LatticeKind kind = wholeless(m, t, lost) ? LatticeKind::empty : exactLattice(m, t, lost, -1, lat, forced);
-  if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, lat, forced);
+  LatticeKind kind = exactLattice(m, t, lost, -1, whole, lat);
+  if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, whole, lat);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
   std::vector<mpq_class> best;
   std::vector<char> integer;
@@ -986,17 +932,18 @@ struct Parts {
 int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   CoinForm t;
   coinForm(m, t);
-  std::vector<QRow> extra;
+  const std::vector<char> lost = lostDigits(m);
+  std::vector<QRow> whole;
   QRow few;
-  if (!lostRows(m, t, lostDigits(m), extra, &few)) return PVSTATUS_INFEASIBLE;
-  if (few.coef.empty()) return wholeSearch(m, lim, out);
+  if (!lostRows(m, t, lost, whole, &few)) return PVSTATUS_INFEASIBLE;
+  if (few.coef.empty()) return wholeSearch(m, t, lost, whole, lim, out);
   Parts parts{m, out};
+  whole.push_back(few);
   for (mpz_class v = 0; v <= few.room.get_num(); ++v) {
-    QRow r = few;
-    r.side += v;
+    whole.back().side = few.side + v;
     ExactMip part;
     part.nodes = out.nodes;
-    if (!parts.take(wholeSearch(m, lim, part, &r), part)) break;
+    if (!parts.take(wholeSearch(m, t, lost, whole, lim, part), part)) break;
   }
   return parts.status();
 }
@@ -1045,7 +992,6 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const s
     part.nodes = out.nodes;
     if (!parts.take(valueSearch(p, lim, part), part)) break;
   }
-  out.status = parts.status();
-  if (out.status == PVSTATUS_INFEASIBLE) out.status = settled(out.status);
+  out.status = settled(parts.status());
   return out;
 }

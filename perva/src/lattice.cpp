@@ -67,16 +67,18 @@ LatticeKind lattice(const pvModelRec& m, const CoinForm& f, Lattice& lat) {
 
 }  // namespace
 
+bool openColumn(const pvModelRec& m, const CoinForm& f, int j, double span) {
+  return m.vartype[j] != 'C' &&
+         (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX || f.colub[j] - f.collb[j] > span);
+}
+
 LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip, double span) {
   LatticeRows lr;
   lr.entries.resize(m.m);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
       if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') lr.entries[m.rowind[k]].emplace_back(j, m.val[k]);
-  auto open = [&](int j) {
-    return m.vartype[j] != 'C' &&
-           (f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX || f.colub[j] - f.collb[j] > span);
-  };
+  auto open = [&](int j) { return openColumn(m, f, j, span); };
   lr.where.assign(m.n, -1);
   for (int i = 0; i < m.m; ++i)
     if (!(skip && (*skip)[i]) &&

@@ -149,7 +149,6 @@ bool whole(double v) {
   return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
 }
 
-
 // equalityRows - the entries of each equality row (none for the other rows).
 std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
   std::vector<std::vector<std::pair<int, double>>> rows(m.m);
@@ -1688,37 +1687,35 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
   return true;
 }
 
+// optimumInRationals - the optimum o (status st) of the search in doubles of a small model
+// searched again in rationals briefly (with above, for a point better than o's only, nodes no
+// better pruned at once): the optimum found there replaces o's.
+void optimumInRationals(pvModelRec& m, Outcome& o, int& st, bool above) {
+  Outcome p;
+  if (!exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr) ||
+      p.status != PVSTATUS_GLOBAL_OPTIMUM ||
+      (above && m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) >= 0))
+    return;
+  o = p;
+  st = o.status;
+  if (largestBound(m) >= LARGE_BOUND) evenOut(m, o.r.x, false);
+}
+
 // betterInRationals - the optimum o (status st) of the search in doubles of a small model, with
 // integer values where a double no longer tells a whole number from its neighbours' fractions
 // (X3 near 6.2E14 in 0.00146 X3: 0.0185 printed where the decimals' optimum is below -0.01), or
-// among values or rows that the search in doubles does not hold together, searched again in
-// rationals briefly for a better point only (nodes no better than o's are pruned at once): a
-// better optimum there replaces it (a search in doubles among sides of 2.2E15 proved 2558290
-// optimal where 2556834 holds in fractions).
-void betterInRationals(pvModelRec& m, Outcome& o, int& st) {
-  Outcome p;
-  if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, nullptr, &o.r.x) &&
-      p.status == PVSTATUS_GLOBAL_OPTIMUM &&
-      m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) < 0) {
-    o = p;
-    st = o.status;
-    if (largestBound(m) >= LARGE_BOUND) evenOut(m, o.r.x, false);
-  }
-}
+// among values or rows that the search in doubles does not hold together: a better point in
+// rationals replaces it (a search in doubles among sides of 2.2E15 proved 2558290 optimal where
+// 2556834 holds in fractions).
+void betterInRationals(pvModelRec& m, Outcome& o, int& st) { optimumInRationals(m, o, st, true); }
 
 // exactOrBetter - the optimum o (status st) of the search in doubles of a small model, whose
 // rows hold within their tolerance: where its whole values meet no continuous values in
 // rationals (R1 met 2.3E-7 off, with X1 = -38 where only X1 = -50 meets it on the decimals,
-// 8332 of the objective apart), the model is searched in rationals briefly, and its optimum
-// there replaces o's.
+// 8332 of the objective apart), the optimum in rationals replaces it.
 void exactOrBetter(pvModelRec& m, Outcome& o, int& st) {
   std::vector<double> y = o.r.x;
-  Outcome p;
-  if (exactCompletion(m, y, false) || !exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p) ||
-      p.status != PVSTATUS_GLOBAL_OPTIMUM)
-    return;
-  o = p;
-  st = o.status;
+  if (!exactCompletion(m, y, false)) optimumInRationals(m, o, st, false);
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ struct LatticeRows {
   std::vector<std::vector<std::pair<int, double>>> entries;  // per row of the model
 };
 
+// openColumn - true when column j of m is an integer column open on a side in f, or with bounds
+// more than span apart.
+bool openColumn(const pvModelRec& m, const CoinForm& f, int j, double span = HUGE_VAL);
+
 // latticeRows - those rows of m, open as f has the columns (or wider than span), but for the
 // rows that skip marks.
 LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip = nullptr,
