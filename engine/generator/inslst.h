@@ -3,6 +3,7 @@
 // builders that write it and the dumps that print it.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "core/context.h"
 
 // Statuses of the scalarisation and the row translator.
@@ -51,10 +52,22 @@ int32_t rowlen(int32_t* wa, const TVRTYPE& ctx, int32_t r);
 void SCALARIZEMODEL(int32_t* wa, TVRTYPE& ctx, int32_t& status);
 // SCLVAR - column types, bounds and the integer-column count. status 0, 1 or 2.
 void SCLVAR(int32_t* wa, TVRTYPE& ctx, int32_t& status);
-// SCLSET - loads the row's index values and appends the row's code.
-void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status);
+// A variable the structural analyser fixed from a row linear in it, at a root that the
+// division of the row's constant by its coefficient rounded: the rows that read it are given
+// that division (num / den), so that the solver counts what the quotient and the constant's
+// own decimals rounded off, as it does for a constant of the model. on: written so.
+struct FixedQuotient {
+    double num = 0, den = 0;
+    bool on = false;
+};
+
+// SCLSET - loads the row's index values and appends the row's code (the fixed variables
+// of quotients written as their divisions).
+void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status,
+            const std::vector<FixedQuotient>* quotients = nullptr);
 // SCLROW - translates the row's compiled code from start to its ENDROW (end is not used).
-void SCLROW(int32_t* wa, TVRTYPE& ctx, int32_t start, int32_t end, int32_t& status);
+void SCLROW(int32_t* wa, TVRTYPE& ctx, int32_t start, int32_t end, int32_t& status,
+            const std::vector<FixedQuotient>* quotients = nullptr);
 
 // DMPSCL - prints the whole instruction list; DMPROW its raw words; DMPINS the instructions
 // in words start+1 .. start+length.

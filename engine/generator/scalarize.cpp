@@ -1,6 +1,7 @@
 // The scalarisation: the explicit rows and variables of the generated model become the
 // solver instruction list.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -72,6 +73,37 @@ struct Fixed {
             rounded[v] = reads(row) || (evaluate(row, value, size, curved) && curved);
         }
     }
+    // quotients - by variable: the continuous variables fixed from rows linear in the fixed
+    // elements whose root is the row's constant over its coefficient, where that division
+    // rounded or the constant holds more digits than a double keeps: 2.0559956770181528944E19
+    // over 31100 is 661091857562107.04, and a row that takes 3 such X4 from a side of 2E15 keeps
+    // a few tenths of rounding that a single number would not show.
+    std::vector<FixedQuotient> quotients() {
+        std::vector<FixedQuotient> out(std::max(ctx.TTL, 0) + 1);
+        for (int32_t p = 1; p <= ctx.NFIXVR; ++p) {
+            int32_t row = ROWORD(wa, ctx, p), v = COLORD(wa, ctx, p);
+            if (v < 0 || v > ctx.TTL || rounded[v] || INTFLG(wa, ctx, v) != 0 || reads(row)) continue;
+            const double x = varval(wa, ctx, v);
+            double value = 0, size = 0, b = 0, bsize = 0;
+            bool curved = false;
+            if (!evaluate(row, value, size, curved) || curved || !tape.derive(ctx)) continue;
+            const double a = tape.derivative(v);
+            setvarval(wa, ctx, v, 0.0);
+            const bool got = evaluate(row, b, bsize, curved);
+            setvarval(wa, ctx, v, x);
+            // a constant within the rounding of its terms (3.5 * 0.9 - 3.15) is none: its root is
+            // the analyser's, on a bound or at 0
+            if (!got || curved || !(std::fabs(a) > 0) || !std::isfinite(a) ||
+                !(std::fabs(b) > 4 * DBL_EPSILON * bsize))
+                continue;
+            const double q = -b / a;
+            // the analyser's root, to the rounding of its row; the quotient then stands for it
+            if (!std::isfinite(q) || std::fabs(q - x) > 1e-9 * std::max(std::fabs(x), 1.0)) continue;
+            const bool rounds = std::fma(q, a, b) != 0;
+            if (std::fabs(a) != 1.0 && (rounds || b != std::trunc(b))) out[v] = {-b, a, true};
+        }
+        return out;
+    }
     // held - row (of kind) reads no open column, is curved in the fixed variables or reads one
     // known only to rounding, and holds at their values to 1e-7 of its terms' size (the
     // tolerance to which the rows of a nonlinear optimum are checked), or to the final
@@ -92,7 +124,11 @@ struct Fixed {
 int32_t build(int32_t* wa, TVRTYPE& ctx) {
     int32_t r = 0, steps = 0;
     Fixed fixed{wa, ctx};
-    if (ctx.NFIXVR > 0) fixed.mark();
+    std::vector<FixedQuotient> quotients;
+    if (ctx.NFIXVR > 0) {
+        fixed.mark();
+        quotients = fixed.quotients();
+    }
     for (int32_t p = ctx.NFIXVR + 1; p <= ctx.NUMCON; ++p) {
         int32_t pos = p - ctx.NFIXVR;
         TSBUPDT(&pos);
@@ -102,7 +138,7 @@ int32_t build(int32_t* wa, TVRTYPE& ctx) {
             return SCHALT;
         }
         int32_t start = ctx.NINSLS, nums = ctx.NNUMTB, row = ROWORD(wa, ctx, p), kind = NRTYPE(wa, ctx, row), st = 0;
-        SCLSET(wa, ctx, row, st);
+        SCLSET(wa, ctx, row, st, &quotients);
         if (st > 0) return st;
         if (row != ctx.OBJROW && ctx.NFIXVR > 0 && fixed.held(row, kind)) {
             // the row is written as the 0 that it is to the tolerance of a nonlinear row
@@ -226,7 +262,7 @@ void SCLVAR(int32_t* wa, TVRTYPE& ctx, int32_t& status) {
 
 // SCLSET - the row's index tuple into the index slots (of a named row the second half, the
 // member positions), then its code into the list.
-void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status) {
+void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status, const std::vector<FixedQuotient>* quotients) {
     int32_t first = rtupst(wa, ctx, row), last = rtupst(wa, ctx, row + 1) - 1;
     int32_t n = last - first + 1;
     if (n > 0 && rname(wa, ctx, row) > 0) {
@@ -241,5 +277,5 @@ void SCLSET(int32_t* wa, TVRTYPE& ctx, int32_t row, int32_t& status) {
     }
     for (int32_t k = 0; k < n; ++k) ctx.IXSLOT[k] = ROWTUP(wa, ctx, first + k);
     ctx.IXDEP = n;
-    SCLROW(wa, ctx, rcodst(wa, ctx, row), OPENMX, status);
+    SCLROW(wa, ctx, rcodst(wa, ctx, row), OPENMX, status, quotients);
 }

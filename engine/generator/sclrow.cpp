@@ -40,6 +40,7 @@ struct Trans {
     };
     std::vector<Written> written = {};
     bool tracked = true;   // the stack follows the list (false once it could not)
+    const std::vector<FixedQuotient>* quotients = nullptr;
 
     int32_t word(int32_t p) const { return iget(wa, ctx, ctx.HMODCD, p); }
     int32_t level() const { return ctx.LPDEP / 4 - 1; }
@@ -71,6 +72,13 @@ struct Trans {
     }
     // variable - a known value as a number, an open variable as its solver column.
     int32_t variable(int32_t v) {
+        if (numeric <= 0 && quotients && v >= 0 && v < static_cast<int32_t>(quotients->size()) &&
+            (*quotients)[v].on && vstat(wa, ctx, v) >= VSFIXD) {
+            const FixedQuotient& q = (*quotients)[v];
+            int32_t st = number(q.num);
+            if (st == SCOK) st = number(q.den);
+            return st == SCOK ? operation(tavops::DIVIDE, 2, false) : st;
+        }
         if (vstat(wa, ctx, v) >= VSFIXD || numeric > 0) return number(varval(wa, ctx, v));
         written.push_back({ctx.NINSLS, ctx.NNUMTB, false});
         PSHINS(wa, ctx, tavops::PUSHVAR);
@@ -278,7 +286,9 @@ int32_t Trans::run(int32_t start) {
 }  // namespace
 
 // SCLROW - translates one generated row; status as the scalarisation reports it.
-void SCLROW(int32_t* wa, TVRTYPE& ctx, int32_t start, int32_t, int32_t& status) {
+void SCLROW(int32_t* wa, TVRTYPE& ctx, int32_t start, int32_t, int32_t& status,
+            const std::vector<FixedQuotient>* quotients) {
     Trans t{wa, ctx};
+    t.quotients = quotients;
     status = t.run(start);
 }
