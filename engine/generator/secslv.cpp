@@ -216,6 +216,8 @@ struct OneVar {
     TVRTYPE& ctx;
     int32_t r, v;
     const std::vector<char>* unique = nullptr;   // variables fixed at roots shown unique
+    std::vector<double>* rooms = nullptr;         // by variable: how far a fixed value may be off
+    double wroom = -1;                            // the room of the residual at a whole root, once had
     double lo = 0, up = 0;
     double x[3] = {0, 0, 0}, f[3] = {0, 0, 0}, g[3] = {0, 0, 0};
     int32_t c[3] = {0, 0, 0};
@@ -429,10 +431,41 @@ struct OneVar {
         return !whole && (rounded() || widen() || touches());
     }
 
+    // roomAt - how far the row's residual at xr may be from the one the decimals give: what
+    // the fixed variables it reads may be off by (rooms), times its derivatives by them, and
+    // the rounding of its terms; slope: its derivative by v there. 0 where the tape fails.
+    double roomAt(double xr, double* slope = nullptr) {
+        RowTape tape;
+        if (!record(tape, xr) || !tape.derive(ctx)) return 0.0;
+        bool curved = false;
+        double room = 2 * DBL_EPSILON * tape.terms(curved);
+        for (int32_t q = rvarst(wa, ctx, r); q < rvarst(wa, ctx, r + 1); ++q) {
+            const int32_t w = ROWVAR(wa, ctx, q);
+            if (w != v && rooms && w >= 0 && w < static_cast<int32_t>(rooms->size()) && (*rooms)[w] > 0)
+                room += std::fabs(tape.derivative(w)) * (*rooms)[w];
+        }
+        if (slope) *slope = tape.derivative(v);
+        return std::isfinite(room) ? room : 0.0;
+    }
+    // wholetol - the residual a whole root may keep at xr: a part in 1e9 of it, or the room of
+    // the residual where the fixed variables the row reads carry more (X5 = 56126.33 from a
+    // side of 2.17E15 less 0.24 X2 of the same size comes out 0.04 off in doubles, and
+    // 72800 X4 + 8 X5 = 1.058804421064E10 then misses X4 = 145434 by 0.31).
+    double wholetol(double xr) {
+        const double tol = INTRES * (1 + std::fabs(xr));
+        if (!rooms) return tol;
+        if (wroom < 0) {
+            const double keep = varval(wa, ctx, v);
+            wroom = roomAt(xr);
+            setvarval(wa, ctx, v, keep);
+        }
+        return std::max(tol, wroom);
+    }
+
     // wholeroot - point 0 is a whole number within the bounds whose residual vanishes.
     bool wholeroot() {
         return c[0] != 0 && x[0] == INEARB(x[0]) && x[0] >= lo && x[0] <= up &&
-               std::fabs(f[0]) <= INTRES * (1 + std::fabs(x[0]));
+               std::fabs(f[0]) <= wholetol(x[0]);
     }
 
     // wholesearch - the whole-number search can miss a root its steps never land on: search
@@ -473,7 +506,7 @@ struct OneVar {
         // clear - the enclosure e leaves out every residual that counts as a root on [a, z]:
         // zero, or for a whole root what SECSLV accepts there
         auto clear = [&](const RowBox& e, double a, double z) {
-            const double tol = integer ? INTRES * (1 + std::max(std::fabs(a), std::fabs(z))) : 0.0;
+            const double tol = integer ? wholetol(std::fabs(a) > std::fabs(z) ? a : z) : 0.0;
             return !e.empty && (e.lo > tol || e.hi < -tol);
         };
         while (!todo.empty()) {
@@ -662,7 +695,8 @@ struct OneVar {
 // numbers for an integer variable), then enclosures of the row over the bounds to judge
 // uniqueness. status 0: a root shown to be the only one, -1: a root not shown unique, 1: none
 // within the bounds (shown), -2: none found, though not shown absent.
-void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, const std::vector<char>* unique) {
+void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, const std::vector<char>* unique,
+            std::vector<double>* rooms) {
     status = 0;
     if (ctx.TRCLVL >= 3) {
         char rn[61], cn[61];
@@ -673,7 +707,7 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, 
         traceline(ctx, " IN SECSLV, ROW, VAR, DTEMP:   " + std::string(rn, rl) + "   " + std::string(cn, cl) +
                            "   " + fmt_g(varval(wa, ctx, v), 15, 7));
     }
-    OneVar s{wa, ctx, r, v, unique};
+    OneVar s{wa, ctx, r, v, unique, rooms};
     varbounds(wa, ctx, v, s.lo, s.up);
     const bool integer = INTFLG(wa, ctx, v) == 1;
     if (integer) { s.lo = ICEILB(s.lo); s.up = IFLORB(s.up); }
@@ -685,6 +719,13 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, 
     else {
         status = s.absent(integer) ? 1 : -2;
         if (s.bc != 0) s.best();   // the solver starts from the least residual found
+    }
+    // a continuous root is off by its row's room over the slope, and its own rounding; a
+    // whole one is the whole number
+    if (rooms && v >= 0 && v < static_cast<int32_t>(rooms->size())) {
+        double slope = 0, room = root && !integer ? s.roomAt(s.x[0], &slope) : 0.0;
+        (*rooms)[v] = std::fabs(slope) > 0 ? room / std::fabs(slope) + DBL_EPSILON * std::fabs(s.x[0]) : 0.0;
+        if (!std::isfinite((*rooms)[v])) (*rooms)[v] = 0;
     }
     setvarval(wa, ctx, v, s.x[0]);
     dput(wa, ctx, ctx.HRSLAK, r, s.f[0]);

@@ -345,6 +345,7 @@ Go Analyser::fix() {
     std::vector<std::pair<int32_t, int32_t>> todo, left;
     for (int32_t k = 1; k <= ctx.NFIXVR; ++k) todo.emplace_back(ROWORD(wa, ctx, k), COLORD(wa, ctx, k));
     std::vector<char> unique(ctx.TTL + 1, 0);   // fixed here at roots shown unique
+    std::vector<double> rooms(ctx.TTL + 1, 0.0);  // how far each value fixed here may be off
     int32_t steps = 0, nfix = 0;
     bool more = true;
     for (int32_t sweep = 0; more && sweep < 4 && !todo.empty(); ++sweep) {
@@ -357,7 +358,7 @@ Go Analyser::fix() {
             bool waits = false;
             for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
                 waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
-            if (!waits) SECSLV(wa, ctx, r, v, st, &unique);
+            if (!waits) SECSLV(wa, ctx, r, v, st, &unique, &rooms);
             // a row shown to have no root ends the analysis; so does one whose root was not
             // found when the structure waits on its variable
             if (st == 1 || (st == -2 && lenient)) {
@@ -367,6 +368,7 @@ Go Analyser::fix() {
                 return Go::End;
             }
             if (waits || st == -2 || (st == -1 && !lenient)) {
+                rooms[v] = 0;
                 ix(hopen, v, 1);
                 left.emplace_back(r, v);
                 continue;

@@ -40,9 +40,11 @@ void BLKORD(int32_t& nn, const int32_t* edges, const int32_t* first, int32_t& ne
 // The one-variable solver. SECSLV status: 0 a root shown unique, -1 a root not shown unique, 1 no
 // root within the bounds (shown), -2 no root found and none shown absent. unique, when given,
 // marks by variable number the variables fixed at roots shown unique: equalities that read
-// them beside v count as rows of v alone.
+// them beside v count as rows of v alone. rooms, when given, holds by variable number how far
+// each fixed value may be from the one the model's decimals give (0 for a whole root): a whole
+// root of v may keep the residual that its row's fixed variables carry, and v's own is set.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status,
-            const std::vector<char>* unique = nullptr);
+            const std::vector<char>* unique = nullptr, std::vector<double>* rooms = nullptr);
 // ROOTER - one step of the safeguarded root finder over three points (index 0 the newest).
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz);
 double ICEILB(double y);
