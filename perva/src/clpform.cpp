@@ -246,7 +246,8 @@ bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers
 
 // optimalAt - true when x (of the model as it stands, form t) with the simplex's row duals
 // y and reduced costs d of the minimisation is an optimum: the duals have the signs of their
-// rows and bounds, and every row and bound with a dual that is not zero holds x tight. A solve
+// rows and bounds, and every row and bound with a dual that is not zero holds x tight (a bound to
+// a part in 1e6 of the column's value, or of one of the model's own units where t is scaled). A solve
 // of the model scaled down can lose a small right-hand side or bound within its tolerances and
 // stop at a point that is no optimum of the model itself.
 bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
@@ -268,7 +269,7 @@ bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const do
   for (int i = 0; i < m.m; ++i)
     if (!holds(y[i], act[i], t.rowlb[i], t.rowub[i], size[i])) return false;
   for (int j = 0; j < m.n; ++j)
-    if (!holds(d[j], x[j], t.collb[j], t.colub[j], std::max(1.0, std::fabs(x[j])))) return false;
+    if (!holds(d[j], x[j], t.collb[j], t.colub[j], std::max(t.scale, std::fabs(x[j])))) return false;
   return true;
 }
 

@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 struct Node {
   std::vector<double> lo, up;
   std::vector<mpq_class> rlo, rup;  // the sides of the rows that branch
+  std::vector<char> rset;           // which of them hold: 1 the lower, 2 the upper
+  std::vector<mpq_class> ract;      // their activities at the parent's optimum
   mpq_class bound;
   int depth = 0;
 };
@@ -230,6 +232,7 @@ bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<d
 struct Branch {
   int column = -1, row = -1;
   mpq_class value;
+  std::vector<mpq_class> act;  // the activities of the rows that branch
 };
 
 // branchOf - where the node nd with the optimum x branches: a binary column off a whole number
@@ -237,9 +240,11 @@ struct Branch {
 // then a narrow row off a whole number (the whole combination of a binary column of the
 // lattice: the branches on the lattice's coordinates would creep), else the integer column
 // farthest from a whole number; none where x is whole. narrowAt: each row's place among the
-// narrow ones, or -1.
+// narrow ones, or -1; those placed from steady on branch only where the branch on a column
+// that made the node left their activity as it was (they stand for a combination the columns'
+// branches trade along).
 Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
-                const Node& nd, const std::vector<mpq_class>& x) {
+                const Node& nd, const std::vector<mpq_class>& x, size_t steady) {
   Branch br;
   bool binary = false;
   mpq_class far = 0;
@@ -251,12 +256,13 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
   }
   if (br.column >= 0) br.value = x[br.column];
   if (binary || nd.rlo.empty()) return br;
-  std::vector<mpq_class> act(nd.rlo.size());
+  std::vector<mpq_class>& act = br.act;
+  act.assign(nd.rlo.size(), mpq_class(0));
   for (int j = 0; j < f.cols; ++j)
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
       if (narrowAt[f.rowind[e]] >= 0 && sgn(x[j]) != 0) act[narrowAt[f.rowind[e]]] += f.qval[e] * x[j];
   for (size_t k = 0; k < act.size(); ++k)
-    if (act[k].get_den() != 1) {
+    if (act[k].get_den() != 1 && (k < steady || (k < nd.ract.size() && nd.ract[k] == act[k]))) {
       br.row = (int)k;
       br.value = act[k];
       break;
@@ -270,7 +276,9 @@ bool split(const Branch& br, Node& down, Node& upper) {
   mpz_class b = floorOf(br.value);
   if (br.row >= 0) {
     down.rup[br.row] = b;
+    down.rset[br.row] |= 2;
     upper.rlo[br.row] = b + 1;
+    upper.rset[br.row] |= 1;
     return true;
   }
   double v;
@@ -285,7 +293,8 @@ bool split(const Branch& br, Node& down, Node& upper) {
 // the relaxation is). The rows narrow (each the whole combination of a binary column, both
 // sides finite) branch first where their activity is no whole number.
 int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
-                   const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr) {
+                   const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
+                   size_t steady = SIZE_MAX) {
   const int n = f.cols;
   std::vector<mpq_class> cost = f.qcost;
   if (cost.empty())
@@ -298,11 +307,12 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     const std::vector<double> lo, up;
     ~Sides() { f.qrowlb = qlo, f.qrowub = qup, f.rowlb = lo, f.rowub = up; }
   } keep{f, f.qrowlb, f.qrowub, f.rowlb, f.rowub};
-  Node root{f.collb, f.colub, {}, {}, mpq_class(0), 0};
+  Node root{f.collb, f.colub, {}, {}, {}, {}, mpq_class(0), 0};
   std::vector<int> narrowAt(f.rows, -1);
   for (size_t k = 0; k < narrow.size(); ++k) {
     root.rlo.push_back(f.qrowlb[narrow[k]]);
     root.rup.push_back(f.qrowub[narrow[k]]);
+    root.rset.push_back((std::isfinite(f.rowlb[narrow[k]]) ? 1 : 0) | (std::isfinite(f.rowub[narrow[k]]) ? 2 : 0));
     narrowAt[narrow[k]] = (int)k;
   }
   for (int j = 0; j < n; ++j) {
@@ -348,8 +358,8 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     for (size_t k = 0; k < narrow.size(); ++k) {
       f.qrowlb[narrow[k]] = nd.rlo[k];
       f.qrowub[narrow[k]] = nd.rup[k];
-      f.rowlb[narrow[k]] = nd.rlo[k].get_d();
-      f.rowub[narrow[k]] = nd.rup[k].get_d();
+      f.rowlb[narrow[k]] = nd.rset[k] & 1 ? nd.rlo[k].get_d() : -HUGE_VAL;
+      f.rowub[narrow[k]] = nd.rset[k] & 2 ? nd.rup[k].get_d() : HUGE_VAL;
     }
     f.seconds = std::max(lim.secondsLeft(), 0.01);
     ExactOutcome r;
@@ -361,7 +371,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     if (r.status == 1) continue;  // no point, certified
     mpq_class value = costAt(cost, r.exact);
     if (have && lim.closed(value, bestCost)) continue;
-    Branch br = branchOf(f, integer, narrowAt, nd, r.exact);
+    Branch br = branchOf(f, integer, narrowAt, nd, r.exact, steady);
     if (br.column < 0 && br.row < 0) {
       best = r.exact;
       bestCost = value;
@@ -386,6 +396,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       return PVSTATUS_UNFINISHED;
     }
     down.bound = upper.bound = value;
+    down.ract = upper.ract = br.act;
     down.depth = upper.depth = nd.depth + 1;
     if (!plunging()) {
       open.push(std::move(down));
@@ -731,6 +742,89 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
 
 namespace {
 
+// Whole combinations of a row's integer columns that the search branches on, at most.
+constexpr int AGGREGATE_ROWS = 8;
+
+// aggregates - f (its matrix in p, or in a form p copies it from) given rows to branch on: for
+// each row with finite sides, the whole combinations of its integer columns taken by size (the
+// two largest, the three largest, ...), each over the greatest common divisor of its
+// coefficients, where that divisor exceeds the width of the row's sides; of combinations with
+// one divisor, the widest. A branch on one column at a time creeps where such a combination
+// must step: 215000 X6 + 3850000 X8 takes multiples of 5000, and a side 27.35 past one is met
+// only by a continuous column of the row far from its cheap value, which the relaxation never
+// moves while X6 and X8 trade places a unit at a time.
+void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std::vector<int>& narrow) {
+  std::vector<std::vector<std::pair<int, mpq_class>>> byRow(f.rows);
+  for (int j = 0; j < f.cols; ++j)
+    for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
+      if (integer[j]) byRow[f.rowind[e]].emplace_back(j, f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
+  // the combinations: by row, column and whole coefficient
+  std::vector<std::vector<std::pair<int, mpz_class>>> found;
+  for (int i = 0; i < f.rows && (int)found.size() < AGGREGATE_ROWS; ++i) {
+    auto& terms = byRow[i];
+    if (terms.size() < 2 || !std::isfinite(f.rowlb[i]) || !std::isfinite(f.rowub[i])) continue;
+    const mpq_class width = f.qrowub[i] - f.qrowlb[i];
+    std::stable_sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return abs(a.second) > abs(b.second); });
+    mpz_class num = abs(terms[0].second.get_num()), den = terms[0].second.get_den();
+    mpq_class last = -1;
+    size_t keep = 0;
+    for (size_t k = 1; k < terms.size() && k < 6; ++k) {
+      num = gcd(num, mpz_class(abs(terms[k].second.get_num())));
+      den = lcm(den, mpz_class(terms[k].second.get_den()));
+      mpq_class g(num, den);
+      g.canonicalize();
+      if (g <= width) break;
+      if (g != last && keep > 0) {
+        std::vector<std::pair<int, mpz_class>> row;
+        for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
+        found.push_back(row);
+        if ((int)found.size() >= AGGREGATE_ROWS) break;
+      }
+      last = g;
+      keep = k + 1;
+    }
+    if (keep > 0 && (int)found.size() < AGGREGATE_ROWS) {
+      std::vector<std::pair<int, mpz_class>> row;
+      for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
+      found.push_back(row);
+    }
+  }
+  if (found.empty()) return;
+  // the matrix again, with the combinations' rows below f's
+  std::vector<std::vector<std::pair<int, mpz_class>>> extra(f.cols);
+  for (size_t a = 0; a < found.size(); ++a)
+    for (auto& [j, c] : found[a]) extra[j].emplace_back(f.rows + (int)a, c);
+  Program q;
+  std::vector<mpq_class> qval;
+  for (int j = 0; j < f.cols; ++j) {
+    for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e) {
+      q.rowind.push_back(f.rowind[e]);
+      q.val.push_back(f.val[e]);
+      qval.push_back(f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
+    }
+    for (auto& [row, c] : extra[j]) {
+      q.rowind.push_back(row);
+      q.val.push_back(c.get_d());
+      qval.emplace_back(c);
+    }
+    q.colbeg.push_back((int)q.rowind.size());
+  }
+  for (size_t a = 0; a < found.size(); ++a) {
+    narrow.push_back(f.rows + (int)a);
+    f.rowlb.push_back(-HUGE_VAL);
+    f.rowub.push_back(HUGE_VAL);
+    f.qrowlb.emplace_back(0);
+    f.qrowub.emplace_back(0);
+    f.side.push_back(0.0);
+  }
+  f.rows += (int)found.size();
+  p = std::move(q);
+  f.qval = std::move(qval);
+  f.colbeg = p.colbeg.data();
+  f.rowind = p.rowind.data();
+  f.val = p.val.data();
+}
+
 // wholeSearch - m (t its form, lost its rows that lost digits) searched in rationals within lim,
 // with the rows of whole columns whole in its lattice besides its equality rows: its status,
 // with its optimum in out.x.
@@ -757,6 +851,8 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     decimalForm(m, f);
     for (int j = 0; j < m.n; ++j) integer.push_back(m.vartype[j] != 'C');
   }
+  const size_t steady = narrow.size();
+  aggregates(f, integer, p, narrow);
   // (the cost to beat in the form's terms: the lattice's form leaves out its point's cost)
   mpq_class cut;
   if (lim.cut) {
@@ -764,7 +860,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     if (kind == LatticeKind::found)
       for (size_t q = 0; q < lat.cols.size(); ++q) cut -= decimal(t.obj[lat.cols[q]]) * lat.x0[q];
   }
-  int st = branchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr);
+  int st = branchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr, steady);
   if (st == PVSTATUS_CUTOFF) return st;
   bool unbounded = st == PVSTATUS_UNBOUNDED;
   if (unbounded) {
@@ -772,7 +868,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     // rational), and none makes it empty
     std::fill(f.cost.begin(), f.cost.end(), 0.0);
     std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-    st = branchAndBound(f, integer, narrow, lim, out, best);
+    st = branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady);
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && kind == LatticeKind::found) {
     // the model's columns from the lattice's coordinates, in whole numbers

@@ -1,5 +1,6 @@
 // lpsolve.cpp - linear models on Clp.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -183,14 +184,18 @@ int limitCode(bool interrupted, bool timeLimit, bool iterLimit) {
 }
 
 // fixedLp - duals of the LP with the integer columns fixed at the incumbent: the dual simplex,
-// and when its answer is no optimum of that LP (it can call such an LP unbounded where its
-// scaling loses a small coefficient beside large ones), the primal simplex, then a solve with
-// presolve. Where no answer passes that check the incumbent keeps no duals.
+// and when its answer is no optimum of that LP at the incumbent (it can call such an LP
+// unbounded where its scaling loses a small coefficient beside large ones, or stop at another
+// point of its rows, within its tolerance of a row of 5E11, whose duals the incumbent's values
+// do not meet), the primal simplex, then a solve with presolve, then a small LP in rationals.
+// Where no answer passes that check the incumbent keeps no duals.
 void fixedLp(pvModelRec& m) {
   CoinForm f;
   coinForm(m, f, downScale(largestBound(m)));
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') f.collb[j] = f.colub[j] = std::round(m.mipx[j]) * f.scale;
+  std::vector<double> at(m.n);
+  for (int j = 0; j < m.n; ++j) at[j] = m.mipx[j] * f.scale;
   ClpSimplex s;
   bool checked = false;
   for (int way = 0; way < 3 && !checked; ++way) {
@@ -209,13 +214,29 @@ void fixedLp(pvModelRec& m) {
     }
     const double* x = s.primalColumnSolution();
     checked = s.status() == 0 && fits(m, f, x, false) &&
-              optimalAt(m, f, x, s.dualRowSolution(), s.dualColumnSolution());
+              optimalAt(m, f, at.data(), s.dualRowSolution(), s.dualColumnSolution());
   }
   m.mipdual.assign(m.m, 0.0);
   m.miprc.assign(m.n, 0.0);
   if (checked) {
     std::vector<double> x, slack;
     storeLp(m, s, x, slack, m.mipdual, m.miprc, f);
+  } else {
+    // in rationals, with the sides the incumbent misses by the rounding of its terms moved past
+    // it by that rounding
+    std::vector<double> act, size(m.m, 0.0);
+    activities(m, at.data(), act);
+    for (int j = 0; j < m.n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) size[m.rowind[k]] += std::fabs(m.val[k] * at[j]);
+    for (int i = 0; i < m.m; ++i) {
+      const double room = 16 * DBL_EPSILON * (size[i] + std::fabs(act[i]));
+      if (act[i] - room < f.rowlb[i]) f.rowlb[i] = std::min(f.rowlb[i], act[i] - room);
+      if (act[i] + room > f.rowub[i]) f.rowub[i] = std::max(f.rowub[i], act[i] + room);
+    }
+    ExactOutcome r;
+    checked = exactOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());
+    for (int i = 0; checked && i < m.m; ++i) m.mipdual[i] = m.sense * r.y[i] / f.objScale;
+    for (int j = 0; checked && j < m.n; ++j) m.miprc[j] = m.sense * r.d[j] / f.objScale;
   }
   m.mipDualOk = checked;
   m.mipDualDone = true;
