@@ -28,7 +28,7 @@ struct Node {
   std::vector<double> lo, up;
   std::vector<mpq_class> rlo, rup;  // the sides of the rows that branch
   std::vector<char> rset;           // which of them hold: 1 the lower, 2 the upper
-  std::vector<mpq_class> ract;      // their activities at the parent's optimum
+  std::vector<mpq_class> ract, ract2;  // their activities at the parent's and its parent's optima
   mpq_class bound;
   int depth = 0;
 };
@@ -240,9 +240,9 @@ struct Branch {
 // then a narrow row off a whole number (the whole combination of a binary column of the
 // lattice: the branches on the lattice's coordinates would creep), else the integer column
 // farthest from a whole number; none where x is whole. narrowAt: each row's place among the
-// narrow ones, or -1; those placed from steady on branch only where the branch on a column
-// that made the node left their activity as it was (they stand for a combination the columns'
-// branches trade along).
+// narrow ones, or -1; those placed from steady on branch only where the branches on columns
+// that made the node and its parent left their activity as it was (they stand for a
+// combination the columns' branches trade along, one column or two at a time).
 Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
                 const Node& nd, const std::vector<mpq_class>& x, size_t steady) {
   Branch br;
@@ -262,7 +262,8 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
       if (narrowAt[f.rowind[e]] >= 0 && sgn(x[j]) != 0) act[narrowAt[f.rowind[e]]] += f.qval[e] * x[j];
   for (size_t k = 0; k < act.size(); ++k)
-    if (act[k].get_den() != 1 && (k < steady || (k < nd.ract.size() && nd.ract[k] == act[k]))) {
+    if (act[k].get_den() != 1 && (k < steady || (k < nd.ract.size() && nd.ract[k] == act[k]) ||
+                                  (k < nd.ract2.size() && nd.ract2[k] == act[k]))) {
       br.row = (int)k;
       br.value = act[k];
       break;
@@ -273,6 +274,8 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
 // split - the children of a node (copies down and upper) at br: false where a column's branch
 // lies beyond the whole numbers that doubles hold.
 bool split(const Branch& br, Node& down, Node& upper) {
+  down.ract2 = upper.ract2 = down.ract;
+  down.ract = upper.ract = br.act;
   mpz_class b = floorOf(br.value);
   if (br.row >= 0) {
     down.rup[br.row] = b;
@@ -307,7 +310,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     const std::vector<double> lo, up;
     ~Sides() { f.qrowlb = qlo, f.qrowub = qup, f.rowlb = lo, f.rowub = up; }
   } keep{f, f.qrowlb, f.qrowub, f.rowlb, f.rowub};
-  Node root{f.collb, f.colub, {}, {}, {}, {}, mpq_class(0), 0};
+  Node root{f.collb, f.colub, {}, {}, {}, {}, {}, mpq_class(0), 0};
   std::vector<int> narrowAt(f.rows, -1);
   for (size_t k = 0; k < narrow.size(); ++k) {
     root.rlo.push_back(f.qrowlb[narrow[k]]);
@@ -396,7 +399,6 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       return PVSTATUS_UNFINISHED;
     }
     down.bound = upper.bound = value;
-    down.ract = upper.ract = br.act;
     down.depth = upper.depth = nd.depth + 1;
     if (!plunging()) {
       open.push(std::move(down));
