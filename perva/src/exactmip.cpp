@@ -757,9 +757,11 @@ constexpr int AGGREGATE_ROWS = 8;
 // moves while X6 and X8 trade places a unit at a time.
 void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std::vector<int>& narrow) {
   std::vector<std::vector<std::pair<int, mpq_class>>> byRow(f.rows);
+  // (binary columns branch first, and in a combination would set its step to theirs)
   for (int j = 0; j < f.cols; ++j)
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
-      if (integer[j]) byRow[f.rowind[e]].emplace_back(j, f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
+      if (integer[j] && !(f.colub[j] - f.collb[j] <= 1))
+        byRow[f.rowind[e]].emplace_back(j, f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
   // the combinations: by row, column and whole coefficient
   std::vector<std::vector<std::pair<int, mpz_class>>> found;
   for (int i = 0; i < f.rows && (int)found.size() < AGGREGATE_ROWS; ++i) {
