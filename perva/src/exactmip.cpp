@@ -373,6 +373,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     out.pivots += r.pivots;
     if (r.status == 1) continue;  // no point, certified
     mpq_class value = costAt(cost, r.exact);
+    if (nd.depth == 0) out.bound = value.get_d();
     if (have && lim.closed(value, bestCost)) continue;
     Branch br = branchOf(f, integer, narrowAt, nd, r.exact, steady);
     if (br.column < 0 && br.row < 0) {
@@ -866,6 +867,11 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   }
   int st = branchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr, steady);
   if (st == PVSTATUS_CUTOFF) return st;
+  // (the root's cost in the model's units, the lattice's point's and the constant's added)
+  double offset = m.sense * m.objconst * t.objScale;
+  if (kind == LatticeKind::found)
+    for (size_t q = 0; q < lat.cols.size(); ++q) offset += mpq_class(decimal(t.obj[lat.cols[q]]) * lat.x0[q]).get_d();
+  out.bound = (out.bound + offset) / t.objScale;
   bool unbounded = st == PVSTATUS_UNBOUNDED;
   if (unbounded) {
     // a relaxation without a bound: any whole point makes the model unbounded (its data are
@@ -993,7 +999,7 @@ struct Parts {
   const pvModelRec& m;
   ExactMip& out;
   bool open = false, any = false, beaten = false;
-  double best = 0;
+  double best = 0, openBound = HUGE_VAL;  // (the least bound of the parts left undecided)
   // take - a part's outcome (its status st); false when the search of the parts can end
   bool take(int st, const ExactMip& part) {
     out.nodes = part.nodes;
@@ -1003,8 +1009,11 @@ struct Parts {
     beaten = beaten || st == PVSTATUS_CUTOFF;
     if (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_CUTOFF) return true;
     if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) {
+      // an undecided part whose relaxation costs more than another part's optimum holds no
+      // better point: the search goes on with the others
       open = true;
-      return false;
+      openBound = std::min(openBound, part.bound);
+      return openBound > -HUGE_VAL;
     }
     const double z = m.sense * objectiveAt(m, part.x.data());
     if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
@@ -1017,7 +1026,8 @@ struct Parts {
   }
   // status - the whole's (a part to beat but none better: PVSTATUS_CUTOFF)
   int status() {
-    if (open) {
+    if (open && !(any && out.status == PVSTATUS_GLOBAL_OPTIMUM &&
+                  openBound >= best + 4 * DBL_EPSILON * std::max(1.0, std::fabs(best)))) {
       out.x.clear();
       return PVSTATUS_UNFINISHED;
     }

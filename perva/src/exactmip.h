@@ -3,6 +3,7 @@
 // together (sides of 1E24 beside coefficients of 1E-4), where that search cannot stand by its
 // answer.
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "model.h"
@@ -25,6 +26,9 @@ struct ExactMip {
   long nodes = 0, pivots = 0;
   bool stopped = false;  // the host asked to stop
   bool beyond = false;   // a relaxation's integer column lay off a whole number beyond 2^53
+  // where unfinished, the least cost a point of the search could have (the solvers' sense, the
+  // model's units): its relaxation's at the root
+  double bound = -HUGE_VAL;
 };
 
 // fitsExact - true when m is a linear model small enough for the rational simplex.
