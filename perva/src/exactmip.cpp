@@ -773,26 +773,23 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
     mpz_class num = abs(terms[0].second.get_num()), den = terms[0].second.get_den();
     mpq_class last = -1;
     size_t keep = 0;
-    for (size_t k = 1; k < terms.size() && k < 6; ++k) {
+    // (the keep largest columns over their divisor last)
+    auto take = [&] {
+      std::vector<std::pair<int, mpz_class>> row;
+      for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
+      found.push_back(row);
+    };
+    for (size_t k = 1; k < terms.size() && k < 6 && (int)found.size() < AGGREGATE_ROWS; ++k) {
       num = gcd(num, mpz_class(abs(terms[k].second.get_num())));
       den = lcm(den, mpz_class(terms[k].second.get_den()));
       mpq_class g(num, den);
       g.canonicalize();
       if (g <= width) break;
-      if (g != last && keep > 0) {
-        std::vector<std::pair<int, mpz_class>> row;
-        for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
-        found.push_back(row);
-        if ((int)found.size() >= AGGREGATE_ROWS) break;
-      }
+      if (g != last && keep > 0) take();
       last = g;
       keep = k + 1;
     }
-    if (keep > 0 && (int)found.size() < AGGREGATE_ROWS) {
-      std::vector<std::pair<int, mpz_class>> row;
-      for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
-      found.push_back(row);
-    }
+    if (keep > 0 && (int)found.size() < AGGREGATE_ROWS) take();
   }
   if (found.empty()) return;
   // the matrix again, with the combinations' rows below f's
@@ -879,6 +876,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     std::fill(f.cost.begin(), f.cost.end(), 0.0);
     std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
     st = branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady);
+    out.bound = -HUGE_VAL;
   }
   if (st == PVSTATUS_GLOBAL_OPTIMUM && kind == LatticeKind::found) {
     // the model's columns from the lattice's coordinates, in whole numbers
