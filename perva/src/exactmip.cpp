@@ -827,6 +827,10 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
   f.val = p.val.data();
 }
 
+// How far from 0 the search for any whole point of a model with an unbounded relaxation takes
+// its integer columns: within the whole numbers that doubles hold, with room to branch.
+constexpr double BOX_LIMIT = 0x1p52;
+
 // wholeSearch - m (t its form, lost its rows that lost digits) searched in rationals within lim,
 // with the rows of whole columns whole in its lattice besides its equality rows: its status,
 // with its optimum in out.x.
@@ -869,30 +873,48 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   if (kind == LatticeKind::found)
     for (size_t q = 0; q < lat.cols.size(); ++q) offset += mpq_class(decimal(t.obj[lat.cols[q]]) * lat.x0[q]).get_d();
   out.bound = (out.bound + offset) / t.objScale;
-  bool unbounded = st == PVSTATUS_UNBOUNDED;
-  if (unbounded) {
-    // a relaxation without a bound: any whole point makes the model unbounded (its data are
-    // rational), and none makes it empty
-    std::fill(f.cost.begin(), f.cost.end(), 0.0);
-    std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-    st = branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady);
-    out.bound = -HUGE_VAL;
-  }
-  if (st == PVSTATUS_GLOBAL_OPTIMUM && kind == LatticeKind::found) {
-    // the model's columns from the lattice's coordinates, in whole numbers
-    std::vector<mpq_class> y = best;
-    const int nr = (int)lat.rest.size();
-    best.assign(m.n, mpq_class(0));
-    for (int c = 0; c < nr; ++c) best[lat.rest[c]] = y[c];
-    for (size_t q = 0; q < lat.cols.size(); ++q) {
-      mpq_class v(lat.x0[q]);
-      for (size_t b = 0; b < lat.basis.size(); ++b) v += lat.basis[b][q] * y[nr + b];
-      best[lat.cols[q]] = v;
+  // done - the search's status st at its end: a whole point, in the model's columns (from the
+  // lattice's coordinates, in whole numbers), with its continuous columns made in rationals
+  const bool unbounded = st == PVSTATUS_UNBOUNDED;
+  auto done = [&](int st) {
+    if (st != PVSTATUS_GLOBAL_OPTIMUM) return st;
+    std::vector<mpq_class> x = best;
+    if (kind == LatticeKind::found) {
+      const int nr = (int)lat.rest.size();
+      x.assign(m.n, mpq_class(0));
+      for (int c = 0; c < nr; ++c) x[lat.rest[c]] = best[c];
+      for (size_t q = 0; q < lat.cols.size(); ++q) {
+        mpq_class v(lat.x0[q]);
+        for (size_t b = 0; b < lat.basis.size(); ++b) v += lat.basis[b][q] * best[nr + b];
+        x[lat.cols[q]] = v;
+      }
     }
+    if (!completed(m, lim, x, out.x, unbounded)) return (int)PVSTATUS_UNFINISHED;
+    return unbounded ? (int)PVSTATUS_UNBOUNDED : st;
+  };
+  if (!unbounded) return done(st);
+  // a relaxation without a bound: any whole point makes the model unbounded (its data are
+  // rational), and none makes it empty
+  std::fill(f.cost.begin(), f.cost.end(), 0.0);
+  std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+  st = done(branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
+  out.bound = -HUGE_VAL;  // (no cost bounds the search's parts)
+  if (st != PVSTATUS_UNFINISHED || out.stopped || out.nodes >= lim.nodes || lim.secondsLeft() <= 0) return st;
+  // a branch past the whole numbers that doubles hold, a relaxation out there beyond the
+  // rational simplex, or a point there whose continuous columns are none that meet the rows:
+  // the search again with its integer columns within them (one that finds no point there
+  // cannot say there is none)
+  bool boxed = false;
+  for (int j = 0; j < f.cols; ++j) {
+    if (!integer[j]) continue;
+    boxed = boxed || f.collb[j] < -BOX_LIMIT || f.colub[j] > BOX_LIMIT;
+    f.collb[j] = std::max(f.collb[j], -BOX_LIMIT);
+    f.colub[j] = std::min(f.colub[j], BOX_LIMIT);
   }
-  if (st == PVSTATUS_GLOBAL_OPTIMUM && !completed(m, lim, best, out.x, unbounded)) st = PVSTATUS_UNFINISHED;
-  if (st == PVSTATUS_GLOBAL_OPTIMUM && unbounded) st = PVSTATUS_UNBOUNDED;
-  return st;
+  out.beyond = false;
+  st = done(branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
+  out.bound = -HUGE_VAL;
+  return st == PVSTATUS_INFEASIBLE && boxed ? PVSTATUS_UNFINISHED : st;
 }
 
 // Binary columns whose values split the search into parts, at most.
