@@ -448,10 +448,11 @@ struct QRow {
 // that reads as its double and whole columns meet (a side of 18 digits, 2.74742261994856806E16,
 // has room 2, where the whole columns move their sum in tens). few: of the rows whose
 // combination has more values than one but fewer than FEW_VALUES, the one with fewest, at its
-// least value, with the number of the others as its room. False where a row has no whole value
-// within its room: no whole point meets the rows.
+// least value, with the number of the others as its room; many: every row with more values than
+// one, so given. False where a row has no whole value within its room: no whole point meets the
+// rows.
 bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, std::vector<QRow>& out,
-              QRow* few) {
+              QRow* few, std::vector<QRow>* many) {
   out.clear();
   if (few) *few = QRow();
   std::vector<QRow> rows(m.m);
@@ -515,6 +516,7 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
     w.side = lo;
     if (hi == lo) out.push_back(w);
     else if (few && hi - lo < FEW_VALUES && (few->coef.empty() || hi - lo < few->room)) *few = w, few->room = hi - lo;
+    if (hi != lo && many) many->push_back(w), many->back().room = hi - lo;
   }
   return true;
 }
@@ -876,6 +878,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   // done - the search's status st at its end: a whole point, in the model's columns (from the
   // lattice's coordinates, in whole numbers), with its continuous columns made in rationals
   const bool unbounded = st == PVSTATUS_UNBOUNDED;
+  out.unbounded = unbounded;
   auto done = [&](int st) {
     if (st != PVSTATUS_GLOBAL_OPTIMUM) return st;
     std::vector<mpq_class> x = best;
@@ -1055,6 +1058,11 @@ struct Parts {
   }
 };
 
+// The whole values of a row whose side lost digits that a search for any point tries, and the
+// nodes of each try.
+constexpr int TRIED_VALUES = 8;
+constexpr long VALUE_NODES = 500;
+
 // valueSearch - m searched as wholeSearch does; where a row whose side lost digits leaves the
 // whole combination of its integer columns a few values within its room, once for each value,
 // the row then one of the lattice (where the search creeps along the row, which holds a
@@ -1065,8 +1073,33 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   const std::vector<char> lost = lostDigits(m);
   std::vector<QRow> whole;
   QRow few;
-  if (!lostRows(m, t, lost, whole, &few)) return PVSTATUS_INFEASIBLE;
-  if (few.coef.empty()) return wholeSearch(m, t, lost, whole, lim, out);
+  std::vector<QRow> many;
+  if (!lostRows(m, t, lost, whole, &few, &many)) return PVSTATUS_INFEASIBLE;
+  if (few.coef.empty()) {
+    const int st = wholeSearch(m, t, lost, whole, lim, out);
+    if (st != PVSTATUS_UNFINISHED || !out.unbounded || many.empty() || out.stopped) return st;
+    // a relaxation without a bound and no whole point found: any point makes the model
+    // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
+    // values (from the middle of its room out), may give one where the search crept along them
+    // (each with nodes of its own: the search before took them all)
+    for (const QRow& r : many)
+      for (int k = 0; k < TRIED_VALUES && mpz_class(k) <= r.room && lim.secondsLeft() > 0; ++k) {
+        whole.push_back(r);
+        whole.back().side = r.side + floorOf(r.room / 2) + (k % 2 ? (k + 1) / 2 : -(k / 2));
+        ExactMip part;
+        Limits own = lim;
+        own.nodes = VALUE_NODES;
+        const int got = wholeSearch(m, t, lost, whole, own, part);
+        whole.pop_back();
+        out.nodes += part.nodes;
+        out.pivots += part.pivots;
+        if (got == PVSTATUS_UNBOUNDED) {
+          out.x = part.x;
+          return got;
+        }
+      }
+    return st;
+  }
   Parts parts{m, out};
   whole.push_back(few);
   for (mpz_class v = 0; v <= few.room.get_num(); ++v) {

@@ -29,6 +29,7 @@ struct ExactMip {
   // where unfinished, the least cost a point of the search could have (the solvers' sense, the
   // model's units): its relaxation's at the root
   double bound = -HUGE_VAL;
+  bool unbounded = false;  // the relaxation has no bound
 };
 
 // fitsExact - true when m is a linear model small enough for the rational simplex.
