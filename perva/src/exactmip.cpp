@@ -747,8 +747,10 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
 
 namespace {
 
-// Whole combinations of a row's integer columns that the search branches on, at most.
+// Whole combinations of a row's integer columns that the search branches on, and the columns
+// that one takes, at most.
 constexpr int AGGREGATE_ROWS = 8;
+constexpr size_t AGGREGATE_COLUMNS = 6;
 
 // aggregates - f (its matrix in p, or in a form p copies it from) given rows to branch on: for
 // each row with finite sides, the whole combinations of its integer columns taken by size (the
@@ -775,13 +777,13 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
     mpz_class num = abs(terms[0].second.get_num()), den = terms[0].second.get_den();
     mpq_class last = -1;
     size_t keep = 0;
-    // (the keep largest columns over their divisor last)
+    // take - the combination of the keep largest columns, over their divisor last
     auto take = [&] {
       std::vector<std::pair<int, mpz_class>> row;
       for (size_t t = 0; t < keep; ++t) row.emplace_back(terms[t].first, mpz_class(terms[t].second / last));
       found.push_back(row);
     };
-    for (size_t k = 1; k < terms.size() && k < 6 && (int)found.size() < AGGREGATE_ROWS; ++k) {
+    for (size_t k = 1; k < terms.size() && k < AGGREGATE_COLUMNS && (int)found.size() < AGGREGATE_ROWS; ++k) {
       num = gcd(num, mpz_class(abs(terms[k].second.get_num())));
       den = lcm(den, mpz_class(terms[k].second.get_den()));
       mpq_class g(num, den);
