@@ -1632,6 +1632,21 @@ bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x) {
   return false;
 }
 
+// betterContinuous - st no longer an optimum where the continuous columns of x, its point, are
+// not the best for its whole values, and x the better point: the search's proof does not stand
+// (a search over a lattice of free integers, made in doubles, lost a column's term of 5.66E-5
+// beside ones of 1E3 and proved 3.88E10 where that column alone adds 3.6E9).
+void betterContinuous(const pvModelRec& m, std::vector<double>& x, int& st) {
+  if (st != PVSTATUS_GLOBAL_OPTIMUM) return;
+  std::vector<double> y = x;
+  const double was = objectiveAt(m, x.data());
+  if (bestContinuous(m, y, false) && certifiedPoint(m, y) &&
+      m.sense * (objectiveAt(m, y.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
+    x = y;
+    st = PVSTATUS_FEASIBLE;
+  }
+}
+
 // unprovenIfWorse - st no longer an optimum where the point made again (now) is worse than the
 // one the search proved (was): the optimum stands only at the search's objective.
 void unprovenIfWorse(const pvModelRec& m, const std::vector<double>& was, const std::vector<double>& now, int& st) {
@@ -1771,6 +1786,7 @@ int solveMip(pvModelRec& m, int* status) {
     // does not hold as it stands. An optimum so made stands only at the search's objective.
     std::vector<double> x = r.x;
     bool holds = certifiedPoint(m, x);
+    if (holds && !o.exact && !o.whole) betterContinuous(m, x, st);
     if (large && o.exact && holds) evenOut(m, x, st == PVSTATUS_UNBOUNDED);
     if ((large || !holds) && !o.whole) {
       std::vector<double> y = r.x;
