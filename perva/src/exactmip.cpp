@@ -1078,7 +1078,10 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   std::vector<QRow> many;
   if (!lostRows(m, t, lost, whole, &few, &many)) return PVSTATUS_INFEASIBLE;
   if (few.coef.empty()) {
-    const int st = wholeSearch(m, t, lost, whole, lim, out);
+    // (where rows have many values, half the time is kept for the tries below)
+    Limits first = lim;
+    if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) / 2;
+    const int st = wholeSearch(m, t, lost, whole, first, out);
     if (st != PVSTATUS_UNFINISHED || !out.unbounded || many.empty() || out.stopped) return st;
     // a relaxation without a bound and no whole point found: any point makes the model
     // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
