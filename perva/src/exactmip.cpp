@@ -433,6 +433,20 @@ bool fixedIn(const CoinForm& t, int j) { return t.collb[j] == t.colub[j]; }
 // at a time, at most.
 constexpr int FEW_VALUES = 32;
 
+// divisor - the greatest rational that divides the coefficients of terms (pairs of a column and
+// its coefficient), the first count of them: the least step of their whole combination; 0 where
+// there are none.
+template <class Terms>
+mpq_class divisor(const Terms& terms, size_t count = SIZE_MAX) {
+  mpz_class num = 0, den = 1;
+  for (const auto& [j, a] : terms) {
+    if (count-- == 0) break;
+    num = gcd(num, mpz_class(abs(a.get_num())));
+    den = lcm(den, mpz_class(a.get_den()));
+  }
+  return mpq_class(num, den);  // (already in lowest terms)
+}
+
 // A row in rationals: its coefficients by column, its side, and how far a reading of the sides
 // that lost digits may move that side.
 struct QRow {
@@ -446,15 +460,13 @@ struct QRow {
 // the exact rows first, a row whose side lost digits adding its room to those it is taken
 // from), the columns that t's bounds fix put in. Such a row's side then stands for the decimal
 // that reads as its double and whole columns meet (a side of 18 digits, 2.74742261994856806E16,
-// has room 2, where the whole columns move their sum in tens). few: of the rows whose
-// combination has more values than one but fewer than FEW_VALUES, the one with fewest, at its
-// least value, with the number of the others as its room; many: every row with more values than
-// one, so given. False where a row has no whole value within its room: no whole point meets the
-// rows.
+// has room 2, where the whole columns move their sum in tens). many: the rows whose combination
+// has more values than one, each at its least value with the number of the others as its room.
+// False where a row has no whole value within its room: no whole point meets the rows.
 bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, std::vector<QRow>& out,
-              QRow* few, std::vector<QRow>* many) {
+              std::vector<QRow>& many) {
   out.clear();
-  if (few) *few = QRow();
+  many.clear();
   std::vector<QRow> rows(m.m);
   for (int j = 0; j < m.n; ++j)
     for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e) {
@@ -502,21 +514,18 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
         std::any_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return m.vartype[e.first] == 'C'; }))
       continue;
     // the whole multiples of the coefficients' divisor within the side's room
-    mpz_class scale = 1, g = 0;
-    for (const auto& [j, a] : r.coef) scale = lcm(scale, mpz_class(a.get_den()));
-    for (const auto& [j, a] : r.coef) g = gcd(g, mpz_class(a * scale));
+    const mpq_class g = divisor(r.coef);
     if (g == 0) {
       if (r.side - r.room > 0 || r.side + r.room < 0) return false;
       continue;
     }
-    const mpz_class lo = -floorOf(-(r.side - r.room) * scale / g), hi = floorOf((r.side + r.room) * scale / g);
+    const mpz_class lo = -floorOf(-(r.side - r.room) / g), hi = floorOf((r.side + r.room) / g);
     if (hi < lo) return false;
     QRow w;
-    for (const auto& [j, a] : r.coef) w.coef[j] = mpq_class(mpz_class(a * scale / g));
+    for (const auto& [j, a] : r.coef) w.coef[j] = mpq_class(a / g);
     w.side = lo;
-    if (hi == lo) out.push_back(w);
-    else if (few && hi - lo < FEW_VALUES && (few->coef.empty() || hi - lo < few->room)) *few = w, few->room = hi - lo;
-    if (hi != lo && many) many->push_back(w), many->back().room = hi - lo;
+    w.room = hi - lo;
+    (hi == lo ? out : many).push_back(w);
   }
   return true;
 }
@@ -774,7 +783,6 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
     if (terms.size() < 2 || !std::isfinite(f.rowlb[i]) || !std::isfinite(f.rowub[i])) continue;
     const mpq_class width = f.qrowub[i] - f.qrowlb[i];
     std::stable_sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return abs(a.second) > abs(b.second); });
-    mpz_class num = abs(terms[0].second.get_num()), den = terms[0].second.get_den();
     mpq_class last = -1;
     size_t keep = 0;
     // take - the combination of the keep largest columns, over their divisor last
@@ -784,10 +792,7 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
       found.push_back(row);
     };
     for (size_t k = 1; k < terms.size() && k < AGGREGATE_COLUMNS && (int)found.size() < AGGREGATE_ROWS; ++k) {
-      num = gcd(num, mpz_class(abs(terms[k].second.get_num())));
-      den = lcm(den, mpz_class(terms[k].second.get_den()));
-      mpq_class g(num, den);
-      g.canonicalize();
+      const mpq_class g = divisor(terms, k + 1);
       if (g <= width) break;
       if (g != last && keep > 0) take();
       last = g;
@@ -1074,9 +1079,12 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   coinForm(m, t);
   const std::vector<char> lost = lostDigits(m);
   std::vector<QRow> whole;
-  QRow few;
   std::vector<QRow> many;
-  if (!lostRows(m, t, lost, whole, &few, &many)) return PVSTATUS_INFEASIBLE;
+  if (!lostRows(m, t, lost, whole, many)) return PVSTATUS_INFEASIBLE;
+  // (of those with fewer than FEW_VALUES values, the one with fewest)
+  QRow few;
+  for (const QRow& r : many)
+    if (r.room < FEW_VALUES && (few.coef.empty() || r.room < few.room)) few = r;
   if (few.coef.empty()) {
     // (where rows have many values, half the time is kept for the tries below)
     Limits first = lim;

@@ -230,8 +230,8 @@ void fixedLp(pvModelRec& m) {
       for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) size[m.rowind[k]] += std::fabs(m.val[k] * at[j]);
     for (int i = 0; i < m.m; ++i) {
       const double room = 16 * DBL_EPSILON * (size[i] + std::fabs(act[i]));
-      if (act[i] - room < f.rowlb[i]) f.rowlb[i] = std::min(f.rowlb[i], act[i] - room);
-      if (act[i] + room > f.rowub[i]) f.rowub[i] = std::max(f.rowub[i], act[i] + room);
+      f.rowlb[i] = std::min(f.rowlb[i], act[i] - room);
+      f.rowub[i] = std::max(f.rowub[i], act[i] + room);
     }
     ExactOutcome r;
     checked = exactOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());

@@ -1632,17 +1632,15 @@ bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x) {
   return false;
 }
 
-// betterContinuous - st no longer an optimum where the continuous columns of x, its point, are
-// not the best for its whole values, and x the better point: the search's proof does not stand
-// (a search over a lattice of free integers, made in doubles, lost a column's term of 5.66E-5
-// beside ones of 1E3 and proved 3.88E10 where that column alone adds 3.6E9).
-void betterContinuous(const pvModelRec& m, std::vector<double>& x, int& st) {
-  if (st != PVSTATUS_GLOBAL_OPTIMUM) return;
-  std::vector<double> y = x;
+// betterContinuous - st no longer an optimum where best, x with its continuous columns made the
+// best for its whole values, is better than x, which becomes it: the search's proof does not
+// stand (a search over a lattice of free integers, made in doubles, lost a column's term of
+// 5.66E-5 beside ones of 1E3 and proved 3.88E10 where that column alone adds 3.6E9).
+void betterContinuous(const pvModelRec& m, const std::vector<double>& best, std::vector<double>& x, int& st) {
   const double was = objectiveAt(m, x.data());
-  if (bestContinuous(m, y, false) && certifiedPoint(m, y) &&
-      m.sense * (objectiveAt(m, y.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
-    x = y;
+  if (st == PVSTATUS_GLOBAL_OPTIMUM &&
+      m.sense * (objectiveAt(m, best.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
+    x = best;
     st = PVSTATUS_FEASIBLE;
   }
 }
@@ -1784,17 +1782,17 @@ int solveMip(pvModelRec& m, int* status) {
     // bounds within their own terms; its continuous columns are made the best for its whole
     // values by the linear solve when the search had another form of the model or the point
     // does not hold as it stands. An optimum so made stands only at the search's objective.
-    std::vector<double> x = r.x;
+    // (y: the point with its continuous columns the best for its whole values, made once)
+    std::vector<double> x = r.x, y = r.x;
     bool holds = certifiedPoint(m, x);
-    if (holds && !o.exact && !o.whole) betterContinuous(m, x, st);
+    const bool made = !o.whole && (large || !holds || (!o.exact && st == PVSTATUS_GLOBAL_OPTIMUM)) &&
+                      bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y);
+    if (made && holds && !o.exact) betterContinuous(m, y, x, st);
     if (large && o.exact && holds) evenOut(m, x, st == PVSTATUS_UNBOUNDED);
-    if ((large || !holds) && !o.whole) {
-      std::vector<double> y = r.x;
-      if (bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y)) {
-        unprovenIfWorse(m, x, y, st);
-        x = y;
-        holds = true;
-      }
+    if (made && (large || !holds)) {
+      unprovenIfWorse(m, x, y, st);
+      x = y;
+      holds = true;
     }
     if (holds) {
       r.x = x;
