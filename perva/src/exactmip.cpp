@@ -241,8 +241,10 @@ struct Branch {
 // lattice: the branches on the lattice's coordinates would creep), else the integer column
 // farthest from a whole number; none where x is whole. narrowAt: each row's place among the
 // narrow ones, or -1; those placed from steady on branch only where the branches on columns
-// that made the node and its parent left their activity as it was (they stand for a
-// combination the columns' branches trade along, one column or two at a time).
+// that made the node and its parent left their activity between the same whole numbers (they
+// stand for a combination the columns' branches trade along, one column or two at a time: a
+// thin row 1.49E11 X3 - 5.95E11 X4 moves X3 - 4 X4 by parts in 1E7 while X3 and X4 creep down
+// a step a node).
 Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
                 const Node& nd, const std::vector<mpq_class>& x, size_t steady) {
   Branch br;
@@ -262,8 +264,8 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
       if (narrowAt[f.rowind[e]] >= 0 && sgn(x[j]) != 0) act[narrowAt[f.rowind[e]]] += f.qval[e] * x[j];
   for (size_t k = 0; k < act.size(); ++k)
-    if (act[k].get_den() != 1 && (k < steady || (k < nd.ract.size() && nd.ract[k] == act[k]) ||
-                                  (k < nd.ract2.size() && nd.ract2[k] == act[k]))) {
+    if (act[k].get_den() != 1 && (k < steady || (k < nd.ract.size() && floorOf(nd.ract[k]) == floorOf(act[k])) ||
+                                  (k < nd.ract2.size() && floorOf(nd.ract2[k]) == floorOf(act[k])))) {
       br.row = (int)k;
       br.value = act[k];
       break;
@@ -430,8 +432,8 @@ using ZRow = std::vector<mpz_class>;
 bool fixedIn(const CoinForm& t, int j) { return t.collb[j] == t.colub[j]; }
 
 // Whole values of a row's integer combination within its side's room that the search takes one
-// at a time, at most.
-constexpr int FEW_VALUES = 32;
+// at a time, at most: at once, or where the search of the rows as ranges ends undecided.
+constexpr int FEW_VALUES = 32, SOME_VALUES = 512;
 
 // divisor - the greatest rational that divides the coefficients of terms (pairs of a column and
 // its coefficient), the first count of them: the least step of their whole combination; 0 where
@@ -1073,7 +1075,8 @@ constexpr long VALUE_NODES = 500;
 // valueSearch - m searched as wholeSearch does; where a row whose side lost digits leaves the
 // whole combination of its integer columns a few values within its room, once for each value,
 // the row then one of the lattice (where the search creeps along the row, which holds a
-// continuous column that another row fixes): the best of those.
+// continuous column that another row fixes): the best of those; so too where the search of the
+// rows as ranges ends undecided and a row has some values, not many.
 int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   CoinForm t;
   coinForm(m, t);
@@ -1081,47 +1084,58 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   std::vector<QRow> whole;
   std::vector<QRow> many;
   if (!lostRows(m, t, lost, whole, many)) return PVSTATUS_INFEASIBLE;
-  // (of those with fewer than FEW_VALUES values, the one with fewest)
+  // byValues - the search once for each whole value of row r's combination: the best of those
+  auto byValues = [&](const QRow& r, const Limits& within) {
+    Parts parts{m, out};
+    whole.push_back(r);
+    for (mpz_class v = 0; v <= r.room.get_num(); ++v) {
+      whole.back().side = r.side + v;
+      ExactMip part;
+      part.nodes = out.nodes;
+      if (!parts.take(wholeSearch(m, t, lost, whole, within, part), part)) break;
+    }
+    return parts.status();
+  };
+  // (the row of fewest values)
   QRow few;
   for (const QRow& r : many)
-    if (r.room < FEW_VALUES && (few.coef.empty() || r.room < few.room)) few = r;
-  if (few.coef.empty()) {
-    // (where rows have many values, half the time is kept for the tries below)
-    Limits first = lim;
-    if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) / 2;
-    const int st = wholeSearch(m, t, lost, whole, first, out);
-    if (st != PVSTATUS_UNFINISHED || !out.unbounded || many.empty() || out.stopped) return st;
-    // a relaxation without a bound and no whole point found: any point makes the model
-    // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
-    // values (from the middle of its room out), may give one where the search crept along them
-    // (each with nodes of its own: the search before took them all)
-    for (const QRow& r : many)
-      for (int k = 0; k < TRIED_VALUES && mpz_class(k) <= r.room && lim.secondsLeft() > 0; ++k) {
-        whole.push_back(r);
-        whole.back().side = r.side + floorOf(r.room / 2) + (k % 2 ? (k + 1) / 2 : -(k / 2));
-        ExactMip part;
-        Limits own = lim;
-        own.nodes = VALUE_NODES;
-        const int got = wholeSearch(m, t, lost, whole, own, part);
-        whole.pop_back();
-        out.nodes += part.nodes;
-        out.pivots += part.pivots;
-        if (got == PVSTATUS_UNBOUNDED) {
-          out.x = part.x;
-          return got;
-        }
+    if (few.coef.empty() || r.room < few.room) few = r;
+  if (!few.coef.empty() && few.room < FEW_VALUES) return byValues(few, lim);
+  // (where rows have many values, half the time is kept for the tries below)
+  Limits first = lim;
+  if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) / 2;
+  const int st = wholeSearch(m, t, lost, whole, first, out);
+  if (st != PVSTATUS_UNFINISHED || many.empty() || out.stopped) return st;
+  // a search that crept along a row within its room goes on at each of its values in turn, with
+  // nodes of its own (where a single one holds whole points: 289 values of R4 and R6 together,
+  // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node)
+  if (!out.unbounded) {
+    if (few.room >= SOME_VALUES) return st;
+    Limits rest = lim;
+    rest.nodes = out.nodes + lim.nodes;
+    return byValues(few, rest);
+  }
+  // a relaxation without a bound and no whole point found: any point makes the model
+  // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
+  // values (from the middle of its room out), may give one where the search crept along them
+  // (each with nodes of its own: the search before took them all)
+  for (const QRow& r : many)
+    for (int k = 0; k < TRIED_VALUES && mpz_class(k) <= r.room && lim.secondsLeft() > 0; ++k) {
+      whole.push_back(r);
+      whole.back().side = r.side + floorOf(r.room / 2) + (k % 2 ? (k + 1) / 2 : -(k / 2));
+      ExactMip part;
+      Limits own = lim;
+      own.nodes = VALUE_NODES;
+      const int got = wholeSearch(m, t, lost, whole, own, part);
+      whole.pop_back();
+      out.nodes += part.nodes;
+      out.pivots += part.pivots;
+      if (got == PVSTATUS_UNBOUNDED) {
+        out.x = part.x;
+        return got;
       }
-    return st;
-  }
-  Parts parts{m, out};
-  whole.push_back(few);
-  for (mpz_class v = 0; v <= few.room.get_num(); ++v) {
-    whole.back().side = few.side + v;
-    ExactMip part;
-    part.nodes = out.nodes;
-    if (!parts.take(wholeSearch(m, t, lost, whole, lim, part), part)) break;
-  }
-  return parts.status();
+    }
+  return st;
 }
 
 }  // namespace
