@@ -589,6 +589,35 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
   return LatticeKind::found;
 }
 
+// slabLattice - the whole points of the integer columns of row r (a whole combination of them,
+// between its side and its side and room) in a basis made short with the combination counted as
+// one more coordinate: all but one of its vectors then move the combination by little, so that
+// the search branches across the row where a branch on a column moved the point a step along it.
+bool slabLattice(const pvModelRec& m, const CoinForm& t, const QRow& r, QLattice& lat) {
+  lat = QLattice();
+  std::vector<mpz_class> a;
+  for (const auto& [j, c] : r.coef)
+    if (!fixedIn(t, j) && m.vartype[j] != 'C') {
+      lat.cols.push_back(j);
+      a.push_back(c.get_num());
+    }
+  const int n = (int)lat.cols.size();
+  if (n < 2 || n != (int)r.coef.size()) return false;
+  std::vector<std::vector<mpz_class>> basis(n, std::vector<mpz_class>(n + 1, mpz_class(0)));
+  for (int q = 0; q < n; ++q) {
+    basis[q][q] = 1;
+    basis[q][n] = a[q];
+  }
+  std::vector<mpz_class> x0(n + 1, mpz_class(0));
+  reduceBasis(basis, x0);
+  for (auto& b : basis) b.pop_back();
+  lat.basis = basis;
+  lat.x0.assign(n, mpz_class(0));
+  for (int j = 0; j < m.n; ++j)
+    if (std::find(lat.cols.begin(), lat.cols.end(), j) == lat.cols.end()) lat.rest.push_back(j);
+  return true;
+}
+
 // Bounds of an integer column more than this apart: a branch on it may creep along an equality
 // row too long for the search, which then takes the row's lattice.
 constexpr double WIDE_SPAN = 1e6;
@@ -846,7 +875,7 @@ constexpr double BOX_LIMIT = 0x1p52;
 // with the rows of whole columns whole in its lattice besides its equality rows: its status,
 // with its optimum in out.x.
 int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, const std::vector<QRow>& whole,
-                const Limits& lim, ExactMip& out) {
+                const Limits& lim, ExactMip& out, const QRow* slab = nullptr) {
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   // (and the whole solutions of all its equality rows, which may prove it has none: a branch
@@ -855,6 +884,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   LatticeKind kind = exactLattice(m, t, lost, -1, whole, lat);
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, whole, lat);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
+  if (kind != LatticeKind::found && slab && slabLattice(m, t, *slab, lat)) kind = LatticeKind::found;
   std::vector<mpq_class> best;
   std::vector<char> integer;
   std::vector<int> narrow;
@@ -1110,10 +1140,15 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // nodes of its own (where a single one holds whole points: 289 values of R4 and R6 together,
   // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node)
   if (!out.unbounded) {
-    if (few.room >= SOME_VALUES) return st;
     Limits rest = lim;
     rest.nodes = out.nodes + lim.nodes;
-    return byValues(few, rest);
+    if (few.room < SOME_VALUES) return byValues(few, rest);
+    ExactMip across;
+    across.nodes = out.nodes;
+    const int got = wholeSearch(m, t, lost, whole, rest, across, &few);
+    if (got == PVSTATUS_UNFINISHED) return st;
+    out = across;
+    return got;
   }
   // a relaxation without a bound and no whole point found: any point makes the model
   // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
