@@ -589,30 +589,56 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
   return LatticeKind::found;
 }
 
-// slabLattice - the whole points of the integer columns of row r (a whole combination of them,
-// between its side and its side and room) in a basis made short with the combination counted as
-// one more coordinate: all but one of its vectors then move the combination by little, so that
-// the search branches across the row where a branch on a column moved the point a step along it.
-bool slabLattice(const pvModelRec& m, const CoinForm& t, const QRow& r, QLattice& lat) {
+// slabReduce - lat's basis made short with the whole combination of each of rows (between its
+// side and its side and room) over lat's columns counted as one more coordinate, lat's point
+// moved by whole steps of it towards the rows' middles: all but a few of the vectors then move
+// the combinations by little, so that the search branches across the rows where a branch on a
+// column moved the point a step along them. A row with a column outside lat is left out.
+void slabReduce(const std::vector<QRow>& rows, QLattice& lat) {
+  const int n = (int)lat.cols.size();
+  std::vector<const QRow*> in;
+  for (const QRow& r : rows)
+    if (std::all_of(r.coef.begin(), r.coef.end(), [&](const auto& e) {
+          return std::find(lat.cols.begin(), lat.cols.end(), e.first) != lat.cols.end();
+        }))
+      in.push_back(&r);
+  if (in.empty()) return;
+  auto extended = [&](std::vector<mpz_class> v, bool point) {
+    for (const QRow* r : in) {
+      mpq_class a = 0;
+      for (int q = 0; q < n; ++q)
+        if (auto at = r->coef.find(lat.cols[q]); at != r->coef.end()) a += at->second * v[q];
+      if (point) a -= r->side + r->room / 2;
+      v.push_back(floorOf(a));
+    }
+    return v;
+  };
+  std::vector<std::vector<mpz_class>> basis;
+  for (const auto& b : lat.basis) basis.push_back(extended(b, false));
+  std::vector<mpz_class> x0 = extended(lat.x0, true);
+  reduceBasis(basis, x0);
+  for (auto& b : basis) b.resize(n);
+  x0.resize(n);
+  lat.basis = basis;
+  lat.x0 = x0;
+}
+
+// slabLattice - the whole points of the integer columns of rows as lat, every one of them (the
+// basis of unit vectors made short by slabReduce): false where a row holds a column not whole
+// or fixed, or the rows hold fewer than two columns.
+bool slabLattice(const pvModelRec& m, const CoinForm& t, const std::vector<QRow>& rows, QLattice& lat) {
   lat = QLattice();
-  std::vector<mpz_class> a;
-  for (const auto& [j, c] : r.coef)
-    if (!fixedIn(t, j) && m.vartype[j] != 'C') {
-      lat.cols.push_back(j);
-      a.push_back(c.get_num());
+  for (const QRow& r : rows)
+    for (const auto& [j, c] : r.coef) {
+      if (fixedIn(t, j) || m.vartype[j] == 'C') return false;
+      if (std::find(lat.cols.begin(), lat.cols.end(), j) == lat.cols.end()) lat.cols.push_back(j);
     }
   const int n = (int)lat.cols.size();
-  if (n < 2 || n != (int)r.coef.size()) return false;
-  std::vector<std::vector<mpz_class>> basis(n, std::vector<mpz_class>(n + 1, mpz_class(0)));
-  for (int q = 0; q < n; ++q) {
-    basis[q][q] = 1;
-    basis[q][n] = a[q];
-  }
-  std::vector<mpz_class> x0(n + 1, mpz_class(0));
-  reduceBasis(basis, x0);
-  for (auto& b : basis) b.pop_back();
-  lat.basis = basis;
+  if (n < 2) return false;
+  lat.basis.assign(n, std::vector<mpz_class>(n, mpz_class(0)));
+  for (int q = 0; q < n; ++q) lat.basis[q][q] = 1;
   lat.x0.assign(n, mpz_class(0));
+  slabReduce(rows, lat);
   for (int j = 0; j < m.n; ++j)
     if (std::find(lat.cols.begin(), lat.cols.end(), j) == lat.cols.end()) lat.rest.push_back(j);
   return true;
@@ -875,7 +901,7 @@ constexpr double BOX_LIMIT = 0x1p52;
 // with the rows of whole columns whole in its lattice besides its equality rows: its status,
 // with its optimum in out.x.
 int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost, const std::vector<QRow>& whole,
-                const Limits& lim, ExactMip& out, const QRow* slab = nullptr) {
+                const Limits& lim, ExactMip& out, const std::vector<QRow>* slabs = nullptr) {
   // integer columns open on a side in equality rows are searched over the lattice of those
   // rows' whole solutions, on which a branch on one column at a time creeps a step per node
   // (and the whole solutions of all its equality rows, which may prove it has none: a branch
@@ -884,7 +910,8 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   LatticeKind kind = exactLattice(m, t, lost, -1, whole, lat);
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, whole, lat);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
-  if (kind != LatticeKind::found && slab && slabLattice(m, t, *slab, lat)) kind = LatticeKind::found;
+  if (slabs && kind == LatticeKind::found) slabReduce(*slabs, lat);
+  else if (slabs && slabLattice(m, t, *slabs, lat)) kind = LatticeKind::found;
   std::vector<mpq_class> best;
   std::vector<char> integer;
   std::vector<int> narrow;
@@ -1145,7 +1172,7 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     if (few.room < SOME_VALUES) return byValues(few, rest);
     ExactMip across;
     across.nodes = out.nodes;
-    const int got = wholeSearch(m, t, lost, whole, rest, across, &few);
+    const int got = wholeSearch(m, t, lost, whole, rest, across, &many);
     if (got == PVSTATUS_UNFINISHED) return st;
     out = across;
     return got;
