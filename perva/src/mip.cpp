@@ -397,11 +397,14 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
   if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
-  // preprocessing of those can assert on models with wide integer boxes
-  heuristicArgs(boxed || cheap ? std::min(intParam(m, PVPAR_MIP_HEURISTICS, 3), 2) : intParam(m, PVPAR_MIP_HEURISTICS, 3), a);
-  // no rounding heuristic among values of LARGE_BOUND or more: its steps of one vanish there,
-  // and it loops without end, where neither the time limit nor the interrupt reaches it
-  if (largestBound(m) >= LARGE_BOUND) set("-roundingHeuristic", "off");
+  // preprocessing of those can assert on models with wide integer boxes. No rounding heuristic
+  // among values of LARGE_BOUND or more, nor one whose branch and bound runs its own (the
+  // feasibility pump's): its steps of one vanish there, and it loops without end, where neither
+  // the time limit nor the interrupt reaches it
+  const bool large = largestBound(m) >= LARGE_BOUND;
+  const int level = intParam(m, PVPAR_MIP_HEURISTICS, 3);
+  heuristicArgs(boxed || cheap || large ? std::min(level, 2) : level, a);
+  if (large) set("-roundingHeuristic", "off");
   if (cutoff < COIN_DBL_MAX) set("-cutoff", num(cutoff));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
     case 1: a.push_back("-primalSimplex"); break;
