@@ -1163,9 +1163,11 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) / 2;
   const int st = wholeSearch(m, t, lost, whole, first, out);
   if (st != PVSTATUS_UNFINISHED || many.empty() || out.stopped) return st;
-  // a search that crept along a row within its room goes on at each of its values in turn, with
-  // nodes of its own (where a single one holds whole points: 289 values of R4 and R6 together,
-  // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node)
+  // a search that crept along a row within its room goes on, with nodes of its own, at each of
+  // its values in turn (where a single one holds whole points: 289 values of R4 and R6 together,
+  // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node),
+  // or, where it has more, over a basis of the whole points made short with the rows'
+  // combinations as coordinates, across which it then branches
   if (!out.unbounded) {
     Limits rest = lim;
     rest.nodes = out.nodes + lim.nodes;
@@ -1173,9 +1175,15 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     ExactMip across;
     across.nodes = out.nodes;
     const int got = wholeSearch(m, t, lost, whole, rest, across, &many);
-    if (got == PVSTATUS_UNFINISHED) return st;
-    out = across;
-    return got;
+    across.pivots += out.pivots;
+    if (got != PVSTATUS_UNFINISHED) {
+      out = across;
+      return got;
+    }
+    out.nodes = across.nodes;
+    out.pivots = across.pivots;
+    out.stopped = out.stopped || across.stopped;
+    return st;
   }
   // a relaxation without a bound and no whole point found: any point makes the model
   // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
