@@ -294,8 +294,8 @@ bool split(const Branch& br, Node& down, Node& upper) {
 }
 
 // branchAndBound - the program f with the columns marked in integer searched for whole values
-// in rationals: the optimum's exact values into best, status as ExactMip's (PVSTATUS_UNBOUNDED:
-// the relaxation is). The rows narrow (each the whole combination of a binary column, both
+// in rationals: the optimum's exact values into best (empty where f has no columns), status as
+// ExactMip's (PVSTATUS_UNBOUNDED: the relaxation is). The rows narrow (each the whole combination of a binary column, both
 // sides finite) branch first where their activity is no whole number.
 int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
                    const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
@@ -327,8 +327,8 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     if (std::isfinite(root.up[j])) root.up[j] = std::floor(root.up[j]);
     if (root.lo[j] > root.up[j]) return PVSTATUS_INFEASIBLE;
   }
-  bool have = cut != nullptr;  // (a cost to beat prunes as a whole point's would)
-  mpq_class bestCost;          // in the solvers' sense (a minimum)
+  bool have = cut != nullptr, found = false;  // (a cost to beat prunes as a whole point's would)
+  mpq_class bestCost;                         // in the solvers' sense (a minimum)
   if (cut) bestCost = *cut;
   // Best bound first. With turns (lim.turn nodes each), until the first whole point, turns of
   // depth first (the nearer branch first, the plunge going on where it stopped) and of best
@@ -381,7 +381,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
     if (br.column < 0 && br.row < 0) {
       best = r.exact;
       bestCost = value;
-      have = true;
+      have = found = true;
       continue;
     }
     // a dive from the node's point: a whole point early, whose value then prunes (a search
@@ -392,7 +392,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       if (dive(f, nd.lo, nd.up, r.exact, integer, cost, lim, out, x, z) && (!have || z < bestCost)) {
         best = x;
         bestCost = z;
-        have = true;
+        have = found = true;
         if (lim.closed(value, bestCost)) continue;
       }
     }
@@ -414,8 +414,8 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       plunge.push_back(std::move(down));
     }
   }
-  if (have && best.empty()) return PVSTATUS_CUTOFF;  // none beats the cost to beat
-  return have ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_INFEASIBLE;
+  if (found) return PVSTATUS_GLOBAL_OPTIMUM;
+  return cut ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;  // (none beats the cost to beat)
 }
 
 // QLattice - the whole values of the integer columns cols that equality rows allow, in whole
