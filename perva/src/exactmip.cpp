@@ -1158,9 +1158,9 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   for (const QRow& r : many)
     if (few.coef.empty() || r.room < few.room) few = r;
   if (!few.coef.empty() && few.room < FEW_VALUES) return byValues(few, lim);
-  // (where rows have many values, half the time is kept for the tries below)
+  // (where rows have many values, a quarter of the time is kept for the tries below)
   Limits first = lim;
-  if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) / 2;
+  if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) * 3 / 4;
   const int st = wholeSearch(m, t, lost, whole, first, out);
   if (st != PVSTATUS_UNFINISHED || many.empty() || out.stopped) return st;
   // a search that crept along a row within its room goes on, with nodes of its own, at each of

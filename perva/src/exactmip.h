@@ -10,8 +10,14 @@
 
 // Limits of the search in rationals: its nodes and, within the model's own limits, its seconds;
 // where it goes first, before the search in doubles, and where it is the last way.
+// (a sanitizer build, some twenty times slower, takes as many times the seconds)
+#ifdef TAVRO_SLOW_CLOCK
+constexpr double EXACT_CLOCK = TAVRO_SLOW_CLOCK;
+#else
+constexpr double EXACT_CLOCK = 1;
+#endif
 constexpr long EXACT_FIRST_NODES = 5000, EXACT_LAST_NODES = 50000;
-constexpr double EXACT_FIRST_SECONDS = 3, EXACT_LAST_SECONDS = 20;
+constexpr double EXACT_FIRST_SECONDS = 3 * EXACT_CLOCK, EXACT_LAST_SECONDS = 20 * EXACT_CLOCK;
 constexpr long EXACT_LAST_TURN = 10000;  // the last search's turns of depth first
 
 // The outcome of exactSearch: status PVSTATUS_GLOBAL_OPTIMUM with x the optimum (its integer
