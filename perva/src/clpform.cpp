@@ -360,6 +360,13 @@ void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& ac
     }
 }
 
+std::vector<double> termSums(const pvModelRec& m, const double* x) {
+  std::vector<double> sum(m.m, 0.0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) sum[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
+  return sum;
+}
+
 namespace {
 
 // Infinite sides of the solvers' form.

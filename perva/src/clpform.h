@@ -24,6 +24,9 @@ constexpr double HUGE_BOUND = 1e20;
 // rowTerms - per row of m at x, the activity (in long double) and the largest term |a_ij x_j|
 // (a row is held to its own terms, however small).
 void rowTerms(const pvModelRec& m, const double* x, std::vector<long double>& act, std::vector<double>& size);
+// termSums - per row of m at x, the sum of its terms' magnitudes |a_ij x_j|: the most that
+// rounding in summing them can move its activity, in units of DBL_EPSILON.
+std::vector<double> termSums(const pvModelRec& m, const double* x);
 // largestBound - the largest magnitude of a finite right-hand side or column bound.
 double largestBound(const pvModelRec& m);
 // downScale - the power of two 2^-k (k >= 0) that brings a size from the magnitude from which

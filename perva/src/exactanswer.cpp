@@ -67,10 +67,7 @@ bool withinRounding(pvModelRec& m, const CoinForm& t, const std::vector<double>&
   ExactForm f;
   exactForm(m, t, f);
   const double w = 4 * DBL_EPSILON;
-  std::vector<double> terms(m.m, 0.0);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      terms[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
+  const std::vector<double> terms = termSums(m, x.data());
   auto widen = [w](double& lo, double& up, double size, double room) {
     if (std::isfinite(lo)) lo -= w * std::max(size, std::fabs(lo)) + 2 * room;
     if (std::isfinite(up)) up += w * std::max(size, std::fabs(up)) + 2 * room;

@@ -295,8 +295,9 @@ bool split(const Branch& br, Node& down, Node& upper) {
 
 // branchAndBound - the program f with the columns marked in integer searched for whole values
 // in rationals: the optimum's exact values into best (empty where f has no columns), status as
-// ExactMip's (PVSTATUS_UNBOUNDED: the relaxation is). The rows narrow (each the whole combination of a binary column, both
-// sides finite) branch first where their activity is no whole number.
+// ExactMip's (PVSTATUS_UNBOUNDED: the relaxation is). The rows narrow (each the whole
+// combination of a binary column, both sides finite) branch first where their activity is no
+// whole number.
 int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
                    const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
                    size_t steady = SIZE_MAX) {
@@ -589,6 +590,11 @@ LatticeKind exactLattice(const pvModelRec& m, const CoinForm& t, const std::vect
   return LatticeKind::found;
 }
 
+// latticeColumn - true when column j is one of lat's.
+bool latticeColumn(const QLattice& lat, int j) {
+  return std::find(lat.cols.begin(), lat.cols.end(), j) != lat.cols.end();
+}
+
 // slabReduce - lat's basis made short with the whole combination of each of rows (between its
 // side and its side and room) over lat's columns counted as one more coordinate, lat's point
 // moved by whole steps of it towards the rows' middles: all but a few of the vectors then move
@@ -598,9 +604,7 @@ void slabReduce(const std::vector<QRow>& rows, QLattice& lat) {
   const int n = (int)lat.cols.size();
   std::vector<const QRow*> in;
   for (const QRow& r : rows)
-    if (std::all_of(r.coef.begin(), r.coef.end(), [&](const auto& e) {
-          return std::find(lat.cols.begin(), lat.cols.end(), e.first) != lat.cols.end();
-        }))
+    if (std::all_of(r.coef.begin(), r.coef.end(), [&](const auto& e) { return latticeColumn(lat, e.first); }))
       in.push_back(&r);
   if (in.empty()) return;
   auto extended = [&](std::vector<mpz_class> v, bool point) {
@@ -631,7 +635,7 @@ bool slabLattice(const pvModelRec& m, const CoinForm& t, const std::vector<QRow>
   for (const QRow& r : rows)
     for (const auto& [j, c] : r.coef) {
       if (fixedIn(t, j) || m.vartype[j] == 'C') return false;
-      if (std::find(lat.cols.begin(), lat.cols.end(), j) == lat.cols.end()) lat.cols.push_back(j);
+      if (!latticeColumn(lat, j)) lat.cols.push_back(j);
     }
   const int n = (int)lat.cols.size();
   if (n < 2) return false;
@@ -640,7 +644,7 @@ bool slabLattice(const pvModelRec& m, const CoinForm& t, const std::vector<QRow>
   lat.x0.assign(n, mpz_class(0));
   slabReduce(rows, lat);
   for (int j = 0; j < m.n; ++j)
-    if (std::find(lat.cols.begin(), lat.cols.end(), j) == lat.cols.end()) lat.rest.push_back(j);
+    if (!latticeColumn(lat, j)) lat.rest.push_back(j);
   return true;
 }
 
@@ -839,7 +843,8 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
     auto& terms = byRow[i];
     if (terms.size() < 2 || !std::isfinite(f.rowlb[i]) || !std::isfinite(f.rowub[i])) continue;
     const mpq_class width = f.qrowub[i] - f.qrowlb[i];
-    std::stable_sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return abs(a.second) > abs(b.second); });
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const auto& a, const auto& b) { return abs(a.second) > abs(b.second); });
     mpq_class last = -1;
     size_t keep = 0;
     // take - the combination of the keep largest columns, over their divisor last

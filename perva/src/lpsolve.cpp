@@ -224,10 +224,9 @@ void fixedLp(pvModelRec& m) {
   } else {
     // in rationals, with the sides the incumbent misses by the rounding of its terms moved past
     // it by that rounding
-    std::vector<double> act, size(m.m, 0.0);
+    std::vector<double> act;
     activities(m, at.data(), act);
-    for (int j = 0; j < m.n; ++j)
-      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) size[m.rowind[k]] += std::fabs(m.val[k] * at[j]);
+    const std::vector<double> size = termSums(m, at.data());
     for (int i = 0; i < m.m; ++i) {
       const double room = 16 * DBL_EPSILON * (size[i] + std::fabs(act[i]));
       f.rowlb[i] = std::min(f.rowlb[i], act[i] - room);
