@@ -324,9 +324,9 @@ constexpr int BOX_NODES = 20000;
 
 // searchArgs - the command words of the branch and cut of the form f for the model's parameters;
 // boxed: a search within a box, with a node limit; cutoff: the objective (as minimised) that
-// points must beat; cheap: with the cheap heuristics only.
+// points must beat; cheap: with the cheap heuristics only; stalls: a search with the stall limit.
 std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, double relGap, bool boxed,
-                                    double cutoff, bool cheap) {
+                                    double cutoff, bool cheap, bool stalls) {
   const double objScale = f.objScale;
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
@@ -352,11 +352,10 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   int nodelim = nodesLeft(m);
   if (boxed) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
-  // within a box the node limit must hold, and with an integer column open on a side the stall
-  // limit: no fast dive of the simplex library's own below a node, which counts no nodes (in a
-  // box a thousand wide it takes minutes to come back, along a direction without end it never
-  // does)
-  if (boxed || openInteger(m, f)) set("-depthMiniBab", "-999");
+  // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
+  // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
+  // a direction without end or among values brought down from 1e15 it never does)
+  if (boxed || stalls || nodelim > 0 || openInteger(m, f)) set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
@@ -663,9 +662,12 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
   int relAfter = intParam(m, PVPAR_MIP_RELGAP_AFTER, 0);
   // without a time limit a search that may dive without end (an integer column open on a side,
-  // or with bounds wider than 2^53) ends with its node limit's outcome when it stalls
+  // or with bounds wider than 2^53) ends with its node limit's outcome when it stalls; so does,
+  // sooner, a search of a model made from one with large values, which creeps on among them
+  // with a bound that barely moves (a search of its own, in rationals, or a refusal follows)
   bool stalled = false, timeUp = false;
-  if (stallNodes < 0) stallNodes = intParam(m, PVPAR_MIP_TIMLIM, -1) <= 0 && wideInteger(m, f) ? STALL_NODES : 0;
+  if (stallNodes < 0 && intParam(m, PVPAR_MIP_TIMLIM, -1) > 0) stallNodes = 0;
+  else if (stallNodes < 0) stallNodes = wideInteger(m, f) ? STALL_NODES : m.stallEnds ? FIRST_STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
   // a search that ends on an assertion of the library (its heuristics' dives and their own
   // preprocessing assert among large values) is made again with the cheap heuristics only;
@@ -676,7 +678,8 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
     held = std::make_unique<CbcModel>(si);
     data = std::make_unique<CbcSolverUsefulData>();
     prepareSearch(m, *held, *data, si, start, mh);
-    std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, cheap);
+    std::vector<std::string> args =
+        searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, cheap, stallNodes > 0);
     if (guardedMain(args, *held, *data)) break;
     abandon(held.release());
     abandon(data.release());
@@ -1205,6 +1208,7 @@ Outcome overLattice(pvModelRec& m, const Lattice& lat) {
   sub.cbdata = &w;
   sub.inMip = true;
   sub.mipStart = m.mipStart;
+  sub.stallEnds = m.stallEnds;
   Outcome o = integerSolve(sub, false);
   if (o.r.found) o.r.x = fromLattice(m, lat, o.r.x.data());
   // the model over the lattice is made in doubles, its sums that cancel dropped: its search's
@@ -1271,6 +1275,7 @@ Outcome largeSolve(pvModelRec& m) {
   std::vector<double> shift;
   bool clipped = false;
   searchModel(m, sub, shift, clipped);
+  sub.stallEnds = true;
   Shifted w{&m, &sub, &shift, m.mipNodes, m.mipSimIter};
   sub.cb = shiftedCallBack;
   sub.cbdata = &w;
@@ -1372,6 +1377,7 @@ bool tamedSolve(pvModelRec& m, Outcome& o) {
   sub.cbdata = &cb;
   sub.inMip = true;
   sub.mipStart = m.mipStart;
+  sub.stallEnds = true;
   Outcome p = integerSolve(sub, true);
   m.mipNodes = cb.nodes + sub.mipNodes;
   m.mipSimIter = cb.iterations + sub.mipSimIter;

@@ -146,6 +146,7 @@ struct pvModelRec {
   int simIter = 0, barIter = 0, mipSimIter = 0, mipNodes = 0, mipActive = 0;
   double mipBest = PV_INFINITY, mipBound = PV_INFINITY;
   bool inMip = false;
+  bool stallEnds = false;             // the integer search ends when it stalls, however wide
   int nlpIter = 0, mipNlpIter = 0;     // interior-point iterations (local solve, search)
   double msBest = PV_INFINITY;        // multistart: best objective, starts made
   int msStarts = 0;
