@@ -98,7 +98,9 @@ int digits(double v) {
 // reads back only from as many (0.1 + 0.2).
 std::vector<char> lostDigits(const pvModelRec& m) {
   std::vector<char> lost(m.m, 0);
-  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS;
+  // (a side of 2^52 or more: doubles there keep no fraction, and one written with a fraction
+  // may read as a whole number of few digits, 5.070000000278399986E15 as 5.0700000002784E15)
+  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS || std::fabs(m.rhs[i]) >= 0x1p52;
   for (int k = 0; k < m.colbeg[m.n]; ++k)
     if (digits(m.val[k]) >= KEPT_DIGITS) lost[m.rowind[k]] = 1;
   return lost;
