@@ -99,8 +99,14 @@ int digits(double v) {
 std::vector<char> lostDigits(const pvModelRec& m) {
   std::vector<char> lost(m.m, 0);
   // (a side of 2^52 or more: doubles there keep no fraction, and one written with a fraction
-  // may read as a whole number of few digits, 5.070000000278399986E15 as 5.0700000002784E15)
-  for (int i = 0; i < m.m; ++i) lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS || std::fabs(m.rhs[i]) >= 0x1p52;
+  // may read as a whole number of few digits, 5.070000000278399986E15 as 5.0700000002784E15;
+  // and one whose room is a unit of its rounding or more: constants summed into it cancelled,
+  // 8.3217601789660067108E17 less a column fixed near it leaving 433280, and lost their digits)
+  for (int i = 0; i < m.m; ++i) {
+    const double side = std::fabs(m.rhs[i]);
+    lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS || side >= 0x1p52 ||
+              (i < (int)m.rhsRoom.size() && m.rhsRoom[i] >= std::nextafter(side, HUGE_VAL) - side);
+  }
   for (int k = 0; k < m.colbeg[m.n]; ++k)
     if (digits(m.val[k]) >= KEPT_DIGITS) lost[m.rowind[k]] = 1;
   return lost;
