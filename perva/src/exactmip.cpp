@@ -93,6 +93,12 @@ int digits(double v) {
   return (int)std::count_if(s.begin(), s.begin() + s.find('e'), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// roundingUnit - the step from a double of v's size to the next one up.
+double roundingUnit(double v) {
+  v = std::fabs(v);
+  return std::nextafter(v, HUGE_VAL) - v;
+}
+
 // lostDigits - per row of m, true when a number of it may have lost digits to its double: one
 // written with as many digits as a double keeps or more, or a side summed of constants that
 // reads back only from as many (0.1 + 0.2).
@@ -102,11 +108,9 @@ std::vector<char> lostDigits(const pvModelRec& m) {
   // may read as a whole number of few digits, 5.070000000278399986E15 as 5.0700000002784E15;
   // and one whose room is a unit of its rounding or more: constants summed into it cancelled,
   // 8.3217601789660067108E17 less a column fixed near it leaving 433280, and lost their digits)
-  for (int i = 0; i < m.m; ++i) {
-    const double side = std::fabs(m.rhs[i]);
-    lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS || side >= 0x1p52 ||
-              (i < (int)m.rhsRoom.size() && m.rhsRoom[i] >= std::nextafter(side, HUGE_VAL) - side);
-  }
+  for (int i = 0; i < m.m; ++i)
+    lost[i] = digits(m.rhs[i]) >= KEPT_DIGITS || std::fabs(m.rhs[i]) >= 0x1p52 ||
+              (i < (int)m.rhsRoom.size() && m.rhsRoom[i] >= roundingUnit(m.rhs[i]));
   for (int k = 0; k < m.colbeg[m.n]; ++k)
     if (digits(m.val[k]) >= KEPT_DIGITS) lost[m.rowind[k]] = 1;
   return lost;
@@ -116,8 +120,7 @@ std::vector<char> lostDigits(const pvModelRec& m) {
 // a unit of its rounding, or the room the loader found in the side where that is more (the
 // reading of the constants summed into it, and the rounding of their sum).
 mpq_class sideRoom(const pvModelRec& m, int i) {
-  double side = std::fabs(m.rhs[i]);
-  mpq_class room = mpq_class(std::nextafter(side, HUGE_VAL) - side) / 2;
+  mpq_class room = mpq_class(roundingUnit(m.rhs[i])) / 2;
   if (i < (int)m.rhsRoom.size() && room < m.rhsRoom[i]) room = m.rhsRoom[i];
   return room;
 }

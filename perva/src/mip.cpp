@@ -355,7 +355,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
   // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
   // a direction without end or among values brought down from 1e15 it never does)
-  if (boxed || stalls || nodelim > 0 || openInteger(m, f)) set("-depthMiniBab", "-999");
+  if (stalls || nodelim > 0 || openInteger(m, f)) set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
