@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include "app.h"
 #include "dialogs.h"
@@ -78,13 +81,34 @@ int32_t CFileNewDlg::choice() const {
     return list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
 }
 
-CGoToLineDlg::CGoToLineDlg(int32_t lineCount, QWidget* parent) : QDialog(parent) {
+namespace {
+// LineNumberBox - a line number as typed, whatever its size, so that OK can say when it is out
+// of range; the arrows step within the lines there are.
+class LineNumberBox : public QSpinBox {
+public:
+    explicit LineNumberBox(int32_t lines) : lines_(std::max(1, lines)) { setRange(0, INT_MAX); }
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps, 1, lines_));
+        selectAll();
+    }
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled on = StepNone;
+        if (value() < lines_) on |= StepUpEnabled;
+        if (value() > 1) on |= StepDownEnabled;
+        return on;
+    }
+private:
+    int32_t lines_;
+};
+}  // namespace
+
+CGoToLineDlg::CGoToLineDlg(int32_t lineCount, QWidget* parent) : QDialog(parent), lines_(std::max(1, lineCount)) {
     setObjectName(QStringLiteral("GoToLineDlg"));
     setWindowTitle(QStringLiteral("Go To Line"));
     auto* label = new QLabel(QStringLiteral("Go to line number:"));
-    spin_ = new QSpinBox;
+    spin_ = new LineNumberBox(lines_);
     spin_->setObjectName(QStringLiteral("edit1005"));
-    spin_->setRange(1, std::max(1, lineCount));
     spin_->setValue(1);
     label->setBuddy(spin_);
     auto* buttons = new QDialogButtonBox(Qt::Vertical);
@@ -96,9 +120,9 @@ CGoToLineDlg::CGoToLineDlg(int32_t lineCount, QWidget* parent) : QDialog(parent)
     help->setEnabled(false);
     topB->setObjectName(QStringLiteral("top"));
     bottomB->setObjectName(QStringLiteral("bottom"));
-    connect(topB, &QPushButton::clicked, this, [this] { spin_->setValue(spin_->minimum()); accept(); });
-    connect(bottomB, &QPushButton::clicked, this, [this] { spin_->setValue(spin_->maximum()); accept(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(topB, &QPushButton::clicked, this, [this] { spin_->setValue(1); accept(); });
+    connect(bottomB, &QPushButton::clicked, this, [this] { spin_->setValue(lines_); accept(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &CGoToLineDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* left = new QVBoxLayout;
     left->addWidget(label);
@@ -110,6 +134,29 @@ CGoToLineDlg::CGoToLineDlg(int32_t lineCount, QWidget* parent) : QDialog(parent)
 }
 
 int32_t CGoToLineDlg::line() const { return spin_->value(); }
+
+// showEvent - the number stands selected, so that the one typed replaces it.
+void CGoToLineDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    spin_->setFocus(Qt::OtherFocusReason);
+    spin_->selectAll();
+}
+
+// accept - a line that the text does not have is refused with the lines there are; the field
+// stays open with its number selected.
+void CGoToLineDlg::accept() {
+    spin_->interpretText();
+    if (line() < 1 || line() > lines_) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVRO"),
+                        QStringLiteral("Please enter an integer between 1 and %1.").arg(lines_), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("LineRangeBox"));
+        RunModal(box);
+        spin_->setFocus(Qt::OtherFocusReason);
+        spin_->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
 
 QStringList FilterPieces(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));

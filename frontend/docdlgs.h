@@ -36,14 +36,19 @@ private:
     QListWidget* list_;
 };
 
-// CGoToLineDlg - "Go To Line": a line number from 1 to the line count.
+// CGoToLineDlg - "Go To Line": a line number from 1 to the line count; OK refuses any other.
 class CGoToLineDlg : public QDialog {
     Q_OBJECT
 public:
     CGoToLineDlg(int32_t lineCount, QWidget* parent = nullptr);
     QSpinBox* spin() const { return spin_; }
+    int32_t lineCount() const { return lines_; }
     int32_t line() const;
+    void accept() override;
+protected:
+    void showEvent(QShowEvent* e) override;
 private:
+    int32_t lines_;
     QSpinBox* spin_;
 };
 

@@ -36,6 +36,7 @@ namespace {
 constexpr int32_t kLinkSclrlm = 60, kLinkSclrdl = 62, kLinkPrnclr = 63, kLinkWnline = 36, kLinkWntrim = 37;
 constexpr int kMaxRecords = 5;
 constexpr int32_t kBigEdit = 1000;          // edits of this many characters are not recorded
+constexpr quint64 kPauseMs = 2000;          // a pause this long between keys starts a new step of undo
 const QColor kBlack(0, 0, 0), kBlue(0, 0, 255), kGreen(0, 175, 0), kRed(255, 0, 0);
 
 // Command ids of the document commands.
@@ -234,7 +235,17 @@ void CTextView::pushRecord() {
     trim(undoTop_);
 }
 
-// typed - a character replaces the selection; a run of typing is one record.
+// pausedBefore - whether the key comes after a pause since the last key of a run of edits
+// (keys without a time, as a test sends, never do); the key's time is kept for the next.
+bool CTextView::pausedBefore(const QKeyEvent* e) {
+    const quint64 at = e->timestamp();
+    const bool paused = at != 0 && lastKeyTime_ != 0 && at - lastKeyTime_ >= kPauseMs;
+    lastKeyTime_ = at;
+    return paused;
+}
+
+// typed - a character replaces the selection; a run of typing is one record, up to a line end
+// (which starts the next one) or a pause.
 void CTextView::typed(QKeyEvent* e) {
     QTextCursor c = textCursor();
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -247,8 +258,9 @@ void CTextView::typed(QKeyEvent* e) {
                        enter ? Qt::NoModifier : e->modifiers(), enter ? QStringLiteral("\r") : e->text());
     if (length >= kBigEdit) { QTextEdit::keyPressEvent(&plainKey); return; }
     UndoRecord* r = undoTop_;
+    const bool paused = pausedBefore(e);
     if (!r || recordKinds().value(r) != RK_TYPING || start != r->typingEnd || length > 0 ||
-        r->end - r->start >= kBigEdit) {
+        r->end - r->start >= kBigEdit || enter || paused) {
         pushRecord();
         r = undoTop_;
         recordKinds()[r] = RK_TYPING;
@@ -269,15 +281,16 @@ void CTextView::typed(QKeyEvent* e) {
     r->end = r->typingEnd = textCursor().position();
 }
 
-// backspaceOrDelete - a run of Backspaces (or of Deletes) is one record.
+// backspaceOrDelete - a run of Backspaces (or of Deletes) is one record, up to a pause.
 void CTextView::backspaceOrDelete(QKeyEvent* e, bool backspace) {
     const QTextCursor c = textCursor();
     const int32_t start = c.selectionStart(), length = c.selectionEnd() - start;
     if (length >= kBigEdit) { QTextEdit::keyPressEvent(e); return; }
     const int kind = backspace ? RK_BACKSPACE : RK_DELETE;
     UndoRecord* r = undoTop_;
+    const bool paused = pausedBefore(e);
     if (!r || recordKinds().value(r) != kind || r->start != start || length > 0 || r->end - r->start >= kBigEdit ||
-        r->text.size() >= kBigEdit) {
+        r->text.size() >= kBigEdit || paused) {
         pushRecord();
         r = undoTop_;
         recordKinds()[r] = kind;

@@ -160,6 +160,7 @@ private:
     void clearStacks();
     void typed(QKeyEvent* e);
     void backspaceOrDelete(QKeyEvent* e, bool backspace);
+    bool pausedBefore(const QKeyEvent* e);
     void swapRecord(UndoRecord*& from, UndoRecord*& to);
     void colourIncrementally();
     void CheckParens();
@@ -188,6 +189,7 @@ private:
     qsizetype savedLength_ = -1;      // the saved text's length and hash: undo back to it is no change
     size_t savedHash_ = 0;
     int promptEnd_ = -1;              // the end of a prompt nothing has followed yet, else -1
+    quint64 lastKeyTime_ = 0;         // the time of the last key that typed or deleted (0: none)
     QTimer wake_;                      // turns the command loop once the recolouring delay is over
 };
 

@@ -464,31 +464,108 @@ private slots:
         QCOMPARE(redoAfterBig, 0);
     }
 
-    // Go To Line: the chosen line, Bottom for the last, and a line out of range clamped.
+    // Undo takes back a line at a time (each Return starts a step) and what was typed or
+    // deleted after a pause; redo stays through caret moves, recolouring, another window and a
+    // save, and goes with the next edit.
+    void undoByLineAndPause() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        int warned = 0, redoAfterEdit = -1;
+        QStringList texts;
+        // key - a key pressed at a time in milliseconds, as the window system stamps it
+        auto key = [](QWidget* w, int k, const QString& text, quint64 ms) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+            e.setTimestamp(ms);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        run(*app, {[&] {
+            CTextView* v = app->activeTextView();
+            auto undo = [&] { QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier); texts << v->toPlainText(); };
+            auto redo = [&] { QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier); texts << v->toPlainText(); };
+            for (const char* line : {"MAX = X;", "X < 3;", "X > 1;"}) {
+                if (!v->document()->isEmpty()) QTest::keyClick(v, Qt::Key_Return);
+                QTest::keyClicks(v, QString::fromLatin1(line));
+            }
+            undo();
+            undo();
+            redo();
+            QTest::keyClick(v, Qt::Key_Home);
+            v->UpdateSyntaxColoring();
+            app->NewWindowOfKind(WK_DATA);      // the model's text goes to the engine as it is left
+            app->mainFrame()->mdiArea()->setActiveSubWindow(v->doc()->frame());
+            answerSaveAs(QStringLiteral("plan.tvr"), QDialog::Accepted, true, &warned);
+            QVERIFY(v->doc()->DoSaveAs());
+            redo();
+            snap(app->mainFrame(), QStringLiteral("redone"));
+            undo();
+            QTest::keyClicks(v, QStringLiteral("Y"));
+            redoAfterEdit = v->redoDepth();
+            v->setPlainText(QString());
+            key(v, Qt::Key_A, QStringLiteral("a"), 1000);
+            key(v, Qt::Key_B, QStringLiteral("b"), 2500);
+            key(v, Qt::Key_C, QStringLiteral("c"), 4600);   // after a pause of 2.1 s
+            key(v, Qt::Key_D, QStringLiteral("d"), 4700);
+            undo();
+            redo();
+            key(v, Qt::Key_Backspace, QString(), 9000);
+            key(v, Qt::Key_Backspace, QString(), 9100);
+            key(v, Qt::Key_Backspace, QString(), 12000);
+            texts << v->toPlainText();
+            undo();
+            undo();
+            discard(*app);
+        }});
+        QCOMPARE(texts, (QStringList{QStringLiteral("MAX = X;\nX < 3;"), QStringLiteral("MAX = X;"),
+                                     QStringLiteral("MAX = X;\nX < 3;"), QStringLiteral("MAX = X;\nX < 3;\nX > 1;"),
+                                     QStringLiteral("MAX = X;\nX < 3;"), QStringLiteral("ab"), QStringLiteral("abcd"),
+                                     QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abcd")}));
+        QCOMPARE(redoAfterEdit, 0);
+    }
+
+    // Go To Line opens with its number selected, so that the number typed replaces it; a line
+    // the text does not have is refused with the lines there are, the number selected again;
+    // Bottom goes to the last line; the caret's own move is clamped to the lines there are.
     void goToLine() {
         bool ok = false;
         auto app = start({}, &ok);
         QVERIFY(ok);
         QList<int> lines;
-        int spinMax = 0;
+        QStringList selected, boxes;
+        int lineCount = 0;
+        // type - what a person types into the field as the dialog shows, then Return.
+        auto type = [&](CGoToLineDlg& g, const QString& text) {
+            auto* field = g.spin()->findChild<QLineEdit*>();
+            selected << field->selectedText();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
         run(*app, {[&] {
             CTextView* v = app->activeTextView();
             v->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
             answer_ = [&](QDialog& d) {
+                if (auto* b = qobject_cast<QMessageBox*>(&d)) { boxes << b->text(); return int(QMessageBox::Ok); }
                 auto* g = qobject_cast<CGoToLineDlg*>(&d);
                 if (!g) return int(QDialog::Rejected);
-                spinMax = g->spin()->maximum();
-                g->spin()->setValue(3);
-                g->accept();
+                lineCount = g->lineCount();
+                g->show();
+                type(*g, QStringLiteral("4"));
+                snap(g, QStringLiteral("typed"));
                 return g->result();
             };
             QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
             lines << v->textCursor().blockNumber() + 1;
             answer_ = [&](QDialog& d) {
+                if (auto* b = qobject_cast<QMessageBox*>(&d)) { boxes << b->text(); return int(QMessageBox::Ok); }
                 auto* g = qobject_cast<CGoToLineDlg*>(&d);
                 if (!g) return int(QDialog::Rejected);
+                g->show();
+                type(*g, QStringLiteral("999"));
+                type(*g, QStringLiteral("0"));
+                snap(g, QStringLiteral("refused"));
+                const int refused = g->result();
                 g->findChild<QPushButton*>(QStringLiteral("bottom"))->click();
-                return g->result();
+                return refused == QDialog::Accepted ? int(QDialog::Rejected) : g->result();
             };
             v->OnGoToLine();
             lines << v->textCursor().blockNumber() + 1;
@@ -497,8 +574,11 @@ private slots:
             CTextView::GoToLine(v, 99);
             lines << v->textCursor().blockNumber() + 1;
         }});
-        QCOMPARE(spinMax, 5);
-        QCOMPARE(lines, (QList<int>{3, 5, 1, 5}));
+        QCOMPARE(lineCount, 5);
+        QCOMPARE(selected, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("999")}));
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Please enter an integer between 1 and 5."),
+                                     QStringLiteral("Please enter an integer between 1 and 5.")}));
+        QCOMPARE(lines, (QList<int>{4, 5, 1, 5}));
     }
 
     // File New preselects by the file format and opens the chosen kind; Cancel opens nothing.
