@@ -457,13 +457,23 @@ void CTAVROApp::OnFileOpen() {
 }
 
 // OpenDocumentFile - a window over the file, of the kind its extension names; an empty
-// untitled model window that was the only window gives way to it. Null when it cannot be read.
+// untitled model window that was the only window gives way to it. A file that a window holds
+// already brings that window to the front instead: two windows over one file would each save
+// over the other's changes. Null when it cannot be read.
 CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
     if (!frame_) return nullptr;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("mps")) {   // imported again, never read as text
         ImportMpsFile(path);
         CTextView* v = activeTextView();
         return v ? v->doc() : nullptr;
+    }
+    if (CTextDoc* open = DocumentOfFile(path)) {
+        QMdiSubWindow* w = open->frame();
+        if (w->isMinimized()) w->showNormal();
+        frame_->mdiArea()->setActiveSubWindow(w);
+        open->view()->setFocus();
+        AddToRecentFileList(open->path());
+        return open;
     }
     frame_->SetPaneText(QStringLiteral("Reading document..."), 1);
     CTextDoc* empty = nullptr;
@@ -493,4 +503,19 @@ CTextDoc* CTAVROApp::OpenDocumentFile(const QString& path) {
     }
     frame_->SetPaneText(QString(), 0);
     return doc;
+}
+
+// DocumentOfFile - the window's document that holds the file (the same file by any name), or
+// null.
+CTextDoc* CTAVROApp::DocumentOfFile(const QString& path) const {
+    const QFileInfo want(path);
+    const QString canonical = want.canonicalFilePath();
+    for (CTextDoc* d : docs_) {
+        if (d->path().isEmpty() || !d->frame() || !d->view()) continue;
+        const QFileInfo have(d->path());
+        if (have.absoluteFilePath() == want.absoluteFilePath() ||
+            (!canonical.isEmpty() && have.canonicalFilePath() == canonical))
+            return d;
+    }
+    return nullptr;
 }

@@ -137,6 +137,7 @@ public:
     CMainFrame* mainFrame() const { return frame_; }
     CTextDoc* NewWindowOfKind(int32_t kind);
     CTextDoc* OpenDocumentFile(const QString& path);
+    CTextDoc* DocumentOfFile(const QString& path) const;
     int32_t DefaultModelKind();
     QList<CTextDoc*> documents() const { return docs_; }
     void forgetDocument(CTextDoc* d) { docs_.removeAll(d); }

@@ -3,6 +3,7 @@
 #include "textdoc.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -245,7 +246,45 @@ bool CTextDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     path_ = QFileInfo(path).absoluteFilePath();
+    RememberDisk(path_, bytes);
     return true;
+}
+
+namespace {
+QByteArray digestOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+}  // namespace
+
+// RememberDisk - the file as it is after a read or a write of it.
+void CTextDoc::RememberDisk(const QString& path, const QByteArray& bytes) {
+    const QFileInfo f(path);
+    disk_ = {f.absoluteFilePath(), bytes.size(), f.lastModified(), digestOf(bytes)};
+}
+
+// ChangedOnDisk - a file whose size and time are as they were is taken as unchanged; one
+// written again with the same bytes (or only touched) is unchanged too. A file that is gone
+// has nothing to lose.
+bool CTextDoc::ChangedOnDisk(const QString& path) const {
+    const QFileInfo f(path);
+    if (disk_.path.isEmpty() || f.absoluteFilePath() != disk_.path || !f.exists()) return false;
+    if (f.size() == disk_.size && f.lastModified() == disk_.time) return false;
+    if (f.size() != disk_.size) return true;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return true;
+    return digestOf(in.readAll()) != disk_.digest;
+}
+
+// SaveOverChanged - true when the save may go on: the file is as this window left it, or the
+// user chooses to replace what another program wrote.
+bool CTextDoc::SaveOverChanged(const QString& path) const {
+    if (!ChangedOnDisk(path)) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVRO"),
+                    QStringLiteral("%1\n\nAnother program has changed this file since it was opened here.\n"
+                                   "Save this window's text over it, and lose those changes?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::No, theApp ? theApp->mainFrame() : nullptr);
+    box.setDefaultButton(QMessageBox::No);
+    box.setObjectName(QStringLiteral("ChangedOnDiskBox"));
+    return RunModal(box) == QMessageBox::Yes;
 }
 
 // LooksBinary - the bytes hold NULs (apart from those that end a plain-text save) or more
@@ -302,10 +341,12 @@ bool CTextDoc::OnSaveDocument(const QString& path) {
                 QSaveFile out(path);
                 if (!out.open(QIODevice::WriteOnly) ||
                     out.write(file.data(), static_cast<qint64>(file.size())) != static_cast<qint64>(file.size()) ||
-                    !out.commit())
+                    !out.commit()) {
                     errorBox(out.errorString());
-                else
+                } else {
                     ok = true;
+                    RememberDisk(path, QByteArray::fromStdString(file));
+                }
             }
         } else {
             path_ = QFileInfo(path).absoluteFilePath();
@@ -327,6 +368,7 @@ bool CTextDoc::SaveAsPlainText() {
         out.cancelWriting();
         return false;
     }
+    RememberDisk(path_, text);
     return true;
 }
 
@@ -338,6 +380,7 @@ void CTextDoc::NormaliseLineEnds() { SetModified(false); }
 bool CTextDoc::DoSave() {
     bool ok;
     if (path_.isEmpty()) return DoSaveAs();
+    if (!SaveOverChanged(path_)) return false;
     ok = OnSaveDocument(path_);
     if (!ok && theApp) theApp->ShowMessage(MSG_SAVE);
     UpdateTitle();
@@ -357,6 +400,7 @@ bool CTextDoc::DoSaveAs() {
         if (RunModal(dlg) != QDialog::Accepted) return false;
         theApp->showTextFormatWarning = dlg.dontShowAgain == 0;
     }
+    if (!SaveOverChanged(path)) return false;
     if (newKind != kind_) {
         kind_ = newKind;
         if (view_) view_->RequestColoring();

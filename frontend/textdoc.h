@@ -4,6 +4,7 @@
 // view is the model editor (colouring, bracket matching, its own undo, the command window).
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QString>
@@ -67,6 +68,9 @@ public:
     static bool AskOpenBinary(const QString& path);
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
+    // ChangedOnDisk - the file at path is the one this document was read from or last saved
+    // to, and another program has changed it since.
+    bool ChangedOnDisk(const QString& path) const;
     bool SaveAsPlainText();
     void NormaliseLineEnds();
     int embeddedObjects() const { return objects_; }
@@ -86,6 +90,16 @@ private:
     CChildFrame* frame_ = nullptr;
     int objects_ = 0;                  // embedded objects replaced by text on load
     bool objectsWarned_ = false;
+    // What the file held when it was last read or written here: its path, size, time and a
+    // digest of its bytes.
+    struct DiskCopy {
+        QString path;
+        qint64 size = -1;
+        QDateTime time;
+        QByteArray digest;
+    } disk_;
+    void RememberDisk(const QString& path, const QByteArray& bytes);
+    bool SaveOverChanged(const QString& path) const;
 };
 
 // One step of the editor's own undo.

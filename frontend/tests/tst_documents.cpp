@@ -613,6 +613,66 @@ private slots:
         QCOMPARE(titles2, (QStringList{QStringLiteral("TAVRO Data - TAVRO2"), QStringLiteral("TAVRO Model - TAVRO3")}));
     }
 
+    // A file that a window holds, opened again by any of its names, brings that window to the
+    // front. A save over the file after another program changed it asks first: No keeps what
+    // the other program wrote, Yes replaces it; a file written again with the same bytes, only
+    // touched, or removed, is saved without a question.
+    void oneWindowPerFile() {
+        spit(QStringLiteral("a.tvr"), "MAX = A;\r\n");
+        QVERIFY(QFile::link(QStringLiteral("a.tvr"), QStringLiteral("link.tvr")));
+        QVERIFY(QDir().mkdir(QStringLiteral("sub")));
+        bool ok = false;
+        auto app = start({QStringLiteral("a.tvr")}, &ok);
+        QVERIFY(ok);
+        QList<bool> same, saved;
+        QByteArrayList disk;
+        int windows = 0, asked = 0, answer = QMessageBox::No;
+        bool modifiedAfterNo = false;
+        answer_ = [&](QDialog& d) {
+            if (d.objectName() != QLatin1String("ChangedOnDiskBox")) return int(QDialog::Rejected);
+            ++asked;
+            return answer;
+        };
+        run(*app, {[&] {
+            CTextDoc* a = app->activeTextView()->doc();
+            CTextDoc* other = app->NewWindowOfKind(WK_MODEL);
+            for (const QString& name : {QStringLiteral("a.tvr"), QStringLiteral("sub/../a.tvr"),
+                                        QDir::current().absoluteFilePath(QStringLiteral("a.tvr")),
+                                        QStringLiteral("link.tvr")}) {
+                app->mainFrame()->mdiArea()->setActiveSubWindow(other->frame());
+                same << (app->OpenDocumentFile(name) == a && app->mainFrame()->mdiArea()->activeSubWindow() == a->frame());
+            }
+            windows = int(app->mainFrame()->mdiArea()->subWindowList().size());
+            QTest::keyClicks(a->view(), QStringLiteral("X"));
+            spit(QStringLiteral("a.tvr"), "MIN = B;\r\n");           // another program's save
+            saved << a->DoSave();
+            disk << slurp(QStringLiteral("a.tvr"));
+            modifiedAfterNo = a->IsModified();
+            answer = QMessageBox::Yes;
+            saved << a->DoSave();
+            disk << slurp(QStringLiteral("a.tvr"));
+            snap(app->mainFrame(), QStringLiteral("saved"));
+            spit(QStringLiteral("a.tvr"), slurp(QStringLiteral("a.tvr")));   // the same bytes again
+            QFile touched(QStringLiteral("a.tvr"));
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(90), QFileDevice::FileModificationTime));
+            touched.close();
+            QTest::keyClicks(a->view(), QStringLiteral("Y"));
+            saved << a->DoSave();
+            QVERIFY(QFile::remove(QStringLiteral("a.tvr")));
+            QTest::keyClicks(a->view(), QStringLiteral("Z"));
+            saved << a->DoSave();
+            disk << slurp(QStringLiteral("a.tvr"));
+        }});
+        QCOMPARE(same, (QList<bool>{true, true, true, true}));
+        QCOMPARE(windows, 2);
+        QCOMPARE(asked, 2);
+        QCOMPARE(saved, (QList<bool>{false, true, true, true}));
+        QVERIFY(modifiedAfterNo);
+        QCOMPARE(disk, (QByteArrayList{"MIN = B;\r\n", "XMAX = A;\r\n", "XYZMAX = A;\r\n"}));
+        QVERIFY(errors_.empty());
+    }
+
     // Opening plain text: LOOK line numbers go, a short stamped stream is text, a flat stamped
     // stream is rich text, and an empty untitled model window gives way.
     void openFormats() {
