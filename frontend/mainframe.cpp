@@ -703,7 +703,7 @@ void CMainFrame::UpdateCommandStates() {
     set(ID_SELECT_FONT, v && v->textCursor().hasSelection());
     set(graphcmd::Copy, graphActive || (v && v->textCursor().hasSelection()));
     set(ID_STATUS_WINDOW, !StatusWindow() || !StatusWindow()->isVisible());
-    set(ID_COMMAND_WINDOW, !theApp->GetCommandWindowDoc());
+    set(ID_COMMAND_WINDOW, true);   // makes the window, or brings it to the front
     set(ID_SEND_TO_BACK, children > 1);
     set(ID_WINDOW_TILE, children > 1);
     bool findOpen = false;

@@ -143,8 +143,19 @@ bool CTAVROApp::OpenCommandWindow() {
     return true;
 }
 
+// OnCommandWindow - the command window in front, also from behind others or minimised, with
+// the keyboard, so that what is typed next goes to it.
 void CTAVROApp::OnCommandWindow() {
-    if (!OpenCommandWindow()) ShowMessage(MSG_NOWINDOW);
+    if (!OpenCommandWindow()) { ShowMessage(MSG_NOWINDOW); return; }
+    CTextDoc* cw = GetCommandWindowDoc();
+    QMdiSubWindow* w = cw->frame();
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    if (frame_) {
+        frame_->activateWindow();
+        frame_->mdiArea()->setActiveSubWindow(w);
+    }
+    cw->view()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void CTAVROApp::ShowMessage(int32_t code, const QString& text) { ShowErrorDialog(code, AppMessageText(code, text)); }

@@ -633,6 +633,42 @@ private slots:
         QCOMPARE(afterClose, 10);
     }
 
+    // Ctrl+1 brings the command window to the front with the keyboard, from behind other
+    // windows and when minimised, so that a command typed next goes there.
+    void commandWindowToFront() {
+        bool ok = false;
+        auto app = start({}, &ok);
+        QVERIFY(ok);
+        answer_ = [](QDialog&) { return int(QMessageBox::No); };
+        QList<bool> enabled, inFront, typedThere;
+        QString modelText;
+        run(*app, {[&] {
+            CMainFrame* f = app->mainFrame();
+            f->activateWindow();
+            app->OnCommandWindow();
+            CTextDoc* cw = app->GetCommandWindowDoc();
+            CTextDoc* model = app->NewWindowOfKind(WK_MODEL);   // over the command window
+            for (bool minimised : {false, true}) {
+                if (minimised) cw->frame()->showMinimized();
+                f->mdiArea()->setActiveSubWindow(model->frame());
+                model->view()->setFocus();
+                app->RunIdle();
+                enabled << app->action(ID_COMMAND_WINDOW)->isEnabled();
+                QTest::keyClick(model->view(), Qt::Key_1, Qt::ControlModifier);
+                inFront << (f->mdiArea()->activeSubWindow() == cw->frame() && !cw->frame()->isMinimized());
+                const QString before = cw->view()->toPlainText();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("HELP"));
+                typedThere << (cw->view()->toPlainText() == before + QStringLiteral("HELP"));
+                snap(f, QStringLiteral("front%1").arg(int(minimised)));
+            }
+            modelText = model->view()->toPlainText();
+        }});
+        QCOMPARE(enabled, (QList<bool>{true, true}));
+        QCOMPARE(inFront, (QList<bool>{true, true}));
+        QCOMPARE(typedThere, (QList<bool>{true, true}));
+        QCOMPARE(modelText, QString());
+    }
+
     // Cut, Copy and Paste stand in that order with their keys, each enabled only when it can
     // act; dialogs have a close button and the program's icon, no minimise or maximise button.
     void editMenuAndDialogFrames() {
