@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -113,6 +114,23 @@ QPoint BesidePosition(QSize dialog, const QRect& beside, const QRect& screen) {
     return DialogPosition(dialog, beside, screen);
 }
 
+QStringList MessageLines(const QString& text) {
+    static const QRegularExpression ends(QStringLiteral("\r\n|\r|\n"));
+    return text.split(ends);
+}
+
+// FindMarkedLine - the model line shows its number and "] " first; the mark stands alone on
+// the next line.
+MarkedLine FindMarkedLine(const QStringList& lines) {
+    static const QRegularExpression mark(QStringLiteral("^ *\\^$")), shown(QStringLiteral("^ *\\d+\\] "));
+    for (qsizetype i = lines.size() - 1; i >= 1; --i) {
+        if (!mark.match(lines[i]).hasMatch()) continue;
+        const QRegularExpressionMatch m = shown.match(lines[i - 1]);
+        if (m.hasMatch()) return {i - 1, m.capturedEnd(), lines[i].indexOf(QLatin1Char('^'))};
+    }
+    return {};
+}
+
 CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget* parent)
     : QDialog(parent), number_(number), text_(text) {
     setObjectName(QStringLiteral("ErrorMessageDlg"));
@@ -124,31 +142,73 @@ CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget*
     code->setFont(fixed);
     (new QVBoxLayout(codeBox))->addWidget(code);
     auto* textBox = new QGroupBox(QStringLiteral("Error Text:"));
-    auto* body = new QLabel(text);
-    body->setObjectName(QStringLiteral("text"));
-    body->setFont(fixed);
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // As wide as the text's longest line and as tall as all of it, within the screen; a text
-    // taller than that scrolls.
+    auto label = [&fixed](const QString& t, const QString& name) {
+        auto* l = new QLabel(t);
+        l->setObjectName(name);
+        l->setFont(fixed);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    // The text as wide as its longest line and as tall as all of it, within the screen; its
+    // lines wrap. A model line that the text shows with a "^" under it keeps its two lines as
+    // they are, so that the mark stays under its character, and scrolls sideways when it is
+    // wider than the room, opening with the mark in view. A text taller than the room scrolls.
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int maxWidth = room.width() * 3 / 4, maxHeight = room.height() * 3 / 5;
+    const QStringList lines = MessageLines(text);
+    const MarkedLine marked = FindMarkedLine(lines);
+    const qsizetype proseEnd = marked.line >= 0 ? marked.line : lines.size();
+    const QFontMetrics metrics(fixed);
     int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, body->fontMetrics().horizontalAdvance(line));
-    const int bodyWidth = std::clamp(widest + 8, 400, room.width() * 3 / 4);
-    body->setMinimumWidth(bodyWidth);
-    const int bodyHeight = body->heightForWidth(bodyWidth);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (i < proseEnd || i >= proseEnd + 2) widest = std::max(widest, metrics.horizontalAdvance(lines[i]));
+    const int proseWidth = std::clamp(widest + 8, 400, maxWidth);
+    auto* body = new QWidget;
+    auto* bodyLay = new QVBoxLayout(body);
+    bodyLay->setContentsMargins(0, 0, 0, 0);
+    bodyLay->setSpacing(0);
+    int bodyHeight = 0;
+    auto prose = [&](const QStringList& part, const QString& name) {
+        if (part.isEmpty()) return;
+        QLabel* l = label(part.join(QLatin1Char('\n')), name);
+        l->setWordWrap(true);
+        l->setMinimumWidth(proseWidth);
+        const int h = l->heightForWidth(proseWidth);
+        l->setMinimumHeight(h);
+        bodyHeight += h;
+        bodyLay->addWidget(l);
+    };
+    prose(lines.mid(0, proseEnd), QStringLiteral("text"));
+    if (marked.line >= 0) {
+        QLabel* shown = label(lines.mid(marked.line, 2).join(QLatin1Char('\n')), QStringLiteral("line"));
+        const int width = std::max(metrics.horizontalAdvance(lines[marked.line]), metrics.horizontalAdvance(lines[marked.line + 1])) + 8;
+        lineScroll_ = new QScrollArea;
+        lineScroll_->setObjectName(QStringLiteral("lineScroll"));
+        lineScroll_->setFrameShape(QFrame::NoFrame);
+        lineScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lineScroll_->setWidget(shown);
+        shown->resize(width, shown->sizeHint().height());
+        const int bar = width > proseWidth ? lineScroll_->horizontalScrollBar()->sizeHint().height() : 0;
+        lineScroll_->setFixedHeight(shown->height() + bar);
+        lineScroll_->setMinimumWidth(std::min(width, maxWidth));
+        markX_ = metrics.horizontalAdvance(QString(marked.mark, QLatin1Char(' ')));
+        bodyHeight += lineScroll_->height();
+        bodyLay->addWidget(lineScroll_);
+        prose(lines.mid(marked.line + 2), QStringLiteral("after"));
+    }
+    bodyLay->addStretch(1);
     auto* textLay = new QVBoxLayout(textBox);
-    if (bodyHeight > room.height() * 3 / 5) {
+    if (bodyHeight > maxHeight) {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(body);
-        scroll->setMinimumSize(bodyWidth + scroll->verticalScrollBar()->sizeHint().width(), room.height() * 3 / 5);
+        scroll->setMinimumSize(body->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), maxHeight);
         textLay->addWidget(scroll);
     } else {
-        body->setMinimumHeight(bodyHeight);
         textLay->addWidget(body);
     }
     auto* buttons = new QDialogButtonBox;
@@ -161,6 +221,12 @@ CErrorMessageDlg::CErrorMessageDlg(int32_t number, const QString& text, QWidget*
     lay->addWidget(textBox, 1);
     lay->addWidget(buttons);
     resize(sizeHint().expandedTo(QSize(460, 220)));
+}
+
+// showEvent - a model line that scrolls opens with its "^" in view.
+void CErrorMessageDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (lineScroll_) lineScroll_->ensureVisible(markX_, 0, lineScroll_->viewport()->width() / 3, 0);
 }
 
 // HelpContext - the help topic of an error number.

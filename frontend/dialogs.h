@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QScrollArea;
 
 // RunModal - shows a dialog modally and returns its result. With a modal hook set (tests),
 // the hook answers instead of the user.
@@ -29,6 +30,19 @@ QPoint DialogPosition(QSize dialog, const QRect& over, const QRect& screen);
 constexpr char kOpenBeside[] = "openBeside";
 QPoint BesidePosition(QSize dialog, const QRect& beside, const QRect& screen);
 
+// MarkedLine - where a message shows a line of the model with a "^" under one of its
+// characters: the line's index (-1 when the message shows none), the length of the line
+// number before it ("   4] "), and the column of the mark.
+struct MarkedLine {
+    qsizetype line = -1;
+    qsizetype prefix = 0;
+    qsizetype mark = 0;
+};
+// FindMarkedLine - the last such line of a message's lines.
+MarkedLine FindMarkedLine(const QStringList& lines);
+// MessageLines - a message's text cut at its line ends of any kind.
+QStringList MessageLines(const QString& text);
+
 // CErrorMessageDlg - "TAVRO Error Message": the error number and its text.
 class CErrorMessageDlg : public QDialog {
     Q_OBJECT
@@ -37,9 +51,13 @@ public:
     int32_t number() const { return number_; }
     QString text() const { return text_; }
     static int32_t HelpContext(int32_t number);
+protected:
+    void showEvent(QShowEvent* e) override;
 private:
     int32_t number_;
     QString text_;
+    QScrollArea* lineScroll_ = nullptr;     // the model line with its "^", when the text shows one
+    int markX_ = 0;                         // where the "^" stands in it
 };
 
 // ShowErrorDialog - the modal error dialog over the main frame.

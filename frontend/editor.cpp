@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -170,25 +169,19 @@ void CTextView::GoToLine(QTextEdit* control, int32_t line) {
 // (the copy may be spaced otherwise, or start inside a long line); the caret goes to the next
 // character that is not a blank.
 int CTextView::ErrorColumn(const QString& message, const QString& line) {
-    const QStringList lines = message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    static const QRegularExpression mark(QStringLiteral("^ *\\^$")), shown(QStringLiteral("^ *\\d+\\] "));
-    for (qsizetype i = lines.size() - 1; i >= 1; --i) {
-        if (!mark.match(lines[i]).hasMatch()) continue;
-        const QRegularExpressionMatch m = shown.match(lines[i - 1]);
-        const qsizetype caret = lines[i].indexOf(QLatin1Char('^'));
-        if (!m.hasMatch() || caret < m.capturedEnd()) return -1;
-        QString before = lines[i - 1].mid(m.capturedEnd(), caret - m.capturedEnd());
-        before.remove(QLatin1Char(' '));
-        QString solid;
-        std::vector<int> at;                      // where each character of solid is in line
-        for (int k = 0; k < line.size(); ++k)
-            if (!line[k].isSpace()) { solid += line[k]; at.push_back(k); }
-        const qsizetype found = solid.indexOf(before);
-        if (found < 0) return -1;
-        const qsizetype next = found + before.size();
-        return next < qsizetype(at.size()) ? at[size_t(next)] : int(line.size());
-    }
-    return -1;
+    const QStringList lines = MessageLines(message);
+    const MarkedLine m = FindMarkedLine(lines);
+    if (m.line < 0 || m.mark < m.prefix) return -1;
+    QString before = lines[m.line].mid(m.prefix, m.mark - m.prefix);
+    before.remove(QLatin1Char(' '));
+    QString solid;
+    std::vector<int> at;                      // where each character of solid is in line
+    for (int k = 0; k < line.size(); ++k)
+        if (!line[k].isSpace()) { solid += line[k]; at.push_back(k); }
+    const qsizetype found = solid.indexOf(before);
+    if (found < 0) return -1;
+    const qsizetype next = found + before.size();
+    return next < qsizetype(at.size()) ? at[size_t(next)] : int(line.size());
 }
 
 void CTextView::ShowErrorAt(int32_t line, int column) {

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeView>
 #include "graphs.h"
@@ -749,7 +751,34 @@ private slots:
         auto* body = dlg.findChild<QLabel*>(QStringLiteral("text"));
         QVERIFY(body->height() >= body->heightForWidth(body->width()));
         snap(&dlg, QStringLiteral("error"));
-        run(*app, {[] {}});
+        // A model line longer than the screen is wide keeps its "^" under its character: the
+        // line is not wrapped or cut but scrolls sideways, and the box opens with the mark in view.
+        QString line;
+        for (int i = 1; i <= 16; ++i) line += QStringLiteral("X(K) + ");
+        line += QStringLiteral("X(K) >= 1 +* 2);");
+        const QString under(20 + line.size() - 5, QLatin1Char(' '));
+        const QString marked = QStringLiteral("Invalid input.  A syntax error has occurred.\n\n      4]  @FOR(N(K): ") +
+                               line + QLatin1Char('\n') + under + QLatin1Char('^');
+        bool wraps = true, scrolls = false, markShown = false, fits = false;
+        run(*app, {[&] {
+            CErrorMessageDlg wide(11, marked, app->mainFrame());
+            wide.show();
+            auto* shown = wide.findChild<QLabel*>(QStringLiteral("line"));
+            auto* prose = wide.findChild<QLabel*>(QStringLiteral("text"));
+            auto* scroll = wide.findChild<QScrollArea*>(QStringLiteral("lineScroll"));
+            wraps = !shown || shown->wordWrap() || !prose->text().startsWith(QLatin1String("Invalid input."));
+            scrolls = scroll && scroll->horizontalScrollBar()->maximum() > 0;
+            const int markX = shown ? shown->fontMetrics().horizontalAdvance(under) : -1;
+            const int shownFrom = scroll ? scroll->horizontalScrollBar()->value() : -1;
+            markShown = scroll && markX >= shownFrom && markX < shownFrom + scroll->viewport()->width() &&
+                        prose->visibleRegion().boundingRect().width() == prose->width();
+            fits = wide.frameGeometry().width() <= app->mainFrame()->screen()->availableGeometry().width();
+            snap(&wide, QStringLiteral("marked"));
+        }});
+        QVERIFY(!wraps);
+        QVERIFY(scrolls);
+        QVERIFY(markShown);
+        QVERIFY(fits);
     }
 
     // Flags are -X, -Xvalue or -X value (or /X... where it cannot be a path); an absolute
