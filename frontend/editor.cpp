@@ -50,6 +50,23 @@ enum : int32_t {
 enum RecordKind { RK_TYPING = 1, RK_BACKSPACE, RK_DELETE, RK_OTHER };
 QHash<const UndoRecord*, int>& recordKinds() { static QHash<const UndoRecord*, int> h; return h; }
 
+// keywordMark - the character that makes a word a keyword for the compiler: "INIT:" opens a
+// section, while INIT alone is a name like any other (an attribute may be called INIT, MAX or
+// DATA); a null character for the words that are keywords on their own.
+QChar keywordMark(const std::string& upper) {
+    for (const char* w : {"DATA", "INIT", "SETS", "MODEL"})
+        if (upper == w) return QLatin1Char(':');
+    if (upper == "MIN" || upper == "MAX") return QLatin1Char('=');
+    return QChar();
+}
+
+// markFollows - the mark stands after position at, past blanks and line ends (or none is needed).
+bool markFollows(const QString& text, int32_t at, QChar mark) {
+    if (mark.isNull()) return true;
+    while (at < text.size() && text[at].isSpace()) ++at;
+    return at < text.size() && text[at] == mark;
+}
+
 double nowSeconds() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
 
 QString plain(QString s) {
@@ -711,7 +728,7 @@ void CTextView::ColorRange(int32_t first, int32_t last) {
                 int32_t j = i + 1;
                 while (j < n && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_'))) ++j;
                 std::string word = text.mid(i, j - i).toLatin1().toStdString();
-                if (theApp && theApp->IsKeyword(word)) paint(i, j, kBlue);
+                if (theApp && theApp->IsKeyword(word) && markFollows(text, j, keywordMark(word))) paint(i, j, kBlue);
                 i = j;
             } else ++i;
             break;

@@ -270,6 +270,13 @@ private slots:
             {QStringLiteral("X = \"a!b\" + @abs(Y);"), {{5, kBlack}, {6, kBlack}, {12, kBlue}, {16, kBlack}}},
             {QStringLiteral("X = 'it''s'; ! open"), {{7, kBlack}, {13, kGreen}, {18, kGreen}}},
             {QStringLiteral("Xmax = MAXI + _max;"), {{1, kBlack}, {7, kBlack}, {14, kBlack}}},
+            // section words and MIN, MAX are keywords only with their ":" or "=": as names
+            // (an attribute INIT, DATA or MAX) they stay black
+            {QStringLiteral("SETS: N: INIT, DATA; ENDSETS INIT : X = 1; ENDINIT MAX = INIT(1) + MAX(2) + @MAX(3);"),
+             {{0, kBlue}, {9, kBlack}, {15, kBlack}, {21, kBlue}, {29, kBlue}, {43, kBlue}, {51, kBlue},
+              {57, kBlack}, {67, kBlack}, {76, kBlue}}},
+            {QStringLiteral("MODEL:\nX = 1;"), {{0, kBlue}, {4, kBlue}, {7, kBlack}}},
+            {QStringLiteral("MODEL:\nSETS: N /1..3/: INIT, DATA, X; ENDSETS"), {{0, kBlue}, {4, kBlue}}},
         };
         QList<QList<QColor>> table;
         run(*app, {[&] { QTest::keyClicks(app->activeTextView(), typed); },
