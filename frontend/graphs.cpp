@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
@@ -531,6 +532,9 @@ CSolutionGraphDlg::CSolutionGraphDlg(QWidget* parent) : QDialog(parent), upperBo
     nameBox_ = new QComboBox;
     nameBox_->setEditable(true);
     nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    // Names that start with what is typed are offered in a list, never written into the field:
+    // a name that begins another (DEM, DEMAND) could not be chosen otherwise.
+    nameBox_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     nameBox_->setMinimumWidth(220);
     nameLabel->setBuddy(nameBox_);
     nonzeros_ = new QCheckBox(QStringLiteral("&Nonzeros Only"));

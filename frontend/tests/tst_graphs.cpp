@@ -49,6 +49,10 @@ const char kYear[] =
     " M / JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC /: OTCOST;\r\n PM(P, M): MAKE;\r\nENDSETS\r\n"
     "MIN = @SUM(PM: MAKE) + @SUM(M: OTCOST);\r\n"
     "@FOR(PM(I, J): MAKE(I, J) >= I + J);\r\n@FOR(M(J): OTCOST(J) >= J);\r\n";
+// A row family DEM whose name begins the attribute DEMAND's.
+const char kDemand[] =
+    "SETS:\r\n P / A B /: DEMAND, X;\r\nENDSETS\r\nMIN = @SUM(P(I): X(I));\r\n"
+    "@FOR(P(I): [DEM] X(I) >= DEMAND(I));\r\nDATA:\r\n DEMAND = 3 4;\r\nENDDATA\r\n";
 // kBands - 200 variables, each row joining two neighbours.
 QByteArray bands() {
     return "SETS:\r\n R /1..200/: X;\r\nENDSETS\r\nMIN = @SUM(R: X);\r\n"
@@ -173,6 +177,35 @@ private slots:
         QCOMPARE(lower, -DBL_MAX);
         QCOMPARE(upper, DBL_MAX);
         QVERIFY(nameFocused);   // opened again, the dialog starts at the name
+    }
+
+    // A name typed that begins another (DEM, before DEMAND) stays as typed: the names that
+    // start with it are offered in a list, never written into the field; OK reports DEM's rows.
+    void solutionNameAsTyped() {
+        std::unique_ptr<CTAVROApp> app;
+        startPlan(app, kDemand);
+        QString typed, name, report;
+        run(*app, {[&] { solve(); },
+                   [&] {
+                       answer_ = [&](QDialog& d) {
+                           auto* s = qobject_cast<CSolutionGraphDlg*>(&d);
+                           if (!s) return int(QDialog::Accepted);
+                           s->show();
+                           QTest::keyClicks(s->nameBox()->lineEdit(), QStringLiteral("DEM"));
+                           typed = s->nameBox()->currentText();
+                           snap(s, QStringLiteral("typed"));
+                           s->accept();
+                           return s->result();
+                       };
+                       OnSolution(modelDoc());
+                       name = SolutionDialogOf(modelDoc()).name;
+                       report = app->activeTextView()->toPlainText();
+                       snap(app->mainFrame(), QStringLiteral("report"));
+                   }});
+        QCOMPARE(typed, QStringLiteral("DEM"));
+        QCOMPARE(name, QStringLiteral("DEM"));
+        QVERIFY2(report.contains(QStringLiteral("DEM( A)")) && !report.contains(QStringLiteral("DEMAND")), qPrintable(report));
+        QVERIFY(errors_.empty());
     }
 
     // Solution as a bar graph of MAKE opens "TAVRO Graph - plan" with one bar per value and the
