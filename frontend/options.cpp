@@ -603,6 +603,30 @@ void COptionsPage::changed() {
     if (quiet_ == 0 && inited_) OnFieldChange();
 }
 
+// AllowedText - what the field takes, by its parameter's bounds: the sentence that follows the
+// refusal of an invalid value.
+QString COptionsPage::AllowedText(const QWidget* c) const {
+    const OptField* f = nullptr;
+    for (const OptField& g : def_.fields)
+        if (control(g.id) == c) f = &g;
+    if (!f) return QString();
+    const CTAVROTolerances t = FreshTolerances();
+    QString range;
+    bool zero = false;                 // whether 0, which None stands for, is within the bounds
+    if (f->kind == OPT_REAL || f->kind == OPT_HURDLE) {
+        const float lo = TolRealLower(t, f->par), hi = TolRealUpper(t, f->par);
+        range = QStringLiteral("a number from %1 to %2").arg(fmtReal(lo), fmtReal(hi));
+        zero = f->kind == OPT_HURDLE || (lo <= 0.0f && hi >= 0.0f);
+    } else {
+        const int64_t lo = TolIntLower(t, f->par), hi = TolIntUpper(t, f->par);
+        range = QStringLiteral("a whole number from %1 to %2").arg(lo).arg(hi);
+        zero = lo <= 0 && hi >= 0;
+    }
+    if (f->kind == OPT_ATTEMPTS) return QStringLiteral("Allowed: Solver Decides, Off, or %1.").arg(range);
+    const bool none = f->kind == OPT_HURDLE || f->show != SHOW_NUMBER;
+    return QStringLiteral("Allowed: %1%2.").arg(range, none && zero ? QStringLiteral(", or None") : QString());
+}
+
 QWidget* COptionsPage::FindInvalidField() const {
     const CTAVROTolerances t = FreshTolerances();
     for (int32_t id : def_.checkOrder) {
@@ -788,7 +812,7 @@ bool COptionsPropertySheet::ApplyAllPages() {
         tabs_->setCurrentWidget(p);
         if (auto* e = qobject_cast<QLineEdit*>(bad)) e->selectAll();   // the caret ends up in view
         bad->setFocus();
-        ask(this, QMessageBox::Warning, kInvalid, QMessageBox::Ok);
+        ask(this, QMessageBox::Warning, kInvalid + QStringLiteral("\n\n") + p->AllowedText(bad), QMessageBox::Ok);
         return false;
     }
     return true;

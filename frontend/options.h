@@ -120,6 +120,7 @@ public:
     void UpdateDefaultState();
     void OnFieldChange();
     QWidget* FindInvalidField() const;
+    QString AllowedText(const QWidget* control) const;
     QWidget* ApplyToEngine();
     void StepSpinField(const OptField& f, int32_t delta);
 

@@ -125,24 +125,31 @@ private slots:
     }
 
     // Refused and accepted field texts: a refused one stops OK or Apply on its page with its
-    // text selected; nothing of it reaches the engine.
+    // text selected, and the box says what the field takes; nothing of it reaches the engine.
     void invalidFieldsStayOnPage() {
-        struct Case { int tab, id; const char* text; bool valid; };
+        struct Case { int tab, id; const char* text; const char* allowed; };   // allowed: null when valid
+        const char* const width = "a whole number from 64 to 200";
+        const char* const count = "a whole number from 0 to 2147483640, or None";
         const Case cases[] = {
-            {T_INTERFACE, 1086, "63", false}, {T_INTERFACE, 1086, "201", false},
-            {T_INTERFACE, 1086, "None", false}, {T_INTERFACE, 1070, "199", false},
-            {T_INTERFACE, 1076, "99", false}, {T_INTERFACE, 1172, "1e31", false},
-            {T_INTERFACE, 1172, "abc", false}, {T_INTERFACE, 1081, "12 ", false},
-            {T_INTERFACE, 1081, "  12", true}, {T_INTERFACE, 1081, "-3", false},
-            {T_GENERAL, 1082, "None", false}, {T_GENERAL, 1082, "0", false},
-            {T_GENERAL, 1071, "99999999999", false}, {T_GENERAL, 1071, "2147483641", false},
-            {T_GENERAL, 1071, "2147483640", true}, {T_GENERAL, 1202, "-1", false},
-            {T_NONLINEAR, 1074, "1.5", false}, {T_NONLINEAR, 1074, "1", true},
-            {T_NONLINEAR, 1084, "1", false}, {T_NONLINEAR, 1084, "None", false},
-            {T_INTEGER, 1085, "1.5", false}, {T_INTEGER, 1086, "1", true},
-            {T_INTEGER, 1075, "-1e29", true}, {T_PRESOLVER, 1186, "101", false},
-            {T_LINEAR, 1079, "none", true}, {T_GLOBAL, 1206, "-2", false},
-            {T_GLOBAL, 1206, "sOLVER dECIDES", true},
+            {T_INTERFACE, 1086, "63", width}, {T_INTERFACE, 1086, "201", width},
+            {T_INTERFACE, 1086, "None", width}, {T_INTERFACE, 1070, "199", "a whole number from 200 to 2147483640"},
+            {T_INTERFACE, 1076, "99", "a whole number from 100 to 2147483640"},
+            {T_INTERFACE, 1172, "1e31", "a number from 0 to 1e+30, or None"},
+            {T_INTERFACE, 1172, "abc", "a number from 0 to 1e+30, or None"}, {T_INTERFACE, 1081, "12 ", count},
+            {T_INTERFACE, 1081, "  12", nullptr}, {T_INTERFACE, 1081, "-3", count},
+            {T_GENERAL, 1082, "None", "a whole number from 1 to 2147483640"},
+            {T_GENERAL, 1082, "0", "a whole number from 1 to 2147483640"},
+            {T_GENERAL, 1071, "99999999999", count}, {T_GENERAL, 1071, "2147483641", count},
+            {T_GENERAL, 1071, "2147483640", nullptr}, {T_GENERAL, 1202, "-1", "a number from 0 to 1e+30"},
+            {T_NONLINEAR, 1074, "1.5", "a number from 0 to 1"}, {T_NONLINEAR, 1074, "1", nullptr},
+            {T_NONLINEAR, 1084, "1", "a whole number from 2 to 2147483640"},
+            {T_NONLINEAR, 1084, "None", "a whole number from 2 to 2147483640"},
+            {T_INTEGER, 1085, "1.5", "a number from 0 to 1, or None"}, {T_INTEGER, 1086, "1", nullptr},
+            {T_INTEGER, 1075, "-1e29", nullptr}, {T_INTEGER, 1075, "-2e30", "a number from -1e+30 to 1e+30, or None"},
+            {T_PRESOLVER, 1186, "101", "a whole number from 0 to 100"},
+            {T_LINEAR, 1079, "none", nullptr},
+            {T_GLOBAL, 1206, "-2", "Solver Decides, Off, or a whole number from 0 to 2147483640"},
+            {T_GLOBAL, 1206, "sOLVER dECIDES", nullptr},
         };
         bool ok = false;
         auto app = start({}, &ok);
@@ -159,10 +166,12 @@ private slots:
                     e->setText(QString::fromLatin1(c.text));
                     s.button(1)->click();
                     const bool closed = s.result() == QDialog::Accepted;
-                    const bool refused = boxes_ == QStringList{QStringLiteral("The selected field contains an invalid value.")};
-                    if (c.valid == refused || closed == !c.valid)
+                    const bool valid = c.allowed == nullptr;
+                    const bool refused = !valid && boxes_ == QStringList{QStringLiteral(
+                        "The selected field contains an invalid value.\n\nAllowed: %1.").arg(QLatin1String(c.allowed))};
+                    if (valid == refused || closed == !valid || (valid && !boxes_.isEmpty()))
                         failures << QStringLiteral("%1 %2 \"%3\"").arg(c.tab).arg(c.id).arg(c.text);
-                    if (!c.valid) {
+                    if (!valid) {
                         const CTAVROTolerances after = FreshTolerances();
                         if (s.tabs()->currentIndex() != c.tab || e->selectedText() != e->text() ||
                             std::memcmp(before.ivalue, after.ivalue, sizeof before.ivalue) != 0 ||
