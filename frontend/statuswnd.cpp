@@ -317,11 +317,17 @@ int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
     if (item > 0 && now_ - lastGenUpdate_ < interval_) return interrupt_;
     lastGenUpdate_ = now_;
     RunIdle();
+    // A negative item is shown at once; the generator sends some on its way too, so a model's
+    // counts are known only once the load has sent all of them, the model class (-8) last.
     const int32_t k = item < 0 ? -item : item;
-    if (item < 0 && k <= 7) modelCounts_[k - 1] = value;   // the load's counts of the model
+    if (item < 0 && k <= 7) loadCounts_[k - 1] = value;
+    if (item == -8) {
+        std::copy(std::begin(loadCounts_), std::end(loadCounts_), modelCounts_);
+        modelDone_ = true;
+        partialCounts_ = false;
+    }
     if (k >= 1 && k <= 7) {
-        if (item < 0) modelDone_ = true;
-        partialCounts_ = item > 0 && !modelDone_;
+        partialCounts_ = !modelDone_;
         if (!countsKnown_) {   // the others come back from the last count shown
             countsKnown_ = true;
             for (int i = 0; i < 7; ++i) showInt(SolverStatusCounters[i], counters_[i]);

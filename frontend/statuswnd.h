@@ -82,6 +82,7 @@ private:
     bool placing_ = false;              // the window is being put where it opens
     int32_t counters_[7] = {};          // variables, constraints, nonzeros, integers, NL nonzeros, NL rows, NL vars
     int32_t modelCounts_[7] = {};       // the same as the load of the generated model reported them
+    int32_t loadCounts_[7] = {};        // the counts sent at once, the model's when the class follows
     int32_t iterations_ = 0;
     int32_t state_ = 11;
     int32_t memory_ = 0;

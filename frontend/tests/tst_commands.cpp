@@ -654,6 +654,7 @@ private slots:
                        s->OnGeneratorStatus(1, 2);
                        s->OnGeneratorStatus(-1, 2);           // the finished model's counts
                        s->OnGeneratorStatus(-3, 5);
+                       s->OnGeneratorStatus(-8, 1);           // the load's last: the model class
                        s->EndOfRun();
                        good = QStringList{s->fieldText(129), s->fieldText(147)};
                    },

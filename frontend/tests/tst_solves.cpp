@@ -245,7 +245,7 @@ private slots:
             auto app = start({QStringLiteral("long.tvr")}, &ok);
             QVERIFY(ok);
             QPointer<CTextDoc> other, solving;
-            QString kept, question;
+            QString kept, question, counts;
             QStringList titles;
             bool closed = false, stayedOnNo = true, modifiedKept = false;
             auto closeNow = [&] {
@@ -291,6 +291,7 @@ private slots:
                            key(solving->view(), Qt::Key_S);
                        },
                        [&] {
+                           counts = StatusWindow()->fieldText(129);
                            closed = !solving || solving->closed();
                            titles = childTitles(*app);
                            kept = other->view()->toPlainText();
@@ -308,6 +309,9 @@ private slots:
             // the edited window was offered for saving (and not saved); the other one at Exit
             QCOMPARE(boxes_.filter(QStringLiteral("long.tvr")).size(), m % 2);
             stops << errors_[0].number;
+            // counts of a generation stopped on its way belong to no model, as after a failed compile
+            if (errors_[0].number == 95) QVERIFY2(counts.toInt() > 1000, qPrintable(counts));
+            else QCOMPARE(counts, QStringLiteral(". . ."));
         }
         QCOMPARE(stops.mid(7), (QList<int>{95, 95, 95}));   // the solver's own stops
     }
