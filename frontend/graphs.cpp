@@ -496,16 +496,12 @@ void CGraphicDoc::UpdateTitle() {
 }
 
 void CGraphicDoc::FollowTitleOf(CTextDoc* source) {
-    auto follow = [this, source = QPointer<CTextDoc>(source)] {
-        if (!source) return;
-        baseTitle = source->baseTitle();
-        number = 1;
+    FollowTitle(this, source, frame, [this](const QString& base, int32_t n) {
+        baseTitle = base;
+        number = n;
         UpdateTitle();
-        number = FreeTitleNumber(title, frame);
-        UpdateTitle();
-    };
-    follow();
-    if (source) connect(source, &CTextDoc::baseTitleChanged, this, follow);
+        return title;
+    });
 }
 
 CChildFrameGraph::CChildFrameGraph(CGraphicDoc* doc) : doc_(doc) {

@@ -155,18 +155,25 @@ void CTextDoc::UpdateTitle() {
     if (baseTitle_ != before) emit baseTitleChanged();
 }
 
-void CTextDoc::FollowTitleOf(CTextDoc* source) {
-    source_ = source;
-    auto follow = [this] {
-        if (!source_) return;
-        baseTitle_ = source_->baseTitle();
-        number_ = 1;
-        UpdateTitle();
-        number_ = FreeTitleNumber(title_, frame_);
-        UpdateTitle();
+void FollowTitle(QObject* follower, CTextDoc* source, const QWidget* frame,
+                 const std::function<QString(const QString&, int32_t)>& retitle) {
+    auto follow = [source = QPointer<CTextDoc>(source), frame, retitle] {
+        if (!source) return;
+        const QString title = retitle(source->baseTitle(), 1);
+        retitle(source->baseTitle(), FreeTitleNumber(title, frame));
     };
     follow();
-    if (source) connect(source, &CTextDoc::baseTitleChanged, this, follow);
+    if (source) QObject::connect(source, &CTextDoc::baseTitleChanged, follower, follow);
+}
+
+void CTextDoc::FollowTitleOf(CTextDoc* source) {
+    source_ = source;
+    FollowTitle(this, source, frame_, [this](const QString& base, int32_t number) {
+        baseTitle_ = base;
+        number_ = number;
+        UpdateTitle();
+        return title_;
+    });
 }
 
 bool CTextDoc::IsModified() const { return view_ && view_->document()->isModified(); }

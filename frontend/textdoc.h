@@ -12,9 +12,11 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <cstdint>
 
+class CTextDoc;
 class CTextView;
 class QPrinter;
 class CChildFrame;
@@ -39,6 +41,11 @@ void NormaliseTextLineEnds(QByteArray& text);
 // makes "title (n)" no other child's; NumberedTitle writes it.
 int32_t FreeTitleNumber(const QString& title, const QWidget* self);
 QString NumberedTitle(const QString& title, int32_t number);
+// FollowTitle - a report or graph window titled after a model window: retitle(base, number)
+// gives it the model's base title and a number (1 for none) and returns its title, now and
+// whenever the model window is given another name; the number makes the title no other's.
+void FollowTitle(QObject* follower, CTextDoc* source, const QWidget* frame,
+                 const std::function<QString(const QString&, int32_t)>& retitle);
 
 class CTextDoc : public QObject {
     Q_OBJECT
