@@ -489,6 +489,8 @@ void CChildFrame::closeEvent(QCloseEvent* e) {
     if (!doc_->SaveModified()) { e->ignore(); return; }
     doc_->MarkClosed();
     if (theApp) theApp->forgetDocument(doc_);
-    doc_->deleteLater();
+    // The document goes with the window, after the view that reads it: a deferred delete of
+    // its own could come first, and the view would meet a document that is gone.
+    doc_->setParent(this);
     QMdiSubWindow::closeEvent(e);
 }
