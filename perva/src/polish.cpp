@@ -418,13 +418,13 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   for (int j = 0; j < n; ++j) objSize += std::fabs(was.g[j]) * s.col[j];
   if (m.sense * (f - f0) > optTol * objSize) return false;
   // the bounds' multipliers those of the set and of the free columns the steps put on a bound,
-  // at every digit: the check leaves out the ones worth little at its tolerance
+  // at every digit: the check leaves out the ones worth little at its tolerance (a bound that
+  // holds a slope without bound keeps the check's, which stands for none)
   const std::vector<double> red = sl.red(c.lam);
-  c.zl.assign(n, 0.0);
-  c.zu.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    if (h.col[j] < 0 || c.x[j] == m.lb[j]) c.zl[j] = std::max(red[j], 0.0);
-    if (h.col[j] > 0 || c.x[j] == m.ub[j]) c.zu[j] = std::max(-red[j], 0.0);
+    if (c.zl[j] == PV_INFINITY || c.zu[j] == PV_INFINITY) continue;
+    c.zl[j] = h.col[j] < 0 || c.x[j] == m.lb[j] ? std::max(red[j], 0.0) : 0.0;
+    c.zu[j] = h.col[j] > 0 || c.x[j] == m.ub[j] ? std::max(-red[j], 0.0) : 0.0;
   }
   solved = std::move(c);
   return true;
