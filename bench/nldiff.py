@@ -22,7 +22,8 @@ Families:
     slope has no bound there, in the objective and at times in a linear row (active or not),
     at times with the bound written as a row of its own; such a column enters every term and
     row only where a move into its box worsens them, so x* stays the optimum of a model no
-    longer convex (at most 27 columns). Checked as the convex family, and each held column's
+    longer convex (at most 27 columns). Checked as the convex family (but a global search may
+    end at its time limit with the optimum as a local one), and each held column's
     reduced cost must be printed as 1E30 of its bound's side (0.1000000E+31 on a lower bound,
     -0.1000000E+31 on an upper one), or where a row holds it, that row's dual price as -1E30
     and its reduced cost as 0.
@@ -435,7 +436,10 @@ def convex_model(rng, n, steep, index, family):
 def check_convex(m, res):
     """check_convex - why our answer to a convex model is wrong, or None."""
     st, want = res["status"], m.answer
-    if st != "optimal" or (m.glob and not res["global"]):
+    # (a model no longer convex may leave the global search at its time limit with the local
+    # optimum, which must then be the optimum)
+    proven = res["global"] or (want.get("held") and res["limit"])
+    if st != "optimal" or (m.glob and not proven):
         return "status %s%s" % (st, " (Local optimal under GLOBAL)" if st == "optimal" else "")
     obj, cols, rows = report(res["text"])
     if obj is None:

@@ -1222,7 +1222,7 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 // multipliers without bound) replaces r. False where no column lies so, or where no optimum
 // so found passes (or a solve was stopped: r then says so).
 bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
-               int location) {
+               int location, int ownCap = kOwnIterCap, bool ownBounds = true) {
   if (!r.havePoint || (int)r.x.size() != m.n || m.n >= kLargeNlp) return false;
   std::vector<double> y = r.x, xl(m.n), xu(m.n);
   std::vector<char> held(m.n, 0), more;
@@ -1249,7 +1249,7 @@ bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point d
       Restore back{m, lb, ub};
       for (int j = 0; j < m.n; ++j)
         if (held[j]) m.lb[j] = m.ub[j] = y[j];
-      runLocal(m, rows, y, t, deadline, location);
+      runLocal(m, rows, y, t, deadline, location, ownCap, ownBounds);
     }
     t.size = r.size;
     iter += t.iter;
@@ -1539,6 +1539,9 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
                 Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
   runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+  // an end near bounds where slopes grow without bound, solved again with those columns on them
+  if (!isOptimum(r) && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED)
+    steepHeld(m, rows, r, deadline, location, kSampleIterCap, false);
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;
@@ -1548,7 +1551,7 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
   out.zu = r.zu;
   out.lam = r.lam;
   out.f = r.f;
-  out.optimum = isOptimum(r);
+  out.optimum = isOptimum(r) || r.certified;
   return true;
 }
 
@@ -1830,8 +1833,13 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
-    runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
+    const int cap = s == 0 ? kOwnIterCap : kSampleIterCap;
+    runLocal(m, rows, x0, r, deadline, location, cap);
     r.certified = mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r));
+    // an end near bounds where slopes grow without bound, solved again with those columns on them
+    if (!r.certified && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED &&
+        r.ret != Ipopt::OUT_OF_MEMORY && !(r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap))
+      steepHeld(m, rows, r, deadline, location, cap);
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;
@@ -1874,12 +1882,6 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
       top = grade(m, rows, best, false);
     }
   }
-  // an end near bounds where slopes grow without bound, solved again with those columns on them
-  if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
-      best.ret != Ipopt::OUT_OF_MEMORY && steepHeld(m, rows, best, deadline, location))
-    top = grade(m, rows, best);
-  stopped = stopped || best.stop;
-  timed = timed || best.timeHit;
   if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
       best.ret != Ipopt::OUT_OF_MEMORY)
     pointOutcome(m, rows, best, top, sure, bestStart, deadline, location);
