@@ -1216,11 +1216,12 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 // steepHeld - for a solve that ended at no optimum near bounds where a slope grows without
 // bound (X^0.5 at 0): the interior-point method cannot finish there, its steps held off the
 // bound by a slope that no barrier balances. The solve again from its end r with the columns
-// within 1e-2 of their units of such a bound (or a row of one column) fixed on it, and again
-// from that solve's end with those it brings near one held too, for a few rounds; the first
-// optimum so found that passes the check on the model as it stands (those bounds' and rows'
-// multipliers without bound) replaces r. False where no column lies so, or where no optimum
-// so found passes (or a solve was stopped: r then says so).
+// near such a bound (or a row of one column) fixed on it, near meaning within 1e-2 of their
+// units, else within ten times that, and so on up to their units; and again from that solve's
+// end with those it brings near one held too, for a few rounds. The first optimum so found
+// that passes the check on the model as it stands (those bounds' and rows' multipliers without
+// bound) replaces r. False where no column lies so, or where no optimum so found passes (or a
+// solve was stopped: r then says so).
 bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
                int location, int ownCap = kOwnIterCap, bool ownBounds = true) {
   if (!r.havePoint || (int)r.x.size() != m.n || m.n >= kLargeNlp) return false;
@@ -1232,17 +1233,20 @@ bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point d
   int iter = r.iter;
   for (int round = 0; round < 4; ++round) {
     // the columns near a bound, moved onto it: those whose slopes there are not finite are held
-    std::vector<double> at = y;
-    for (int j = 0; j < m.n; ++j) {
-      const double lo = xl[j], up = xu[j];
-      if (held[j]) continue;
-      if (lo > -PV_INFINITY && y[j] - lo <= 1e-2 * std::max(1.0, std::fabs(lo))) at[j] = lo;
-      else if (up < PV_INFINITY && up - y[j] <= 1e-2 * std::max(1.0, std::fabs(up))) at[j] = up;
-    }
-    steepOnBounds(m, rows, at, more);
     bool added = false;
-    for (int j = 0; j < m.n; ++j)
-      if (more[j] && !held[j]) held[j] = 1, y[j] = at[j], added = true;
+    for (double near : {1e-2, 1e-1, 1.0}) {
+      if (added) break;
+      std::vector<double> at = y;
+      for (int j = 0; j < m.n; ++j) {
+        const double lo = xl[j], up = xu[j];
+        if (held[j]) continue;
+        if (lo > -PV_INFINITY && y[j] - lo <= near * std::max(1.0, std::fabs(lo))) at[j] = lo;
+        else if (up < PV_INFINITY && up - y[j] <= near * std::max(1.0, std::fabs(up))) at[j] = up;
+      }
+      steepOnBounds(m, rows, at, more);
+      for (int j = 0; j < m.n; ++j)
+        if (more[j] && !held[j]) held[j] = 1, y[j] = at[j], added = true;
+    }
     if (!added) return false;
     LocalResult t;
     {
