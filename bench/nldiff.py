@@ -446,6 +446,11 @@ def check_convex(m, res):
         return "no objective printed"
     x = want["x"]
     size = terms_size(m.obj, x)
+    # (a search cut short by its time limit may print its best point without duals, which is
+    # then held to the objective only, to the search's tolerance)
+    if not res["global"] and res["limit"] and "A dual solution does not exist" in res["text"]:
+        return "objective %s, optimum %.10g" % (obj, want["objective"]) \
+            if off(obj, want["objective"], 1e-6 * size) else None
     if off(obj, want["objective"], 1e-7 * size):
         return "objective %s, optimum %.10g" % (obj, want["objective"])
     n = len(x)
@@ -832,14 +837,21 @@ def kkt_fault(m, res):
     return None
 
 
+def bare_values(text):
+    """bare_values - the values of a report printed without duals, as texts by name."""
+    vals = {}
+    for line in text.splitlines():
+        w = line.split()
+        if len(w) == 2 and w[0][:1].isalpha() and w[0] != "Variable":
+            vals[w[0]] = w[1]
+    return vals
+
+
 def feasible_fault(m, res):
     """feasible_fault - for a report printed without duals: why the point breaks its bounds or
     rows or gives another objective, or None."""
-    vals, names = {}, {difftest.name(i) for i in range(len(m.lo))}
-    for line in res["text"].splitlines():
-        w = line.split()
-        if len(w) == 2 and w[0] in names:
-            vals[w[0]] = w[1]
+    names = {difftest.name(i) for i in range(len(m.lo))}
+    vals = {k: v for k, v in bare_values(res["text"]).items() if k in names}
     if set(vals) != names or res["objective"] is None:
         return "no point printed"
     x = [printed(vals[difftest.name(i)])[0] for i in range(len(m.lo))]

@@ -1322,17 +1322,6 @@ void pointOutcome(pvModelRec& m, NlpRows& rows, LocalResult& best, Graded& top,
     top = grade(m, rows, best);
     return;
   }
-  // the best start's own end, moved onto the rows and bounds that hold it: a solve ends short
-  // of a bound where a slope grows without bound (X^0.5 at 0), unable to finish there
-  if (feasibleEnd && top.outcome == FEASIBLE && m.n < kLargeNlp) {
-    LocalResult end = best;
-    if (polishPoint(m, rows, end) && !rows.value(m.m, end.x.data(), &end.f)) {
-      end.certified = true;
-      best = std::move(end);
-      top = grade(m, rows, best);
-      return;
-    }
-  }
   if (!feasibleEnd || top.outcome == UNBOUNDED) {
     LocalResult again;
     runLocal(m, rows, p, again, deadline, location);
@@ -1542,10 +1531,22 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
                 Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
-  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
-  // an end near bounds where slopes grow without bound, solved again with those columns on them
-  if (!isOptimum(r) && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED)
-    steepHeld(m, rows, r, deadline, location, kSampleIterCap, false);
+  // a start on bounds where slopes grow without bound (an incumbent of the global search) is
+  // solved with those columns held there first; an end near such bounds, again so
+  std::vector<char> steep;
+  if (steepOnBounds(m, rows, x0, steep)) {
+    r.x = x0;
+    r.havePoint = true;
+    if (!steepHeld(m, rows, r, deadline, location, kSampleIterCap, false)) r.havePoint = false;
+  }
+  if (!r.certified && !r.stop && !r.timeHit) {
+    const int iter = r.iter;
+    r = LocalResult();
+    runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+    r.iter += iter;
+    if (!isOptimum(r) && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED)
+      steepHeld(m, rows, r, deadline, location, kSampleIterCap, false);
+  }
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;

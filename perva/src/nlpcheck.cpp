@@ -471,6 +471,52 @@ std::vector<int> steepSides(const pvModelRec& m, const Slopes& sl, std::vector<d
 }
 
 
+// boundlessHeld - for each column that steepSides finds pushed one way without bound (steep),
+// the bound or the linear row of its column alone (holds: the rows at equality) that holds it
+// against that push: its multiplier (zl, zu, or the row's in lam) set to PV_INFINITY of its
+// side. False where a column has none, or its way cannot be told.
+bool boundlessHeld(pvModelRec& m, const std::vector<double>& x, const std::vector<int>& steep,
+                   const std::vector<char>& holds, std::vector<double>& zl,
+                   std::vector<double>& zu, std::vector<double>& lam) {
+  BoundRows taken;
+  for (int j = 0; j < m.n; ++j) {
+    if (steep[j] == 0) continue;
+    const bool fixed = m.lb[j] == m.ub[j];
+    if (steep[j] == 1 && (fixed || x[j] == m.lb[j])) {
+      zl[j] = PV_INFINITY;
+      continue;
+    }
+    if (steep[j] == -1 && (fixed || x[j] == m.ub[j])) {
+      zu[j] = PV_INFINITY;
+      continue;
+    }
+    if (steep[j] == 2) return false;
+    if (taken.low.empty()) {
+      std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
+      nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data(), &taken);
+    }
+    const int i = steep[j] == 1 ? taken.low[j] : taken.up[j];
+    const bool alone = i >= 0 && std::none_of(taken.fixed.begin(), taken.fixed.end(),
+                                              [i](const BoundRows::Fixed& f) { return f.row == i; });
+    if (!alone || !holds[i]) return false;
+    lam[i] = -steep[j] * (taken.coef[i] > 0 ? 1 : -1) * PV_INFINITY;
+  }
+  return true;
+}
+
+// termsOver - the size of the objective's terms over the columns' sizes u: its slopes g times
+// u, and its second derivatives hv (at hr, hc) times u in both columns, or times the distance
+// over which a column's curvature holds where curveReach found one (held).
+double termsOver(const std::vector<double>& u, const std::vector<double>& g,
+                 const std::vector<int>& hr, const std::vector<int>& hc,
+                 const std::vector<double>& hv, const std::vector<double>& held) {
+  auto over = [&](int j) { return held[j] >= 0 ? held[j] : u[j]; };
+  double t = 0;
+  for (size_t j = 0; j < g.size(); ++j) t += std::fabs(u[j] * g[j]);
+  for (size_t k = 0; k < hv.size(); ++k) t += std::fabs(hv[k] * over(hr[k]) * over(hc[k]));
+  return t;
+}
+
 // curveReach - per column, the distance over which its objective's second derivative (hv at
 // x, in the pattern hr, hc) describes it where that is far shorter than its reach s: the slope
 // g over the second derivative, for a column whose second derivative changes by half or more
@@ -644,29 +690,7 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   // none. Everywhere else the point is none; the checks below take such slopes as 0.
   const std::vector<int> steep = steepSides(m, sl, lam, holds);
   std::vector<double> zl(n, 0.0), zu(n, 0.0);
-  BoundRows taken;
-  for (int j = 0; j < n; ++j) {
-    if (steep[j] == 0) continue;
-    const bool fixed = m.lb[j] == m.ub[j];
-    if (steep[j] == 1 && (fixed || x[j] == m.lb[j])) {
-      zl[j] = PV_INFINITY;
-      continue;
-    }
-    if (steep[j] == -1 && (fixed || x[j] == m.ub[j])) {
-      zu[j] = PV_INFINITY;
-      continue;
-    }
-    if (steep[j] == 2) return false;
-    if (taken.low.empty()) {
-      std::vector<double> xl(n), xu(n), gl(M), gu(M);
-      nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data(), &taken);
-    }
-    const int i = steep[j] == 1 ? taken.low[j] : taken.up[j];
-    const bool alone = i >= 0 && std::none_of(taken.fixed.begin(), taken.fixed.end(),
-                                              [i](const BoundRows::Fixed& f) { return f.row == i; });
-    if (!alone || !holds[i]) return false;
-    lam[i] = -steep[j] * (taken.coef[i] > 0 ? 1 : -1) * PV_INFINITY;
-  }
+  if (!boundlessHeld(m, x, steep, holds, zl, zu, lam)) return false;
   for (double& e : g)
     if (!std::isfinite(e)) e = 0;
   for (double& e : jac)
@@ -687,22 +711,13 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   finiteCurves(hv);
   for (int j = 0; j < n; ++j)
     known[j] = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
-  double size = 0, reach = 0, sized = 0;  // sized: the reach of the sizes the data give
-  for (int j = 0; j < n; ++j) {
-    size += std::fabs(x[j] * g[j]);
-    reach += s[j] * std::fabs(g[j]);
-    sized += known[j] * std::fabs(g[j]);
-  }
   // (a column's second derivatives measured over the distance they hold where that is short:
   // curveReach)
   const std::vector<double> held = curveReach(m, rows, x, g, s, hr, hc, hv);
   auto over = [&held](int j, double v) { return held[j] >= 0 ? held[j] : v; };
-  for (int k = 0; k < nnzH; ++k) {
-    const int a = hr[k], b = hc[k];
-    size += std::fabs(hv[k] * over(a, x[a]) * over(b, x[b]));
-    reach += std::fabs(hv[k]) * over(a, s[a]) * over(b, s[b]);
-    sized += std::fabs(hv[k]) * over(a, known[a]) * over(b, known[b]);
-  }
+  // sized: the reach of the sizes the data give
+  const double size = termsOver(x, g, hr, hc, hv, held), reach = termsOver(s, g, hr, hc, hv, held),
+               sized = termsOver(known, g, hr, hc, hv, held);
   // each column's balance: the sizes of the terms it sums (the objective's slope, in its
   // second derivatives' terms too, and the rows' multiplied slopes), which bound its rounding
   std::vector<double> balance(n), curve(n, 0.0);
