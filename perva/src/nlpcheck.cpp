@@ -505,14 +505,15 @@ bool boundlessHeld(pvModelRec& m, const std::vector<double>& x, const std::vecto
 }
 
 // termsOver - the size of the objective's terms over the columns' sizes u: its slopes g times
-// u, and its second derivatives hv (at hr, hc) times u in both columns, or times the distance
-// over which a column's curvature holds where curveReach found one (held).
+// u, and its second derivatives hv (at hr, hc) times u in both columns, a column's size taken
+// as the distance over which its curvature holds where curveReach found one (held): near the
+// end of its domain a power's slope and curvature grow without bound, its size does not.
 double termsOver(const std::vector<double>& u, const std::vector<double>& g,
                  const std::vector<int>& hr, const std::vector<int>& hc,
                  const std::vector<double>& hv, const std::vector<double>& held) {
   auto over = [&](int j) { return held[j] >= 0 ? held[j] : u[j]; };
   double t = 0;
-  for (size_t j = 0; j < g.size(); ++j) t += std::fabs(u[j] * g[j]);
+  for (size_t j = 0; j < g.size(); ++j) t += std::fabs(over((int)j) * g[j]);
   for (size_t k = 0; k < hv.size(); ++k) t += std::fabs(hv[k] * over(hr[k]) * over(hc[k]));
   return t;
 }
@@ -520,9 +521,9 @@ double termsOver(const std::vector<double>& u, const std::vector<double>& g,
 // curveReach - per column, the distance over which its objective's second derivative (hv at
 // x, in the pattern hr, hc) describes it where that is far shorter than its reach s: the slope
 // g over the second derivative, for a column whose second derivative changes by half or more
-// a step of that distance away on either side, or has no value there (a power below 2 a little
-// off the end of its domain, (X - a)^0.5 at a + 1E-5, curves without bound toward it); -1
-// elsewhere. Such a curvature measures nothing of the objective's size beyond that distance.
+// a step of that distance away on a side (a power below 2 a little off the end of its domain,
+// (X - a)^0.5 at a + 1E-5, curves without bound toward it); -1 elsewhere. Such a curvature
+// measures nothing of the objective's size beyond that distance.
 std::vector<double> curveReach(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
                                const std::vector<double>& g, const std::vector<double>& s,
                                const std::vector<int>& hr, const std::vector<int>& hc,
@@ -537,20 +538,24 @@ std::vector<double> curveReach(pvModelRec& m, NlpRows& rows, const std::vector<d
     if (l > 0 && l < 1e-2 * std::max(std::fabs(x[j]), s[j])) ask.push_back(j);
   }
   if (ask.empty()) return len;
+  // (a side where the second derivatives have no value for all the steps together tells
+  // nothing of one column's; where neither side has one, each column counts as changed)
   std::vector<char> changed(n, 0);
   std::vector<double> y, none(m.m, 0.0), hy(hv.size()), dy(n);
+  bool told = false;
   for (int side : {-1, 1}) {
     y = x;
     for (int j : ask) y[j] += side * std::fabs(g[j] / diag[j]);
-    const bool ok = rows.hessian(y.data(), m.sense, none.data(), hy.data()) == 0;
+    if (rows.hessian(y.data(), m.sense, none.data(), hy.data()) != 0) continue;
+    told = true;
     std::fill(dy.begin(), dy.end(), 0.0);
-    for (size_t k = 0; k < hy.size() && ok; ++k)
+    for (size_t k = 0; k < hy.size(); ++k)
       if (hr[k] == hc[k]) dy[hr[k]] += hy[k];
     for (int j : ask)
-      if (!ok || !(std::fabs(dy[j] - diag[j]) <= 0.5 * std::fabs(diag[j]))) changed[j] = 1;
+      if (!(std::fabs(dy[j] - diag[j]) <= 0.5 * std::fabs(diag[j]))) changed[j] = 1;
   }
   for (int j : ask)
-    if (changed[j]) len[j] = std::fabs(g[j] / diag[j]);
+    if (changed[j] || !told) len[j] = std::fabs(g[j] / diag[j]);
   return len;
 }
 }  // namespace
