@@ -1231,7 +1231,7 @@ bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point d
   columnBounds(m, xl.data(), xu.data(), taken);
   const std::vector<double> lb = m.lb, ub = m.ub;
   int iter = r.iter;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     // the columns near a bound, moved onto it: those whose slopes there are not finite are held
     bool added = false;
     for (double near : {1e-2, 1e-1, 1.0}) {
