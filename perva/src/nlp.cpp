@@ -535,7 +535,10 @@ class Problem : public Ipopt::TNLP {
       }
       for (int i = 0; i < mm; ++i) r_.lam[i] /= sc_.row[i];
     }
-    r_.f = m_.sense * f / scale_;
+    // the objective as the model works it out at the point: a solve that ends on a number
+    // that is none (a slope without bound at a bound) hands over 0 for it
+    double fx;
+    r_.f = rows_.value(m_.m, r_.x.data(), &fx) == 0 && std::isfinite(fx) ? fx : m_.sense * f / scale_;
     r_.havePoint = true;
     fixedMultipliers(r_.x.data());
     if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
@@ -1158,6 +1161,17 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
+// Restore - the model's own bounds (lb, ub) put back however a solve within others ends.
+struct Restore {
+  pvModelRec& m;
+  const std::vector<double>& lb;
+  const std::vector<double>& ub;
+  ~Restore() {
+    m.lb = lb;
+    m.ub = ub;
+  }
+};
+
 // boxedOptimum - for a solve that ran off without a ray that holds: the solve again from p with
 // each infinite bound replaced by a side of a box about p, B times the column's unit (the
 // largest of 1, its value at p and its size) away, for B = 10, 100, 1000 and 10000 in turn.
@@ -1173,16 +1187,6 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   bool open = false;
   for (int j = 0; j < m.n; ++j) open = open || !(lb[j] > -PV_INFINITY) || !(ub[j] < PV_INFINITY);
   if (!open || (int)p.size() != m.n) return false;
-  // the model's own bounds come back however the solve ends
-  struct Restore {
-    pvModelRec& m;
-    const std::vector<double>& lb;
-    const std::vector<double>& ub;
-    ~Restore() {
-      m.lb = lb;
-      m.ub = ub;
-    }
-  };
   for (double box : {1e1, 1e2, 1e3, 1e4}) {
     LocalResult t;
     {
@@ -1205,6 +1209,69 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
       r = std::move(t);
       return true;
     }
+  }
+  return false;
+}
+
+// steepHeld - for a solve that ended at no optimum near bounds where a slope grows without
+// bound (X^0.5 at 0): the interior-point method cannot finish there, its steps held off the
+// bound by a slope that no barrier balances. The solve again from its end r with the columns
+// near such a bound (or a row of one column) fixed on it, near meaning within 1e-2 of their
+// units, else within ten times that, and so on up to their units; and again from that solve's
+// end with those it brings near one held too, for a few rounds. The first optimum so found
+// that passes the check on the model as it stands (those bounds' and rows' multipliers without
+// bound) replaces r. False where no column lies so, or where no optimum so found passes (or a
+// solve was stopped: r then says so).
+bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
+               int location, int ownCap = kOwnIterCap, bool ownBounds = true) {
+  if (!r.havePoint || (int)r.x.size() != m.n || m.n >= kLargeNlp) return false;
+  std::vector<double> y = r.x, xl(m.n), xu(m.n);
+  std::vector<char> held(m.n, 0), more;
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  const std::vector<double> lb = m.lb, ub = m.ub;
+  int iter = r.iter;
+  for (int round = 0; round < 8; ++round) {
+    // the columns near a bound, moved onto it: those whose slopes there are not finite are held
+    bool added = false;
+    for (double near : {1e-2, 1e-1, 1.0}) {
+      if (added) break;
+      std::vector<double> at = y;
+      for (int j = 0; j < m.n; ++j) {
+        const double lo = xl[j], up = xu[j];
+        if (held[j]) continue;
+        if (lo > -PV_INFINITY && y[j] - lo <= near * std::max(1.0, std::fabs(lo))) at[j] = lo;
+        else if (up < PV_INFINITY && up - y[j] <= near * std::max(1.0, std::fabs(up))) at[j] = up;
+      }
+      steepOnBounds(m, rows, at, more);
+      for (int j = 0; j < m.n; ++j)
+        if (more[j] && !held[j]) held[j] = 1, y[j] = at[j], added = true;
+    }
+    if (!added) return false;
+    LocalResult t;
+    {
+      Restore back{m, lb, ub};
+      for (int j = 0; j < m.n; ++j)
+        if (held[j]) m.lb[j] = m.ub[j] = y[j];
+      runLocal(m, rows, y, t, deadline, location, ownCap, ownBounds);
+    }
+    t.size = r.size;
+    iter += t.iter;
+    if (t.stop || t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED) {
+      r.stop = t.stop;
+      r.timeHit = t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED;
+      r.iter = iter;
+      return false;
+    }
+    if (!t.havePoint) return false;
+    if (mayBeOptimum(t) && (kktHolds(m, rows, t) || polishPoint(m, rows, t)) &&
+        !rows.value(m.m, t.x.data(), &t.f)) {
+      t.iter = iter;
+      t.certified = true;
+      r = std::move(t);
+      return true;
+    }
+    y = t.x;
   }
   return false;
 }
@@ -1464,7 +1531,22 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
                 Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
-  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+  // a start on bounds where slopes grow without bound (an incumbent of the global search) is
+  // solved with those columns held there first; an end near such bounds, again so
+  std::vector<char> steep;
+  if (steepOnBounds(m, rows, x0, steep)) {
+    r.x = x0;
+    r.havePoint = true;
+    if (!steepHeld(m, rows, r, deadline, location, kSampleIterCap, false)) r.havePoint = false;
+  }
+  if (!r.certified && !r.stop && !r.timeHit) {
+    const int iter = r.iter;
+    r = LocalResult();
+    runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+    r.iter += iter;
+    if (!isOptimum(r) && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED)
+      steepHeld(m, rows, r, deadline, location, kSampleIterCap, false);
+  }
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;
@@ -1474,7 +1556,7 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
   out.zu = r.zu;
   out.lam = r.lam;
   out.f = r.f;
-  out.optimum = isOptimum(r);
+  out.optimum = isOptimum(r) || r.certified;
   return true;
 }
 
@@ -1756,8 +1838,13 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
-    runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
+    const int cap = s == 0 ? kOwnIterCap : kSampleIterCap;
+    runLocal(m, rows, x0, r, deadline, location, cap);
     r.certified = mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r));
+    // an end near bounds where slopes grow without bound, solved again with those columns on them
+    if (!r.certified && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED &&
+        r.ret != Ipopt::OUT_OF_MEMORY && !(r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap))
+      steepHeld(m, rows, r, deadline, location, cap);
     ++made;
     Graded g = grade(m, rows, r);
     stopped = r.stop;
