@@ -29,6 +29,8 @@ void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n) {
 // 195 itself is being written is dropped, so a failing file unit cannot make it repeat without
 // end. A message that tells of a failed write marks the run as failed (RUNERR).
 TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     static constexpr int32_t writes[] = {MSG_SHEET_WRITE, MSG_PARAM_WRITE, MSG_OUTPUT_INCOMPLETE, MSG_TEXT_OUTPUT,
                                          MSG_DIVERT_OPEN, MSG_POINTER_OUTPUT, MSG_WRITE_FAILED};
     if (std::find(std::begin(writes), std::end(writes), n) != std::end(writes)) ctx.RUNERR = 1;

@@ -154,5 +154,5 @@ int main(int argc, char** argv) {
     int32_t mode = 888;
     const int32_t ok = TAVRO(ctx, mode);
     std::fflush(stdout);
-    return ok == 1 && !input.refused && ctx.RUNERR == 0 ? 0 : 1;
+    return ok == 1 && !hostline::failed(input) && ctx.RUNERR == 0 ? 0 : 1;
 }
