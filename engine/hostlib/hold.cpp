@@ -20,14 +20,16 @@ thread_local bool refusing = false;                // the refusal's message is b
 
 int32_t ENGHOLD(TVRTYPE& ctx) {
     if (depth > 0) {
-        if (record != &ctx && !refusing) {
-            refusing = true;
-            if (INITED(ctx)) errmsh(nullptr, ctx, MSG_ENGINE_BUSY);
-            refusing = false;
-            return 0;
+        if (record == &ctx) {
+            ++depth;
+            return 1;
         }
-        ++depth;
-        return 1;
+        if (!refusing && INITED(ctx)) {   // the message's own SIGERROR may call again: refused quietly
+            refusing = true;
+            errmsh(nullptr, ctx, MSG_ENGINE_BUSY);
+            refusing = false;
+        }
+        return 0;
     }
     {
         std::unique_lock<std::mutex> lock(guard);
