@@ -558,6 +558,13 @@ constexpr Item MSGTAB[] = {
         fr(" global solver simultaneously enabled.  Linearization"),
         fr(" will be temporarily disabled."),
     msg(MSG_RUN_STOPPED, END2), fr(" The run was asked to stop by a signal and ends here:"), fr(), txt(8),
+    msg(MSG_HOST_LINE_LENGTH, END2),
+        fr(" The calling program handed over a command line whose length"),
+        fr(" is outside 0 to 202: the line is refused, and the session"),
+        fr(" ends here. The length:"), ii(1, 0),
+    msg(MSG_ENGINE_BUSY, END2),
+        fr(" The engine is at work on another context record in"),
+        fr(" this thread (a call-back called it): the call is refused."),
     msg(MSG_SERIOUS, END2), fr(" The optimizer failed due to a serious error.  Please refer"),
         fr(" to your documentation under Appendix B, \"Error Messages\"."),
 };

@@ -388,6 +388,8 @@ void FREGEN(int32_t* wa, TVRTYPE& ctx) {
 
 // GENMOD - one generation, or none when the text is unchanged and the rule allows skipping.
 int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return LFALSE;
     GETCSC(ctx.GENSTART);
     ctx.CLKDAY = 0;
     ctx.CLKLST = ctx.GENSTART;

@@ -879,6 +879,8 @@ int32_t interrupted(void* data) {
 void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* outbook, int32_t&, int32_t& n,
              const char* names, int32_t&, int32_t& nranges, const char* rnames, int32_t&, const int32_t* nends,
              const int32_t* rends, const int32_t* kinds) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     Run run{wa, ctx};
     if (outbook && std::any_of(outbook, outbook + 200, [](char c) { return c != ' ' && c != '\0'; })) {
         setmsgtxt(ctx, "@WKX() NO LONGER SUPPORTED");

@@ -634,6 +634,8 @@ void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
 
 // SOLVER - generates the model and runs the action of the mode; true when generated.
 int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32_t) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return LFALSE;
     int32_t result = LFALSE, intr = 0;
     const int32_t zero = 0, one = 1, yes = 1;
     if (MODCHK(wa, ctx, LTRUE) == 0) {
