@@ -287,6 +287,34 @@ MsgEnd body191(int32_t*, TVRTYPE& ctx, int32_t unit) {
     return END1;
 }
 
+// body211 - the output operations skipped: MSGINT 1 names, NUL-separated in MSGTXT, after the
+// heading as far as the line width lets them, then on lines of their own.
+MsgEnd body211(int32_t*, TVRTYPE& ctx, int32_t unit) {
+    const int32_t linlen = parwrk(ctx).LINLEN;
+    const int32_t width = linlen < 1 || linlen > LINCAP ? LINCAP : linlen;
+    Line l = start(true);
+    l.put(" Output operations skipped, there is no solution:");
+    const char* p = ctx.MSGTXT;
+    const char* end = ctx.MSGTXT + sizeof ctx.MSGTXT;
+    for (int32_t k = 0; k < ctx.MSGINT[0] && p < end; ++k) {
+        const char* q = static_cast<const char*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+        if (!q) q = end;
+        const int32_t len = static_cast<int32_t>(q - p);
+        const bool last = k + 1 == ctx.MSGINT[0];
+        if (l.n + 1 + len + (last ? 0 : 1) > width && l.n > 4) {
+            emit(ctx, unit, l);
+            l = start(false);
+            l.put("   ");
+        }
+        l.put(" ", 1);
+        l.put(p, len);
+        if (!last) l.put(",");
+        p = q + 1;
+    }
+    emit(ctx, unit, l);
+    return END2;
+}
+
 // MSGTAB - one entry per message number: msg(number, ending), then its lines and items.
 constexpr Item MSGTAB[] = {
     msg(MSG_OUT_OF_MEMORY, END2), fr(" The model generator ran out of memory."),
@@ -558,6 +586,7 @@ constexpr Item MSGTAB[] = {
         fr(" global solver simultaneously enabled.  Linearization"),
         fr(" will be temporarily disabled."),
     msg(MSG_RUN_STOPPED, END2), fr(" The run was asked to stop by a signal and ends here:"), fr(), txt(8),
+    msg(MSG_OUTPUT_SKIPPED, END2), body(body211),
     msg(MSG_SERIOUS, END2), fr(" The optimizer failed due to a serious error.  Please refer"),
         fr(" to your documentation under Appendix B, \"Error Messages\"."),
 };

@@ -18,9 +18,10 @@ struct OUTOP {
 
 // OUTOPS - runs every output record after a solve; error 1 when the run was abandoned.
 void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error);
-// The writers of the spreadsheet and database records, served by their link layers.
-void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
-void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+// The writers of the spreadsheet and database records, served by their link layers; false when
+// some of the record's output was not written.
+bool OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+bool ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
 // EXPORTX - the spreadsheet export: n items (-1 for @STATUS()) with their packed names, end
 // positions and name kinds, into the packed ranges of the workbook (outbook all blank).
 TAVRO_EXPORT void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t& booklen, const char* outbook,

@@ -94,8 +94,12 @@ struct Solve {
         closing();
         return false;
     }
-    // closing - output operations, data files, the last poll, the status display, memory.
+    // closing - output operations, data files, the last poll, the status display, memory. A
+    // solve that ended without an outcome (no solution available, undefined arithmetic, a
+    // failure or a stop short of a feasible point) leaves no point to report or write.
     void closing() {
+        const int32_t s = ctx.SOLSTS;
+        if (s == 6 || s == 10 || s == 11) ctx.PRIMAV = ctx.DUALAV = LFALSE;
         if (outops) {
             int32_t err = 0;
             OUTOPS(wa, ctx, err);
