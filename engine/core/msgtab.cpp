@@ -279,11 +279,25 @@ MsgEnd body191(int32_t*, TVRTYPE& ctx, int32_t unit) {
     r.put(ctx.MSGTXT, 64);
     emit(ctx, unit, r);
     char b[LINCAP];
-    int32_t n = lookups(ctx).solvererr(ctx, ctx.MSGINT[0], b, LINCAP - 2);
-    Line t = start(false);
-    t.put("  ");
-    t.put(b, std::clamp<int32_t>(n, 0, LINCAP - 2));
-    emit(ctx, unit, t);
+    const int32_t n = std::clamp<int32_t>(lookups(ctx).solvererr(ctx, ctx.MSGINT[0], b, LINCAP - 2), 0, LINCAP - 2);
+    // the library's text, its words carried over to further lines where the page is too narrow
+    const int32_t linlen = parwrk(ctx).LINLEN;
+    const int32_t width = linlen < 1 || linlen > LINCAP ? LINCAP : linlen;
+    int32_t at = 0;
+    do {
+        Line t = start(false);
+        t.put("  ");
+        int32_t end = std::min(n, at + width - 2);
+        if (end < n) {
+            int32_t cut = end;
+            while (cut > at && b[cut] != ' ') --cut;
+            if (cut > at) end = cut;
+        }
+        t.put(b + at, end - at);
+        emit(ctx, unit, t);
+        at = end;
+        while (at < n && b[at] == ' ') ++at;
+    } while (at < n);
     return END1;
 }
 
