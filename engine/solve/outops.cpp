@@ -527,6 +527,49 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
     if (code == 0 && substituted) code = 4;
 }
 
+namespace {
+
+// PTRREC - one @POINTER record: the status, or the values of its n items, to the calling
+// program; error 1 when the run must stop.
+void PTRREC(Run& run, Record& rec, int32_t n, const std::vector<Item>& items, int32_t& error) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    int32_t p = 0;
+    if (n < 0) {
+        if (!pointerno(ctx, rec.text(), p)) {
+            errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
+            run.whole = false;
+        } else if (int32_t code = PTROUT(run, p); code != 0) {
+            ctx.MSGINT[0] = code;
+            errmsh(wa, ctx, MSG_POINTER_OUTPUT);
+            error = 1;
+        }
+        return;
+    }
+    std::vector<double> vals;
+    int32_t last = 0;
+    for (int32_t j = 1; j <= n && error == 0; ++j) {
+        int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
+        if (code != 0) {
+            ctx.MSGINT[0] = code;
+            errmsh(wa, ctx, MSG_POINTER_OUTPUT);
+            error = 1;
+        }
+    }
+    if (error != 0) return;
+    if (!pointerno(ctx, rec.text(), p)) {
+        errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
+        run.whole = false;
+        return;
+    }
+    if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
+    if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
+        ctx.MSGINT[0] = p;
+        errmsh(wa, ctx, MSG_POINTER_INDEX);
+        run.whole = false;
+    }
+}
+
 // opname - how the model wrote a record's operation, from the texts after its items:
 // @TEXT('file'), @OLE('book'), @ODBC('source', 'table') or @POINTER(n).
 std::string opname(int32_t kind, Record& rec) {
@@ -541,6 +584,8 @@ std::string opname(int32_t kind, Record& rec) {
     }
     return s + ")";
 }
+
+}  // namespace
 
 // OUTOPS - runs the records in order: @TEXT tables, @POINTER values, and the spreadsheet and
 // database records through their writers. Files opened stay in the file table for the solve
@@ -594,7 +639,6 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             continue;
         }
         run.whole = true;
-        int32_t p = 0;   // the pointer number of an @POINTER record
         if (kind == 2 || kind == 3) {
             OUTOP op;
             op.kind = kind;
@@ -615,38 +659,9 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
                 errmsh(wa, ctx, MSG_TEXT_OUTPUT);
                 error = 1;
             }
-        } else if (n < 0) {
-            if (!pointerno(ctx, rec.text(), p)) {
-                errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
-                run.whole = false;
-            } else if (int32_t code = PTROUT(run, p); code != 0) {
-                ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, MSG_POINTER_OUTPUT);
-                error = 1;
-            }
         } else {
-            std::vector<double> vals;
-            int32_t last = 0;
-            for (int32_t j = 1; j <= n && error == 0; ++j) {
-                int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
-                if (code != 0) {
-                    ctx.MSGINT[0] = code;
-                    errmsh(wa, ctx, MSG_POINTER_OUTPUT);
-                    error = 1;
-                }
-            }
+            PTRREC(run, rec, n, items, error);
             if (error != 0) break;
-            if (!pointerno(ctx, rec.text(), p)) {
-                errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
-                run.whole = false;
-            } else {
-                if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
-                if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
-                    ctx.MSGINT[0] = p;
-                    errmsh(wa, ctx, MSG_POINTER_INDEX);
-                    run.whole = false;
-                }
-            }
         }
         // an output asked for and not all written fails the run, as a failed write does
         if (!run.whole) ctx.RUNERR = 1;
@@ -940,14 +955,22 @@ bool bookexport(int32_t* wa, TVRTYPE& ctx, const char* book, const char* outbook
     XLEND l{ctx};
     if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return false; }
     XLXSTOP(&l.h, interrupted, &l);
+    // why - the link's reason for its failure, as message 212; false when it tells none
+    auto why = [&] {
+        const std::string reason = xlreason(&l.h);
+        if (reason.empty()) return false;
+        setmsgtxt(ctx, reason.c_str());
+        errmsh(wa, ctx, MSG_SHEET_LINK_REASON);
+        return true;
+    };
     // failed - the message of a write that failed: the interrupt's, when it stopped the write
     auto failed = [&] {
         if (l.stopped) errmsh(wa, ctx, MSG_GEN_INTERRUPT);
-        else sheetwrite(wa, ctx, book);
+        else if (!why()) sheetwrite(wa, ctx, book);
     };
     if (!XLXOPENFILE(&l.h, book)) {
         setmsgtxt(ctx, book);
-        errmsh(wa, ctx, MSG_FILE_OPEN);
+        if (!why()) errmsh(wa, ctx, MSG_FILE_OPEN);
         return false;
     }
     std::vector<std::string> ranges;
