@@ -187,6 +187,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (msg >= 0) errmsh(wa, ctx, msg);
         return Step::Fail;
     };
+    ctx.GENCMP = 0;
     FREMOD(wa, ctx);
     if (ctx.GENSLV->newmodel(ctx) != 0) return fail(MSG_MODEL_CREATE);
     ctx.MODPTR = 0;
@@ -247,6 +248,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         }
     }
     trace(ctx, "COMPILATION COMPLETE...");
+    ctx.GENCMP = 1;
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
         if (ctx.TRCLVL >= 1) {
             char nm[NAMWID + 1];

@@ -585,7 +585,59 @@ std::string opname(int32_t kind, Record& rec) {
     return s + ")";
 }
 
+// records - f(rec, kind, end) for each record of a kind the writers know (1, 2, 3 or 5), in
+// order, rec read past its kind; the walk ends where f returns false.
+template <class F>
+void records(int32_t* wa, TVRTYPE& ctx, F f) {
+    int32_t start = 0;
+    for (int32_t k = 1; k <= ctx.NOUTRC; ++k) {
+        TSBUPDT(&k);
+        int32_t end = std::min(iget(wa, ctx, ctx.HOUTLS, k), ctx.LOUTRC);
+        Record rec{wa, ctx, start, end};
+        start = end;
+        int32_t kind = rec.next();
+        if (kind != 1 && kind != 2 && kind != 3 && kind != 5) continue;   // a section end, or unknown
+        if (!f(rec, kind, end)) return;
+    }
+}
+
+// skipmsg - message 211 naming the operations skipped, as many as its text holds with room
+// for "..."; nothing when there are none.
+void skipmsg(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    std::string list;   // the names, NUL-separated
+    int32_t count = 0;
+    for (const std::string& name : skipped) {
+        ++count;
+        if (list.size() + name.size() + 1 > sizeof ctx.MSGTXT - 4) {
+            list += "...";
+            list += '\0';
+            break;
+        }
+        list += name;
+        list += '\0';
+    }
+    setmsgtxt(ctx, list.data(), static_cast<int32_t>(list.size()));
+    ctx.MSGINT[0] = count;
+    errmsh(wa, ctx, MSG_OUTPUT_SKIPPED);
+}
+
 }  // namespace
+
+// OUTSKIP - after a solve command whose model could not be generated: every output operation
+// named in one message as not run, which marks the run as failed.
+void OUTSKIP(int32_t* wa, TVRTYPE& ctx) {
+    if (ctx.NOUTRC <= 0 || ctx.HOUTRC <= 0 || ctx.HOUTLS <= 0) return;
+    std::vector<std::string> skipped;
+    records(wa, ctx, [&](Record& rec, int32_t kind, int32_t) {
+        const int32_t n = rec.next();
+        for (int32_t i = 0; i < 2 * n && !rec.bad; ++i) rec.next();
+        if (rec.bad) return false;
+        skipped.push_back(opname(kind, rec));
+        return true;
+    });
+    skipmsg(wa, ctx, skipped);
+}
 
 // OUTOPS - runs the records in order: @TEXT tables, @POINTER values, and the spreadsheet and
 // database records through their writers. Files opened stay in the file table for the solve
@@ -608,14 +660,7 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
         explicit NoPointer(TVRTYPE& x) : c(x) { c.MSGNOPOS = 1; }
         ~NoPointer() { c.MSGNOPOS = 0; }
     } nopos(ctx);
-    int32_t start = 0;
-    for (int32_t k = 1; k <= nrec && error == 0; ++k) {
-        TSBUPDT(&k);
-        int32_t end = std::min(iget(wa, ctx, ctx.HOUTLS, k), ctx.LOUTRC);
-        Record rec{wa, ctx, start, end};
-        start = end;
-        int32_t kind = rec.next();
-        if (kind != 1 && kind != 2 && kind != 3 && kind != 5) continue;   // a section end, or unknown
+    records(wa, ctx, [&](Record& rec, int32_t kind, int32_t end) {
         int32_t n = rec.next();
         std::vector<Item> items;
         bool valid = n >= -1 && n <= end - rec.pos;
@@ -632,11 +677,11 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             setmsgtxt(ctx, "BAD NAME TYPE");
             errmsh(wa, ctx, MSG_SERIOUS);
             error = 1;
-            break;
+            return false;
         }
         if (!point && n >= 0) {
             skipped.push_back(opname(kind, rec));
-            continue;
+            return true;
         }
         run.whole = true;
         if (kind == 2 || kind == 3) {
@@ -661,29 +706,12 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             }
         } else {
             PTRREC(run, rec, n, items, error);
-            if (error != 0) break;
         }
         // an output asked for and not all written fails the run, as a failed write does
         if (!run.whole) ctx.RUNERR = 1;
-    }
-    if (!skipped.empty()) {
-        // the names, NUL-separated, as many as the message's text holds with room for "..."
-        std::string list;
-        int32_t count = 0;
-        for (const std::string& name : skipped) {
-            ++count;
-            if (list.size() + name.size() + 1 > sizeof ctx.MSGTXT - 4) {
-                list += "...";
-                list += '\0';
-                break;
-            }
-            list += name;
-            list += '\0';
-        }
-        setmsgtxt(ctx, list.data(), static_cast<int32_t>(list.size()));
-        ctx.MSGINT[0] = count;
-        errmsh(wa, ctx, MSG_OUTPUT_SKIPPED);
-    }
+        return error == 0;
+    });
+    skipmsg(wa, ctx, skipped);
     TSBREMV();
 }
 

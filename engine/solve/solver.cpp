@@ -645,6 +645,8 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
         CLRSOLVETIME();
         STSGNC(&ctx.HOSTWD, &zero, &zero, &intr);
         result = GENMOD(wa, ctx);
+        // no solve, no output: the records of a model compiled whole are named as skipped
+        if (!(result & 1) && mode == SMGO && ctx.GENCMP == 1) OUTSKIP(wa, ctx);
         if ((result & 1) && mode != SMGENONLY) {
             ctx.CMDLEN = 0;
             ctx.CMDPOS = 1;
