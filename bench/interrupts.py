@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The interrupt at every moment of a solve with outputs: a 200,000-column LP whose DATA section
 writes its values to a text file (@TEXT) and to a table of an SQLite database (@ODBC, through
-the SQLite ODBC driver), run by the console host, which is sent SIGINT at evenly spread moments
-of its generation, its solve and its outputs. After each run the file and the table must hold
+the SQLite ODBC driver), run by the console host, which is sent SIGINT at moments spread over
+its generation, its solve and its outputs (denser at the start, where the generation is). After each run the file and the table must hold
 their old contents or the values of a point the solve produced (the file and the table the same
 values, every column within its bounds), never the no-value marker 1.2345679.
 
@@ -149,7 +149,7 @@ def main():
             d = os.path.join(base, f"run{k}")
             os.makedirs(d)
             prepare(d)
-            at = span * (k + 0.5) / moments
+            at = span * ((k + 0.5) / moments) ** 2   # denser early: generation is the shorter part
             rc, out, _ = run(d, at)
             f, t = file_values(d), table_values(d)
             fok = f == "old" or (f is not None and point(f, d))

@@ -437,6 +437,14 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     CLSFTB(ctx);
     RLSBLK(ctx, tmp);
     CLSDSN(ctx);
-    if (ldfail) FREMOD(wa, ctx);
+    if (ldfail) {
+        // the output records outlive the model's tables, for the solve command to name them as
+        // not run; the next compilation releases them
+        const int32_t keep[] = {ctx.HOUTLS, ctx.NOUTLS, ctx.OUTLCP, ctx.HOUTRC, ctx.NOUTRC, ctx.OUTRCP};
+        ctx.HOUTLS = ctx.HOUTRC = 0;
+        FREMOD(wa, ctx);
+        ctx.HOUTLS = keep[0], ctx.NOUTLS = keep[1], ctx.OUTLCP = keep[2];
+        ctx.HOUTRC = keep[3], ctx.NOUTRC = keep[4], ctx.OUTRCP = keep[5];
+    }
     return result;
 }
