@@ -660,10 +660,12 @@ class Problem : public Ipopt::TNLP {
 // meeting its tolerance. The sampled starts of a multistart explore and get a smaller cap.
 constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
-// Columns from which a model counts as large: for the factor's ordering, and for the Newton
-// steps of its one-column problems (boxNewton) in place of the interior-point solver, whose
-// factorisations then cost far more per column than those steps.
+// Columns from which a model counts as large for the factor's ordering.
 constexpr int kLargeNlp = 20000;
+// Columns from which a model of one-column problems is solved by their own Newton steps
+// (boxNewton) rather than by the interior-point solver, whose factorisations, and the checks
+// of where it ends, grow faster than the columns; below it that solve costs little.
+constexpr int kSeparableNlp = 1000;
 
 // MemoryWatch - listens to the interior-point solver's warnings for the sparse factor running
 // out of memory: the solver then takes an emergency step and ends in a failed restoration at
@@ -1943,7 +1945,7 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     LocalResult r;
     // a large model of one-column problems by their own Newton steps, where those end at an
     // optimum that passes its check (or where the user or a limit ends them)
-    const bool taken = s == 0 && m.n >= kLargeNlp && separableBox(m, rows) &&
+    const bool taken = s == 0 && m.n >= kSeparableNlp && separableBox(m, rows) &&
                        boxNewton(m, rows, x0, r, deadline, location);
     const bool checked = taken && isOptimum(r) && kktHolds(m, rows, r);
     if (!checked && (!taken || isOptimum(r))) {
