@@ -945,10 +945,6 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
 // quadratic terms of one column each. Such a model is as many problems of one column as it
 // has columns.
 bool separableBox(const pvModelRec& m, NlpRows& rows) {
-  std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
-  nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data());
-  for (int i = 0; i < m.m; ++i)
-    if (gl[i] > -PV_INFINITY || gu[i] < PV_INFINITY) return false;
   for (const QTerm& q : m.quad)
     if (q.row != -1 || q.c1 != q.c2) return false;
   const int nnzH = rows.nnzHess();
@@ -956,16 +952,21 @@ bool separableBox(const pvModelRec& m, NlpRows& rows) {
   rows.hessPattern(hr.data(), hc.data());
   for (int k = 0; k < nnzH; ++k)
     if (hr[k] != hc[k]) return false;
-  if (m.nlobj.empty()) return true;
-  if (m.m >= (int)m.rowbeg.size()) return false;
-  const int* code = m.code.data() + m.rowbeg[m.m];
-  for (int p = 0; p < m.rowlen[m.m]; ++p) {
-    const int32_t op = code[p];
-    if (tavops::opHasInline(op)) ++p;
-    bool linear = op == tavops::NOOP || op == tavops::PUSHNUM || op == tavops::PUSHVAR ||
-                  op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE;
-    if (!linear && tavops::opCoupling(op) == 0) return false;
+  if (!m.nlobj.empty()) {
+    if (m.m >= (int)m.rowbeg.size()) return false;
+    const int* code = m.code.data() + m.rowbeg[m.m];
+    for (int p = 0; p < m.rowlen[m.m]; ++p) {
+      const int32_t op = code[p];
+      if (tavops::opHasInline(op)) ++p;
+      bool linear = op == tavops::NOOP || op == tavops::PUSHNUM || op == tavops::PUSHVAR ||
+                    op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE;
+      if (!linear && tavops::opCoupling(op) == 0) return false;
+    }
   }
+  std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
+  nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data());
+  for (int i = 0; i < m.m; ++i)
+    if (gl[i] > -PV_INFINITY || gu[i] < PV_INFINITY) return false;
   return true;
 }
 
