@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include <coin/ClpEventHandler.hpp>
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
 
@@ -1548,7 +1549,7 @@ bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const d
 // largest term, finds no point, by both methods, and its points miss the rows on their own
 // scale. The simplex's absolute tolerances let a column of values far below 1 past its bounds
 // and rows.
-bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
+bool sizedInfeasible(pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
   const int n = m.n, M = m.m;
   std::vector<double> col(n, 1.0), row(M, 0.0), val(m.val.size()), cl(n), cu(n), rl(M), ru(M);
   for (int j = 0; j < n; ++j) {
@@ -1582,6 +1583,7 @@ bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<c
     s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
                   zero.data(), rl.data(), ru.data());
     s.setLogLevel(0);
+    passStop(m, s);
     if (way == 0) s.dual();
     else s.primal();
     if (s.status() != 1) return false;
@@ -1593,7 +1595,7 @@ bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<c
 
 }  // namespace
 
-bool linearInfeasible(const pvModelRec& m) {
+bool linearInfeasible(pvModelRec& m) {
   CoinForm f;
   coinForm(m, f);
   bool any = false;
@@ -1626,6 +1628,7 @@ bool linearInfeasible(const pvModelRec& m) {
   std::fill(f.obj.begin(), f.obj.end(), 0.0);
   ClpSimplex s;
   loadClp(s, m, f);
+  passStop(m, s);
   // the dual simplex alone calls some models with free columns infeasible: the library's own
   // choice of method, and a second opinion from the primal simplex before the verdict; a
   // point that misses the rows on their own scale asks the simplex again on the sized form
@@ -1635,6 +1638,7 @@ bool linearInfeasible(const pvModelRec& m) {
   if (s.status() == 1) {
     ClpSimplex again;
     loadClp(again, m, f);
+    passStop(m, again);
     again.primal();
     // a primal simplex that stops on its own errors gives no opinion: the sized form decides
     if (again.status() == 0 || again.status() == 1) {
@@ -1674,6 +1678,26 @@ void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p) {
   r.lam = p.lam;
   r.f = p.f;
   store(m, rows, r, p.optimum);
+}
+
+namespace {
+
+// UserStop - the user's stop at a simplex's events (passStop).
+class UserStop : public ClpEventHandler {
+ public:
+  explicit UserStop(pvModelRec& m) : m_(&m) {}
+  int event(Event) override { return callBack(*m_, PVLOC_NLP, false) ? 0 : -1; }
+  ClpEventHandler* clone() const override { return new UserStop(*this); }
+
+ private:
+  pvModelRec* m_;
+};
+
+}  // namespace
+
+void passStop(pvModelRec& m, ClpSimplex& s) {
+  UserStop stop(m);
+  s.passInEventHandler(&stop);
 }
 
 std::mutex& nlpMutex() {

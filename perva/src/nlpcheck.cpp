@@ -5,27 +5,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include <coin/ClpEventHandler.hpp>
-
 #include "clpform.h"
 #include "nlp.h"
 #include "nlprows.h"
 #include "tavops.h"
 
 namespace {
-
-// CheckStop - the user's stop for a simplex of the checks, asked through the call-back at the
-// simplex's events: the simplex ends at the first event after it, without an answer (which no
-// check takes for a pass).
-class CheckStop : public ClpEventHandler {
- public:
-  explicit CheckStop(pvModelRec& m) : m_(&m) {}
-  int event(Event) override { return callBack(*m_, PVLOC_NLP, false) ? 0 : -1; }
-  ClpEventHandler* clone() const override { return new CheckStop(*this); }
-
- private:
-  pvModelRec* m_;
-};
 
 // pushedBound - the finite bound of column j (at x) onto which its slope left over (red, in the
 // minimised sense), a good part of the sizes of the terms it sums (balance), pushes it from
@@ -717,8 +702,7 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-10);
-  CheckStop stop(m);
-  s.passInEventHandler(&stop);
+  passStop(m, s);
   s.primal();
   if (s.status() != 0) return false;
   const double* y = s.primalColumnSolution();
@@ -814,8 +798,7 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
         // a slope far below the largest counts: that one may belong to a column the second
         // derivatives hold at 0 (the check of the ray decides)
         s.setDualTolerance(1e-12);
-        CheckStop stop(m);
-        s.passInEventHandler(&stop);
+        passStop(m, s);
         s.dual();
         if (s.status() != 0) s.primal();
         if (s.status() == 0 && s.objectiveValue() < 0) {
@@ -856,8 +839,7 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
                 zero.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-9);
-  CheckStop stop(m);
-  s.passInEventHandler(&stop);
+  passStop(m, s);
   s.dual();
   if (s.status() != 0) s.primal();
   if (s.status() != 0) return false;
