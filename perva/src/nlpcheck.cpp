@@ -869,6 +869,7 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-10);
+  passStop(m, s);
   s.primal();
   if (s.status() != 0) return false;
   const double* y = s.primalColumnSolution();
@@ -964,6 +965,7 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
         // a slope far below the largest counts: that one may belong to a column the second
         // derivatives hold at 0 (the check of the ray decides)
         s.setDualTolerance(1e-12);
+        passStop(m, s);
         s.dual();
         if (s.status() != 0) s.primal();
         if (s.status() == 0 && s.objectiveValue() < 0) {
@@ -1004,6 +1006,7 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
                 zero.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-9);
+  passStop(m, s);
   s.dual();
   if (s.status() != 0) s.primal();
   if (s.status() != 0) return false;
