@@ -321,12 +321,44 @@ bool wideInteger(const pvModelRec& m, const CoinForm& f) {
 // Nodes that a search for any point within a box may take: the box is wide, and a model
 // without integer points in it can take a search without end to prove so.
 constexpr int BOX_NODES = 20000;
+// A node limit from this count up is none: the engine sends "no limit" as a count that no search
+// reaches.
+constexpr int NO_NODE_LIMIT = 1 << 30;
+
+// wholeTies - true when every equality row that joins integer columns with continuous ones ties
+// them to one continuous column of coefficient 1 or -1 (a total that the integer columns make).
+// The library's integer preprocessing fixes binaries wrongly where the continuous columns of
+// such rows take other parts (X2 + 3 X3 - X6 = 3 with 9 X3 + 8 X5 = 40: X6 fixed at 1, and a
+// worse point proved optimal).
+bool wholeTies(const pvModelRec& m) {
+  std::vector<int> ints(m.m, 0), conts(m.m, 0);
+  std::vector<bool> unit(m.m, true);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      int i = m.rowind[k];
+      if (m.val[k] == 0 || m.contype[i] != 'E') continue;
+      if (m.vartype[j] != 'C') {
+        ++ints[i];
+      } else {
+        ++conts[i];
+        unit[i] = unit[i] && std::fabs(m.val[k]) == 1;
+      }
+    }
+  for (int i = 0; i < m.m; ++i)
+    if (ints[i] > 0 && conts[i] > 0 && (conts[i] > 1 || !unit[i])) return false;
+  return true;
+}
+
+// Ways of a search: the library's own (its integer preprocessing where the model allows it, and
+// its reduced copies of the node problems), then without either, then with the cheap heuristics
+// only. A search that the library ends on a failed assertion is made again the next way.
+enum SearchWay : int { OWN_WAY, PLAIN_WAY, CHEAP_WAY };
 
 // searchArgs - the command words of the branch and cut of the form f for the model's parameters;
 // boxed: a search within a box, with a node limit; cutoff: the objective (as minimised) that
-// points must beat; cheap: with the cheap heuristics only; stalls: a search with the stall limit.
+// points must beat; way: one of SearchWay; stalls: a search with the stall limit.
 std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, double relGap, bool boxed,
-                                    double cutoff, bool cheap, bool stalls) {
+                                    double cutoff, int way, bool stalls) {
   const double objScale = f.objScale;
   std::vector<std::string> a = {"perva", "-log", "0", "-slog", "0"};
   auto num = [](double v) {
@@ -354,20 +386,32 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
   // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
   // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
-  // a direction without end or among values brought down from 1e15 it never does)
-  if (stalls || nodelim > 0 || openInteger(m, f)) set("-depthMiniBab", "-999");
+  // a direction without end or among values brought down from 1e15 it never does). Without
+  // them (no limit arrives as a count that no search reaches) the dive stays: on small models it
+  // is most of the library's pace
+  const bool large = largestBound(m) >= LARGE_BOUND;
+  if (stalls || boxed || (nodelim > 0 && nodelim < NO_NODE_LIMIT) || large || openInteger(m, f))
+    set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
   for (int j = 0; j < m.n && !freeColumn; ++j)
     freeColumn = m.vartype[j] == 'C' && m.lb[j] <= -PV_INFINITY && m.ub[j] >= PV_INFINITY;
   if (intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn) set("-presolve", "off");
-  // No integer preprocessing: the library's loses integer points of some small models with
-  // equality rows and then proves a worse point optimal. The node LPs are solved whole: the
-  // library's reduced copies of them ("crunch", bit 1 of its LP options) fail an internal check
-  // on models that preprocessing used to shrink first.
-  set("-preprocess", "off");
-  set("-mipOptions", "1056");
+  // no probing among values of LARGE_BOUND or more: the bounds it derives there are no whole
+  // numbers, on which it then asserts and ends the process
+  const int probe = large ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
+  // The library's integer preprocessing only in the library's own way of a plain search (not
+  // for a point within a box, nor where integer columns are open, nor without reduction or
+  // probing, which a search that proved "no point" is made again without) and where no
+  // equality row ties integer columns to continuous parts (wholeTies). Otherwise the node
+  // problems are solved whole too: the library's reduced copies of them (bit 1 of its LP
+  // options) fail an internal check on some models that preprocessing has not shrunk first,
+  // which the way after the library's own then meets.
+  if (way != OWN_WAY || boxed || stalls || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 ||
+      openInteger(m, f) || !wholeTies(m))
+    set("-preprocess", "off");
+  if (way != OWN_WAY) set("-mipOptions", "1056");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -387,22 +431,23 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // two-step rounding of rows by divisors: with free integer columns the search may otherwise
   // never close the gap that such a rounding closes at once
   cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
-  // no probing among values of LARGE_BOUND or more: the bounds it derives there are no whole
-  // numbers, on which it then asserts and ends the process
-  int probe = largestBound(m) >= LARGE_BOUND ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
-  int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
-  if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
-  int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
-  if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
+  // the passes of cuts are the most that the library may make: its own counts (at the root 100,
+  // all made on a model of fewer than 500 columns, 20 from 5000 columns; one in the tree)
+  // where they lie within them, which on models like bell5 decide between a thousand nodes and a
+  // million
+  const int ownRoot = m.n < 500 ? -100 : m.n < 5000 ? 100 : 20;
+  const int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
+  if (rootPasses >= 0 && rootPasses < std::abs(ownRoot))
+    set("-passCuts", std::to_string(ownRoot < 0 ? -rootPasses : rootPasses));
+  if (intParam(m, PVPAR_MIP_TREECUTS, -1) == 0) set("-passTreeCuts", "0");
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
   // preprocessing of those can assert on models with wide integer boxes. No rounding heuristic
   // among values of LARGE_BOUND or more, nor one whose branch and bound runs its own (the
   // feasibility pump's): its steps of one vanish there, and it loops without end, where neither
   // the time limit nor the interrupt reaches it
-  const bool large = largestBound(m) >= LARGE_BOUND;
   const int level = intParam(m, PVPAR_MIP_HEURISTICS, 3);
-  heuristicArgs(boxed || cheap || large ? std::min(level, 2) : level, a);
+  heuristicArgs(boxed || way == CHEAP_WAY || large ? std::min(level, 2) : level, a);
   if (large) set("-roundingHeuristic", "off");
   if (cutoff < COIN_DBL_MAX) set("-cutoff", num(cutoff));
   switch (intParam(m, PVPAR_MIP_REOPT_COLD, 0)) {
@@ -669,25 +714,27 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   if (stallNodes < 0 && intParam(m, PVPAR_MIP_TIMLIM, -1) > 0) stallNodes = 0;
   else if (stallNodes < 0) stallNodes = wideInteger(m, f) ? STALL_NODES : m.stallEnds ? FIRST_STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
-  // a search that ends on an assertion of the library (its heuristics' dives and their own
-  // preprocessing assert among large values) is made again with the cheap heuristics only;
-  // what the library left behind is not touched again
+  // a search that ends on an assertion of the library (its reduced node problems, its
+  // heuristics' dives and their own preprocessing among large values) is made again the next
+  // way that differs; what the library left behind is not touched again
   std::unique_ptr<CbcModel> held;
   std::unique_ptr<CbcSolverUsefulData> data;
-  for (bool cheap : {false, true}) {
+  std::vector<std::string> tried;
+  for (int way : {OWN_WAY, PLAIN_WAY, CHEAP_WAY}) {
+    std::vector<std::string> args = searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, way, stallNodes > 0);
+    if (args == tried) continue;
+    tried = args;
     held = std::make_unique<CbcModel>(si);
     data = std::make_unique<CbcSolverUsefulData>();
     prepareSearch(m, *held, *data, si, start, mh);
-    std::vector<std::string> args =
-        searchArgs(m, f, relAfter > 0 ? 0.0 : relGap, boxed, cutoff, cheap, stallNodes > 0);
     if (guardedMain(args, *held, *data)) break;
     abandon(held.release());
     abandon(data.release());
     stalled = timeUp = false;
-    if (cheap || boxed) {
-      r.failed = true;
-      return;
-    }
+  }
+  if (!held) {
+    r.failed = true;
+    return;
   }
   CbcModel& cbc = *held;
 
