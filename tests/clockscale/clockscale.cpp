@@ -108,10 +108,8 @@ __attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* tz) n
   (void)tz;
   timespec t;
   if (readClock(CLOCK_REALTIME, &t) != 0) return -1;
-  if (tv) {
-    tv->tv_sec = t.tv_sec;
-    tv->tv_usec = (suseconds_t)(t.tv_nsec / 1000);
-  }
+  tv->tv_sec = t.tv_sec;  // (declared never null)
+  tv->tv_usec = (suseconds_t)(t.tv_nsec / 1000);
   return 0;
 }
 
