@@ -1678,19 +1678,25 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
   r.x = y;
 }
 
-// exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
-// time limit) and nodes (and the model's own node limit) into o, with turn and above as
-// exactSearch takes them: false when it decides nothing (beyond: whether it stopped at a branch
-// beyond 2^53).
-bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
+// exactOutcome - the outcome of m's search in rationals within work and nodes (and the model's
+// own limits of time and nodes) into o, with turn and above as exactSearch takes them: false
+// when it decides nothing (beyond: whether it stopped at a branch beyond 2^53), o's search then
+// marked as stopped, or ended by the time or node limit, where one of those ended it.
+bool exactOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
                   const std::vector<double>* above = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
-  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn, above);
+  const double seconds = secondsLeft(m);
+  ExactMip e = exactSearch(m, work, seconds < COIN_DBL_MAX ? std::max(seconds, 0.0) : HUGE_VAL, nodes, turn, above);
   if (beyond) *beyond = e.beyond;
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
   m.stopAsked = m.stopAsked || e.stopped;
+  if (e.status == PVSTATUS_UNFINISHED) {
+    o.r.stopped = o.r.stopped || e.stopped;
+    o.r.timeLimit = o.r.timeLimit || e.timeUp;
+    o.r.nodeLimit = o.r.nodeLimit || (left >= 0 && nodesLeft(m) == 0);
+  }
   if (e.status == PVSTATUS_CUTOFF) {  // (nothing beats the point above)
     o.status = PVSTATUS_CUTOFF;
     return true;
@@ -1711,11 +1717,17 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
 
 // optimumInRationals - the optimum o (status st) of the search in doubles of a small model
 // searched again in rationals briefly (with above, for a point better than o's only, nodes no
-// better pruned at once): the optimum found there replaces o's.
+// better pruned at once): the optimum found there replaces o's. Where the time limit or the
+// host's stop cuts that search short, o's point stands unproven, and says what ended it.
 void optimumInRationals(pvModelRec& m, Outcome& o, int& st, bool above) {
   Outcome p;
-  if (!exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr) ||
-      p.status != PVSTATUS_GLOBAL_OPTIMUM ||
+  const bool decided = exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr);
+  if (!decided && (p.r.timeLimit || p.r.stopped)) {
+    o.r.timeLimit = o.r.timeLimit || p.r.timeLimit;
+    o.r.stopped = o.r.stopped || p.r.stopped;
+    if (st == PVSTATUS_GLOBAL_OPTIMUM) st = PVSTATUS_FEASIBLE;
+  }
+  if (!decided || p.status != PVSTATUS_GLOBAL_OPTIMUM ||
       (above && m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) >= 0))
     return;
   o = p;
@@ -1766,7 +1778,7 @@ int solveMip(pvModelRec& m, int* status) {
   // together is searched in rationals first, briefly: its answer is exact where it has one
   const bool first = (large || wideRow(m)) && fitsExact(m);
   Outcome o;
-  if (!first || !exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, o)) {
+  if (!first || !exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, o)) {
     o = large ? largeSolve(m) : integerSolve(m, true);
     // where that finds nothing it can stand by, the model with its values brought down may
     if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
@@ -1818,7 +1830,7 @@ int solveMip(pvModelRec& m, int* status) {
   }
   const bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
   if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
+      fitsExact(m) && exactOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
@@ -1829,15 +1841,19 @@ int solveMip(pvModelRec& m, int* status) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
     // rationals, whose whole point refutes it; without one the verdict stands, but where that
     // search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the
-    // search in doubles cannot tell apart
+    // search in doubles cannot tell apart, or where the time limit or the host's stop cut it short
     Outcome p;
     bool beyond = false;
-    if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
+    if (exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
       o = p;
       st = o.status;
       if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
     } else if (beyond) {
       o.beyond = true;
+      st = PVSTATUS_UNFINISHED;
+    } else if (p.r.timeLimit || p.r.stopped) {
+      r.timeLimit = p.r.timeLimit;
+      r.stopped = p.r.stopped;
       st = PVSTATUS_UNFINISHED;
     }
   }
