@@ -456,6 +456,12 @@ void polish(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   if (s.status() != 0) s.primal(1);
   if (s.status() != 0) return;
   std::vector<double> y(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  // the basis's point worked out again without scaling: a scaled solve's point, mapped back,
+  // meets a row only to the rounding of the scaled one (flows of 1.3E-5 summed 1.5E-11 off),
+  // which a row of small terms does not allow
+  s.scaling(0);
+  s.primal(1);
+  if (s.status() == 0) y.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') y[j] = g.collb[j];
   if (fits(m, f, y.data(), true)) x = y;
