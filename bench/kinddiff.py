@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Differential test of integer models of everyday kinds with tight data, many of which have no
-solution: lot sizing in batches of a fixed size, facility location with single sourcing,
-bin packing, covering within a budget, assignment of tasks to workers, a machine's schedule in
-time slots, packs that must make an exact amount, and staff plans in teams. Each model is
-built from seeded data whose tightness is drawn so that about half of them cannot be met,
-mostly where the relaxation still can (only whole numbers rule them out). The host solves
-them; glpsol and the cbc command decide them, and a disagreement is judged as
-bench/intdiff.py judges its models: a refusal (a numbered message where the peers have an
-outcome) is a disagreement, and so is "infeasible" where the peers find a point.
+solution: lot sizing in batches of a fixed size, facility location with single sourcing, bin
+packing, covering within a budget, assignment of tasks to workers, a machine's schedule in time
+slots, packs that must make an exact amount, staff plans in teams, round trips, and stock moved
+between depots in packs along free whole numbers. Each model is built from seeded data whose
+tightness is drawn so that about a third of them cannot be met, mostly where the relaxation
+still can (only whole numbers rule them out). The host solves them; glpsol and the cbc command
+decide them, and a disagreement is judged as bench/intdiff.py judges its models: a refusal (a
+numbered message where the peers have an outcome) is a disagreement, and so is "infeasible"
+where the peers find a point.
 
     bench/kinddiff.py build/bin/tavro [--seed S] [--count N] [--jobs J] [--batch B] [--shard K/N]
     bench/kinddiff.py build/bin/tavro --seed S --show I      one model, our output and the verdict
@@ -321,15 +322,7 @@ def generate(seed, index):
 
 def trial(args):
     """trial - a batch of models: their references, our answers and the verdicts."""
-    tavro, seed, indices = args
-    models = [generate(seed, i) for i in indices]
-    with difftest.work_folder("tavro-kind-") as work:
-        refs = [difftest.reference_linear(m, work) for m in models]
-        answers, verdicts = difftest.confirmed(
-            models, lambda ms: difftest.run_tavro(tavro, ms, work, named=True),
-            lambda k, res: intdiff.verdict(models[k], res, refs[k], work),
-            lambda why: why.startswith("reference failed"))
-    return list(zip(indices, verdicts, answers, refs))
+    return intdiff.trial_of(generate, args)
 
 
 def main():
@@ -340,11 +333,7 @@ def main():
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        m = generate(a.seed, a.show)
-        i, why, res, ref = trial((tavro, a.seed, [a.show]))[0]
-        print("model %d (%s):\n%s\n\nMathProg:\n%s\nours: %s %s\npeers: %s %s\nverdict: %s\n\noutput:\n%s" % (
-            i, ", ".join(m.tags), difftest.to_tavro(m, True), difftest.to_mathprog(m), res["status"],
-            res["objective"], ref[0], ref[1], why or "agree", res["text"]))
+        intdiff.show(generate, tavro, a.seed, a.show)
         return 0
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, b) for b in difftest.shard_batches(a.count, a.batch, a.shard)]

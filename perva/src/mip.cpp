@@ -151,12 +151,8 @@ class MipHandler : public CbcEventHandler {
 bool noWholeSolution(const pvModelRec& m) {
   std::vector<std::vector<std::pair<int, double>>> rows = rowEntries(m, true);
   for (int i = 0; i < m.m; ++i) {
-    if (rows[i].empty() ||
-        std::any_of(rows[i].begin(), rows[i].end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
-      continue;
-    std::vector<long long> w;
     long long g;
-    double scale = wholeScale(rows[i], -1, w, g);
+    double scale = integerRowScale(m, rows[i], g);
     if (scale == 0 || g == 0) continue;
     // (the side may lie off the one its decimals give by what reading and summing them moved
     // it: -106.12576 summed from a side of 16 digits and 12 X7 with X7 fixed at 2534297239.07)

@@ -1,5 +1,5 @@
-// mipcheck.cpp - the check of an integer model's outcome in the model's own units, and the form
-// of the search of a model with large values.
+// mipcheck.cpp - the check of an integer model's outcome in the model's own units, the form of
+// the search of a model with large values, and what whole numbers make of its rows.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -55,10 +55,12 @@ void relaxation(const pvModelRec& m, pvModelRec& lp) {
 
 }  // namespace
 
+// whole - true when v is a whole number up to the rounding of the data (a few of its last bits).
 bool whole(double v) {
   return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
 }
 
+// rowEntries - the entries of each row, or of each equality row only.
 std::vector<std::vector<std::pair<int, double>>> rowEntries(const pvModelRec& m, bool equalities) {
   std::vector<std::vector<std::pair<int, double>>> rows(m.m);
   for (int j = 0; j < m.n; ++j)
@@ -67,6 +69,7 @@ std::vector<std::vector<std::pair<int, double>>> rowEntries(const pvModelRec& m,
   return rows;
 }
 
+// wholeScale - the least power of ten that makes row's coefficients (but skip's) whole numbers.
 double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
                   long long& g) {
   for (double scale = 1; scale <= 1e6; scale *= 10) {
@@ -85,6 +88,15 @@ double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std:
     if (g >= 0) return scale;
   }
   return 0;
+}
+
+// integerRowScale - wholeScale of a row of integer columns only, 0 for any other row.
+double integerRowScale(const pvModelRec& m, const std::vector<std::pair<int, double>>& row, long long& g) {
+  g = 0;
+  if (row.empty() || std::any_of(row.begin(), row.end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
+    return 0;
+  std::vector<long long> w;
+  return wholeScale(row, -1, w, g);
 }
 
 // sideRoom - how far row i's side, scaled by scale, may lie off the one its decimals give by what
@@ -106,12 +118,8 @@ void wholeSides(const pvModelRec& m, CoinForm& f) {
   std::vector<std::vector<std::pair<int, double>>> rows = rowEntries(m, false);
   for (int i = 0; i < m.m; ++i) {
     if (m.contype[i] != 'L' && m.contype[i] != 'G') continue;
-    if (rows[i].empty() ||
-        std::any_of(rows[i].begin(), rows[i].end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
-      continue;
-    std::vector<long long> w;
     long long g;
-    double scale = wholeScale(rows[i], -1, w, g);
+    double scale = integerRowScale(m, rows[i], g);
     double room = scale == 0 ? 1 : sideRoom(m, i, scale);
     if (g <= 0 || room >= 0.5) continue;
     const double step = (double)g;

@@ -1,5 +1,5 @@
-// mipcheck.h - the check of an integer model's outcome in the model's own units, and the form of
-// the search of a model with large values.
+// mipcheck.h - the check of an integer model's outcome in the model's own units, the form of the
+// search of a model with large values, and what whole numbers make of its rows.
 #pragma once
 #include <vector>
 
@@ -54,6 +54,9 @@ std::vector<std::vector<std::pair<int, double>>> rowEntries(const pvModelRec& m,
 // into g; 0 when there is none.
 double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
                   long long& g);
+// integerRowScale - for a row of integer columns only, wholeScale of its entries, with their
+// greatest common divisor in g; 0 (and g 0) for a row with a continuous column or none.
+double integerRowScale(const pvModelRec& m, const std::vector<std::pair<int, double>>& row, long long& g);
 // sideRoom - how far row i's side, scaled by scale, may lie off the one its decimals give.
 double sideRoom(const pvModelRec& m, int i, double scale);
 // wholeSides - f's sides of the inequality rows of integer columns moved in to the values that
