@@ -8,7 +8,7 @@ tightness is drawn so that about a third of them cannot be met, mostly where the
 still can (only whole numbers rule them out). The host solves them; glpsol and the cbc command
 decide them, and a disagreement is judged as bench/intdiff.py judges its models: a refusal (a
 numbered message where the peers have an outcome) is a disagreement, and so is "infeasible"
-where the peers find a point.
+where the peers find a point. The rounds of kinds run at the heuristic levels in turn.
 
     bench/kinddiff.py build/bin/tavro [--seed S] [--count N] [--jobs J] [--batch B] [--shard K/N]
     bench/kinddiff.py build/bin/tavro --seed S --show I      one model, our output and the verdict
@@ -314,10 +314,18 @@ def rebalance(rng):
 KINDS = [lot_sizing, facility, bin_packing, covering, assignment, schedule, exact_amount, staff, tours, rebalance]
 
 
+# The heuristic levels (SET HEURIS) that the rounds of kinds are solved at in turn: the usual,
+# none, the cheap ones and the costly ones too. Each must prove what the peers prove.
+LEVELS = [3, 0, 1, 100]
+
+
 def generate(seed, index):
-    """generate - model number index of the family of a seed: the kinds in turn."""
+    """generate - model number index of the family of a seed: the kinds in turn, each round of
+    them at the next heuristic level."""
     rng = random.Random(seed * 1000003 + index + 7300000)
-    return KINDS[index % len(KINDS)](rng)
+    m = KINDS[index % len(KINDS)](rng)
+    m.prelude = ["SET HEURIS %d" % LEVELS[index // len(KINDS) % len(LEVELS)]]
+    return m
 
 
 def trial(args):
