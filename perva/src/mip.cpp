@@ -306,9 +306,9 @@ bool wholeTies(const pvModelRec& m) {
   return true;
 }
 
-// Ways of a search: the library's own (its integer preprocessing where the model allows it, and
-// its reduced copies of the node problems), then without either, then with the cheap heuristics
-// only. A search that the library ends on a failed assertion is made again the next way.
+// Ways of a search: the library's own (its integer preprocessing where the model allows it),
+// then without it, then with the cheap heuristics only. A search that the library ends on a
+// failed assertion is made again the next way.
 enum SearchWay : int { OWN_WAY, PLAIN_WAY, CHEAP_WAY };
 
 // searchArgs - the command words of the branch and cut of the form f for the model's parameters;
@@ -360,15 +360,17 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   const int probe = large ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
   // The library's integer preprocessing only in the library's own way of a plain search (not
   // for a point within a box, nor where integer columns are open, nor without reduction or
-  // probing, which a search that proved "no point" is made again without) and where no
-  // equality row ties integer columns to continuous parts (wholeTies). Otherwise the node
-  // problems are solved whole too: the library's reduced copies of them (bit 1 of its LP
-  // options) fail an internal check on some models that preprocessing has not shrunk first,
-  // which the way after the library's own then meets.
-  if (way != OWN_WAY || boxed || stalls || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 ||
+  // probing, which a search that proved "no point" is made again without), where the
+  // relaxation's presolve runs (with a free continuous column the preprocessed search's point
+  // comes back off rows of small flows by more than their own terms, and is refused) and where
+  // no equality row ties integer columns to continuous parts (wholeTies)
+  if (way != OWN_WAY || boxed || stalls || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn ||
       openInteger(m, f) || !wholeTies(m))
     set("-preprocess", "off");
-  if (way != OWN_WAY) set("-mipOptions", "1056");
+  // the node problems are solved whole: the library's reduced copies of them (bit 1 of its LP
+  // options) fail an internal check on some models, and change the outcomes of searches along
+  // open integer columns and of searches that a time limit ends
+  set("-mipOptions", "1056");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -389,15 +391,22 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // never close the gap that such a rounding closes at once
   cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
-  // the passes of cuts are the most that the library may make: its own counts (at the root 100,
-  // all made on a model of fewer than 500 columns, 20 from 5000 columns; one in the tree)
-  // where they lie within them, which on models like bell5 decide between a thousand nodes and a
-  // million
-  const int ownRoot = m.n < 500 ? -100 : m.n < 5000 ? 100 : 20;
+  // the passes of cuts: in a plain search over bounded integer columns, the most that the
+  // library may make, its own counts (at the root 100, all made on a model of fewer than 500
+  // columns, 20 from 5000 columns; one in the tree) where they lie within them, which on models
+  // like bell5 decide between some ten thousand nodes and a million; elsewhere the parameters' own,
+  // which searches for any point in a box and along open integer columns need to close the gap
   const int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
-  if (rootPasses >= 0 && rootPasses < std::abs(ownRoot))
-    set("-passCuts", std::to_string(ownRoot < 0 ? -rootPasses : rootPasses));
-  if (intParam(m, PVPAR_MIP_TREECUTS, -1) == 0) set("-passTreeCuts", "0");
+  const int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
+  if (boxed || stalls || openInteger(m, f)) {
+    if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
+    if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
+  } else {
+    const int ownRoot = m.n < 500 ? -100 : m.n < 5000 ? 100 : 20;
+    if (rootPasses >= 0 && rootPasses < std::abs(ownRoot))
+      set("-passCuts", std::to_string(ownRoot < 0 ? -rootPasses : rootPasses));
+    if (treePasses == 0) set("-passTreeCuts", "0");
+  }
   // a search for any point runs no heuristic that starts a branch and bound of its own: the
   // preprocessing of those can assert on models with wide integer boxes. No rounding heuristic
   // among values of LARGE_BOUND or more, nor one whose branch and bound runs its own (the
@@ -677,7 +686,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   if (stallNodes < 0 && intParam(m, PVPAR_MIP_TIMLIM, -1) > 0) stallNodes = 0;
   else if (stallNodes < 0) stallNodes = wideInteger(m, f) ? STALL_NODES : m.stallEnds ? FIRST_STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
-  // a search that ends on an assertion of the library (its reduced node problems, its
+  // a search that ends on an assertion of the library (its integer preprocessing, its
   // heuristics' dives and their own preprocessing among large values) is made again the next
   // way that differs; what the library left behind is not touched again
   std::unique_ptr<CbcModel> held;
