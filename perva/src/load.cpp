@@ -334,8 +334,9 @@ struct Decoder {
     }
     for (int t = 0; t < k; ++t) scale(st[st.size() - k + t], f[t + 1] - f[0]);
     for (int t = 1; t < k; ++t) concat(1.0);
+    if (f[0] == 0 && k > 0) return;
     push(f[0]);
-    concat(1.0);
+    if (k > 0) concat(1.0);
   }
 
   // ifSelect - @IF with a constant condition keeps the chosen branch.
@@ -427,10 +428,10 @@ struct Decoder {
           continue;
         default: break;
       }
-      if (allConst(k)) {
+      if (tavops::opLinear(op)) {
+        affine(op, k);  // constants too: a scaled constant keeps what its reading rounded
+      } else if (allConst(k)) {
         if (!fold(op, k)) return false;
-      } else if (tavops::opLinear(op)) {
-        affine(op, k);
       } else {
         combine(k);
       }
