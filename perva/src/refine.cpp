@@ -2,6 +2,7 @@
 // model as it stands: for the solves whose scaled tolerances hid a reduced cost or a row.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <coin/ClpSimplex.hpp>
@@ -15,7 +16,7 @@ namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
 
-// Most pivots, and most work (per pivot k^3 for the factors of k basic columns and a few passes
+// Most pivots, and most work (per pivot the factors of the basis and a few passes
 // over the matrix), of one refinement.
 constexpr int MOST_PIVOTS = 50;
 constexpr double MOST_WORK = 4e8;
@@ -93,10 +94,10 @@ int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned cha
   auto mark = [&](int k, int s) { status[k] = (unsigned char)((status[k] & ~7) | s); };
   double work = 0;
   for (int pivot = 0; pivot <= MOST_PIVOTS; ++pivot) {
-    DenseBasis b;
-    if (!b.build(m, status.data(), REFINE_SIZE) || !basicSolution(m, t, b, status.data(), x, y))
-      return -1;
-    work += std::pow((double)b.k, 3) + 4.0 * m.colbeg[m.n];
+    std::unique_ptr<SquareBasis> basis = squareBasis(m, status.data(), REFINE_SIZE);
+    if (!basis || !basicSolution(m, t, *basis, status.data(), x, y)) return -1;
+    const SquareBasis& b = *basis;
+    work += b.work() + 4.0 * m.colbeg[m.n];
     Entering e = price(m, t, status.data(), x, y);
     if (e.var < 0) return 0;
     if (pivot == MOST_PIVOTS || work > MOST_WORK) return -1;

@@ -10,6 +10,6 @@
 // with the factors made anew each time: 0 when no nonbasic move lowers the objective beyond
 // rounding (x, y and status the last basis's point, duals and statuses), 2 when a move meets no
 // row or bound (ray the direction of the columns, x the point it starts from), -1 when the basis
-// is too large or singular or the pivots run out. Nothing is proven: the caller checks.
+// is singular or the pivots or their work run out. Nothing is proven: the caller checks.
 int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned char>& status,
                 std::vector<double>& x, std::vector<double>& y, std::vector<double>& ray);
