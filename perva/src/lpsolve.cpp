@@ -1056,6 +1056,9 @@ int PVoptimize(pvModel model, int method, int* status) {
       std::vector<double> xhat;
       mapped(s.getColSolution(), sf.col, xhat);
       Resolves resolves;
+      // an infeasible verdict is solved again for its certificate first
+      const bool infeasible = cs == 1;
+      if (pc < 0 && !stop && infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations, resolves);
       if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations, resolves);
       if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations, resolves);
@@ -1065,7 +1068,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         pc = onFace(m, t, y, false, xhat, p, &stop, resolves);
         if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop, resolves);
       }
-      if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p, resolves);
+      if (pc < 0 && !stop && !infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
       // a small model whose numbers no floating-point solve holds together: solved in rationals
       if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
       stop = stop || m.stopAsked;
