@@ -18,7 +18,15 @@ Per model: our outcome, objective, iterations and user CPU seconds, and the cbc 
 so whose is right. The summary counts agreements with cbc, differences, refusals and, with
 --exact, wrong optima of ours; the exit code is 1 on a wrong one.
 """
-import argparse, os, re, subprocess, sys, tempfile, time
+import argparse, math, os, re, subprocess, sys, tempfile
+
+
+def six(v, up):
+    """v rounded up (or down) to six significant digits."""
+    if v == 0:
+        return 0.0
+    unit = 10.0 ** (math.floor(math.log10(abs(v))) - 5)
+    return float("%.6g" % ((math.ceil(v / unit) if up else math.floor(v / unit)) * unit))
 
 
 def staircase(seed, periods):
@@ -58,7 +66,7 @@ def staircase(seed, periods):
     out.append("RHS")
     for r, s in rows:
         room = (abs(act[r]) + 1) * (10 ** (5 * u() - 6) if u() < 0.5 else 1e-6)
-        out.append("    RHS %s %r" % (r, float("%.6g" % (act[r] + room if s == "L" else act[r] - room))))
+        out.append("    RHS %s %r" % (r, six(act[r] + room, True) if s == "L" else six(act[r] - room, False)))
     out.append("BOUNDS")
     out += [" UP BND %s %r" % (name, up) for name, _, _, up, _ in cols if up]
     out.append("ENDATA")
