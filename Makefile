@@ -1,10 +1,12 @@
 # make run   - install what is missing, build, run the examples end to end
 # make test  - install what is missing, build, run every test
 # make sanitize - the whole suite under AddressSanitizer, LeakSanitizer and UBSan (build-asan)
+# make threads-check - the callable library under ThreadSanitizer (build-tsan): two threads,
+#                 each with a record of its own, run a model over and over
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test sanitize clean
+.PHONY: all deps configure build run test sanitize threads-check clean
 all: build
 
 deps:
@@ -33,5 +35,12 @@ sanitize: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
+# Only the calling program, the library it loads and the case runner are built.
+threads-check: deps
+	@if [ ! -f build-tsan/build.ninja ]; then \
+	  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON; fi
+	@cmake --build build-tsan -j $(JOBS) --target callprog run-case
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^callable\.callprog\.threads$$'
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-tsan

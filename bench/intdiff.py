@@ -505,8 +505,13 @@ def verdict(m, res, ref, work):
 
 def trial(args):
     """trial - a batch of models: their references, our answers and the verdicts."""
+    return trial_of(generate, args)
+
+
+def trial_of(make, args):
+    """trial_of - trial of the models that make(seed, index) makes."""
     tavro, seed, indices = args
-    models = [generate(seed, i) for i in indices]
+    models = [make(seed, i) for i in indices]
     with difftest.work_folder("tavro-int-") as work:
         refs = [difftest.reference_linear(m, work) for m in models]
         answers, verdicts = difftest.confirmed(
@@ -514,6 +519,15 @@ def trial(args):
             lambda k, res: verdict(models[k], res, refs[k], work),
             lambda why: why.startswith("reference failed"))
     return list(zip(indices, verdicts, answers, refs))
+
+
+def show(make, tavro, seed, index):
+    """show - one model that make(seed, index) makes, both its texts, our output and the verdict."""
+    m = make(seed, index)
+    i, why, res, ref = trial_of(make, (tavro, seed, [index]))[0]
+    print("model %d (%s):\n%s\n\nMathProg:\n%s\nours: %s %s\npeers: %s %s\nverdict: %s\n\noutput:\n%s" % (
+        i, ", ".join(m.tags), difftest.to_tavro(m, True), difftest.to_mathprog(m), res["status"],
+        res["objective"], ref[0], ref[1], why or "agree", res["text"]))
 
 
 def main():
@@ -524,11 +538,7 @@ def main():
     a = ap.parse_args()
     tavro = os.path.abspath(a.tavro)
     if a.show is not None:
-        m = generate(a.seed, a.show)
-        i, why, res, ref = trial((tavro, a.seed, [a.show]))[0]
-        print("model %d (%s):\n%s\n\nMathProg:\n%s\nours: %s %s\npeers: %s %s\nverdict: %s\n\noutput:\n%s" % (
-            i, ", ".join(m.tags), difftest.to_tavro(m, True), difftest.to_mathprog(m), res["status"],
-            res["objective"], ref[0], ref[1], why or "agree", res["text"]))
+        show(generate, tavro, a.seed, a.show)
         return 0
     t0 = time.monotonic()
     tasks = [(tavro, a.seed, b) for b in difftest.shard_batches(a.count, a.batch, a.shard)]

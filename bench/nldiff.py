@@ -2,7 +2,7 @@
 """Differential test of the nonlinear solve path: seeded random nonlinear models whose right
 answers are known by construction or checked by a second computation in this script.
 
-    bench/nldiff.py build/bin/tavro --family convex|roots|kkt [--seed S] [--count N] [--jobs J]
+    bench/nldiff.py build/bin/tavro --family convex|roots|kkt|steep [--seed S] [--count N] [--jobs J]
                                     [--batch B] [--shard K/N]
     bench/nldiff.py build/bin/tavro --family F --seed S --show I     one model, our output, verdict
 
@@ -17,6 +17,16 @@ Families:
     ("Local optimal" or "Global optimal"; every fourth model under SET GLOBAL 1, which must prove
     it), the objective, every printed value, and where the multipliers are unique every reduced
     cost and dual price.
+  - steep: the convex family's models with some columns held on a bound instead by a power
+    below 1 of their distance from it (X^0.5 at 0, (X - a)^0.25 at a, (b - X)^0.5 at b), whose
+    slope has no bound there, in the objective and at times in a linear row (active or not),
+    at times with the bound written as a row of its own; such a column enters every term and
+    row only where a move into its box worsens them, so x* stays the optimum of a model no
+    longer convex (at most 27 columns). Checked as the convex family (but a global search may
+    end at its time limit with the optimum as a local one), and each held column's
+    reduced cost must be printed as 1E30 of its bound's side (0.1000000E+31 on a lower bound,
+    -0.1000000E+31 on an upper one), or where a row holds it, that row's dual price as -1E30
+    and its reduced cost as 0.
   - roots: columns fixed by rows of one column with several roots in their bounds (a*X^2 = b,
     X/(1 + X^2) = c, cubics and biquadratics with chosen roots, @SIN(X) = c, @EXP(X) = k*X),
     columns that follow them (Y >= X^3 with a cost on Y) and a row that rules some combinations
@@ -232,10 +242,10 @@ def own_term(rng, i, lo):
     return q, ("*", u, ("log", u))
 
 
-def joint_term(rng, n):
-    """joint_term - a convex term of several columns: a power of an affine form, an exponential,
-    a log-sum-exp."""
-    cols = rng.sample(range(n), rng.randint(1, min(3, n)))
+def joint_term(rng, pool):
+    """joint_term - a convex term of several of the columns pool: a power of an affine form, an
+    exponential, a log-sum-exp."""
+    cols = rng.sample(pool, rng.randint(1, min(3, len(pool))))
     form = lambda: lin({i: signed(rng, 0.1, 1, 3) for i in cols}, signed(rng, 0, 1))
     kind = rng.choice(["sq", "p4", "exp", "lse"])
     q = dec(rng, 0.05, 2)
@@ -269,54 +279,123 @@ def rank(vectors, n):
 def generate_convex(seed, index):
     """generate_convex - model number index of the convex family of a seed."""
     rng = random.Random(seed * 1000003 + index + 1100000)
-    m = NL()
     n = rng.randint(1, 4) if rng.random() < 0.5 else rng.randint(5, 10)
+    return convex_model(rng, n, 0, index, "convex")
+
+
+def generate_steep(seed, index):
+    """generate_steep - model number index of the steep family of a seed."""
+    rng = random.Random(seed * 1000003 + index + 1400000)
+    n = rng.randint(2, 6) if rng.random() < 0.7 else rng.randint(7, 27)
+    return convex_model(rng, n, rng.randint(1, max(1, n // 2)), index, "steep")
+
+
+def steep_column(rng, i, x):
+    """steep_column - a column held at x[i] by a power below 1 of its distance from that point,
+    whose slope has no bound there: its bounds (lo, hi), its role ("slo" held on the lower
+    bound, "sup" on the upper), the power (a node that is 0 at x[i] and grows into the box) and
+    whether the lower bound is written as a row of its own."""
+    power = rng.choice([Fraction(1, 2), Fraction(1, 2), Fraction(1, 4), Fraction(3, 4), Fraction(3, 10)])
+    if rng.random() < 0.7:
+        if rng.random() < 0.3:
+            x[i] = Fraction(0)
+        lo, hi = x[i], INF if rng.random() < 0.5 else x[i] + dec(rng, 0.5, 4)
+        u = lin({i: 1}, -x[i]) if x[i] else var(i)
+        as_row = x[i] > 0 and rng.random() < 0.25
+        return lo, hi, "slo", ("^", u, power), as_row
+    lo, hi = INF if rng.random() < 0.4 else x[i] - dec(rng, 0.5, 4), x[i]
+    return lo, hi, "sup", ("^", lin({i: -1}, x[i]), power), False
+
+
+def convex_model(rng, n, steep, index, family):
+    """convex_model - a convex model of n columns built around a chosen optimum x*, with steep of
+    its columns held instead on a bound by a power below 1 that vanishes there (X^0.5 at 0,
+    (X - a)^0.25 at a, (b - X)^0.5 at b): such a power enters the objective and at times a row,
+    and such a column any row, only where a move into its box worsens them (with the columns
+    held so, the model left is convex; a point that moves one into its box does no better when
+    it is moved back), so that x* stays the optimum of a model no longer convex. Such a column's
+    bound multiplier has no bound: its reduced cost is printed as 1E30 of the side of its bound."""
+    m = NL()
     x = [dec(rng, -2, 3) for _ in range(n)]
-    role = []
+    held = set(rng.sample(range(n), steep)) if steep else set()
+    free = [i for i in range(n) if i not in held]
+    role, power, bound_rows = [], {}, []
     for i in range(n):
-        r = rng.random()
-        if r < 0.25:                               # on its lower bound
-            lo, hi, ro = x[i], (INF if rng.random() < 0.5 else x[i] + dec(rng, 0.5, 3)), "lo"
-        elif r < 0.35:                             # on its upper bound
-            lo, hi, ro = (INF if rng.random() < 0.4 else x[i] - dec(rng, 0.5, 3)), x[i], "up"
+        if i in held:
+            lo, hi, ro, power[i], as_row = steep_column(rng, i, x)
+            if as_row:
+                bound_rows.append(i)
+                lo = 0
         else:
-            ro = "in"
             r = rng.random()
-            if r < 0.3:
-                lo, hi = INF, INF
-            elif r < 0.6:
-                x[i] = abs(x[i]) + Fraction(1, 100)
-                lo, hi = 0, INF                    # the default bound
+            if r < 0.25:                           # on its lower bound
+                lo, hi, ro = x[i], (INF if rng.random() < 0.5 else x[i] + dec(rng, 0.5, 3)), "lo"
+            elif r < 0.35:                         # on its upper bound
+                lo, hi, ro = (INF if rng.random() < 0.4 else x[i] - dec(rng, 0.5, 3)), x[i], "up"
             else:
-                lo = x[i] - dec(rng, 0.2, 3)
-                hi = x[i] + dec(rng, 0.2, 3) if rng.random() < 0.6 else INF
+                ro = "in"
+                r = rng.random()
+                if r < 0.3:
+                    lo, hi = INF, INF
+                elif r < 0.6:
+                    x[i] = abs(x[i]) + Fraction(1, 100)
+                    lo, hi = 0, INF                # the default bound
+                else:
+                    lo = x[i] - dec(rng, 0.2, 3)
+                    hi = x[i] + dec(rng, 0.2, 3) if rng.random() < 0.6 else INF
         m.lo.append(lo)
         m.hi.append(hi)
         role.append(ro)
-    parts = [own_term(rng, i, m.lo[i]) for i in range(n)]
-    parts += [joint_term(rng, n) for _ in range(rng.randint(0, 3))]
+    # the way a held column moves into its box: a term or a row it enters grows that way
+    into = {i: 1 if role[i] == "slo" else -1 for i in held}
+    parts = [own_term(rng, i, m.lo[i]) for i in free]
+    parts += [joint_term(rng, free) for _ in range(rng.randint(0, 3) if free else 0)]
+    parts += [(dec(rng, 0.1, 3), power[i]) for i in sorted(held)]
     fnl = ("+", parts)
-    rc = {i: dec(rng, 0.2, 2.5) for i in range(n) if role[i] == "lo"}
-    rc.update({i: -dec(rng, 0.2, 2.5) for i in range(n) if role[i] == "up"})
-    room = n - len(rc)
+    rc = {i: dec(rng, 0.2, 2.5) for i in free if role[i] == "lo"}
+    rc.update({i: -dec(rng, 0.2, 2.5) for i in free if role[i] == "up"})
+    room = len(free) - len(rc)
     rows = []                                      # (node, sense, rhs, price)
     for _ in range(rng.randint(0, 4) if n > 1 else 0):
         cols = rng.sample(range(n), rng.randint(2, n))
         coef = {i: signed(rng, 0.1, 3, 1) for i in cols}
-        act = sum(a * x[i] for i, a in coef.items())
         sense = rng.choice(["<=", ">=", "="])
         active = room > 0 and (sense == "=" or rng.random() < 0.6)
+        if not active and sense == "=":
+            sense = "<="
+        # a held column tightens the row as it moves into its box, and fixes no equality
+        for i in held & set(coef):
+            if sense == "=":
+                del coef[i]
+            else:
+                coef[i] = abs(coef[i]) * into[i] * (1 if sense == "<=" else -1)
+        if not any(i in coef for i in free):
+            continue
+        act = sum(a * x[i] for i, a in coef.items())
         if active:
             room -= 1
             p = dec(rng, 0.2, 2.5) * (rng.choice([-1, 1]) if sense == "=" else 1 if sense == "<=" else -1)
             rows.append((lin(coef), sense, act, p))
         else:
-            sense = sense if sense != "=" else "<="
             slack = dec(rng, 0.1, 3)
             rows.append((lin(coef), sense, act + slack if sense == "<=" else act - slack, Fraction(0)))
-    if rng.random() < 0.3:                         # a convex row, g <= b or -g >= -b
-        g = ("+", [own_term(rng, i, m.lo[i]) for i in rng.sample(range(n), rng.randint(1, n))] +
-             [joint_term(rng, n)])
+    if held and free and rng.random() < 0.5:       # a held column's power in a linear row
+        i = rng.choice(sorted(held))
+        coef = {j: signed(rng, 0.1, 3, 1) for j in rng.sample(free, rng.randint(1, min(3, len(free))))}
+        act = sum(a * x[j] for j, a in coef.items())
+        sense = rng.choice(["<=", ">="])
+        e = dec(rng, 0.2, 2) * (1 if sense == "<=" else -1)
+        active = room > 0 and rng.random() < 0.7
+        node = ("+", lin(coef)[1] + [(e, power[i])]) if lin(coef)[0] == "+" else ("+", [(1, lin(coef)), (e, power[i])])
+        if active:
+            room -= 1
+            rows.append((node, sense, act, dec(rng, 0.2, 2.5) * (1 if sense == "<=" else -1)))
+        else:
+            slack = dec(rng, 0.1, 3)
+            rows.append((node, sense, act + slack if sense == "<=" else act - slack, Fraction(0)))
+    if rng.random() < 0.3 and free:                # a convex row, g <= b or -g >= -b
+        g = ("+", [own_term(rng, i, m.lo[i]) for i in rng.sample(free, rng.randint(1, len(free)))] +
+             [joint_term(rng, free)])
         g = ("+", [(abs(c), t) if c > 0 else (c, t) for c, t in g[1]])
         b = evaluate(g, [float(v) for v in x])[0]
         active = room > 0 and rng.random() < 0.6
@@ -331,32 +410,47 @@ def generate_convex(seed, index):
     grad = [0.0] * n
     for e, scale in [(fnl, 1.0)] + [(r[0], float(r[3])) for r in rows]:
         for i, d in evaluate(e, xf)[1].items():
-            grad[i] += scale * d
-    c = {i: float(rc.get(i, 0)) - grad[i] for i in range(n)}
+            if i not in held:
+                grad[i] += scale * d
+    c = {i: float(rc.get(i, 0)) - grad[i] for i in free}
+    c.update({i: float(dec(rng, 0, 2) * into[i]) for i in held})
+    for i in bound_rows:                           # a held column's bound written as a row
+        rows.append((lin({i: 1}), ">=", x[i], None))
     sign = 1 if rng.random() < 0.5 else -1
     m.sense = "MIN" if sign == 1 else "MAX"
     m.obj = ("+", [(sign * q, t) for q, t in parts] + [(sign * c[i], var(i)) for i in range(n)])
     m.rows = [(e, s, b) for e, s, b, _ in rows]
-    active = [evaluate(e, xf)[1] for e, _, _, p in rows if p] + [{i: 1.0} for i in rc]
+    active = [{i: d for i, d in evaluate(e, xf)[1].items() if i not in held} for e, _, _, p in rows if p] + \
+        [{i: 1.0} for i in rc]
+    want_rc = {i: float(rc.get(i, 0)) for i in free}
+    want_rc.update({i: 0.0 if i in bound_rows else 1e30 * into[i] for i in held})
     m.answer = dict(x=xf, objective=sign * evaluate(("+", parts + [(c[i], var(i)) for i in range(n)]), xf)[0],
-                    rc={i: float(rc.get(i, 0)) for i in range(n)}, prices=[float(r[3]) for r in rows],
-                    unique=rank(active, n) == len(active))
+                    rc=want_rc, prices=[-1e30 if r[3] is None else float(r[3]) for r in rows],
+                    unique=rank(active, n) == len(active), held=held)
     m.glob = index % 4 == 3
     m.prelude = ["SET GLOBAL %d" % m.glob, "SET TIMLIM %d" % (GLOBAL_TIMLIM if m.glob else 0)]
-    m.tags = ["convex"] + (["global"] if m.glob else [])
+    m.tags = [family] + (["global"] if m.glob else [])
     return m
 
 
 def check_convex(m, res):
     """check_convex - why our answer to a convex model is wrong, or None."""
     st, want = res["status"], m.answer
-    if st != "optimal" or (m.glob and not res["global"]):
+    # (a model no longer convex may leave the global search at its time limit with the local
+    # optimum, which must then be the optimum)
+    proven = res["global"] or (want.get("held") and res["limit"])
+    if st != "optimal" or (m.glob and not proven):
         return "status %s%s" % (st, " (Local optimal under GLOBAL)" if st == "optimal" else "")
     obj, cols, rows = report(res["text"])
     if obj is None:
         return "no objective printed"
     x = want["x"]
     size = terms_size(m.obj, x)
+    # (a search cut short by its time limit may print its best point without duals, which is
+    # then held to the objective only, to the search's tolerance)
+    if not res["global"] and res["limit"] and "A dual solution does not exist" in res["text"]:
+        return "objective %s, optimum %.10g" % (obj, want["objective"]) \
+            if off(obj, want["objective"], 1e-6 * size) else None
     if off(obj, want["objective"], 1e-7 * size):
         return "objective %s, optimum %.10g" % (obj, want["objective"])
     n = len(x)
@@ -366,12 +460,18 @@ def check_convex(m, res):
             return "%s missing from the report" % difftest.name(i)
         if off(got[0], x[i], 1e-7 * max(1.0, abs(x[i]))):
             return "%s = %s, optimum %.10g" % (difftest.name(i), got[0], x[i])
+    for i in sorted(want.get("held", ())):
+        got = cols[difftest.name(i)][1]
+        if printed(got)[0] != want["rc"][i]:
+            return "%s reduced cost %s, held by a slope without bound: %.0E" % (difftest.name(i), got, want["rc"][i])
     if not want["unique"]:
         return None
     # the stationarity terms of each column give the scale of its reduced cost
     grads = [evaluate(e, x)[1] for e, _, _ in m.rows]
     og = evaluate(m.obj, x)[1]
     for i in range(n):
+        if i in want.get("held", ()):
+            continue
         scale = abs(og.get(i, 0.0)) + sum(abs(p * g.get(i, 0.0)) for p, g in zip(want["prices"], grads)) + \
             sum(abs(float(c) * evaluate(t, x)[1].get(i, 0.0)) for c, t in m.obj[1])
         got = cols[difftest.name(i)][1]
@@ -737,14 +837,21 @@ def kkt_fault(m, res):
     return None
 
 
+def bare_values(text):
+    """bare_values - the values of a report printed without duals, as texts by name."""
+    vals = {}
+    for line in text.splitlines():
+        w = line.split()
+        if len(w) == 2 and w[0][:1].isalpha() and w[0] != "Variable":
+            vals[w[0]] = w[1]
+    return vals
+
+
 def feasible_fault(m, res):
     """feasible_fault - for a report printed without duals: why the point breaks its bounds or
     rows or gives another objective, or None."""
-    vals, names = {}, {difftest.name(i) for i in range(len(m.lo))}
-    for line in res["text"].splitlines():
-        w = line.split()
-        if len(w) == 2 and w[0] in names:
-            vals[w[0]] = w[1]
+    names = {difftest.name(i) for i in range(len(m.lo))}
+    vals = {k: v for k, v in bare_values(res["text"]).items() if k in names}
     if set(vals) != names or res["objective"] is None:
         return "no point printed"
     x = [printed(vals[difftest.name(i)])[0] for i in range(len(m.lo))]
@@ -794,7 +901,7 @@ def gradient_spread(m, x, half, i, prices, sign):
 # ---- the run ---------------------------------------------------------------------------------
 
 FAMILIES = {"convex": (generate_convex, check_convex), "roots": (generate_roots, check_roots),
-            "kkt": (generate_kkt, check_kkt)}
+            "kkt": (generate_kkt, check_kkt), "steep": (generate_steep, check_convex)}
 
 
 def parse(text):
@@ -840,7 +947,7 @@ def main():
         i, tags, why, res = trial((tavro, a.family, a.seed, [a.show]))[0]
         print("model %d (%s):\n%s\n%s\n\nverdict: %s\n\noutput:\n%s" % (
             i, ", ".join(tags), "\n".join(m.prelude), m.text(), why or "agree", res["text"]))
-        if a.family == "convex":
+        if a.family in ("convex", "steep"):
             print("optimum %.10g at %s" % (m.answer["objective"], short(m.answer["x"])))
         elif a.family == "roots" and m.answer["best"]:
             print("optimum %.10g at %s" % (m.answer["best"][0], short(m.answer["best"][1])))

@@ -108,6 +108,7 @@ QString AppMessageText(int32_t code, const QString& arg) {
     case 1014: return QStringLiteral("Insufficient data to complete a spreadsheet export command.");
     case 1015: return QStringLiteral("EDIT command not supported under Windows.  Use the File|Open command instead.");
     case 1016: return QStringLiteral("Could not save file.");
+    case 1017: return QStringLiteral("There is no solution of this model in memory: solve it first.");
     default: return QStringLiteral("An error has occurred.");
     }
 }

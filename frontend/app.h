@@ -3,6 +3,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,7 +26,7 @@ enum AppMessageCode : int32_t {
     MSG_NOPAREN = 1001, MSG_NOMODEL = 1002, MSG_BUSY = 1003, MSG_LOGWRITE = 1004,
     MSG_LOGOPEN = 1005, MSG_OPENFILE = 1006, MSG_NOMEMORY = 1007, MSG_NOWINDOW = 1008,
     MSG_REPORTMEM = 1009, MSG_XLINIT = 1010, MSG_GRAPHICS = 1011, MSG_ODBC = 1012,
-    MSG_ODBCINIT = 1013, MSG_XLDATA = 1014, MSG_EDIT = 1015, MSG_SAVE = 1016,
+    MSG_ODBCINIT = 1013, MSG_XLDATA = 1014, MSG_EDIT = 1015, MSG_SAVE = 1016, MSG_NOSOLUTION = 1017,
 };
 // AppMessageText - the text of a front-end message; arg fills 1006 and 1012.
 QString AppMessageText(int32_t code, const QString& arg = QString());
@@ -128,6 +129,19 @@ public:
     CTextDoc* GetCommandWindowDoc() const;
     bool OpenCommandWindow();
     void ShowMessage(int32_t code, const QString& text = QString());
+    // Gathering - while a model window's command runs, the engine's messages are gathered
+    // instead of shown one box each; their texts also join the report captured under them, at
+    // their place, as the console prints them. The outermost EndGathering hands the list back.
+    struct GatheredMessage { int32_t number; QString text; };
+    struct MessageSpan { size_t capture; int32_t start, length; };   // a message's text in a report
+    void BeginGathering();
+    bool gathering() const { return gathering_ > 0; }
+    void GatherMessage(int32_t number, const QString& text) { gathered_.push_back({number, text}); }
+    void MessageRecorded(const char* text);
+    std::vector<GatheredMessage> EndGathering();
+    size_t captureDepth() const { return captures_.size(); }
+    // ReportHasText - the capture at that depth holds text besides the gathered messages'.
+    bool ReportHasText(size_t depth, const char* text) const;
     bool logOpen() const { return log_ != nullptr; }
     bool OpenLogFile(const QString& path, bool append);
     bool echo = false;                        // "&Echo to screen"
@@ -143,6 +157,11 @@ public:
     void forgetDocument(CTextDoc* d) { docs_.removeAll(d); }
     CTextView* activeTextView() const;
     void SetLastEdit(double t) { lastEdit_ = t; }
+    // The model window whose text the engine holds (set by its hand-over), and the one whose
+    // model the engine generated or solved last: the solution in memory is that window's.
+    void NoteEngineText(CTextDoc* doc);
+    void NoteEngineRun();
+    CTextDoc* solvedDocument() const;
     bool SaveAllModified();
     QStringList recentFiles() const { return recentFiles_; }
     void AddToRecentFileList(const QString& path);
@@ -229,6 +248,11 @@ private:
     double lastEdit_ = 0;
     QElapsedTimer pumped_;                    // since the last pump of waiting messages
     bool running_ = false;                    // inside COMMND
+    int32_t gathering_ = 0;                   // depth of BeginGathering
+    std::vector<GatheredMessage> gathered_;
+    std::vector<MessageSpan> spans_;
+    QPointer<CTextDoc> engineTextDoc_, solvedDoc_;
+    int32_t engineTextLines_ = 0, engineTextChars_ = 0;   // the engine's text as that window handed it
     bool waiting_ = false;                    // inside the nested loop, waiting for a line
 
     std::vector<std::string> keywords_;

@@ -139,12 +139,15 @@ int RECORD(TVRTYPE*, const int32_t* on) {
     if (*on == 1) {
         if (theApp->PushCaptureBuffer()) theApp->SetRecording(true);
     } else {
-        std::free(theApp->PopCaptureBuffer());
+        char* text = theApp->PopCaptureBuffer();
         theApp->SetRecording(false);
+        theApp->MessageRecorded(text);
+        std::free(text);
     }
     return 1;
 }
-// Message 0, the work array full, also says which option sizes it.
+// Message 0, the work array full, also says which option sizes it. While a model window's
+// command runs, the message waits for the one box of that command.
 int EBOX(const int32_t* msgno) {
     if (!theApp || !theApp->mainFrame() || !theApp->IsRecordingAllowed() || theApp->unattended()) return 1;
     const char* text = theApp->TopCaptureText();
@@ -159,7 +162,8 @@ int EBOX(const int32_t* msgno) {
         shown += QStringLiteral("\n\nThe work array of %1 MB is full. Raise \"Generator Memory Limit (MB)\" on the "
                                 "General Solver page of TAVRO|Options, save the options and restart TAVRO.")
                      .arg(theApp->memoryLimitInEffect());
-    ShowErrorDialog(*msgno, shown);
+    if (theApp->gathering()) theApp->GatherMessage(*msgno, shown);
+    else ShowErrorDialog(*msgno, shown);
     return 1;
 }
 // The caret goes to the start of the line, unless it is on that line already (a message that
@@ -225,6 +229,7 @@ int WATSUPC(const int32_t*, const int32_t*) {
     return 1;
 }
 int CLRSOLVETIME() {
+    if (theApp) theApp->NoteEngineRun();
     if (CSolverStatusDlg* s = StatusWindow()) s->StartClock();
     return 1;
 }

@@ -1,7 +1,6 @@
 // The spreadsheet export dialogs, their link list, and the export commands of a model window.
 // Only the direct dialog reads a workbook itself, to list its range names.
 #include "exportdlgs.h"
-#include "modelcmds.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,6 +20,7 @@
 #include "dialogs.h"
 #include "graphs.h"
 #include "mainframe.h"
+#include "modelcmds.h"
 #include "model/modtext.h"
 #include "solve/outops.h"
 #include "tavrxl2.h"
@@ -428,7 +428,7 @@ void runExport(CTextDoc* doc, const CExportList& links, const QString& first, co
     QByteArray book = first.toLocal8Bit();
     QByteArray other = second ? second->toLocal8Bit() : QByteArray();
     other = other.leftJustified(std::max<qsizetype>(other.size(), 259), ' ');   // the engine reads 200 at least
-    theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     HandModelToEngine(doc);
     CheckSolutionForExport();   // a solution that is not the model's, or not unique, says so first
     theApp->ChangeBusy(false);
@@ -437,7 +437,7 @@ void runExport(CTextDoc* doc, const CExportList& links, const QString& first, co
     int32_t count = n, nranges = n, res1 = 2147483647, res2 = 2147483647;
     EXPORTX(theApp->workArray(), *theApp->context(), book.constData(), booklen, other.constData(), otherlen, count,
             vchars, res1, nranges, rchars, res2, vends, rends, kinds);
-    doc->ShowCapturedReport(WK_EXPORT, true);
+    run.Finish(WK_EXPORT, true);
     theApp->ChangeBusy(true);
     std::free(vchars);
     std::free(vends);

@@ -51,6 +51,7 @@
 #include "model/modtext.h"
 #include "dialogs.h"
 #include "mainframe.h"
+#include "modelcmds.h"
 #include "picture.h"
 #include "solve/solver.h"
 #include "textdoc.h"
@@ -90,11 +91,22 @@ QStringList distinctParts(const QStringList& labels) {
     return parts;
 }
 
-// nameUnderMouse - the chart's tooltip while the mouse is over a bar or point: its full name,
-// shown by the view's own tooltip event, so that it stays up as long as any other tooltip does.
+// commonName - the name that every label shares, as MAKE of MAKE( P1, JAN); empty when they
+// share none.
+QString commonName(const QStringList& labels) {
+    if (labels.isEmpty() || distinctParts(labels) == labels) return QString();
+    return labels.first().left(labels.first().indexOf(QLatin1Char('('))).trimmed();
+}
+
+// nameUnderMouse - the chart's tooltip while the mouse is over a bar or point: its full name
+// and its value, shown by the view's own tooltip event, so that it stays up as long as any
+// other tooltip does.
 void nameUnderMouse(QChart* chart, const QString& name) {
     chart->setToolTip(name);
     if (name.isEmpty()) QToolTip::hideText();
+}
+QString valueTip(const QString& name, double value) {
+    return name + QStringLiteral(": ") + QLocale::c().toString(value, 'g', 7);
 }
 
 // FitCategoryLabels - the category labels for a plot of the given width: level on the axis
@@ -116,6 +128,7 @@ void FitCategoryLabels(QChart* chart, QBarCategoryAxis* axis, const QStringList&
     const bool level = widest <= slot - 8;
     axis->setLabelsFont(f);
     axis->setLabelsVisible(level);
+    axis->setTitleVisible(level);   // under upright labels the chart writes the title itself
     QMargins m = chart->margins();
     if (level) {
         if (m.bottom() != 20) chart->setMargins(QMargins(m.left(), m.top(), m.right(), 20));
@@ -131,8 +144,17 @@ void FitCategoryLabels(QChart* chart, QBarCategoryAxis* axis, const QStringList&
         shown << (fm.horizontalAdvance(p) > room ? fm.elidedText(p, Qt::ElideLeft, room) : p);
         longest = std::max(longest, fm.horizontalAdvance(shown.last()));
     }
-    const int bottom = int(longest) + 12;
+    QFontMetricsF tm(axis->titleFont());
+    const QString title = axis->titleText();
+    const int bottom = int(longest) + 12 + (title.isEmpty() ? 0 : int(tm.height()) + 4);
     if (m.bottom() != bottom) chart->setMargins(QMargins(m.left(), m.top(), m.right(), bottom));
+    if (!title.isEmpty()) {
+        auto* t = new QGraphicsSimpleTextItem(title, chart);
+        t->setData(0, QStringLiteral("upright"));
+        t->setFont(axis->titleFont());
+        t->setBrush(axis->titleBrush());
+        t->setPos(plot.center().x() - tm.horizontalAdvance(title) / 2, plot.bottom() + 10 + longest);
+    }
     for (int i = 0; i < shown.size(); ++i) {
         auto* t = new QGraphicsSimpleTextItem(shown[i], chart);
         t->setData(0, QStringLiteral("upright"));
@@ -228,6 +250,7 @@ int Draw() {
         if (!def.xLabels.isEmpty()) {
             const QStringList parts = distinctParts(cats);
             axisX->setCategories(parts);
+            axisX->setTitleText(commonName(cats));   // what the bars are of
             const int size = def.fontSize;
             QObject::connect(chart, &QChart::plotAreaChanged, axisX,
                              [axisX, parts, chart, size] { FitCategoryLabels(chart, axisX, parts, size); });
@@ -246,8 +269,9 @@ int Draw() {
             auto* bars = new QBarSeries;
             bars->append(set);
             if (!def.xLabels.isEmpty())   // the full name of the bar under the mouse
-                QObject::connect(set, &QBarSet::hovered, chart, [chart, names = def.xLabels, rest = def.third](bool on, int i) {
-                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? names[i] : rest);
+                QObject::connect(set, &QBarSet::hovered, chart,
+                                 [chart, names = def.xLabels, values = def.values, rest = def.third](bool on, int i) {
+                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? valueTip(names[i], values[i]) : rest);
                 });
             chart->addSeries(bars);
             bars->attachAxis(axisX);
@@ -257,9 +281,10 @@ int Draw() {
             line->setName(series);
             line->setPointsVisible(true);
             if (!def.xLabels.isEmpty())
-                QObject::connect(line, &QLineSeries::hovered, chart, [chart, names = def.xLabels, rest = def.third](const QPointF& at, bool on) {
+                QObject::connect(line, &QLineSeries::hovered, chart,
+                                 [chart, names = def.xLabels, values = def.values, rest = def.third](const QPointF& at, bool on) {
                     const int i = qRound(at.x());
-                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? names[i] : rest);
+                    nameUnderMouse(chart, on && i >= 0 && i < names.size() ? valueTip(names[i], values[i]) : rest);
                 });
             for (int i = 0; i < n; ++i) line->append(i, def.values[i]);
             chart->addSeries(line);
@@ -467,7 +492,17 @@ void CGraphicDoc::UpdateTitle() {
     if (baseTitle.isEmpty()) title = name;
     else if (name.isEmpty()) title = baseTitle;
     else title = name + QStringLiteral(" - ") + baseTitle;
+    title = NumberedTitle(title, number);
     if (frame) frame->setWindowTitle(title);
+}
+
+void CGraphicDoc::FollowTitleOf(CTextDoc* source) {
+    FollowTitle(this, source, frame, [this](const QString& base, int32_t n) {
+        baseTitle = base;
+        number = n;
+        UpdateTitle();
+        return title;
+    });
 }
 
 CChildFrameGraph::CChildFrameGraph(CGraphicDoc* doc) : doc_(doc) {
@@ -740,8 +775,7 @@ bool buildGraph(CTextDoc* doc, const CSolutionGraphDlg& dlg) {
     if (!g) return false;
     g->view->graph = new (std::nothrow) CGraph;
     if (!g->view->graph || !g->view->graph->serverOpen) { g->frame->close(); return false; }
-    g->baseTitle = doc->baseTitle();
-    g->UpdateTitle();
+    g->FollowTitleOf(doc);
     CGraph& c = *g->view->graph;
     if (!c.SetValues(vs.count, 1, dlg.valueKind == 1 ? vs.secondValues : vs.values)) return false;
     if (dlg.includeLabels) {
@@ -765,11 +799,12 @@ bool buildGraph(CTextDoc* doc, const CSolutionGraphDlg& dlg) {
 void OnSolution(CTextDoc* doc) {
     if (!theApp || !doc) return;
     if (!theApp->IsIdle()) { theApp->ShowMessage(MSG_BUSY); return; }
+    if (!HasOwnSolution(doc)) return;
     CSolutionGraphDlg& dlg = SolutionDialogOf(doc);
     if (dlg.DoModal() != QDialog::Accepted) return;
     HandModelToEngine(doc);
     theApp->ChangeBusy(false);
-    theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     const bool graph = dlg.outputType == 1;
     CVStream& vs = TheVStream();
     if (graph) {
@@ -784,10 +819,9 @@ void OnSolution(CTextDoc* doc) {
     OUTSOL(theApp->workArray(), *theApp->context(), full, header.constData(), hdrlen, hdrlen,
            pattern.constData(), patlen, patlen);
     if (graph) vs.recording = 0;
-    if (graph) std::free(theApp->PopCaptureBuffer());
-    else doc->ShowCapturedReport(WK_SOLUTION, true);
+    run.Finish(WK_SOLUTION, !graph);
     theApp->ChangeBusy(true);
-    if (graph && vs.count > 0) {
+    if (graph && vs.count > 0 && run.doc()) {
         vs.Finish();
         if (vs.count <= 0 || !buildGraph(doc, dlg)) theApp->ShowMessage(MSG_GRAPHICS);
     }

@@ -74,6 +74,9 @@ public:
     bool IsModified() const { return modified; }
     void SetModifiedFlag(bool on) { modified = on; }
     void UpdateTitle();
+    // FollowTitleOf - titled after the model window, as its reports are (CTextDoc).
+    void FollowTitleOf(CTextDoc* source);
+    int32_t number = 1;                // above 1: " (n)" tells windows of one title apart
     CGraphicView* view = nullptr;
     QMdiSubWindow* frame = nullptr;
 };

@@ -39,6 +39,63 @@ const char* const kLookFirst = "tavroLookFirst";
 const char* const kLookLast = "tavroLookLast";
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// CModelRun
+
+namespace {
+CModelRun* innermost = nullptr;
+}
+
+CModelRun::CModelRun(CTextDoc* doc, bool capture) : doc_(doc), outer_(innermost) {
+    innermost = this;
+    theApp->BeginGathering();
+    if (capture && theApp->PushCaptureBuffer()) depth_ = theApp->captureDepth();
+}
+
+CModelRun::~CModelRun() {
+    Finish(WK_NONE, false);
+    innermost = outer_;
+}
+
+CTextDoc* CModelRun::doc() const { return doc_ && !doc_->closed() ? doc_.data() : nullptr; }
+
+CTextDoc* CModelRun::Running() {
+    for (CModelRun* r = innermost; r; r = r->outer_)
+        if (CTextDoc* d = r->doc()) return d;
+    return nullptr;
+}
+
+void CModelRun::Finish(int32_t kind, bool show) {
+    if (finished_) return;
+    finished_ = true;
+    char* text = nullptr;
+    bool report = false;
+    if (depth_ > 0 && theApp->captureDepth() == depth_) {
+        theApp->FlushOutput();
+        report = show && doc() && kind != WK_NONE && theApp->ReportHasText(depth_, theApp->TopCaptureText());
+        text = theApp->PopCaptureBuffer();
+        if (!text) theApp->ShowMessage(MSG_REPORTMEM);
+    }
+    ShowGatheredMessages(theApp->EndGathering());
+    if (report && text && doc()) doc()->ShowReport(kind, QString::fromLocal8Bit(text));
+    std::free(text);
+}
+
+void ShowGatheredMessages(const std::vector<CTAVROApp::GatheredMessage>& list) {
+    if (list.empty()) return;
+    QString text = list.front().text;
+    for (size_t i = 1; i < list.size(); ++i) text += QStringLiteral("\n\n") + list[i].text;
+    ShowErrorDialog(list.front().number, text);
+}
+
+bool HasOwnSolution(CTextDoc* doc) {
+    if (theApp->solvedDocument() == doc) return true;
+    theApp->ShowMessage(MSG_NOSOLUTION);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 SolutionGraphHooks& SolutionGraph() {
     static SolutionGraphHooks hooks;
     return hooks;
@@ -79,7 +136,6 @@ void RunModelWindowCommand(CTextDoc* doc, int32_t id) {
 
 bool CModelCommands::CanRun(CTextDoc* doc) { return doc->CanRun(); }
 void CModelCommands::LoadIntoEngine(CTextDoc* doc) { doc->LoadIntoEngine(); }
-void CModelCommands::ShowCapturedReport(CTextDoc* doc, int32_t kind, bool show) { doc->ShowCapturedReport(kind, show); }
 
 int32_t CModelCommands::ReportKindOfMode(int32_t mode) {
     switch (mode) {
@@ -109,8 +165,7 @@ void CModelCommands::RunEngine(CTextDoc* doc, int32_t mode) {
     LoadIntoEngine(doc);
     busyUp();
     setStatusModelName(doc);
-    const bool diverted = theApp->IsOutputDiverted();
-    const bool captured = !diverted && theApp->PushCaptureBuffer();
+    CModelRun run(doc, !theApp->IsOutputDiverted());
     const int32_t zero = 0;
     CLRSTS(&zero);
     if (StatusWindow()) StatusWindow()->RefreshAndShow(theApp->Link(kLinkStawin) > 0);
@@ -124,7 +179,7 @@ void CModelCommands::RunEngine(CTextDoc* doc, int32_t mode) {
                std::max(kNameLength, static_cast<int32_t>(name.size())));
     }
     if (StatusWindow()) StatusWindow()->EndOfRun();
-    if (captured) ShowCapturedReport(doc, ReportKindOfMode(mode), true);
+    run.Finish(ReportKindOfMode(mode), true);
     busyDown();
     pane(QString(), -1);
 }
@@ -140,9 +195,9 @@ void CModelCommands::OnSolve(CTextDoc* doc) {
 void CModelCommands::OnModelStatistics(CTextDoc* doc) {
     if (!theApp->IsIdle()) { theApp->ShowMessage(MSG_BUSY); return; }
     LoadIntoEngine(doc);
-    const bool captured = theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     RunEngine(doc, SMSTATS);
-    if (captured) ShowCapturedReport(doc, WK_STATS, true);
+    run.Finish(WK_STATS, true);
 }
 
 bool CModelCommands::GenerateModel(CTextDoc* doc) {
@@ -153,7 +208,9 @@ bool CModelCommands::GenerateModel(CTextDoc* doc) {
     setStatusModelName(doc);
     if (StatusWindow()) StatusWindow()->RefreshAndShow(theApp->Link(kLinkStawin) > 0);
     if (frame()) frame()->SetSolveButtonPressed(true);
+    CModelRun run(doc, false);
     const int32_t result = GENMOD(theApp->workArray(), *theApp->context());
+    run.Finish(WK_NONE, false);
     busyDown();
     pane(QString(), 0);
     if (frame()) frame()->SetSolveButtonPressed(false);
@@ -163,13 +220,14 @@ bool CModelCommands::GenerateModel(CTextDoc* doc) {
 // OnSolution - the solution report of the names asked for; as a graph when the graphs are there.
 void CModelCommands::OnSolution(CTextDoc* doc) {
     if (!theApp->IsIdle()) { theApp->ShowMessage(MSG_BUSY); return; }
+    if (!HasOwnSolution(doc)) return;
     SolutionRequest req;
     SolutionGraphHooks& hooks = SolutionGraph();
     if (hooks.dialog && !hooks.dialog(doc, req)) return;
     const bool graph = req.graph && hooks.startRecording && hooks.stopRecording && hooks.showGraph;
     LoadIntoEngine(doc);
     busyUp();
-    const bool captured = theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     if (graph) hooks.startRecording(req);
     const QByteArray header = req.header.toLocal8Bit(), name = req.name.toLocal8Bit();
     int32_t full = req.nonzerosOnly ? 0 : 1;
@@ -177,18 +235,19 @@ void CModelCommands::OnSolution(CTextDoc* doc) {
     OUTSOL(theApp->workArray(), *theApp->context(), full, header.isEmpty() ? " " : header.constData(),
            std::max(hlen, 1), hlen, name.isEmpty() ? " " : name.constData(), std::max(nlen, 1), nlen);
     if (graph) hooks.stopRecording();
-    if (captured) ShowCapturedReport(doc, WK_SOLUTION, !graph);
+    run.Finish(WK_SOLUTION, !graph);
     busyDown();
-    if (graph && !hooks.showGraph(doc, req)) theApp->ShowMessage(MSG_GRAPHICS);
+    if (graph && run.doc() && !hooks.showGraph(doc, req)) theApp->ShowMessage(MSG_GRAPHICS);
 }
 
 void CModelCommands::OnRange(CTextDoc* doc) {
     if (!theApp->IsIdle()) { theApp->ShowMessage(MSG_BUSY); return; }
+    if (!HasOwnSolution(doc)) return;
     LoadIntoEngine(doc);
     busyUp();
-    const bool captured = theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     DORANGE(theApp->workArray(), *theApp->context());
-    if (captured) ShowCapturedReport(doc, WK_RANGE, true);
+    run.Finish(WK_RANGE, true);
     busyDown();
 }
 
@@ -216,11 +275,11 @@ void CModelCommands::OnLook(CTextDoc* doc) {
     doc->setProperty(kLookFirst, dlg.firstRow);
     doc->setProperty(kLookLast, dlg.lastRow);
     busyUp();
-    const bool captured = theApp->PushCaptureBuffer();
+    CModelRun run(doc, true);
     int32_t first = 1, last = INT32_MAX;
     if (dlg.rowsChoice == 1) { first = dlg.firstRow; last = dlg.lastRow; }
     int32_t mode = 0, flags = 0;
     LOOK2(theApp->workArray(), *theApp->context(), first, last, mode, "", flags);
-    if (captured) ShowCapturedReport(doc, WK_FORMULATION, true);
+    run.Finish(WK_FORMULATION, true);
     busyDown();
 }

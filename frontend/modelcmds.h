@@ -2,11 +2,45 @@
 // Statistics, Debug, Solution, Range and Look. Each hands the window's text to the engine,
 // runs one engine export and shows what the engine printed in a new report window.
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
+#include "app.h"
+#include "textdoc.h"
 
-class CTextDoc;
+// CModelRun - one engine command of a model window, from the hand-over of its text to its
+// report. While it lives the window is the running one: closing it asks to interrupt a solve
+// (or is refused while nothing can interrupt the command); the engine's messages are gathered
+// for one box; what the engine prints is captured when asked. The window is held weakly: one
+// closed meanwhile gets no report, and the run touches nothing of it.
+class CModelRun {
+public:
+    CModelRun(CTextDoc* doc, bool capture);
+    ~CModelRun();
+    CModelRun(const CModelRun&) = delete;
+    CModelRun& operator=(const CModelRun&) = delete;
+    CTextDoc* doc() const;     // null once the window has closed
+    bool captured() const { return depth_ > 0; }
+    // Finish - the gathered messages in one box, then the captured text as a report window of
+    // the kind when show is set, the window is still there and the text holds more than the
+    // messages. Later calls do nothing.
+    void Finish(int32_t kind, bool show);
+    // The window whose command runs now, null when none does.
+    static CTextDoc* Running();
+private:
+    QPointer<CTextDoc> doc_;
+    size_t depth_ = 0;          // the capture's depth, 0 without one
+    bool finished_ = false;
+    CModelRun* outer_ = nullptr;
+};
+
+// ShowGatheredMessages - the first message's box, holding the texts of all of them.
+void ShowGatheredMessages(const std::vector<CTAVROApp::GatheredMessage>& list);
+// HasOwnSolution - the engine's solution in memory is the window's own model's; otherwise
+// message 1017 says so and false.
+bool HasOwnSolution(CTextDoc* doc);
 
 // True for the command ids that a model window's document handles.
 bool IsModelWindowCommand(int32_t id);
@@ -29,7 +63,6 @@ struct CModelCommands {
     // The document's hand-over and report window.
     static bool CanRun(CTextDoc* doc);                     // idle and the window holds text
     static void LoadIntoEngine(CTextDoc* doc);             // the window's text to the engine
-    static void ShowCapturedReport(CTextDoc* doc, int32_t kind, bool show);
     static int32_t ReportKindOfMode(int32_t mode);
 };
 

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int32_t kLinkOroute = 34, kLinkErrdlg = 41, kLinkOutunt = 42, kLinkScrunt = 43;
+constexpr int32_t kLinkLines = 5, kLinkChars = 30;
 constexpr int32_t kCaptureStart = 1024, kCaptureGrowth = 8000;
 }
 
@@ -172,3 +173,67 @@ void CTAVROApp::OnLogOutput() {
     }
     if (QAction* a = action(ID_LOG_OUTPUT)) a->setChecked(logOpen());
 }
+
+void CTAVROApp::BeginGathering() {
+    if (gathering_++ == 0) {
+        gathered_.clear();
+        spans_.clear();
+    }
+}
+
+std::vector<CTAVROApp::GatheredMessage> CTAVROApp::EndGathering() {
+    if (gathering_ <= 0 || --gathering_ > 0) return {};
+    std::vector<GatheredMessage> list;
+    list.swap(gathered_);
+    spans_.clear();
+    return list;
+}
+
+// MessageRecorded - the text of a message just written for its box joins the report captured
+// under its own capture, as the console prints it there.
+void CTAVROApp::MessageRecorded(const char* text) {
+    if (!gathering_ || captures_.empty() || !text) return;
+    FlushOutput();
+    CaptureBuffer& top = captures_.back();
+    const int32_t n = static_cast<int32_t>(std::strlen(text));
+    if (top.length + n >= top.capacity) {
+        const int32_t cap = top.length + n + kCaptureGrowth;
+        char* grown = static_cast<char*>(std::realloc(top.text, static_cast<size_t>(cap)));
+        if (!grown) return;   // the box still shows it
+        top.text = grown;
+        top.capacity = cap;
+    }
+    std::memcpy(top.text + top.length, text, static_cast<size_t>(n));
+    spans_.push_back({captures_.size(), top.length, n});
+    top.length += n;
+    top.text[top.length] = '\0';
+}
+
+bool CTAVROApp::ReportHasText(size_t depth, const char* text) const {
+    if (!text) return false;
+    const int32_t n = static_cast<int32_t>(std::strlen(text));
+    std::vector<bool> message(static_cast<size_t>(n), false);
+    for (const MessageSpan& s : spans_)
+        if (s.capture == depth)
+            for (int32_t i = s.start; i < s.start + s.length && i < n; ++i) message[static_cast<size_t>(i)] = true;
+    for (int32_t i = 0; i < n; ++i)
+        if (!message[static_cast<size_t>(i)] && text[i] != ' ' && text[i] != '\r' && text[i] != '\n') return true;
+    return false;
+}
+
+// NoteEngineText - the window's text is now the engine's; its size tells later whether the
+// engine still holds it (a command window may have replaced it since).
+void CTAVROApp::NoteEngineText(CTextDoc* doc) {
+    engineTextDoc_ = doc;
+    engineTextLines_ = Link(kLinkLines);
+    engineTextChars_ = Link(kLinkChars);
+}
+
+// NoteEngineRun - the engine generates (or solves) the text it holds: the model and solution
+// in memory become that window's, or no window's when the engine's text is not a window's.
+void CTAVROApp::NoteEngineRun() {
+    const bool same = engineTextDoc_ && Link(kLinkLines) == engineTextLines_ && Link(kLinkChars) == engineTextChars_;
+    solvedDoc_ = same ? engineTextDoc_.data() : nullptr;
+}
+
+CTextDoc* CTAVROApp::solvedDocument() const { return solvedDoc_.data(); }

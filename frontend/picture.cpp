@@ -22,6 +22,7 @@
 #include "generator/genmod.h"
 #include "graphs.h"
 #include "mainframe.h"
+#include "modelcmds.h"
 #include "solve/reports.h"
 #include "textdoc.h"
 
@@ -670,15 +671,16 @@ void OnPicture(CTextDoc* doc) {
     f->SetPaneText(QStringLiteral("Initiating model generator..."), -1);
     HandModelToEngine(doc);
     theApp->ChangeBusy(false);
+    CModelRun run(doc, false);
     const int32_t generated = GENMOD(theApp->workArray(), *theApp->context());
+    run.Finish(WK_NONE, false);
     theApp->ChangeBusy(true);
     f->SetPaneText(QString(), -1);
-    if (!generated) return;
+    if (!generated || !run.doc()) return;
 
     CGraphicDoc* g = NewGraphicWindow(WK_PICTURE);
     if (!g) { theApp->ShowMessage(MSG_NOWINDOW); return; }
-    g->baseTitle = doc->baseTitle();
-    g->UpdateTitle();
+    g->FollowTitleOf(doc);
     CGraphicView* v = g->view;
     const int32_t objRow = theApp->Link(27), sense = theApp->Link(65);
     v->colCount = theApp->Link(67);

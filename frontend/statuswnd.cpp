@@ -1,6 +1,7 @@
 // The solver status window.
 #include "statuswnd.h"
 #include <QAction>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -210,6 +211,7 @@ void CSolverStatusDlg::Reset(int32_t clearCounters) {
 // EndOfRun - the engine is done with a command. Counts that the generator reported on its way
 // but that no finished model confirmed belong to no model: they are not shown.
 void CSolverStatusDlg::EndOfRun() {
+    StopClock();
     if (!partialCounts_) return;
     partialCounts_ = false;
     countsKnown_ = false;
@@ -243,7 +245,7 @@ void CSolverStatusDlg::RefreshAll() {
     if (theApp) memory_ = theApp->Link(kLinkWordsUsed);
     showInt(F_MEMORY, memory_ / kilobyteDivisor_);
     now_ = Now();
-    show(F_ELAPSED, ElapsedText(now_ - clockStart_));
+    show(F_ELAPSED, ElapsedText(clockRunning_ ? now_ - clockStart_ : elapsed_));
     lastClockSecond_ = now_;
     intervalEdit_->setText(QString::number(interval_));
 }
@@ -256,13 +258,22 @@ void CSolverStatusDlg::RefreshAndShow(int32_t showIt) {
 void CSolverStatusDlg::StartClock() {
     clockStart_ = now_ = Now();
     lastClockSecond_ = now_ - 1;
+    clockRunning_ = true;
     UpdateElapsed();
 }
 
-// UpdateElapsed - the clock moves only when the engine reports.
+// StopClock - the run has ended: its time stays shown until the next run starts the clock.
+void CSolverStatusDlg::StopClock() {
+    if (!clockRunning_) return;
+    clockRunning_ = false;
+    elapsed_ = std::max<int64_t>(Now() - clockStart_, 0);
+    show(F_ELAPSED, ElapsedText(elapsed_));
+}
+
+// UpdateElapsed - the clock moves only when the engine reports, and only during a run.
 void CSolverStatusDlg::UpdateElapsed() {
     now_ = Now();
-    if (now_ == lastClockSecond_) return;
+    if (!clockRunning_ || now_ == lastClockSecond_) return;
     lastClockSecond_ = now_;
     show(F_ELAPSED, ElapsedText(now_ - clockStart_));
 }
@@ -279,11 +290,15 @@ void CSolverStatusDlg::RunIdle() {
     if (theApp) theApp->RunIdle();
 }
 
-// SetSolving - the Solve button, the SOLVE pane and the interrupt button follow a solve.
+// SetSolving - the Solve button, the SOLVE pane and the interrupt button follow a solve; at
+// its end the clock stops and an interrupt question still open goes unanswered.
 void CSolverStatusDlg::SetSolving(bool on) {
     solving_ = on;
     if (theApp && theApp->mainFrame()) theApp->mainFrame()->SetSolveButtonPressed(on);
     interruptBtn_->setEnabled(on);
+    if (on) return;
+    StopClock();
+    if (question_) question_->done(QMessageBox::No);
 }
 
 int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
@@ -302,11 +317,17 @@ int32_t CSolverStatusDlg::OnGeneratorStatus(int32_t item, int32_t value) {
     if (item > 0 && now_ - lastGenUpdate_ < interval_) return interrupt_;
     lastGenUpdate_ = now_;
     RunIdle();
+    // A negative item is shown at once; the generator sends some on its way too, so a model's
+    // counts are known only once the load has sent all of them, the model class (-8) last.
     const int32_t k = item < 0 ? -item : item;
-    if (item < 0 && k <= 7) modelCounts_[k - 1] = value;   // the load's counts of the model
+    if (item < 0 && k <= 7) loadCounts_[k - 1] = value;
+    if (item == -8) {
+        std::copy(std::begin(loadCounts_), std::end(loadCounts_), modelCounts_);
+        modelDone_ = true;
+        partialCounts_ = false;
+    }
     if (k >= 1 && k <= 7) {
-        if (item < 0) modelDone_ = true;
-        partialCounts_ = item > 0 && !modelDone_;
+        partialCounts_ = !modelDone_;
         if (!countsKnown_) {   // the others come back from the last count shown
             countsKnown_ = true;
             for (int i = 0; i < 7; ++i) showInt(SolverStatusCounters[i], counters_[i]);
@@ -336,8 +357,11 @@ void CSolverStatusDlg::OnSolverProgress(int32_t* ints, const double* reals) {
     lastGenUpdate_ = now_;
     RunIdle();
     UpdateElapsed();
-    if (reals[SR_OBJ] != objective_ && std::fabs(reals[SR_OBJ]) < kHuge) {
-        objective_ = reals[SR_OBJ];
+    // in branch and bound the objective is that of the best point found, once there is one
+    const int32_t kind = ints[SI_KIND];
+    const double objective = kind == SKBRCH && std::fabs(reals[SR_BEST]) < kHuge ? reals[SR_BEST] : reals[SR_OBJ];
+    if (objective != objective_ && std::fabs(objective) < kHuge) {
+        objective_ = objective;
         showReal(F_OBJ, objective_);
     }
     if (reals[SR_INFEAS] != infeasibility_) {
@@ -358,7 +382,6 @@ void CSolverStatusDlg::OnSolverProgress(int32_t* ints, const double* reals) {
         modelClass_ = ints[SI_CLASS];
         show(F_CLASS, className(modelClass_));
     }
-    const int32_t kind = ints[SI_KIND];
     if (kind == SKGLOB || kind == SKMULT || kind == SKBRCH) {
         if (kind != solverType_) {
             solverType_ = kind;
@@ -462,14 +485,39 @@ void CSolverStatusDlg::MoveClearOf(const QRect& area, const QRect& line) {
 }
 
 // OnInterrupt - Yes asks the engine to stop at its next check.
-void CSolverStatusDlg::OnInterrupt() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("TAVRO"), QStringLiteral("Interrupt the Solver?"),
-                    QMessageBox::Yes | QMessageBox::No, theApp ? theApp->mainFrame() : nullptr);
-    box.setObjectName(QStringLiteral("InterruptQuestion"));
-    if (RunModal(box) != QMessageBox::Yes) return;
-    interrupt_ = 1;
-    if (theApp && theApp->mainFrame()) {
-        theApp->mainFrame()->SetSolveButtonPressed(false);
-        if (QAction* a = theApp->mainFrame()->action(ID_SOLVE)) a->setEnabled(false);
-    }
+void CSolverStatusDlg::OnInterrupt() { AskToInterrupt(QStringLiteral("Interrupt the Solver?")); }
+
+void CSolverStatusDlg::AskToInterrupt(const QString& question, std::function<void()> yes) {
+    if (theApp && theApp->unattended()) return;
+    if (question_) question_->done(QMessageBox::No);
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("TAVRO"), question,
+                                QMessageBox::Yes | QMessageBox::No, theApp ? theApp->mainFrame() : nullptr);
+    box->setObjectName(QStringLiteral("InterruptQuestion"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    question_ = box;
+    connect(box, &QDialog::finished, this, [this, box, yes = std::move(yes)](int answer) {
+        // the keys go back to the main window, where they were before the question
+        if (QWidget* frame = theApp ? theApp->mainFrame() : nullptr) {
+            auto giveBack = [frame, box] {
+                QWidget* active = QApplication::activeWindow();
+                if (!active || active == box) frame->activateWindow();
+            };
+            giveBack();
+            QMetaObject::invokeMethod(frame, giveBack, Qt::QueuedConnection);   // after the box's own activation
+        }
+        if (answer != QMessageBox::Yes || !solving_) return;
+        interrupt_ = 1;
+        if (theApp && theApp->mainFrame()) {
+            theApp->mainFrame()->SetSolveButtonPressed(false);
+            if (QAction* a = theApp->mainFrame()->action(ID_SOLVE)) a->setEnabled(false);
+        }
+        if (yes) yes();
+    });
+    FitDialog(*box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
+
+QMessageBox* CSolverStatusDlg::interruptQuestion() const { return question_.data(); }

@@ -3,11 +3,14 @@
 #pragma once
 #include <QDialog>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 class CSolverStatusDlg : public QDialog {
@@ -20,6 +23,7 @@ public:
     void Reset(int32_t clearCounters);                 // CLRSTS
     void ResetForGeneration(int32_t clearCounters);    // CLRSTAT: a new model is generated
     void StartClock();                                 // CLRSOLVETIME
+    void StopClock();
     void RefreshAll();
     void RefreshAndShow(int32_t show);
     void EndOfRun();                                   // the engine finished a command
@@ -31,6 +35,11 @@ public:
     void UpdateTitle();
     void SetModelName(const QString& name) { modelName_ = name; UpdateTitle(); }
     void OnInterrupt();
+    // AskToInterrupt - the question, beside the running solve: the solve goes on while it is
+    // open and stops only on Yes, which then calls yes; the end of the solve takes it away
+    // unanswered. A second question takes the place of one still open.
+    void AskToInterrupt(const QString& question, std::function<void()> yes = nullptr);
+    QMessageBox* interruptQuestion() const;
     // MoveClearOf - a shown window that covers the part of the screen given (global) moves
     // beside it, or else off the line given.
     void MoveClearOf(const QRect& area, const QRect& line);
@@ -73,6 +82,7 @@ private:
     bool placing_ = false;              // the window is being put where it opens
     int32_t counters_[7] = {};          // variables, constraints, nonzeros, integers, NL nonzeros, NL rows, NL vars
     int32_t modelCounts_[7] = {};       // the same as the load of the generated model reported them
+    int32_t loadCounts_[7] = {};        // the counts sent at once, the model's when the class follows
     int32_t iterations_ = 0;
     int32_t state_ = 11;
     int32_t memory_ = 0;
@@ -81,6 +91,9 @@ private:
     double infeasibility_ = 0.0, objective_ = 0.0, bestObjective_ = 1e30, objectiveBound_ = 1e30;
     int32_t interrupt_ = 0;
     int64_t lastGenUpdate_ = 0, clockStart_ = 0, now_ = 0, lastClockSecond_ = 0, lastMemUpdate_ = 0;
+    bool clockRunning_ = false;         // a run is under way; else the elapsed time stands still
+    int64_t elapsed_ = 0;               // the last run's time, shown once it ended
+    QPointer<QMessageBox> question_;    // the interrupt question, while open
     int32_t kilobyteDivisor_ = 256;
     QString modelName_;
     int32_t interval_ = 2;

@@ -19,7 +19,9 @@
 #include "dialogs.h"
 #include "docdlgs.h"
 #include "mainframe.h"
+#include "modelcmds.h"
 #include "rtf.h"
+#include "statuswnd.h"
 #include "tv4.h"
 
 const char* const FileFilters[7] = {
@@ -126,15 +128,53 @@ struct Busy {
 
 CTextDoc::CTextDoc(int32_t kind) : kind_(kind) {}
 
+int32_t FreeTitleNumber(const QString& title, const QWidget* self) {
+    if (!theApp || !theApp->mainFrame()) return 1;
+    QStringList taken;
+    for (QMdiSubWindow* s : theApp->mainFrame()->mdiArea()->subWindowList())
+        if (s != self) taken << s->windowTitle();
+    int32_t n = 1;
+    while (taken.contains(NumberedTitle(title, n))) ++n;
+    return n;
+}
+
+QString NumberedTitle(const QString& title, int32_t number) {
+    return number > 1 ? title + QStringLiteral(" (%1)").arg(number) : title;
+}
+
 // UpdateTitle - the kind's name, " - " and the base title; the name alone for the command
-// window, the base title alone for a kind without a name.
+// window, the base title alone for a kind without a name; a report's number after it.
 void CTextDoc::UpdateTitle() {
+    const QString before = baseTitle_;
     if (!path_.isEmpty()) baseTitle_ = GetFileBaseName(path_);
     const QString name = QString::fromLatin1(WindowKindName(kind_));
     if (baseTitle_.isEmpty() || kind_ == WK_COMMAND || kind_ == WK_GRAPH) title_ = name;
     else if (name.isEmpty()) title_ = baseTitle_;
     else title_ = name + QStringLiteral(" - ") + baseTitle_;
+    title_ = NumberedTitle(title_, number_);
     if (frame_) frame_->setWindowTitle(title_);
+    if (baseTitle_ != before) emit baseTitleChanged();
+}
+
+void FollowTitle(QObject* follower, CTextDoc* source, const QWidget* frame,
+                 const std::function<QString(const QString&, int32_t)>& retitle) {
+    auto follow = [source = QPointer<CTextDoc>(source), frame, retitle] {
+        if (!source) return;
+        const QString title = retitle(source->baseTitle(), 1);
+        retitle(source->baseTitle(), FreeTitleNumber(title, frame));
+    };
+    follow();
+    if (source) QObject::connect(source, &CTextDoc::baseTitleChanged, follower, follow);
+}
+
+void CTextDoc::FollowTitleOf(CTextDoc* source) {
+    source_ = source;
+    FollowTitle(this, source, frame_, [this](const QString& base, int32_t number) {
+        baseTitle_ = base;
+        number_ = number;
+        UpdateTitle();
+        return title_;
+    });
 }
 
 bool CTextDoc::IsModified() const { return view_ && view_->document()->isModified(); }
@@ -439,6 +479,7 @@ void CTextDoc::LoadIntoEngine() {
     // A text the engine could not take (out of memory) is handed over again next time.
     constexpr int32_t kLinkLines = 5;
     textChanged = theApp->Link(kLinkLines) > 0 || IsViewEmpty() ? 0 : 1;
+    theApp->NoteEngineText(textChanged == 0 ? this : nullptr);
     QApplication::restoreOverrideCursor();
 }
 
@@ -449,16 +490,18 @@ void CTextDoc::ShowCapturedReport(int32_t kind, bool show) {
     if (!text) { theApp->ShowMessage(MSG_REPORTMEM); return; }
     bool blank = true;
     for (const char* p = text; *p && blank; ++p) blank = *p == ' ' || *p == '\r' || *p == '\n';
-    if (show && !blank) {
-        if (CTextDoc* d = theApp->NewWindowOfKind(kind)) {
-            d->setBaseTitle(baseTitle_);
-            d->UpdateTitle();
-            d->view()->setPlainText(QString::fromLocal8Bit(text));
-            CTextView::ApplyDefaultCharFormat(d->view());
-            d->SetModified(false);
-        }
-    }
+    if (show && !blank) ShowReport(kind, QString::fromLocal8Bit(text));
     std::free(text);
+}
+
+void CTextDoc::ShowReport(int32_t kind, const QString& text) {
+    if (!theApp || kind == WK_GRAPH || kind == WK_PICTURE) return;
+    if (CTextDoc* d = theApp->NewWindowOfKind(kind)) {
+        d->FollowTitleOf(this);
+        d->view()->setPlainText(text);
+        CTextView::ApplyDefaultCharFormat(d->view());
+        d->SetModified(false);
+    }
 }
 
 CChildFrame::CChildFrame(CTextDoc* doc) : doc_(doc) {
@@ -466,11 +509,32 @@ CChildFrame::CChildFrame(CTextDoc* doc) : doc_(doc) {
     if (theApp && theApp->mainFrame()) setWindowIcon(theApp->mainFrame()->windowIcon());
 }
 
-// closeEvent - a model window offers its changes for saving; the document goes with it.
+// closeEvent - a model window offers its changes for saving; the document goes with it. The
+// window of the engine command that runs asks first whether to interrupt its solve, and closes
+// on Yes while the engine stops; it stays while a command that cannot be interrupted runs.
 void CChildFrame::closeEvent(QCloseEvent* e) {
+    if (doc_ == CModelRun::Running() && !interruptAgreed_) {
+        e->ignore();
+        CSolverStatusDlg* s = StatusWindow();
+        if (!s || !s->solving()) {
+            if (theApp) theApp->ShowMessage(MSG_BUSY);
+            return;
+        }
+        QPointer<CChildFrame> self(this);
+        s->AskToInterrupt(QStringLiteral("Interrupt the solve and close?"), [self] {
+            if (!self) return;
+            self->interruptAgreed_ = true;
+            self->close();
+            if (self) self->interruptAgreed_ = false;   // kept open (Cancel when asked to save)
+        });
+        return;
+    }
     if (doc_->kind() == WK_COMMAND) doc_->SetModified(false);   // the command window never asks
     if (!doc_->SaveModified()) { e->ignore(); return; }
+    doc_->MarkClosed();
     if (theApp) theApp->forgetDocument(doc_);
-    doc_->deleteLater();
+    // The document goes with the window, after the view that reads it: a deferred delete of
+    // its own could come first, and the view would meet a document that is gone.
+    doc_->setParent(this);
     QMdiSubWindow::closeEvent(e);
 }

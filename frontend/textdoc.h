@@ -7,14 +7,17 @@
 #include <QDateTime>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <cstdint>
 
+class CTextDoc;
 class CTextView;
 class QPrinter;
 class CChildFrame;
@@ -35,6 +38,15 @@ int32_t GetDocKindOfPath(const QString& path);
 QString GetFileBaseName(const QString& path);
 // NormaliseTextLineEnds - every line end (CR CR LF, CR LF, LF, CR) becomes CR LF.
 void NormaliseTextLineEnds(QByteArray& text);
+// FreeTitleNumber - 1 when no other child window has the title, else the least n from 2 that
+// makes "title (n)" no other child's; NumberedTitle writes it.
+int32_t FreeTitleNumber(const QString& title, const QWidget* self);
+QString NumberedTitle(const QString& title, int32_t number);
+// FollowTitle - a report or graph window titled after a model window: retitle(base, number)
+// gives it the model's base title and a number (1 for none) and returns its title, now and
+// whenever the model window is given another name; the number makes the title no other's.
+void FollowTitle(QObject* follower, CTextDoc* source, const QWidget* frame,
+                 const std::function<QString(const QString&, int32_t)>& retitle);
 
 class CTextDoc : public QObject {
     Q_OBJECT
@@ -83,9 +95,23 @@ public:
     bool CanRun() const;
     void LoadIntoEngine();
     void ShowCapturedReport(int32_t kind, bool show);
+    // ShowReport - a report window of the kind with the text, titled after this document.
+    void ShowReport(int32_t kind, const QString& text);
+    // FollowTitleOf - this report (or graph) is titled after the model window, and follows it
+    // when that window is saved under another name; numbered when its title is another's too.
+    void FollowTitleOf(CTextDoc* source);
+    CTextDoc* source() const { return source_; }
+    bool closed() const { return closed_; }     // its window closed; the object goes soon
+    void MarkClosed() { closed_ = true; }
+    int32_t titleNumber() const { return number_; }
+signals:
+    void baseTitleChanged();           // the window was given another name (Save As)
 private:
     int32_t kind_;
     QString baseTitle_, path_, title_;
+    QPointer<CTextDoc> source_;        // the model window a report was made for
+    int32_t number_ = 1;               // above 1: " (n)" tells windows of one title apart
+    bool closed_ = false;
     CTextView* view_ = nullptr;
     CChildFrame* frame_ = nullptr;
     int objects_ = 0;                  // embedded objects replaced by text on load
@@ -215,6 +241,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 private:
     CTextDoc* doc_;
+    bool interruptAgreed_ = false;     // the user agreed to interrupt the command and close
 };
 
 // InstallDocumentCommands - the file and edit commands of the text windows on the main

@@ -1,7 +1,8 @@
-// Command lines of a host from a stream: LF, CR and CR LF end a line, NUL bytes are kept, a
-// UTF-8 byte-order mark at the head of the stream is passed over. A
-// "line" longer than MAXLINE (that of the engine's files) is no text: it is refused with a message that names its length,
-// and nothing after it is read, so that no command after it runs without it.
+// Command lines of a host from a stream: LF, CR and CR LF end a line, a UTF-8 byte-order mark at
+// the head of the stream is passed over. A "line" longer than MAXLINE (that of the engine's
+// files), or one that holds a byte no text holds (a NUL, say), is no text, as in a command file:
+// it is refused with a message that names its length or the byte, and nothing after it is read,
+// so that no command after it runs without it.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -18,11 +19,16 @@ struct Reader {
     bool skip_lf = false;    // the last line ended with CR: a LF right after it belongs to that end
     long lines = 0;          // lines read so far
     size_t refused = 0;      // the length of the line refused (COUNTED + 1: longer still), else 0
+    int nontext = -1;        // the byte for which a line was refused, else -1
     bool told = false;       // the refusal has been reported
 };
 
-// next - the next line, its first keep characters in l; false at the end of the input and at a
-// line longer than MAXLINE (then refused holds its length).
+// failed - whether a line was refused.
+inline bool failed(const Reader& r) { return r.refused != 0 || r.nontext >= 0; }
+
+// next - the next line, its first keep characters in l; false at the end of the input, at a
+// line longer than MAXLINE (then refused holds its length) and at a byte that no text holds
+// (then nontext holds it).
 inline bool next(Reader& r, std::string& l, size_t keep) {
     l.clear();
     if (r.ended) return false;
@@ -42,6 +48,12 @@ inline bool next(Reader& r, std::string& l, size_t keep) {
         any = true;
         if (c == '\n') break;
         if (c == '\r') { r.skip_lf = true; break; }
+        if (strm_binary_byte(c)) {
+            r.nontext = c;
+            r.ended = true;
+            ++r.lines;
+            return false;
+        }
         if (++n > MAXLINE) {
             int d = 0;
             while (n <= COUNTED && (d = getc_unlocked(r.f)) != EOF && d != '\n' && d != '\r') ++n;
@@ -58,9 +70,14 @@ inline bool next(Reader& r, std::string& l, size_t keep) {
 
 // tell - the message of a refused line on the standard error, once; source names the input.
 inline void tell(Reader& r, const char* program, const char* source) {
-    if (!r.refused || r.told) return;
+    if (!failed(r) || r.told) return;
     r.told = true;
     std::fflush(stdout);
+    if (r.nontext >= 0) {
+        std::fprintf(stderr, "%s: line %ld of %s holds the byte %d, which no text holds. Nothing after it is read.\n",
+                     program, r.lines, source, r.nontext);
+        return;
+    }
     const std::string length = r.refused > COUNTED ? "more than " + std::to_string(COUNTED) : std::to_string(r.refused);
     std::fprintf(stderr, "%s: line %ld of %s is %s characters long; a line may have at most %zu characters. "
                  "Nothing after it is read.\n", program, r.lines, source, length.c_str(), MAXLINE);

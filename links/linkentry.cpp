@@ -6,6 +6,6 @@ extern "C" __attribute__((visibility("default"))) const LinkModule* tavroLinkMod
                                 ODBCPUTD, ODBCPUTS, ODBCCOMMIT, ODBCEND, XLXINIT, XLXOPENFILE,
                                 XLXGETNAMEOFACTIVEWORKBOOK, XLXGETNAMES2, XLXREADTEXTRANGE,
                                 XLXGETSETMEMBERS, XLXPUTSETMEMBERS, XLXRANGEREAD, XLXEXPORT2, XLXSTOP,
-                                XLXEXIT, XLXDROP};
+                                XLXEXIT, XLXDROP, XLXREASON};
   return &table;
 }

@@ -150,6 +150,11 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
   return t ? t->xlxExport(link, nranges, names, ends, values, starts, found, mismatches, transferred) : 0;
 }
 
+int32_t XLXREASON(intptr_t* link, char* buffer, const int32_t* cap) {
+  const LinkModule* t = links();
+  return t ? t->xlxReason(link, buffer, cap) : 0;
+}
+
 void XLXSTOP(intptr_t* link, int32_t (*ask)(void*), void* data) {
   if (const LinkModule* t = links()) t->xlxStop(link, ask, data);
 }

@@ -32,6 +32,7 @@ struct LinkModule {
   decltype(&XLXSTOP) xlxStop;
   decltype(&XLXEXIT) xlxExit;
   decltype(&XLXDROP) xlxDrop;
+  decltype(&XLXREASON) xlxReason;
 };
 
 // The module's one exported symbol: its table of entry points.

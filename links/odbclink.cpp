@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -272,7 +273,9 @@ std::vector<std::vector<std::string>> select(DBLINK& l, const TABREF& t, std::ve
     return rows;
 }
 
-// cellnum - a value cell as a number ("C" form); fails naming the table and column.
+// cellnum - a value cell as a finite number ("C" form); fails naming the table and column, as
+// for a text that is no number, for a value beyond the doubles or an infinity that the column
+// holds.
 double cellnum(const TABREF& t, size_t k, const std::string& cell, bool null) {
     if (null) throw DBFAIL{"NULL value in table " + t.table + ", column " + t.cols[k]};
     const char* b = cell.data();
@@ -282,7 +285,7 @@ double cellnum(const TABREF& t, size_t k, const std::string& cell, bool null) {
     if (b < e && *b == '+') ++b;
     double v = 0;
     auto res = std::from_chars(b, e, v);
-    if (b == e || res.ec != std::errc() || res.ptr != e)
+    if (b == e || res.ec != std::errc() || res.ptr != e || !std::isfinite(v))
         throw DBFAIL{"Non-numeric value in table " + t.table + ", column " + t.cols[k] + ": " + cell.substr(0, 40)};
     return v;
 }

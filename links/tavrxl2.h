@@ -11,6 +11,7 @@
 // 6 range not contiguous.
 #pragma once
 #include <cstdint>
+#include <string>
 
 extern "C" {
 // XLXINIT - a new link object in *link; 0 on failure.
@@ -38,6 +39,10 @@ int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const in
 int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, const int32_t* ends,
                    const double* values, const int32_t* starts, int32_t* found, int32_t* mismatches,
                    int32_t* transferred);
+// XLXREASON - why the link's last call failed, where it can tell (not enough memory, a workbook
+// part it cannot read, a cell that names a shared string the workbook does not have): the text
+// into buffer (at most *cap bytes with its NUL); its length, 0 when there is none.
+int32_t XLXREASON(intptr_t* link, char* buffer, const int32_t* cap);
 // XLXSTOP - the caller's poll for a long write of this link: asked now and then with data while
 // cells are written and the workbook is saved; a nonzero answer ends the write as a link failure,
 // the workbook left as it was.
@@ -47,6 +52,14 @@ void XLXEXIT(intptr_t* link);
 // XLXDROP - removes the temporary file of a workbook being saved; safe in a signal handler, for
 // a signal that ends the process.
 void XLXDROP();
+}
+
+// xlreason - XLXREASON as a text; empty when the link tells none.
+inline std::string xlreason(intptr_t* link) {
+    char b[512];
+    const int32_t cap = sizeof b;
+    const int32_t n = XLXREASON(link, b, &cap);
+    return std::string(b, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 // The longest a writer waits for another writer of the same workbook, in milliseconds (5 s; the

@@ -1,9 +1,11 @@
 // Spreadsheet link over .xlsx packages: minizip reads and writes the package, pugixml the
-// workbook, its shared strings and its sheets. Only the parts that a transfer needs are
-// inflated, and no more than INFLATECAP bytes of them per workbook. A write updates the cells
-// of the sheet XML, marks the workbook for a full recalculation on load, and rewrites the
-// package into a temporary file that then replaces the workbook (filerepl.h): the parts it
-// did not change are copied as they are stored, without inflating them.
+// workbook and the sheets that a write changes. A read takes a sheet and its shared strings as
+// a stream of XML, keeping only the cells of its range and the strings they name, so that its
+// memory follows the cells used, not the size of the part. Only the parts that a transfer needs
+// are inflated, and no more than INFLATECAP bytes of them per workbook. A write updates the
+// cells of the sheet XML, marks the workbook for a full recalculation on load, and rewrites the
+// package into a temporary file that then replaces the workbook (filerepl.h): the parts it did
+// not change are copied as they are stored, without inflating them.
 #include "tavrxl2.h"
 #include "filerepl.h"
 #include <minizip/unzip.h>
@@ -101,8 +103,6 @@ struct BOOK {
     pugi::xml_document wb;
     std::vector<std::pair<std::string, std::string>> sheets;   // sheet name, part path
     std::vector<std::pair<std::string, std::string>> names;    // defined name, reference
-    bool sstread = false;
-    std::vector<std::string> sst;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> docs;   // sheets parsed, by part
     std::set<std::string> changed;         // parts whose XML a write changed
     ~BOOK() {
@@ -123,6 +123,7 @@ struct XLINK {
     std::unique_ptr<BOOK> book;
     std::string text;   // the last range text handed out
     STOP stop;
+    std::string why;    // why the last call failed, where the link can tell
 };
 
 XLINK* linkof(intptr_t* h) { return h && *h ? reinterpret_cast<XLINK*>(*h) : nullptr; }
@@ -211,13 +212,6 @@ bool copypart(BOOK& b, zipFile z, const ENTRY& e, const zip_fileinfo& zi, const 
     return zipCloseFileInZipRaw64(z, info.uncompressed_size, info.crc) == ZIP_OK && ok;
 }
 
-std::string nodetext(pugi::xml_node n) {
-    std::string s;
-    if (pugi::xml_node t = n.child("t")) return t.text().get();
-    for (pugi::xml_node r : n.children("r")) s += r.child("t").text().get();
-    return s;
-}
-
 // parse - a part's XML; false when it cannot be inflated or read.
 bool parse(BOOK& b, const std::string& name, pugi::xml_document& d) {
     std::string text;
@@ -243,19 +237,6 @@ std::unique_ptr<BOOK> load(const std::string& path) {
         b->names.emplace_back(n.attribute("name").value(), n.text().get());
     if (b->sheets.empty()) return nullptr;
     return b;
-}
-
-// strings - the shared strings, read when a transfer first needs them; false when the part is
-// there but cannot be read.
-bool strings(BOOK& b) {
-    if (b.sstread) return true;
-    bool there = false;
-    for (const ENTRY& e : b.entries) there = there || e.name == "xl/sharedStrings.xml";
-    pugi::xml_document d;
-    if (there && !parse(b, "xl/sharedStrings.xml", d)) return false;
-    for (pugi::xml_node si : d.child("sst").children("si")) b.sst.push_back(nodetext(si));
-    b.sstread = true;
-    return true;
 }
 
 // area - a range name or A1 reference resolved: 0 found, 1 not found, 6 not contiguous.
@@ -303,34 +284,535 @@ pugi::xml_document* sheet(BOOK& b, const std::string& name) {
     return (b.docs[path] = std::move(d)).get();
 }
 
-// readarea - the cells of an area, row by row.
-bool readarea(BOOK& b, const AREA& a, std::vector<CELL>& out) {
-    pugi::xml_document* d = sheet(b, a.sheet);
-    if (!d || a.cells() > 10000000 || !strings(b)) return false;
-    const int32_t w = a.c2 - a.c1 + 1;
-    out.assign(static_cast<size_t>(a.cells()), CELL{});
-    for (pugi::xml_node row : d->child("worksheet").child("sheetData").children("row"))
-        for (pugi::xml_node c : row.children("c")) {
-            int32_t r = 0, k = 0;
-            if (!cellref(c.attribute("r").value(), r, k) || r < a.r1 || r > a.r2 || k < a.c1 || k > a.c2) continue;
-            CELL& cell = out[static_cast<size_t>(r - a.r1) * w + (k - a.c1)];
-            std::string t = c.attribute("t").value();
-            std::string v = c.child("v").text().get();
-            if (t == "s") {
-                size_t i = static_cast<size_t>(std::atol(v.c_str()));
-                if (!v.empty() && i < b.sst.size()) cell = CELL{false, false, 0, b.sst[i]};
-            } else if (t == "inlineStr") {
-                cell = CELL{false, false, 0, nodetext(c.child("is"))};
-            } else if (t == "str" || t == "e" || t == "b") {
-                if (c.child("v")) cell = CELL{false, false, 0, v};
-            } else if (!v.empty()) {
-                double x = 0;
-                auto res = std::from_chars(v.data(), v.data() + v.size(), x);
-                if (res.ec == std::errc()) cell = CELL{false, true, x, numtext(x)};
-                else cell = CELL{false, false, 0, v};
+// ---- reading: parts as streams of XML ----
+
+constexpr int64_t AREACAP = 10000000;   // the most cells one range may cover
+constexpr size_t TEXTCAP = 1u << 20;     // the longest text of one cell or shared string
+constexpr size_t DEPTHCAP = 1000;        // the deepest nesting of elements a part may have
+
+// PARTIN - a part inflated piece by piece, its bytes counted against the workbook's INFLATECAP;
+// why tells a failure.
+class PARTIN {
+public:
+    PARTIN(BOOK& b, std::string& why) : b_(b), why_(why), buf_(1 << 16) {}
+    ~PARTIN() {
+        if (open_) unzCloseCurrentFile(b_.zip);
+    }
+    PARTIN(const PARTIN&) = delete;
+    PARTIN& operator=(const PARTIN&) = delete;
+    // start - the part opened for reading; false when the package has no such part.
+    bool start(const std::string& name) {
+        for (const ENTRY& e : b_.entries)
+            if (e.name == name) {
+                open_ = unzGoToFilePos64(b_.zip, &e.pos) == UNZ_OK && unzOpenCurrentFile(b_.zip) == UNZ_OK;
+                if (!open_) fail("part " + name + " cannot be read");
+                return open_;
             }
+        return false;
+    }
+    // get - the next byte, or -1 at the end of the part or after a failure (bad()).
+    int get() { return pos_ < len_ ? static_cast<unsigned char>(buf_[pos_++]) : refill(); }
+    // skipto - past the next byte x: x, or -1 as get gives it.
+    int skipto(char x) {
+        for (;;) {
+            if (pos_ < len_) {
+                const char* at = static_cast<const char*>(std::memchr(buf_.data() + pos_, x, static_cast<size_t>(len_ - pos_)));
+                if (at) {
+                    pos_ = static_cast<int>(at - buf_.data()) + 1;
+                    return static_cast<unsigned char>(x);
+                }
+                pos_ = len_;
+            }
+            const int c = refill();
+            if (c == -1 || c == static_cast<unsigned char>(x)) return c;
         }
+    }
+    bool bad() const { return bad_; }
+    void fail(const std::string& why) {
+        if (!bad_) why_ = why;
+        bad_ = true;
+    }
+
+private:
+    int refill() {
+        if (!open_ || bad_) return -1;
+        const int n = unzReadCurrentFile(b_.zip, buf_.data(), static_cast<unsigned>(buf_.size()));
+        if (n <= 0) {
+            open_ = false;
+            // the close checks the CRC of a part read to its end
+            if (unzCloseCurrentFile(b_.zip) != UNZ_OK || n < 0) fail("the workbook is damaged");
+            return -1;
+        }
+        if (static_cast<uint64_t>(n) > INFLATECAP - b_.inflated) {
+            fail("the workbook's parts unpack to more than " + std::to_string(INFLATECAP >> 20) + " MiB");
+            return -1;
+        }
+        b_.inflated += static_cast<uint64_t>(n);
+        len_ = n;
+        pos_ = 1;
+        return static_cast<unsigned char>(buf_[0]);
+    }
+    BOOK& b_;
+    std::string& why_;
+    std::vector<char> buf_;
+    int len_ = 0, pos_ = 0;
+    bool open_ = false, bad_ = false;
+};
+
+// One attribute of a start tag, its value cut at VALUECAP (overlong then).
+struct XATTR {
+    std::string name, value;
+    bool overlong = false;
+};
+
+// XMLSCAN - reads a part's XML, handing the handler each start tag with its attributes
+// (start(name, attrs), false to stop), each end (end()) and, where the handler keeps text
+// (keep()), the text between tags with its entities and character references decoded (text(s),
+// false to stop). Comments, processing instructions, the declaration and a DOCTYPE are passed
+// over; CDATA is text. Names and attribute values are cut short and only the first attributes
+// of a tag are kept, so that memory stays with what the handler keeps.
+template <class H>
+class XMLSCAN {
+public:
+    XMLSCAN(PARTIN& in, H& h) : in_(in), h_(h) {}
+    // run - the whole part; false when it is not well-formed, cannot be read (in.bad() and its
+    // reason) or the handler stopped
+    bool run() {
+        int c = in_.get();
+        while (c != -1) {
+            if (c != '<') {
+                if (!text(c)) return false;
+                continue;
+            }
+            c = in_.get();
+            const bool ok = c == '?' ? skipto("?>") : c == '!' ? special() : c == '/' ? endtag() : starttag(c);
+            if (!ok) return false;
+            c = in_.get();
+        }
+        if (in_.bad()) return false;
+        return root_ && open_.empty() ? true : malformed();
+    }
+
+private:
+    static constexpr size_t NAMECAP = 128, VALUECAP = 64, ATTRCAP = 16, PIECE = 4096;
+    static bool space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    bool malformed() {
+        in_.fail("its XML is malformed");
+        return false;
+    }
+    // skipto - past the first occurrence of end
+    bool skipto(const char* end) {
+        const size_t n = std::strlen(end);
+        std::string tail;
+        for (int c = in_.get(); c != -1; c = in_.get()) {
+            tail += static_cast<char>(c);
+            if (tail.size() > n) tail.erase(0, 1);
+            if (tail == end) return true;
+        }
+        return malformed();
+    }
+    // entity - after '&': the character it stands for, appended to out as UTF-8
+    bool entity(std::string& out) {
+        std::string e;
+        int c = in_.get();
+        while (c != ';' && c != -1 && e.size() < 12) e += static_cast<char>(c), c = in_.get();
+        if (c != ';') return false;
+        unsigned long u = 0;
+        if (e == "lt") u = '<';
+        else if (e == "gt") u = '>';
+        else if (e == "amp") u = '&';
+        else if (e == "quot") u = '"';
+        else if (e == "apos") u = '\'';
+        else if (e.size() > 1 && e[0] == '#') {
+            const bool hex = e[1] == 'x';
+            const char* first = e.data() + (hex ? 2 : 1);
+            auto r = std::from_chars(first, e.data() + e.size(), u, hex ? 16 : 10);
+            if (r.ec != std::errc() || r.ptr != e.data() + e.size() || first == r.ptr || u > 0x10FFFF) return false;
+        } else {
+            return false;
+        }
+        const int n = u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+        static const unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        out += static_cast<char>(n == 1 ? u : lead[n] | (u >> (6 * (n - 1))));
+        for (int k = n - 2; k >= 0; --k) out += static_cast<char>(0x80 | ((u >> (6 * k)) & 0x3F));
+        return true;
+    }
+    // flush - the text gathered so far to the handler
+    bool flush() {
+        const bool ok = piece_.empty() || h_.text(piece_);
+        piece_.clear();
+        return ok;
+    }
+    // text - from its first character c up to the next tag, which c is left at
+    bool text(int& c) {
+        if (!h_.keep()) {
+            c = in_.skipto('<');
+            return true;
+        }
+        for (; c != -1 && c != '<'; c = in_.get()) {
+            if (c != '&') piece_ += static_cast<char>(c);
+            else if (!entity(piece_)) return malformed();
+            if (piece_.size() >= PIECE && !flush()) return false;
+        }
+        return flush();
+    }
+    // special - after "<!": a comment, CDATA, or a DOCTYPE with its bracketed part
+    bool special() {
+        int c = in_.get();
+        if (c == '-') return in_.get() == '-' ? skipto("-->") : malformed();
+        if (c != '[') {
+            int depth = 0;
+            for (; c != -1 && !(c == '>' && depth == 0); c = in_.get()) depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+            return c == -1 ? malformed() : true;
+        }
+        for (const char* k = "CDATA["; *k; ++k)
+            if (in_.get() != *k) return malformed();
+        const bool keep = h_.keep();
+        size_t brackets = 0;   // the ']' seen in a row: two and a '>' end it
+        for (c = in_.get(); !(c == '>' && brackets >= 2); c = in_.get()) {
+            if (c == -1) return malformed();
+            if (c == ']') {
+                ++brackets;
+                continue;
+            }
+            if (keep) piece_.append(brackets, ']'), piece_ += static_cast<char>(c);
+            brackets = 0;
+            if (keep && piece_.size() >= PIECE && !flush()) return false;
+        }
+        if (keep) piece_.append(brackets - 2, ']');
+        return !keep || flush();
+    }
+    // endtag - after "</": the name must close the element open last
+    bool endtag() {
+        std::string name;
+        int c = in_.get();
+        for (; c != -1 && c != '>' && !space(c); c = in_.get())
+            if (name.size() < NAMECAP) name += static_cast<char>(c);
+        while (space(c)) c = in_.get();
+        if (c != '>' || open_.empty() || open_.back() != name) return malformed();
+        open_.pop_back();
+        h_.end();
+        return true;
+    }
+    // attribute - one attribute from its first character c; c is left after its closing quote
+    bool attribute(int& c, XATTR& a) {
+        for (; c != -1 && c != '=' && !space(c) && c != '>' && c != '/'; c = in_.get())
+            if (a.name.size() < NAMECAP) a.name += static_cast<char>(c);
+        while (space(c)) c = in_.get();
+        if (c != '=') return malformed();
+        do c = in_.get();
+        while (space(c));
+        if (c != '"' && c != '\'') return malformed();
+        const int quote = c;
+        for (c = in_.get(); c != quote; c = in_.get()) {
+            if (c == -1 || c == '<') return malformed();
+            if (a.value.size() > VALUECAP) a.overlong = true;
+            else if (c != '&') a.value += static_cast<char>(c);
+            else if (!entity(a.value)) return malformed();
+        }
+        a.overlong = a.overlong || a.value.size() > VALUECAP;
+        if (a.overlong) a.value.clear();
+        c = in_.get();
+        return true;
+    }
+    // starttag - from the first character c of its name to its '>' or "/>"
+    bool starttag(int c) {
+        if (open_.empty() && root_) return malformed();   // a second root
+        std::string name;
+        for (; c != -1 && c != '>' && c != '/' && !space(c); c = in_.get())
+            if (name.size() < NAMECAP) name += static_cast<char>(c);
+        if (name.empty()) return malformed();
+        std::vector<XATTR> attrs;
+        for (;;) {
+            while (space(c)) c = in_.get();
+            if (c == '>' || c == '/' || c == -1) break;
+            XATTR a;
+            if (!attribute(c, a)) return false;
+            if (attrs.size() < ATTRCAP) attrs.push_back(std::move(a));
+        }
+        const bool closed = c == '/';
+        if (c == -1 || (closed && in_.get() != '>')) return malformed();
+        root_ = true;
+        if (!h_.start(name, attrs)) return false;
+        if (closed) {
+            h_.end();
+        } else if (open_.size() >= DEPTHCAP) {
+            in_.fail("its XML is nested too deep");
+            return false;
+        } else {
+            open_.push_back(std::move(name));
+        }
+        return true;
+    }
+
+    PARTIN& in_;
+    H& h_;
+    std::vector<std::string> open_;   // the names of the elements open
+    bool root_ = false;
+    std::string piece_;               // kept text not yet handed over
+};
+
+// scanxml - XMLSCAN over a whole part.
+template <class H>
+bool scanxml(PARTIN& in, H& h) {
+    return XMLSCAN<H>(in, h).run();
+}
+
+// attr - the value of a tag's attribute; empty when it has none or an overlong one.
+std::string attr(const std::vector<XATTR>& attrs, const char* name) {
+    for (const XATTR& a : attrs)
+        if (a.name == name) return a.value;
+    return {};
+}
+
+// RICHTEXT - the text of an inline string (<is>) or a shared string (<si>) being read: its first
+// <t> when it has one, else the first <t> of each of its runs (<r>), one after another.
+struct RICHTEXT {
+    bool plain = false, inplain = false, inrun = false, runtext = false, inruntext = false;
+    std::string t, runs;
+    std::string value() const { return plain ? t : runs; }
+    // start - an element at depth d below the string's own element; false when it is none of its
+    void start(const std::string& name, int d) {
+        if (d == 1 && name == "t" && !plain) plain = inplain = true;
+        else if (d == 1 && name == "r") inrun = true, runtext = false;
+        else if (d == 2 && inrun && name == "t" && !runtext) runtext = inruntext = true;
+    }
+    void end(int d) {
+        if (d == 1) inplain = inrun = false;
+        if (d == 2) inruntext = false;
+    }
+    // keep - text at depth d is part of the string
+    bool keep(int d) const { return (d == 1 && inplain) || (d == 2 && inruntext); }
+    bool text(const std::string& s, std::string& why) {
+        std::string& to = inplain ? t : runs;
+        if (to.size() + s.size() > TEXTCAP) {
+            why = "a text longer than " + std::to_string(TEXTCAP >> 20) + " MiB";
+            return false;
+        }
+        to += s;
+        return true;
+    }
+};
+
+// One cell read: its place in the area (row by row), its order in the sheet, and its content;
+// sst is the shared string it names (the content comes later), or -1.
+struct READCELL {
+    int64_t place = 0, order = 0, sst = -1;
+    CELL cell;
+};
+
+// SHEETREAD - the cells of one area, gathered from the sheet's XML: the <c> elements of the
+// rows of its first <sheetData>, each by its r, its type t, its first <v> and its first <is>.
+struct SHEETREAD {
+    SHEETREAD(const AREA& area, PARTIN& part) : a(area), in(part) {}
+    const AREA& a;
+    PARTIN& in;
+    std::vector<READCELL> cells;
+    int depth = 0;
+    bool root = false, datadone = false, indata = false, inrow = false, incell = false;
+    bool inv = false, hasv = false, inis = false, hasis = false;
+    std::string r, t, v;
+    RICHTEXT is;
+    int64_t order = 0;
+
+    bool start(const std::string& name, const std::vector<XATTR>& attrs) {
+        ++depth;
+        if (depth == 1) root = name == "worksheet";
+        else if (depth == 2 && root && name == "sheetData" && !datadone) indata = datadone = true;
+        else if (depth == 3 && indata && name == "row") inrow = true;
+        else if (depth == 4 && inrow && name == "c") {
+            incell = true;
+            r = attr(attrs, "r");
+            t = attr(attrs, "t");
+            v.clear();
+            hasv = hasis = false;
+            is = RICHTEXT{};
+        } else if (depth == 5 && incell && name == "v" && !hasv) {
+            inv = hasv = true;
+        } else if (depth == 5 && incell && name == "is" && !hasis) {
+            inis = hasis = true;
+        } else if (depth > 5 && inis) {
+            is.start(name, depth - 5);
+        }
+        return true;
+    }
+    void end() {
+        if (inis && depth > 5) is.end(depth - 5);
+        if (depth == 5) inv = inis = false;
+        if (depth == 4 && incell) {
+            incell = false;
+            cell();
+        }
+        if (depth == 3) inrow = false;
+        if (depth == 2) indata = false;
+        --depth;
+    }
+    bool keep() const { return (depth == 5 && inv) || (inis && is.keep(depth - 5)); }
+    bool text(const std::string& s) {
+        std::string why;
+        if (inv) {
+            if (v.size() + s.size() > TEXTCAP) why = "a text longer than " + std::to_string(TEXTCAP >> 20) + " MiB";
+            else v += s;
+        } else {
+            is.text(s, why);
+        }
+        if (why.empty()) return true;
+        in.fail("cell " + r + " holds " + why);
+        return false;
+    }
+    // cell - the cell just read, when it lies in the area and holds something
+    void cell() {
+        int32_t row = 0, col = 0;
+        if (!cellref(r, row, col) || row < a.r1 || row > a.r2 || col < a.c1 || col > a.c2) return;
+        READCELL c;
+        c.place = static_cast<int64_t>(row - a.r1) * (a.c2 - a.c1 + 1) + (col - a.c1);
+        c.order = order++;
+        if (t == "s") {
+            if (v.empty()) return;
+            uint64_t i = 0;
+            const char* b = v.data();
+            auto res = std::from_chars(b, b + v.size(), i);
+            if (res.ec != std::errc() || res.ptr != b + v.size() || i > INT32_MAX) {
+                in.fail("cell " + r + " names shared string \"" + v.substr(0, 20) + "\", which is no index");
+                return;
+            }
+            c.sst = static_cast<int64_t>(i);
+            c.cell = CELL{false, false, 0, {}};
+        } else if (t == "inlineStr") {
+            c.cell = CELL{false, false, 0, is.value()};
+        } else if (t == "str" || t == "e" || t == "b") {
+            if (!hasv) return;
+            c.cell = CELL{false, false, 0, v};
+        } else if (!v.empty()) {
+            double x = 0;
+            auto res = std::from_chars(v.data(), v.data() + v.size(), x);
+            c.cell = res.ec == std::errc() ? CELL{false, true, x, numtext(x)} : CELL{false, false, 0, v};
+        } else {
+            return;
+        }
+        cells.push_back(std::move(c));
+    }
+};
+
+// SSTREAD - the shared strings that cells name (wanted, in rising order), from the shared
+// strings' XML: the <si> elements of its <sst>; count is how many it has.
+struct SSTREAD {
+    explicit SSTREAD(const std::vector<int64_t>& w) : wanted(w) {}
+    const std::vector<int64_t>& wanted;
+    std::map<int64_t, std::string> texts;
+    int64_t count = 0;
+    int depth = 0;
+    bool root = false, insi = false;
+    RICHTEXT si;
+    std::string why;
+
+    bool start(const std::string& name, const std::vector<XATTR>&) {
+        ++depth;
+        if (depth == 1) root = name == "sst";
+        else if (depth == 2 && root && name == "si") {
+            insi = std::binary_search(wanted.begin(), wanted.end(), count);
+            si = RICHTEXT{};
+        } else if (depth > 2 && insi) {
+            si.start(name, depth - 2);
+        }
+        return true;
+    }
+    void end() {
+        if (insi && depth > 2) si.end(depth - 2);
+        if (depth == 2 && root) {
+            if (insi) texts[count] = si.value();
+            insi = false;
+            ++count;
+        }
+        --depth;
+    }
+    bool keep() const { return insi && si.keep(depth - 2); }
+    bool text(const std::string& s) { return si.text(s, why); }
+};
+
+// sheetpart - the part of a sheet; empty when the workbook has no such sheet.
+std::string sheetpart(const BOOK& b, const std::string& name) {
+    for (const auto& s : b.sheets)
+        if (s.first == name) return s.second;
+    return {};
+}
+
+// readarea - the cells of an area that hold something, in their order in the area (each place
+// once); false with why when the sheet or its shared strings cannot be read, or a cell names a
+// shared string that the workbook does not have. Memory follows the cells of the area that the
+// sheet holds, and the strings they name.
+bool readarea(BOOK& b, const AREA& a, std::vector<READCELL>& out, std::string& why) {
+    if (a.cells() > AREACAP) {
+        why = "the range " + colname(a.c1) + std::to_string(a.r1) + ":" + colname(a.c2) + std::to_string(a.r2) +
+              " has more than " + std::to_string(AREACAP) + " cells";
+        return false;
+    }
+    const std::string part = sheetpart(b, a.sheet);
+    PARTIN in(b, why);
+    SHEETREAD sheet{a, in};
+    if (part.empty() || !in.start(part)) {
+        if (why.empty()) why = "sheet " + a.sheet + " cannot be found";
+        return false;
+    }
+    if (!scanxml(in, sheet)) {
+        why = "sheet " + a.sheet + ": " + why;
+        return false;
+    }
+    if (!sheet.datadone) {
+        why = "sheet " + a.sheet + " holds no cells";
+        return false;
+    }
+    std::vector<int64_t> wanted;
+    for (const READCELL& c : sheet.cells)
+        if (c.sst >= 0) wanted.push_back(c.sst);
+    if (!wanted.empty()) {
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        SSTREAD sst{wanted};
+        PARTIN strings(b, why);
+        if (strings.start("xl/sharedStrings.xml") && !scanxml(strings, sst)) {
+            why = "the shared strings: " + (sst.why.empty() ? why : sst.why);
+            return false;
+        }
+        if (strings.bad()) return false;
+        for (READCELL& c : sheet.cells) {
+            if (c.sst < 0) continue;
+            auto it = sst.texts.find(c.sst);
+            if (it == sst.texts.end()) {
+                why = "cell " + colname(a.c1 + static_cast<int32_t>(c.place % (a.c2 - a.c1 + 1))) +
+                      std::to_string(a.r1 + c.place / (a.c2 - a.c1 + 1)) + " of sheet " + a.sheet +
+                      " names shared string " + std::to_string(c.sst) + ", but the workbook has " +
+                      std::to_string(sst.count);
+                return false;
+            }
+            c.cell.text = it->second;
+        }
+    }
+    // a place written twice keeps what the sheet wrote last
+    out = std::move(sheet.cells);
+    std::sort(out.begin(), out.end(), [](const READCELL& x, const READCELL& y) {
+        return x.place != y.place ? x.place < y.place : x.order < y.order;
+    });
+    size_t k = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (k > 0 && out[k - 1].place == out[i].place) out[k - 1] = std::move(out[i]);
+        else if (k++ != i) out[k - 1] = std::move(out[i]);
+    }
+    out.resize(k);
     return true;
+}
+
+// eachcell - f(i, cell) for every place i of the area in order, an empty cell where the sheet
+// holds none; f returns false to stop.
+template <class F>
+void eachcell(const AREA& a, const std::vector<READCELL>& cells, F f) {
+    static const CELL empty;
+    size_t k = 0;
+    for (int64_t i = 0; i < a.cells(); ++i) {
+        const bool here = k < cells.size() && cells[k].place == i;
+        if (!f(i, here ? cells[k].cell : empty)) return;
+        if (here) ++k;
+    }
 }
 
 // rowat - the <row> of row r, made in row order when missing. from is the first row not yet
@@ -587,6 +1069,22 @@ bool turn(XLINK& l, TURN& t) {
     return true;
 }
 
+// saved - after a write the link reads the workbook as it now is: its package afresh.
+void saved(XLINK& l) { l.book = load(l.book->path); }
+
+// guarded - f(), with the link's reason cleared first; a lack of memory anywhere in it makes
+// the call fail (failed) with that reason.
+template <class R, class F>
+R guarded(XLINK* l, R failed, F f) {
+    if (l) l->why.clear();
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        if (l) l->why = "not enough memory";
+        return failed;
+    }
+}
+
 }  // namespace
 
 int xlsx_lockwait = 5000;
@@ -602,10 +1100,12 @@ int32_t XLXINIT(intptr_t* link) {
 int32_t XLXOPENFILE(intptr_t* link, const char* name) {
     XLINK* l = linkof(link);
     if (!l || !name || !*name || file_unfit(name)) return 0;   // a FIFO would never open
-    l->book = load(name);
-    if (!l->book) return 0;
-    g_active = name;
-    return 1;
+    return guarded(l, 0, [&] {
+        l->book = load(name);
+        if (!l->book) return 0;
+        g_active = name;
+        return 1;
+    });
 }
 
 int32_t XLXGETNAMEOFACTIVEWORKBOOK(intptr_t* link, char* buffer) {
@@ -617,33 +1117,38 @@ int32_t XLXGETNAMEOFACTIVEWORKBOOK(intptr_t* link, char* buffer) {
 int32_t XLXGETNAMES2(intptr_t* link, char* buffer, int32_t* size, int32_t* count) {
     XLINK* l = linkof(link);
     if (!l || !l->book) return 0;
-    std::string all;
-    int32_t n = 0;
-    for (const auto& nm : l->book->names) {
-        all += nm.first + '\0';
-        ++n;
-    }
-    int32_t room = *size;
-    *size = static_cast<int32_t>(all.size());
-    *count = n;
-    if (static_cast<int32_t>(all.size()) <= room) std::memcpy(buffer, all.data(), all.size());
-    return 1;
+    return guarded(l, 0, [&] {
+        std::string all;
+        int32_t n = 0;
+        for (const auto& nm : l->book->names) {
+            all += nm.first + '\0';
+            ++n;
+        }
+        int32_t room = *size;
+        *size = static_cast<int32_t>(all.size());
+        *count = n;
+        if (static_cast<int32_t>(all.size()) <= room) std::memcpy(buffer, all.data(), all.size());
+        return 1;
+    });
 }
 
 int32_t XLXREADTEXTRANGE(intptr_t* link, const char* range, int32_t*, const char** text) {
     XLINK* l = linkof(link);
-    AREA a;
-    std::vector<CELL> cells;
-    if (!l || !l->book || area(*l->book, range, a) != 0 || !readarea(*l->book, a, cells)) return 0;
-    l->text.clear();
-    const int32_t w = a.c2 - a.c1 + 1;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i % w) l->text += ' ';
-        l->text += cells[i].text;
-        if ((i + 1) % w == 0) l->text += '\n';
-    }
-    *text = l->text.c_str();
-    return 1;
+    return guarded(l, 0, [&] {
+        AREA a;
+        std::vector<READCELL> cells;
+        if (!l || !l->book || area(*l->book, range, a) != 0 || !readarea(*l->book, a, cells, l->why)) return 0;
+        l->text.clear();
+        const int64_t w = a.c2 - a.c1 + 1;
+        eachcell(a, cells, [&](int64_t i, const CELL& c) {
+            if (i % w) l->text += ' ';
+            l->text += c.text;
+            if ((i + 1) % w == 0) l->text += '\n';
+            return true;
+        });
+        *text = l->text.c_str();
+        return 1;
+    });
 }
 
 void XLXGETSETMEMBERS(intptr_t* link, const char* range, char* texts, const int32_t* cap, const int32_t* width,
@@ -651,36 +1156,44 @@ void XLXGETSETMEMBERS(intptr_t* link, const char* range, char* texts, const int3
     *count = 0;
     XLINK* l = linkof(link);
     if (!l || !l->book) { *status = 4; return; }
-    AREA a;
-    if ((*status = area(*l->book, range, a)) != 0) return;
-    std::vector<CELL> cells;
-    if (!readarea(*l->book, a, cells)) { *status = 4; return; }
-    *count = static_cast<int32_t>(cells.size());
-    if (*count > *cap) { *status = 2; return; }
-    const size_t w = static_cast<size_t>(*width);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        char* p = texts + i * w;
-        std::memset(p, ' ', w);
-        std::memcpy(p, cells[i].text.data(), std::min(w, cells[i].text.size()));
-    }
+    *status = guarded(l, 4, [&] {
+        AREA a;
+        if (int32_t st = area(*l->book, range, a); st != 0) return st;
+        std::vector<READCELL> cells;
+        if (!readarea(*l->book, a, cells, l->why)) return 4;
+        *count = static_cast<int32_t>(a.cells());
+        if (*count > *cap) return 2;
+        const size_t w = static_cast<size_t>(*width);
+        eachcell(a, cells, [&](int64_t i, const CELL& c) {
+            char* p = texts + static_cast<size_t>(i) * w;
+            std::memset(p, ' ', w);
+            std::memcpy(p, c.text.data(), std::min(w, c.text.size()));
+            return true;
+        });
+        return 0;
+    });
 }
 
 void XLXPUTSETMEMBERS(intptr_t* link, const char* range, const char* texts, const int32_t* count,
                       const int32_t* width, int32_t* size, int32_t* status) {
     *size = 0;
     XLINK* l = linkof(link);
-    TURN t;
-    if (!l || !l->book || !turn(*l, t)) { *status = 4; return; }
-    AREA a;
-    if ((*status = area(*l->book, range, a)) != 0) return;
-    *size = static_cast<int32_t>(a.cells());
-    std::vector<CELL> cells;
-    for (int32_t i = 0; i < *count; ++i) {
-        std::string s(texts + static_cast<size_t>(i) * *width, static_cast<size_t>(*width));
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        cells.push_back(CELL{false, false, 0, s});
-    }
-    if (!writearea(*l->book, a, cells, l->stop) || !save(*l->book, l->stop)) *status = 4;
+    *status = guarded(l, 4, [&] {
+        TURN t;
+        if (!l || !l->book || !turn(*l, t)) return 4;
+        AREA a;
+        if (int32_t st = area(*l->book, range, a); st != 0) return st;
+        *size = static_cast<int32_t>(a.cells());
+        std::vector<CELL> cells;
+        for (int32_t i = 0; i < *count; ++i) {
+            std::string s(texts + static_cast<size_t>(i) * *width, static_cast<size_t>(*width));
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            cells.push_back(CELL{false, false, 0, s});
+        }
+        if (!writearea(*l->book, a, cells, l->stop) || !save(*l->book, l->stop)) return 4;
+        saved(*l);
+        return 0;
+    });
 }
 
 int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const int32_t* cap, int32_t* count,
@@ -690,27 +1203,29 @@ int32_t XLXRANGEREAD(intptr_t* link, const char* range, double* values, const in
     *more = 0;
     XLINK* l = linkof(link);
     if (!l || !l->book) return 0;
-    AREA a;
-    if (area(*l->book, range, a) != 0) return 1;
-    *found = 1;
-    std::vector<CELL> cells;
-    if (!readarea(*l->book, a, cells)) return 0;
-    for (const CELL& c : cells) {
-        double x = 0;
-        if (!c.empty && !c.number) {   // a number written as text
-            const char* b = c.text.data();
-            auto r = std::from_chars(b, b + c.text.size(), x);
-            if (r.ec != std::errc() || r.ptr != b + c.text.size()) return 0;
-        } else {
-            x = c.x;
-        }
-        if (*count >= *cap) {
-            *more = 1;
-            return 1;
-        }
-        values[(*count)++] = x;
-    }
-    return 1;
+    return guarded(l, 0, [&] {
+        AREA a;
+        if (area(*l->book, range, a) != 0) return 1;
+        *found = 1;
+        std::vector<READCELL> cells;
+        if (!readarea(*l->book, a, cells, l->why)) return 0;
+        bool ok = true;
+        eachcell(a, cells, [&](int64_t, const CELL& c) {
+            double x = c.x;
+            if (!c.empty && !c.number) {   // a number written as text
+                const char* b = c.text.data();
+                auto r = std::from_chars(b, b + c.text.size(), x);
+                if (r.ec != std::errc() || r.ptr != b + c.text.size()) return ok = false;
+            }
+            if (*count >= *cap) {
+                *more = 1;
+                return false;
+            }
+            values[(*count)++] = x;
+            return true;
+        });
+        return ok ? 1 : 0;
+    });
 }
 
 int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, const int32_t* ends,
@@ -718,31 +1233,43 @@ int32_t XLXEXPORT2(intptr_t* link, const int32_t* nranges, const char* names, co
                    int32_t* transferred) {
     *found = *mismatches = *transferred = 0;
     XLINK* l = linkof(link);
-    TURN t;
-    if (!l || !l->book || !turn(*l, t)) return 0;
-    bool wrote = false;
-    for (int32_t i = 0; i < *nranges; ++i) {
-        int32_t b = i == 0 ? 0 : ends[i - 1];
-        std::string nm(names + b, static_cast<size_t>(ends[i] - b));
-        AREA a;
-        int32_t nv = starts[i + 1] - starts[i];
-        if (area(*l->book, nm, a) != 0) {
-            ++*mismatches;
-            continue;
+    return guarded(l, 0, [&] {
+        TURN t;
+        if (!l || !l->book || !turn(*l, t)) return 0;
+        bool wrote = false;
+        for (int32_t i = 0; i < *nranges; ++i) {
+            int32_t b = i == 0 ? 0 : ends[i - 1];
+            std::string nm(names + b, static_cast<size_t>(ends[i] - b));
+            AREA a;
+            int32_t nv = starts[i + 1] - starts[i];
+            if (area(*l->book, nm, a) != 0) {
+                ++*mismatches;
+                continue;
+            }
+            ++*found;
+            if (a.cells() != nv) ++*mismatches;
+            std::vector<CELL> cells;
+            for (int32_t k = 0; k < nv; ++k) cells.push_back(CELL{false, true, values[starts[i] - 1 + k], {}});
+            if (!writearea(*l->book, a, cells, l->stop)) return 0;
+            *transferred += static_cast<int32_t>(std::min<int64_t>(nv, a.cells()));
+            wrote = true;
         }
-        ++*found;
-        if (a.cells() != nv) ++*mismatches;
-        std::vector<CELL> cells;
-        for (int32_t k = 0; k < nv; ++k) cells.push_back(CELL{false, true, values[starts[i] - 1 + k], {}});
-        if (!writearea(*l->book, a, cells, l->stop)) return 0;
-        *transferred += static_cast<int32_t>(std::min<int64_t>(nv, a.cells()));
-        wrote = true;
-    }
-    if (wrote && !save(*l->book, l->stop)) {
-        *transferred = 0;
-        return 0;
-    }
-    return 1;
+        if (wrote && !save(*l->book, l->stop)) {
+            *transferred = 0;
+            return 0;
+        }
+        if (wrote) saved(*l);
+        return 1;
+    });
+}
+
+int32_t XLXREASON(intptr_t* link, char* buffer, const int32_t* cap) {
+    XLINK* l = linkof(link);
+    if (!l || l->why.empty() || !buffer || !cap || *cap < 1) return 0;
+    const size_t n = std::min(l->why.size(), static_cast<size_t>(*cap - 1));
+    std::memcpy(buffer, l->why.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int32_t>(n);
 }
 
 void XLXSTOP(intptr_t* link, int32_t (*ask)(void*), void* data) {

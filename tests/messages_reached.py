@@ -115,7 +115,7 @@ def signature(literals):
 def corpus(src):
     """corpus - the texts a test compares: expected outputs and the sources of unit tests."""
     texts = []
-    for pattern in ("tests/e2e/*.out", "tests/callable/*.out", "tests/host/**/*.out",
+    for pattern in ("tests/e2e/*.out", "tests/callable/**/*.out", "tests/host/**/*.out",
                     "tests/unit/*.cpp", "tests/terminal/*.cpp", "tests/signals/*.cpp", "frontend/tests/*.cpp"):
         for path in src.glob(pattern):
             texts.append(path.read_text(errors="replace"))

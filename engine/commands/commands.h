@@ -39,6 +39,8 @@ TAVRO_EXPORT int32_t TAVRO(TVRTYPE& ctx, int32_t& mode);
 // INIT - the record's start values (touching no memory block), and the routines of higher
 // floors that lower floors call, handed over in the record. Returns 0.
 TAVRO_EXPORT int32_t INIT(TVRTYPE& ctx);
+// INITED - whether INIT has prepared the record (a zeroed or foreign one has not).
+bool INITED(const TVRTYPE& ctx);
 
 // Command-line readers (positions and lengths are those of CMDLIN); the prompt, the end of input
 // and the readers of a sign and a number are the generator's (generator/cmdline.h).

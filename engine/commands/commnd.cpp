@@ -221,6 +221,8 @@ void commands(int32_t* wa, TVRTYPE& ctx) {
 }  // namespace
 
 void COMMND(int32_t* wa, TVRTYPE& ctx, int32_t& mode) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     ctx.HOSTWD = mode;
     if (ctx.CMDT0 == 0) ctx.CMDT0 = monotonic_csec();
     // Running out of memory is a message of the command that needed it, never the end.

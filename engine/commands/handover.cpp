@@ -6,6 +6,8 @@
 // GETMODELSIZE - bytes that GETMODEL writes: the characters, CR LF per line, one NUL.
 void GETMODELSIZE(int32_t* wa, TVRTYPE& ctx, int32_t& size) {
     size = 1;
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (ctx.NLINES < 1 || ctx.HIDMOD == 1) return;
     int64_t chars = 0;
     for (int32_t k = 1; k <= ctx.NLINES; ++k) chars += linelen(wa, ctx, k) + 2;
@@ -16,6 +18,8 @@ void GETMODELSIZE(int32_t* wa, TVRTYPE& ctx, int32_t& size) {
 // A hidden model is not handed out (message 111; only the NUL is written).
 void GETMODEL(int32_t* wa, TVRTYPE& ctx, char* buffer) {
     char* out = buffer;
+    const EngineHold hold(ctx);
+    if (!hold.held) { *out = '\0'; return; }
     if (ctx.HIDMOD == 1) {
         errmsh(wa, ctx, MSG_HIDDEN);
     } else {

@@ -86,6 +86,8 @@ void LINNUM(int32_t number, int32_t width, char* text) {
 // given out.
 void LOOK2(int32_t* wa, TVRTYPE& ctx, int32_t& first, int32_t& last, int32_t& mode, const char* key,
            int32_t& flags) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (ctx.HIDMOD == 1 && mode != 1) { errmsh(wa, ctx, MSG_HIDDEN); return; }
     if (ctx.NLINES < 1) return;
     int32_t bad = list(wa, ctx, first, last, mode, key, flags);

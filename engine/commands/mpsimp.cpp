@@ -294,6 +294,8 @@ int32_t MPSFIX(std::vector<std::string>& names) {
 }
 
 void LOADMPS(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t& format, int32_t& status) {
+    const EngineHold hold(ctx);
+    if (!hold.held) { status = 1; return; }
     static const char pane[] = "Loading MPS file ...";
     SETPANE0LOCK(pane, static_cast<int>(sizeof pane - 1));
     // The file is read into a library model of its own, so a failed import leaves the

@@ -20,3 +20,7 @@ int32_t INIT(TVRTYPE& ctx) {
     ctx.ROWEVL = ROWVAL;
     return 0;
 }
+
+bool INITED(const TVRTYPE& ctx) {
+    return ctx.MSGLKP == &lookups && ctx.GENSLV == &solve && ctx.ROWEVL == static_cast<CodeEval>(ROWVAL);
+}

@@ -80,6 +80,8 @@ void CMDOPN(TVRTYPE& ctx, int32_t& stream, int32_t mode) {
 // set to NUL) or by the command line; status 0 opened, 1 not.
 void DODIVE(TVRTYPE& ctx, int32_t& namelen, char* name, int32_t& status) {
     status = 1;
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (ctx.DIVDEP >= ctx.DIVLIM) { errmsh(nullptr, ctx, MSG_DIVERT_NESTING); return; }
     int32_t stream = 0;
     if (namelen <= 0) {
@@ -97,6 +99,8 @@ void DODIVE(TVRTYPE& ctx, int32_t& namelen, char* name, int32_t& status) {
 
 // DORVRT - closes the newest diversion; nothing when none is open.
 void DORVRT(TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (ctx.DIVDEP < 1) return;
     const bool ok = ctx.OUTUNT == ctx.SCRUNT || strm_close(ctx.OUTUNT);
     ctx.OUTUNT = ctx.DIVSTK[ctx.DIVDEP - 1];

@@ -82,8 +82,12 @@ void loadfile(int32_t* wa, TVRTYPE& ctx, const char* name) {
 // TAVRO - banner, solver environment, configuration from the program's and then the working
 // directory, a work array as large as MXMEMB allows (probing downwards), the start-up command
 // files, the command loop until QUIT, and the clean-up. 1 after a normal end, 0 when the
-// solver environment or the work array is not available.
+// solver environment or the work array is not available. A record that INIT has not prepared
+// runs nothing and says nothing (it has no message texts): 0.
 int32_t TAVRO(TVRTYPE& ctx, int32_t& mode) {
+    if (!INITED(ctx)) return 0;
+    const EngineHold hold(ctx);
+    if (!hold.held) return 0;
     ctx.CMDT0 = monotonic_csec();
     ctx.TRMHST = 1;
     std::string l = std::string("  TAVRO ") + VERSION + " (" + RELEASED + ")";

@@ -375,6 +375,11 @@ void SAMDSN(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t n, int32_t& sam
 
 // DBUSER - mode 1 stores the user id and password; any other mode returns them.
 TAVRO_EXPORT void DBUSER(TVRTYPE& ctx, int32_t& mode, char* uid, char* pwd) {
+    const EngineHold hold(ctx);
+    if (!hold.held) {
+        if (mode != 1) uid[0] = pwd[0] = '\0';
+        return;
+    }
     auto keep = [](char* to, int32_t& len, const char* from, int32_t lim) {
         size_t n = from ? strnlen(from, static_cast<size_t>(lim)) : 0;
         std::memcpy(to, from, n);

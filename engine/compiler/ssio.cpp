@@ -2,6 +2,7 @@
 // values from workbook ranges through the spreadsheet link, and the texts of an output record.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 #include "core/messages.h"
@@ -18,6 +19,14 @@ struct SSLINK {
     intptr_t h = 0;
     ~SSLINK() { XLXEXIT(&h); }
 };
+
+// failwhy - a failure of the link: its reason where it tells one, else message m.
+[[noreturn]] void failwhy(TVRTYPE& ctx, SSLINK& l, MsgNo m) {
+    const std::string why = xlreason(&l.h);
+    if (why.empty()) fail(m);
+    setmsgtxt(ctx, why.c_str());
+    fail(MSG_SHEET_LINK_REASON);
+}
 
 // XLACTW - the active workbook's name; false when the link gives none.
 bool XLACTW(std::string& name) {
@@ -45,7 +54,7 @@ void openbook(TVRTYPE& ctx, SSLINK& l, const std::string& book) {
     if (!XLXINIT(&l.h)) fail(MSG_SHEET_LINK_FAILED);
     if (!XLXOPENFILE(&l.h, book.c_str())) {
         setmsgtxt(ctx, book.c_str());
-        fail(MSG_FILE_OPEN);
+        failwhy(ctx, l, MSG_FILE_OPEN);
     }
 }
 
@@ -62,11 +71,15 @@ std::vector<std::string> readnames(TVRTYPE& ctx, SSLINK& l, const std::string& r
         if (st != 2) break;
         if (decl && pass > 0) fail(MSG_SHEET_LINK_FAILED);
         cap = got;
-        buf.assign(static_cast<size_t>(cap) * CELLW, ' ');
+        try {
+            buf.assign(static_cast<size_t>(cap) * CELLW, ' ');
+        } catch (const std::bad_alloc&) {
+            fail(MSG_COMPILE_MEMORY);
+        }
     }
     if (st == 1) fail(MSG_RANGE_NOT_FOUND);
     if (st == 6) fail(MSG_RANGE_DISCONTINUOUS);
-    if (st != 0) fail(MSG_SHEET_LINK_FAILED);
+    if (st != 0) failwhy(ctx, l, MSG_SHEET_LINK_FAILED);
     std::vector<std::string> out;
     for (int32_t k = 0; k < got; ++k) {
         std::string s(buf.data() + static_cast<size_t>(k) * CELLW, CELLW);
@@ -96,12 +109,16 @@ std::vector<double> readvalues(TVRTYPE& ctx, SSLINK& l, const std::string& range
     for (;;) {
         if (!XLXRANGEREAD(&l.h, range.c_str(), buf.data(), &cap, &got, &found, &more)) {
             ctx.MSGINT[1] = 3;
-            fail(MSG_SHEET_READ);
+            failwhy(ctx, l, MSG_SHEET_READ);
         }
         if (found < 1) fail(MSG_RANGE_NAME);
         if (!(more > 0 && got >= cap)) break;
         cap = std::max(2 * cap, 1024);
-        buf.resize(static_cast<size_t>(cap));
+        try {
+            buf.resize(static_cast<size_t>(cap));
+        } catch (const std::bad_alloc&) {
+            fail(MSG_COMPILE_MEMORY);
+        }
     }
     buf.resize(static_cast<size_t>(got));
     return buf;

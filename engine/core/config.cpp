@@ -1,5 +1,6 @@
 // The configuration file and the option hand-over.
 #include "config.h"
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -136,6 +137,8 @@ void GETCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, int32_t& maxlen
                int32_t& errors) {
     found = 0;
     errors = 0;
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     for (const char* dir : {dira, dirb}) {
         std::string path;
         int32_t f = 0, e = 1;
@@ -148,6 +151,8 @@ void GETCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, int32_t& maxlen
 // PUTCONFIG - save the working values (commands such as WIDTH change them directly), then
 // write directory B's file, or directory A's when B's cannot be written.
 void PUTCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, int32_t& maxlen, int32_t& status) {
+    const EngineHold hold(ctx);
+    if (!hold.held) { status = -1; return; }
     SAVPAR(ctx);
     for (const char* dir : {dirb, dira}) {
         std::string path;
@@ -158,12 +163,17 @@ void PUTCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, int32_t& maxlen
     status = -1;
 }
 
-// RETTOLS - the current values with each parameter's type, defaults and bounds as stored.
+// RETTOLS - the current values with each parameter's type, defaults and bounds as stored: as
+// many entries as count (the room of each array) allows, their number into count.
 void RETTOLS(TVRTYPE& ctx, int32_t& count, int32_t* type, float* fvalue, float* fdefault,
              float* flower, float* fupper, int32_t* ivalue, int32_t* idefault, int32_t* ilower,
              int32_t* iupper) {
+    const int32_t n = std::clamp(count, 0, NPARMS);
+    count = 0;
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     SAVPAR(ctx);
-    for (int32_t k = 1; k <= NPARMS; ++k) {
+    for (int32_t k = 1; k <= n; ++k) {
         const PARDEF& d = parslot(k);
         type[k - 1] = d.type;
         fvalue[k - 1] = ctx.PARVLR[k];
@@ -175,13 +185,15 @@ void RETTOLS(TVRTYPE& ctx, int32_t& count, int32_t* type, float* fvalue, float* 
         ilower[k - 1] = d.imin;
         iupper[k - 1] = d.imax;
     }
-    count = NPARMS;
+    count = n;
 }
 
 // RECTOLS - the host's values into PARVAL and the working fields. Values outside a parameter's
 // bounds are brought to the nearer bound, a NaN keeps the current value, and only the
 // entries of the parameters in use are taken.
 void RECTOLS(TVRTYPE& ctx, int32_t& count, const float* fvalue, const int32_t* ivalue) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     const int32_t n = count < 0 ? 0 : (count > NPARMS ? NPARMS : count);
     for (int32_t k = 1; k <= n; ++k) {
         const PARDEF& d = parslot(k);

@@ -6,7 +6,7 @@
 #include "context.h"
 
 // CTAVROTolerances - the host's option snapshot: entry i - 1 of each array belongs to
-// parameter i; RETTOLS fills entries for parameters 1..NPARMS and sets count.
+// parameter i; RETTOLS, given count 100, fills entries for parameters 1..NPARMS and sets count.
 struct CTAVROTolerances {
     int32_t count;
     int32_t type[100];
@@ -23,7 +23,8 @@ TAVRO_EXPORT void GETCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, in
 // status 0 written, -1 both failed.
 TAVRO_EXPORT void PUTCONFIG(TVRTYPE& ctx, const char* dira, const char* dirb, int32_t& maxlen,
                             int32_t& status);
-// Hands the table and the current values to the host (arrays of 100 entries); count := NPARMS.
+// Hands the table and the current values to the host: count on entry is the room of each array
+// (100 holds them all); at most that many entries are written, and count := their number.
 TAVRO_EXPORT void RETTOLS(TVRTYPE& ctx, int32_t& count, int32_t* type, float* fvalue,
                           float* fdefault, float* flower, float* fupper, int32_t* ivalue,
                           int32_t* idefault, int32_t* ilower, int32_t* iupper);

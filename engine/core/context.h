@@ -41,6 +41,23 @@ constexpr int32_t OPENMX = 2147483640;   // the largest integer the engine uses:
 // differs (the end of message 156, the parameters of the SET help) ask it.
 TAVRO_HOSTLAYER int32_t LIBBLD();
 
+// ENGHOLD, ENGFREE - an export's hold on the engine for the length of its call. The
+// callable-library build works on one record at a time in the process: a call on another record
+// from another thread waits until the call that holds the engine returns, and one from inside a
+// call-back (the same thread) is refused with its message (ENGHOLD 0); a call on the record at
+// work goes on. The other builds serve one record in one thread and hold nothing.
+TAVRO_HOSTLAYER int32_t ENGHOLD(TVRTYPE& ctx);
+TAVRO_HOSTLAYER void ENGFREE();
+struct EngineHold {
+    const bool held;
+    explicit EngineHold(TVRTYPE& ctx) : held(ENGHOLD(ctx) != 0) {}
+    ~EngineHold() {
+        if (held) ENGFREE();
+    }
+    EngineHold(const EngineHold&) = delete;
+    EngineHold& operator=(const EngineHold&) = delete;
+};
+
 TAVRO_EXPORT int32_t SIZEOFTVRTYPE();
 // The record's start values; INIT (commands/startup.cpp) gives them and hands the lower floors
 // the routines of higher ones that they call.

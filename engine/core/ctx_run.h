@@ -37,7 +37,8 @@ struct CtxRun {
     int32_t GENSET1, GENSET2;   // the two settings kept at the last generation
     int32_t CHPFLG;      // bit 0: instruction lists live on the heap
     int32_t SLVKND;      // solver kind (SLVKIND, core/status.h)
+    int32_t GENCMP;      // 1 once the last generation compiled the whole model (its output records)
     // the run's end
-    int32_t RUNERR;      // 1 once a write of the run failed: a host ends the run with a failure status
+    int32_t RUNERR;      // 1 once a write failed or a host's line was refused: the run ends with a failure status
     int32_t STOPSG;      // a signal a host took that ends the run (0 none): it ends before the next command
 };

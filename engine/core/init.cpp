@@ -7,6 +7,8 @@
 #include "core/status.h"
 
 int32_t LIBBLD() { return 0; }
+int32_t ENGHOLD(TVRTYPE&) { return 1; }
+void ENGFREE() {}
 
 int32_t SIZEOFTVRTYPE() { return static_cast<int32_t>(sizeof(TVRTYPE)); }
 

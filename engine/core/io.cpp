@@ -508,6 +508,8 @@ void UNDOMEMTAKE(TVRTYPE& c) {
 // cannot be opened.
 void DVRTOUT(TVRTYPE& c, const char* name, int32_t& status) {
     status = 1;
+    const EngineHold hold(c);
+    if (!hold.held) return;
     if (c.SCRUNT != 0) return;
     const std::string n = name_arg(name, 256);
     if (n.empty()) return;
@@ -524,6 +526,8 @@ void DVRTOUT(TVRTYPE& c, const char* name, int32_t& status) {
 // RVRTOUT - close the host-level diversion file; the screen is the host's window again.
 // DIVERT files opened meanwhile stay open and now fall back to the screen.
 void RVRTOUT(TVRTYPE& c) {
+    const EngineHold hold(c);
+    if (!hold.held) return;
     const int32_t s = c.SCRUNT;
     if (s == 0) return;
     for (int32_t i = 0; i < std::min(c.DIVDEP, 10); ++i)

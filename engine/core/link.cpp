@@ -144,6 +144,8 @@ const LINKDEF* fndlnk(int32_t code) {
 // LINKTOTAVR - one switch over the link-code table. Sets are checked: a parameter keeps within
 // its bounds, and codes that are not settable leave the state and the arguments alone.
 void LINKTOTAVR(int32_t* wa, TVRTYPE& ctx, int32_t& flag, int32_t& code, double& rval, int32_t& ival) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (code < 1 || code > LNKMAX || code == 9) {
         setmsgtxt(ctx, "LINKTOTAVR");
         errmsh(wa, ctx, MSG_SERIOUS);

@@ -118,6 +118,8 @@ void NEWBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int32_t&
 // SETBLK - creates (handle < 1), resizes or releases (count < 1) a block. The granted count is
 // written back. Blocks may move.
 void SETBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& err) {
+    const EngineHold hold(ctx);
+    if (!hold.held) { err = BLKNOMEM; return; }
     int32_t h = handle;
     if (h >= 1 && !inuse(ctx, h)) {
         badhandle(wa, ctx, "SETBLK");
@@ -199,6 +201,8 @@ void SETBLK(int32_t& eltype, int32_t& count, int32_t* wa, TVRTYPE& ctx, int32_t&
 
 // RLSBLK - releases a block and clears the caller's handle; a handle below 1 is left alone.
 void RLSBLK(TVRTYPE& ctx, int32_t& handle) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     int32_t h = handle;
     if (h < 1) return;
     if (!inuse(ctx, h)) { badhandle(nullptr, ctx, "RLSBLK"); return; }
@@ -263,6 +267,8 @@ void PACKMEM(int32_t* wa, TVRTYPE& ctx) {
 // INTMEM - lays out an empty block table over the work array and forgets every model table.
 // The blocks' contents are abandoned; heap buffers of the instruction list are freed.
 void INTMEM(int32_t*, TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     // The member blocks of the sets go with the rest of the work array; only their count matters.
     ctx.NSETS = 0;
     ctx.MSIZE -= ctx.MSIZE % 2;

@@ -22,15 +22,22 @@ void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n) {
     SKIPLN(ctx, unit, 1);
 }
 
-// ERRMSH - writes message n on the screen (recorded for the host's error dialog) and, while
+// ERRMSH - message n for a host (see MSGWRT).
+TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
+    const EngineHold hold(ctx);
+    if (hold.held) MSGWRT(wa, ctx, n);
+}
+
+// MSGWRT - writes message n on the screen (recorded for the host's error dialog) and, while
 // output is diverted, a second copy with its header on the output unit. While a host-level
 // diversion file stands in for the screen (DVRTOUT), the text is first written for the dialog
 // through the host's own screen, then to the file. A report of message 195 that arises while
 // 195 itself is being written is dropped, so a failing file unit cannot make it repeat without
-// end. A message that tells of a failed write marks the run as failed (RUNERR).
-TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n) {
+// end. A message that tells of a failed write, or of output skipped, marks the run as failed
+// (RUNERR).
+void MSGWRT(int32_t* wa, TVRTYPE& ctx, int32_t n) {
     static constexpr int32_t writes[] = {MSG_SHEET_WRITE, MSG_PARAM_WRITE, MSG_OUTPUT_INCOMPLETE, MSG_TEXT_OUTPUT,
-                                         MSG_DIVERT_OPEN, MSG_POINTER_OUTPUT, MSG_WRITE_FAILED};
+                                         MSG_DIVERT_OPEN, MSG_POINTER_OUTPUT, MSG_WRITE_FAILED, MSG_OUTPUT_SKIPPED};
     if (std::find(std::begin(writes), std::end(writes), n) != std::end(writes)) ctx.RUNERR = 1;
     if (ctx.MSGOFF & 1) return;
     int32_t num = n;

@@ -4,9 +4,11 @@
 #include "context.h"
 #include "msgtab.h"
 
-// Writes message n (callers fill MSGINT, MSGTXT, MSGNAM first).
+// Writes message n (callers fill MSGINT, MSGTXT, MSGNAM first): ERRMSH for a host, MSGWRT
+// (errmsh) inside the engine, within the export that holds it.
 TAVRO_EXPORT void ERRMSH(int32_t* wa, TVRTYPE& ctx, int32_t& n);
-inline void errmsh(int32_t* wa, TVRTYPE& ctx, int32_t n) { ERRMSH(wa, ctx, n); }
+void MSGWRT(int32_t* wa, TVRTYPE& ctx, int32_t n);
+inline void errmsh(int32_t* wa, TVRTYPE& ctx, int32_t n) { MSGWRT(wa, ctx, n); }
 // Called at the start of every message that is written (empty).
 void ERRHOOK();
 TAVRO_HOSTLAYER void ERRHDR(TVRTYPE& ctx, int32_t unit, int32_t n);

@@ -269,6 +269,30 @@ MsgEnd body146(int32_t* wa, TVRTYPE& ctx, int32_t unit) {
 }
 
 // Solver library error: the code, the routine and the library's own text.
+// wrapped - n bytes of text after first (a free-form line when free), its words carried over
+// to further lines, each begun with two blanks, where the page is too narrow.
+void wrapped(TVRTYPE& ctx, int32_t unit, bool free, const char* first, const char* text, int32_t n) {
+    const int32_t linlen = parwrk(ctx).LINLEN;
+    const int32_t width = linlen < 1 || linlen > LINCAP ? LINCAP : linlen;
+    int32_t at = 0;
+    bool head = true;
+    do {
+        Line t = start(free && head);
+        t.put(head ? first : "  ");
+        int32_t end = std::min(n, at + std::max(width - t.n, 1));
+        if (end < n) {
+            int32_t cut = end;
+            while (cut > at && text[cut] != ' ') --cut;
+            if (cut > at) end = cut;
+        }
+        t.put(text + at, end - at);
+        emit(ctx, unit, t);
+        at = end;
+        while (at < n && text[at] == ' ') ++at;
+        head = false;
+    } while (at < n);
+}
+
 MsgEnd body191(int32_t*, TVRTYPE& ctx, int32_t unit) {
     Line l = start(true);
     l.put(" The PERVA API returned the following error code:");
@@ -279,12 +303,47 @@ MsgEnd body191(int32_t*, TVRTYPE& ctx, int32_t unit) {
     r.put(ctx.MSGTXT, 64);
     emit(ctx, unit, r);
     char b[LINCAP];
-    int32_t n = lookups(ctx).solvererr(ctx, ctx.MSGINT[0], b, LINCAP - 2);
-    Line t = start(false);
-    t.put("  ");
-    t.put(b, std::clamp<int32_t>(n, 0, LINCAP - 2));
-    emit(ctx, unit, t);
+    const int32_t n = std::clamp<int32_t>(lookups(ctx).solvererr(ctx, ctx.MSGINT[0], b, LINCAP - 2), 0, LINCAP - 2);
+    wrapped(ctx, unit, false, "  ", b, n);
     return END1;
+}
+
+// body212 - the spreadsheet link's reason (MSGTXT) for a failure.
+MsgEnd body212(int32_t*, TVRTYPE& ctx, int32_t unit) {
+    int32_t n = sizeof ctx.MSGTXT;
+    while (n > 0 && (ctx.MSGTXT[n - 1] == ' ' || ctx.MSGTXT[n - 1] == 0)) --n;
+    std::string t(ctx.MSGTXT, static_cast<size_t>(n));
+    if (t.empty() || t.back() != '.') t += '.';
+    wrapped(ctx, unit, true, " The spreadsheet link failed: ", t.data(), static_cast<int32_t>(t.size()));
+    return ENDP;
+}
+
+// body211 - the output operations skipped: MSGINT 1 names, NUL-separated in MSGTXT, after the
+// heading as far as the line width lets them, then on lines of their own.
+MsgEnd body211(int32_t*, TVRTYPE& ctx, int32_t unit) {
+    const int32_t linlen = parwrk(ctx).LINLEN;
+    const int32_t width = linlen < 1 || linlen > LINCAP ? LINCAP : linlen;
+    Line l = start(true);
+    l.put(" Output operations skipped, there is no solution:");
+    const char* p = ctx.MSGTXT;
+    const char* end = ctx.MSGTXT + sizeof ctx.MSGTXT;
+    for (int32_t k = 0; k < ctx.MSGINT[0] && p < end; ++k) {
+        const char* q = static_cast<const char*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+        if (!q) q = end;
+        const int32_t len = static_cast<int32_t>(q - p);
+        const bool last = k + 1 == ctx.MSGINT[0];
+        if (l.n + 1 + len + (last ? 0 : 1) > width && l.n > 4) {
+            emit(ctx, unit, l);
+            l = start(false);
+            l.put("   ");
+        }
+        l.put(" ", 1);
+        l.put(p, len);
+        if (!last) l.put(",");
+        p = q + 1;
+    }
+    emit(ctx, unit, l);
+    return END2;
 }
 
 // MSGTAB - one entry per message number: msg(number, ending), then its lines and items.
@@ -558,6 +617,15 @@ constexpr Item MSGTAB[] = {
         fr(" global solver simultaneously enabled.  Linearization"),
         fr(" will be temporarily disabled."),
     msg(MSG_RUN_STOPPED, END2), fr(" The run was asked to stop by a signal and ends here:"), fr(), txt(8),
+    msg(MSG_OUTPUT_SKIPPED, END2), body(body211),
+    msg(MSG_SHEET_LINK_REASON, ENDP), body(body212),
+    msg(MSG_HOST_LINE_LENGTH, END2),
+        fr(" The calling program handed over a command line whose length"),
+        fr(" is outside 0 to 202: the line is refused, and the session"),
+        fr(" ends here. The length:"), ii(1, 0),
+    msg(MSG_ENGINE_BUSY, END2),
+        fr(" The engine is at work on another context record in"),
+        fr(" this thread (a call-back called it): the call is refused."),
     msg(MSG_SERIOUS, END2), fr(" The optimizer failed due to a serious error.  Please refer"),
         fr(" to your documentation under Appendix B, \"Error Messages\"."),
 };

@@ -202,6 +202,10 @@ enum MsgNo : int32_t {
     MSG_POORLY_SCALED = 205,            // The model is poorly scaled. The units of the rows and
     MSG_LINEARIZE_GLOBAL = 206,         // A model may not be solved with linearization and the
     MSG_RUN_STOPPED = 210,              // The run was asked to stop by a signal and ends here:
+    MSG_OUTPUT_SKIPPED = 211,           // Output operations skipped, there is no solution:
+    MSG_SHEET_LINK_REASON = 212,        // The spreadsheet link failed: (its reason)
+    MSG_HOST_LINE_LENGTH = 215,         // The calling program handed over a command line whose
+    MSG_ENGINE_BUSY = 216,              // The engine is at work on another context record in
     MSG_SERIOUS = 9999,                 // The optimizer failed due to a serious error. Please refer
 };
 

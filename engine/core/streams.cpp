@@ -42,7 +42,6 @@ Stream* slot(int32_t id) {
 }
 }  // namespace
 
-bool strm_binary_byte(int c) { return (c >= 0 && c < 9) || (c > 13 && c < 30 && c != 26); }
 
 static int32_t add(std::FILE* f, const std::string& name) {
     auto& t = table();

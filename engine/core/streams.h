@@ -54,7 +54,7 @@ bool strm_failed(int32_t id);
 
 // True for a control byte that no text file holds: those below 30 but TAB, LF, VT, FF, CR and
 // the DOS end-of-file mark (30 and 31 occur in the scrambled lines of a hidden model's file).
-bool strm_binary_byte(int c);
+inline bool strm_binary_byte(int c) { return (c >= 0 && c < 9) || (c > 13 && c < 30 && c != 26); }
 
 // The longest line a text file may have: a longer one (a file without line ends, say) is no
 // text, and its reader reports it rather than hold it or pass over it.

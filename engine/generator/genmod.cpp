@@ -187,6 +187,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (msg >= 0) errmsh(wa, ctx, msg);
         return Step::Fail;
     };
+    ctx.GENCMP = 0;
     FREMOD(wa, ctx);
     if (ctx.GENSLV->newmodel(ctx) != 0) return fail(MSG_MODEL_CREATE);
     ctx.MODPTR = 0;
@@ -247,6 +248,7 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         }
     }
     trace(ctx, "COMPILATION COMPLETE...");
+    ctx.GENCMP = 1;
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
         if (ctx.TRCLVL >= 1) {
             char nm[NAMWID + 1];
@@ -388,6 +390,8 @@ void FREGEN(int32_t* wa, TVRTYPE& ctx) {
 
 // GENMOD - one generation, or none when the text is unchanged and the rule allows skipping.
 int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return LFALSE;
     GETCSC(ctx.GENSTART);
     ctx.CLKDAY = 0;
     ctx.CLKLST = ctx.GENSTART;
@@ -435,6 +439,14 @@ int32_t GENMOD(int32_t* wa, TVRTYPE& ctx) {
     CLSFTB(ctx);
     RLSBLK(ctx, tmp);
     CLSDSN(ctx);
-    if (ldfail) FREMOD(wa, ctx);
+    if (ldfail) {
+        // the output records outlive the model's tables, for the solve command to name them as
+        // not run; the next compilation releases them
+        const int32_t keep[] = {ctx.HOUTLS, ctx.NOUTLS, ctx.OUTLCP, ctx.HOUTRC, ctx.NOUTRC, ctx.OUTRCP};
+        ctx.HOUTLS = ctx.HOUTRC = 0;
+        FREMOD(wa, ctx);
+        ctx.HOUTLS = keep[0], ctx.NOUTLS = keep[1], ctx.OUTLCP = keep[2];
+        ctx.HOUTRC = keep[3], ctx.NOUTRC = keep[4], ctx.OUTRCP = keep[5];
+    }
     return result;
 }

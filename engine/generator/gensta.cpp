@@ -122,6 +122,8 @@ int32_t CMPTXT(int32_t* wa, TVRTYPE& ctx, int32_t& handle, int32_t& count) {
 // TSTOPT - true when a usable solution of the model text now loaded is in memory.
 void TSTOPT(int32_t* wa, TVRTYPE& ctx, int32_t& flag) {
     flag = LFALSE;
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (!(ctx.PRIMAV & 1)) return;
     int32_t s = ctx.SOLSTS;
     if (s != 1 && s != 5 && s != 7 && s != 9) return;

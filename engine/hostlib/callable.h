@@ -6,7 +6,7 @@
 
 extern "C" {
 // The next command line: at most *length characters (the capacity, 202, on entry) into line,
-// without a line end; their number into *length. one is 1.
+// without a line end; their number into *length (the line ends at a NUL before that). one is 1.
 int GETCALLINPUT(const int32_t* hostwd, char* line, int32_t one, int32_t* length);
 // The text of the numbered message msgno just written: its lines, each ended by CR LF, the last
 // two of one blank, closed by a NUL (no " [Error Code:" header). one is 1; the result is unused.

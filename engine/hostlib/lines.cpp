@@ -80,14 +80,21 @@ LineRead file_line(TVRTYPE& c, char* buf, int32_t, int32_t& count) {
     return LineRead::Line;
 }
 
-// host_line - the next line from the host; it ends at a CR or LF that it may hold.
+// host_line - the next line from the host, into a buffer cleared before the call; it ends at
+// the first NUL, CR or LF that it may hold. A length outside 0..HOSTCAP is no line: message 215
+// names it, and the session ends as at a QUIT (nothing after the refused line runs without it).
 LineRead host_line(TVRTYPE& c, const LineAsk&, char* buf, int32_t, int32_t& count) {
+    count = 0;
+    std::memset(buf, 0, HOSTCAP);
     int32_t length = HOSTCAP;
     GETCALLINPUT(&c.HOSTWD, buf, 1, &length);
-    length = std::clamp(length, 0, HOSTCAP);
-    count = length;
-    for (int32_t i = 0; i < length; ++i)
-        if (buf[i] == '\r' || buf[i] == '\n') { count = i; break; }
+    if (length < 0 || length > HOSTCAP) {
+        c.MSGINT[0] = length;
+        raise(c, MSG_HOST_LINE_LENGTH);
+        c.RUNERR = 1;
+        return LineRead::Quit;
+    }
+    while (count < length && buf[count] != '\0' && buf[count] != '\r' && buf[count] != '\n') ++count;
     count = std::min(count, CMDCAP);
     return LineRead::Line;
 }

@@ -12,11 +12,19 @@
                                   array, the command loop until QUIT, the clean-up; code (888)
                                   is kept as the host word, the first argument of every
                                   call-back. Result 1 after a normal end, 0 when the solver
-                                  environment or the work array could not be had.
+                                  environment or the work array could not be had, and 0 at once
+                                  (nothing run, no call-back called) on a record that INIT has
+                                  not prepared.
 
    The calling program supplies the eight functions declared at the end, exported from the
    program itself (link it with -Wl,--export-dynamic): the library binds them by name when it
-   is loaded. They are called on the caller's thread, from inside TAVRO. */
+   is loaded. They are called on the caller's thread, from inside TAVRO.
+
+   Threads: the engine works on one record at a time in the process. Each thread may have a
+   record of its own, but while a call of one thread (TAVRO, for the whole session) is at work,
+   a call of another thread on any record waits until it returns. A call-back may call the
+   exports on the record at work (to read its state, say); a call on another record from inside
+   a call-back is refused with message 216 and returns at once (0 where a result is returned). */
 #ifndef TAVRFD80_H
 #define TAVRFD80_H
 
@@ -32,7 +40,7 @@ typedef struct TVRTYPE TVRTYPE; /* the context record: SIZEOFTVRTYPE() bytes, op
 
 /* The size of the context record in bytes. */
 int32_t SIZEOFTVRTYPE(void);
-/* Starting values of a zeroed record; 1. */
+/* Starting values of a zeroed record; 0. */
 int32_t INIT(TVRTYPE* ctx);
 /* The engine's main program (see the start sequence); *code is the host word, 888. */
 int32_t TAVRO(TVRTYPE* ctx, int32_t* code);
@@ -66,6 +74,9 @@ void LINKTOTAVR(int32_t* wa, TVRTYPE* ctx, int32_t* flag, int32_t* code, double*
 void GETCONFIG(TVRTYPE* ctx, const char* dira, const char* dirb, int32_t* maxlen, int32_t* found,
                int32_t* errors);
 void PUTCONFIG(TVRTYPE* ctx, const char* dira, const char* dirb, int32_t* maxlen, int32_t* status);
+/* The parameter table: entry i - 1 of each of the nine arrays for parameter i. *count on entry
+   is the number of entries each array has room for (arrays of 100 hold every parameter); at most
+   that many are written, and *count returns their number. */
 void RETTOLS(TVRTYPE* ctx, int32_t* count, int32_t* type, float* fvalue, float* fdefault, float* flower,
              float* fupper, int32_t* ivalue, int32_t* idefault, int32_t* ilower, int32_t* iupper);
 void RECTOLS(TVRTYPE* ctx, int32_t* count, const float* fvalue, const int32_t* ivalue);
@@ -85,9 +96,11 @@ void GETMODEL(int32_t* wa, TVRTYPE* ctx, char* buffer);
    it is said; return 1. */
 
 /* The next command line: at most *length characters (202 on entry) into line, without a line
-   end; their number into *length. one is 1 (by value). The line QUIT (in any case), also when
-   the engine is asking a question, ends what it is reading and then the session: return it
-   at the end of the caller's input. */
+   end; their number into *length. The buffer is cleared before each call, and the line ends at
+   its first NUL, so a line copied as a C string may leave *length as it was. A *length outside
+   0..202 on return is refused with message 215, and the session ends there. one is 1 (by
+   value). The line QUIT (in any case), also when the engine is asking a question, ends what it
+   is reading and then the session: return it at the end of the caller's input. */
 int GETCALLINPUT(const int32_t* hostwd, char* line, int32_t one, int32_t* length);
 /* The number of the numbered message just written and its text: its lines, each ended by
    CR LF, the last two of one blank, closed by a NUL. one is 1 (by value). */

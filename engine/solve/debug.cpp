@@ -256,6 +256,8 @@ bool GETDIM(TVRTYPE& ctx, int32_t& error) {
 
 // DODEBUG - the DEBUG command.
 void DODEBUG(int32_t* wa, TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     Debug d{wa, ctx};
     auto stop = [&](int32_t msg) {
         if (msg >= 0) errmsh(wa, ctx, msg);

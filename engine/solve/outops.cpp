@@ -32,10 +32,12 @@ namespace {
 constexpr double NORANGE = 1e20;   // the range of a fixed variable or of the objective row
 constexpr int32_t CELLW = 16;      // width of a number cell
 
-// The state of one run of the output operations.
+// The state of one run of the output operations; whole turns false when a record's output is
+// not all written.
 struct Run {
     int32_t* wa;
     TVRTYPE& ctx;
+    bool whole = true;
 };
 
 // rngat - entry k of a range block that the solve keeps (RNGBLK); the blocks exist only after
@@ -275,6 +277,7 @@ bool opentext(int32_t* wa, TVRTYPE& ctx, const std::string& file, int32_t mode, 
 int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<Item>& items, int32_t mode) {
     int32_t* wa = run.wa;
     TVRTYPE& ctx = run.ctx;
+    run.whole = false;
     std::vector<std::string> texts;
     std::vector<Cell> cells;
     std::vector<int32_t> widths;
@@ -381,6 +384,7 @@ int32_t TXTOUT(Run& run, const std::string& file, int32_t n, const std::vector<I
         flush();
     }
     if (!file.empty()) FLSUNT(ctx, unit);   // a write that failed is reported now
+    run.whole = true;
     return 0;
 }
 
@@ -409,9 +413,11 @@ int32_t BLKOUT(Run& run, std::vector<double>& vals, const Item& it, int32_t j, i
     cmdname(run.ctx, it.name);
     if (it.kind > 11) {
         errmsh(run.wa, run.ctx, MSG_UNRECOGNIZED_VARIABLE);
+        run.whole = false;
         return 0;
     }
     ItemValues v = values(run, it);
+    run.whole = run.whole && v.ok;
     for (size_t r = 0; r < v.x.size(); ++r) {
         size_t at = r * static_cast<size_t>(n) + static_cast<size_t>(j);
         if (at > vals.size()) vals.resize(at + 256, 0.0);
@@ -521,13 +527,129 @@ void ROWFAM(int32_t* wa, TVRTYPE& ctx, int32_t f, ROWFAMV& rows, int32_t& code) 
     if (code == 0 && substituted) code = 4;
 }
 
+namespace {
+
+// PTRREC - one @POINTER record: the status, or the values of its n items, to the calling
+// program; error 1 when the run must stop.
+void PTRREC(Run& run, Record& rec, int32_t n, const std::vector<Item>& items, int32_t& error) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    int32_t p = 0;
+    if (n < 0) {
+        if (!pointerno(ctx, rec.text(), p)) {
+            errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
+            run.whole = false;
+        } else if (int32_t code = PTROUT(run, p); code != 0) {
+            ctx.MSGINT[0] = code;
+            errmsh(wa, ctx, MSG_POINTER_OUTPUT);
+            error = 1;
+        }
+        return;
+    }
+    std::vector<double> vals;
+    int32_t last = 0;
+    for (int32_t j = 1; j <= n && error == 0; ++j) {
+        int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
+        if (code != 0) {
+            ctx.MSGINT[0] = code;
+            errmsh(wa, ctx, MSG_POINTER_OUTPUT);
+            error = 1;
+        }
+    }
+    if (error != 0) return;
+    if (!pointerno(ctx, rec.text(), p)) {
+        errmsh(wa, ctx, MSG_POINTER_ARGUMENTS);
+        run.whole = false;
+        return;
+    }
+    if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
+    if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
+        ctx.MSGINT[0] = p;
+        errmsh(wa, ctx, MSG_POINTER_INDEX);
+        run.whole = false;
+    }
+}
+
+// opname - how the model wrote a record's operation, from the texts after its items:
+// @TEXT('file'), @OLE('book'), @ODBC('source', 'table') or @POINTER(n).
+std::string opname(int32_t kind, Record& rec) {
+    const char* fn = kind == 1 ? "@TEXT(" : kind == 2 ? "@OLE(" : kind == 3 ? "@ODBC(" : "@POINTER(";
+    std::string s = fn;
+    int32_t texts = kind == 3 ? 2 : 1;
+    for (int32_t t = 0; t < texts; ++t) {
+        std::string a = rec.text();
+        if (a.empty() || rec.bad) break;
+        if (t > 0) s += ", ";
+        s += kind == 5 ? a : "'" + a + "'";
+    }
+    return s + ")";
+}
+
+// records - f(rec, kind, end) for each record of a kind the writers know (1, 2, 3 or 5), in
+// order, rec read past its kind; the walk ends where f returns false.
+template <class F>
+void records(int32_t* wa, TVRTYPE& ctx, F f) {
+    int32_t start = 0;
+    for (int32_t k = 1; k <= ctx.NOUTRC; ++k) {
+        TSBUPDT(&k);
+        int32_t end = std::min(iget(wa, ctx, ctx.HOUTLS, k), ctx.LOUTRC);
+        Record rec{wa, ctx, start, end};
+        start = end;
+        int32_t kind = rec.next();
+        if (kind != 1 && kind != 2 && kind != 3 && kind != 5) continue;   // a section end, or unknown
+        if (!f(rec, kind, end)) return;
+    }
+}
+
+// skipmsg - message 211 naming the operations skipped, as many as its text holds with room
+// for "..."; nothing when there are none.
+void skipmsg(int32_t* wa, TVRTYPE& ctx, const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    std::string list;   // the names, NUL-separated
+    int32_t count = 0;
+    for (const std::string& name : skipped) {
+        ++count;
+        if (list.size() + name.size() + 1 > sizeof ctx.MSGTXT - 4) {
+            list += "...";
+            list += '\0';
+            break;
+        }
+        list += name;
+        list += '\0';
+    }
+    setmsgtxt(ctx, list.data(), static_cast<int32_t>(list.size()));
+    ctx.MSGINT[0] = count;
+    errmsh(wa, ctx, MSG_OUTPUT_SKIPPED);
+}
+
+}  // namespace
+
+// OUTSKIP - after a solve command whose model could not be generated: every output operation
+// named in one message as not run, which marks the run as failed.
+void OUTSKIP(int32_t* wa, TVRTYPE& ctx) {
+    if (ctx.NOUTRC <= 0 || ctx.HOUTRC <= 0 || ctx.HOUTLS <= 0) return;
+    std::vector<std::string> skipped;
+    records(wa, ctx, [&](Record& rec, int32_t kind, int32_t) {
+        const int32_t n = rec.next();
+        for (int32_t i = 0; i < 2 * n && !rec.bad; ++i) rec.next();
+        if (rec.bad) return false;
+        skipped.push_back(opname(kind, rec));
+        return true;
+    });
+    skipmsg(wa, ctx, skipped);
+}
+
 // OUTOPS - runs the records in order: @TEXT tables, @POINTER values, and the spreadsheet and
 // database records through their writers. Files opened stay in the file table for the solve
-// driver to close.
+// driver to close. Without a point of the solve only the @STATUS() records run: the others
+// are named in one message. A record skipped, or whose output was not all written, marks the
+// run as failed.
 void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
     error = 0;
     if (ctx.NOUTRC <= 0 || ctx.HOUTRC <= 0 || ctx.HOUTLS <= 0) return;
     const int32_t nrec = ctx.NOUTRC;
+    const bool point = ctx.PRIMAV & 1;
+    std::vector<std::string> skipped;
     static const char caption[] = " Running output operations ...";
     TSBPOST(&ctx, &nrec, caption, 31);
     if (parwrk(ctx).TERSEO == 0) SKIPLN(ctx, ctx.OUTUNT, 1);
@@ -538,14 +660,7 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
         explicit NoPointer(TVRTYPE& x) : c(x) { c.MSGNOPOS = 1; }
         ~NoPointer() { c.MSGNOPOS = 0; }
     } nopos(ctx);
-    int32_t start = 0;
-    for (int32_t k = 1; k <= nrec && error == 0; ++k) {
-        TSBUPDT(&k);
-        int32_t end = std::min(iget(wa, ctx, ctx.HOUTLS, k), ctx.LOUTRC);
-        Record rec{wa, ctx, start, end};
-        start = end;
-        int32_t kind = rec.next();
-        if (kind != 1 && kind != 2 && kind != 3 && kind != 5) continue;   // a section end, or unknown
+    records(wa, ctx, [&](Record& rec, int32_t kind, int32_t end) {
         int32_t n = rec.next();
         std::vector<Item> items;
         bool valid = n >= -1 && n <= end - rec.pos;
@@ -562,8 +677,13 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
             setmsgtxt(ctx, "BAD NAME TYPE");
             errmsh(wa, ctx, MSG_SERIOUS);
             error = 1;
-            break;
+            return false;
         }
+        if (!point && n >= 0) {
+            skipped.push_back(opname(kind, rec));
+            return true;
+        }
+        run.whole = true;
         if (kind == 2 || kind == 3) {
             OUTOP op;
             op.kind = kind;
@@ -574,11 +694,8 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
                 op.names.push_back(it.name);
             }
             while (rec.pos < end) op.rest.push_back(rec.next());
-            if (kind == 2) OLEOPS(wa, ctx, op);
-            else ODBCOPS(wa, ctx, op);
-            continue;
-        }
-        if (kind == 1) {
+            run.whole = kind == 2 ? OLEOPS(wa, ctx, op) : ODBCOPS(wa, ctx, op);
+        } else if (kind == 1) {
             std::string file = rec.text();
             int32_t mode = rec.next();
             int32_t code = TXTOUT(run, file, n, items, mode);
@@ -587,36 +704,14 @@ void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error) {
                 errmsh(wa, ctx, MSG_TEXT_OUTPUT);
                 error = 1;
             }
-            continue;
+        } else {
+            PTRREC(run, rec, n, items, error);
         }
-        int32_t p = 0;
-        if (n < 0) {
-            if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, MSG_POINTER_ARGUMENTS); continue; }
-            if (int32_t code = PTROUT(run, p); code != 0) {
-                ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, MSG_POINTER_OUTPUT);
-                error = 1;
-            }
-            continue;
-        }
-        std::vector<double> vals;
-        int32_t last = 0;
-        for (int32_t j = 1; j <= n && error == 0; ++j) {
-            int32_t code = BLKOUT(run, vals, items[static_cast<size_t>(j - 1)], j, n, last);
-            if (code != 0) {
-                ctx.MSGINT[0] = code;
-                errmsh(wa, ctx, MSG_POINTER_OUTPUT);
-                error = 1;
-            }
-        }
-        if (error != 0) break;
-        if (!pointerno(ctx, rec.text(), p)) { errmsh(wa, ctx, MSG_POINTER_ARGUMENTS); continue; }
-        if (vals.size() < static_cast<size_t>(last) + 1) vals.resize(static_cast<size_t>(last) + 1, 0.0);
-        if (PUTPTRVALS(&ctx.HOSTWD, &p, &last, vals.data()) != 0) {
-            ctx.MSGINT[0] = p;
-            errmsh(wa, ctx, MSG_POINTER_INDEX);
-        }
-    }
+        // an output asked for and not all written fails the run, as a failed write does
+        if (!run.whole) ctx.RUNERR = 1;
+        return error == 0;
+    });
+    skipmsg(wa, ctx, skipped);
     TSBREMV();
 }
 
@@ -658,8 +753,8 @@ static std::string rectext(const OUTOP& op, size_t& p) {
 // ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
 // table's columns through the database link, then the export summary report.
 // Long: one export is one transaction, written whole or not at all, from the link's opening
-// to its commit.
-void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+// to its commit. False when nothing was written.
+bool ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     Run run{wa, ctx};
     size_t p = 0;
     auto text = [&]() { return rectext(op, p); };
@@ -691,12 +786,12 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     if (h == 0) {
         setmsgnam(ctx, "Could not create database object.");
         errmsh(wa, ctx, MSG_ODBC_ERROR);
-        return;
+        return false;
     }
     int32_t st = 0, reserved = 0, written = 0, total = 0;
     ODBCDSRC(&h, dsn.c_str(), uid.c_str(), pwd.c_str(), &st, msg);
     std::fill(pwd.begin(), pwd.end(), '\0');
-    if (st > 0) { dbfail(wa, ctx, msg); return; }
+    if (st > 0) { dbfail(wa, ctx, msg); return false; }
     auto list = [](const std::vector<std::string>& v) {
         std::string s;
         for (const std::string& c : v) s += c + '\0';
@@ -708,7 +803,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         int32_t one = 1;
         std::vector<std::string> c{cols.empty() ? std::string() : cols[0]};
         ODBCPUTD(&h, &v, &one, table.c_str(), list(c).c_str(), &reserved, &written, "", "", &st, msg);
-        if (st > 0) { dbfail(wa, ctx, msg); return; }
+        if (st > 0) { dbfail(wa, ctx, msg); return false; }
         total = written;
         ncols = 1;
     } else {
@@ -732,7 +827,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         for (size_t j = 0; j < op.names.size(); ++j) {
             if (op.kinds[j] != 12) continue;
             int32_t n = NNTRYS(wa, ctx, op.numbers[j]);
-            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return false; }
             len = n;
         }
         std::vector<double> vals;
@@ -744,12 +839,12 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
             if (it.kind > 11) {
                 setmsgnam(ctx, it.name.data(), static_cast<int32_t>(it.name.size()));
                 errmsh(wa, ctx, MSG_VARIABLE_NOT_FOUND);
-                return;
+                return false;
             }
             ItemValues v = values(run, it);
-            if (!v.ok) return;
+            if (!v.ok) return false;
             int32_t n = static_cast<int32_t>(v.x.size());
-            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return; }
+            if (len >= 0 && n != len) { lenfail(wa, ctx, op); return false; }
             if (len < 0) len = n;
             if (k == 0) {
                 vals.assign(static_cast<size_t>(nother) * static_cast<size_t>(n), 0.0);
@@ -761,7 +856,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         if (nother > 0) {
             int32_t count = static_cast<int32_t>(vals.size());
             ODBCPUTD(&h, vals.data(), &count, table.c_str(), list(vcols).c_str(), &reserved, &written, "", "", &st, msg);
-            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            if (st > 0) { dbfail(wa, ctx, msg); return false; }
             total += written;
         }
         if (nsetcol > 0) {
@@ -784,7 +879,7 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
             int32_t count = static_cast<int32_t>(texts.size() / NAMWID), w = NAMWID;
             ODBCPUTS(&h, texts.data(), &count, &w, table.c_str(), list(scols).c_str(), &reserved, &written, "", "",
                      &st, msg);
-            if (st > 0) { dbfail(wa, ctx, msg); return; }
+            if (st > 0) { dbfail(wa, ctx, msg); return false; }
             total += written;
         }
         ncols = std::max(1, nother + nsetcol);
@@ -792,8 +887,8 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     }
     // one export is one transaction: written whole, or not at all
     ODBCCOMMIT(&h, &st, msg);
-    if (st > 0) { dbfail(wa, ctx, msg); return; }
-    if (parwrk(ctx).TERSEO == 1) return;
+    if (st > 0) { dbfail(wa, ctx, msg); return false; }
+    if (parwrk(ctx).TERSEO == 1) return true;
     wline(ctx, "    Export Summary Report");
     wline(ctx, "    ---------------------");
     wline(ctx, "    Transfer Method:       ODBC BASED");
@@ -808,12 +903,13 @@ void ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     wline(ctx, "    TAVRO Column Length:      " + fmt_i(len, 7));
     wline(ctx, "    Database Column Length:   " + fmt_i(total / ncols, 7));
     wline(ctx, "");
+    return true;
 }
 
 }  // namespace
 
-// ODBCOPS - the database writer of the output operations.
-void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) { ODBCEXP(wa, ctx, op); }
+// ODBCOPS - the database writer of the output operations; false when nothing was written.
+bool ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) { return ODBCEXP(wa, ctx, op); }
 
 // ---- @OLE ----
 
@@ -870,33 +966,40 @@ int32_t interrupted(void* data) {
     return l.stopped ? 1 : 0;
 }
 
-}  // namespace
-
-// EXPORTX - writes the values of model objects and the members of sets into named ranges of a
-// workbook, and prints the export summary report. Every problem is a message.
+// bookexport - EXPORTX's work; false when some of the values or members were not written (a
+// range not found, or the workbook left as it was).
 // Long: one workbook session, opened, written and saved or left as it was, with its summary
-// report; the host interface fixes its long argument list.
-void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* outbook, int32_t&, int32_t& n,
-             const char* names, int32_t&, int32_t& nranges, const char* rnames, int32_t&, const int32_t* nends,
-             const int32_t* rends, const int32_t* kinds) {
+// report.
+bool bookexport(int32_t* wa, TVRTYPE& ctx, const char* book, const char* outbook, int32_t& n, const char* names,
+                int32_t& nranges, const char* rnames, const int32_t* nends, const int32_t* rends,
+                const int32_t* kinds) {
     Run run{wa, ctx};
+    bool whole = true;
     if (outbook && std::any_of(outbook, outbook + 200, [](char c) { return c != ' ' && c != '\0'; })) {
         setmsgtxt(ctx, "@WKX() NO LONGER SUPPORTED");
         errmsh(wa, ctx, MSG_SERIOUS);
-        return;
+        return false;
     }
     XLEND l{ctx};
-    if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return; }
+    if (!XLXINIT(&l.h)) { errmsh(wa, ctx, MSG_SHEET_INIT); return false; }
     XLXSTOP(&l.h, interrupted, &l);
+    // why - the link's reason for its failure, as message 212; false when it tells none
+    auto why = [&] {
+        const std::string reason = xlreason(&l.h);
+        if (reason.empty()) return false;
+        setmsgtxt(ctx, reason.c_str());
+        errmsh(wa, ctx, MSG_SHEET_LINK_REASON);
+        return true;
+    };
     // failed - the message of a write that failed: the interrupt's, when it stopped the write
     auto failed = [&] {
         if (l.stopped) errmsh(wa, ctx, MSG_GEN_INTERRUPT);
-        else sheetwrite(wa, ctx, book);
+        else if (!why()) sheetwrite(wa, ctx, book);
     };
     if (!XLXOPENFILE(&l.h, book)) {
         setmsgtxt(ctx, book);
-        errmsh(wa, ctx, MSG_FILE_OPEN);
-        return;
+        if (!why()) errmsh(wa, ctx, MSG_FILE_OPEN);
+        return false;
     }
     std::vector<std::string> ranges;
     for (int32_t i = 1; i <= std::max(0, nranges); ++i) {
@@ -920,6 +1023,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         found += f;
         mism += m - (nr - f);
         moved += t;
+        whole = whole && f == nr;
         return true;
     };
     if (n < 0) {
@@ -927,8 +1031,9 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         if (ranges.empty()) ranges.push_back("");
         double v = STATNO(ctx);
         ZEROTL(ctx, v);
-        if (export2({ranges[0]}, {v}, {1, 2})) ssreport(ctx, book, ranges, found, mism, moved);
-        return;
+        if (!export2({ranges[0]}, {v}, {1, 2})) return false;
+        ssreport(ctx, book, ranges, found, mism, moved);
+        return whole;
     }
     int32_t nsets = 0, nother = 0;
     for (int32_t j = 0; j < n; ++j) (kinds[j] == 12 ? nsets : nother)++;
@@ -938,13 +1043,13 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         for (char& c : r) c = UPCASE(c);
         setmsgnam(ctx, r.data(), static_cast<int32_t>(r.size()));
         errmsh(wa, ctx, MSG_MIXED_TYPES);
-        return;
+        return false;
     }
     if (!single && nranges != n) {
         ctx.MSGINT[0] = nranges;
         ctx.MSGINT[1] = n;
         errmsh(wa, ctx, MSG_RANGE_COUNT);
-        return;
+        return false;
     }
     std::vector<double> vals;
     std::vector<int32_t> starts;
@@ -963,12 +1068,12 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         else {
             setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
             errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
-            return;
+            return false;
         }
         ItemValues v = values(run, it);
-        if (!v.ok) return;
+        if (!v.ok) return false;
         int32_t cnt = static_cast<int32_t>(v.x.size());
-        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return; }
+        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
         len = cnt;
         starts.push_back(static_cast<int32_t>(vals.size()) + 1);
         vals.insert(vals.end(), v.x.begin(), v.x.end());
@@ -980,9 +1085,9 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             std::vector<double> t(vals.size());
             for (int32_t k = 0; k < nother; ++k)
                 for (int32_t r = 0; r < len; ++r) t[static_cast<size_t>(r) * nother + k] = vals[static_cast<size_t>(k) * len + r];
-            if (!export2({vranges[0]}, t, {1, static_cast<int32_t>(t.size()) + 1})) return;
+            if (!export2({vranges[0]}, t, {1, static_cast<int32_t>(t.size()) + 1})) return false;
         } else if (!export2(vranges, vals, starts)) {
-            return;
+            return false;
         }
     }
     if (nsets > 0) {
@@ -997,11 +1102,11 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             if (ok != OBJSET) {
                 setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
                 errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
-                return;
+                return false;
             }
             mem.push_back(members(wa, ctx, num));
             int32_t cnt = static_cast<int32_t>(mem.back().size());
-            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return; }
+            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
             slen = cnt;
             at.push_back(j);
         }
@@ -1031,6 +1136,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
             setmsgnam(ctx, r.data(), static_cast<int32_t>(r.size()));
             int32_t cnt = static_cast<int32_t>(job.second.size() / NAMWID), w = NAMWID, size = 0, st = 0;
             XLXPUTSETMEMBERS(&l.h, r.c_str(), job.second.data(), &cnt, &w, &size, &st);
+            whole = whole && st == 0;
             if (st == 0) {
                 ++found;
                 moved += cnt;
@@ -1039,7 +1145,7 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
                 errmsh(wa, ctx, MSG_RANGE_NOT_FOUND);
             } else if (st == 4) {
                 failed();
-                return;
+                return false;
             } else if (st == 6) {
                 errmsh(wa, ctx, MSG_RANGE_DISCONTINUOUS);
             } else {
@@ -1048,11 +1154,24 @@ void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* 
         }
     }
     ssreport(ctx, book, ranges, found, mism, moved);
+    return whole;
+}
+
+}  // namespace
+
+// EXPORTX - writes the values of model objects and the members of sets into named ranges of a
+// workbook, and prints the export summary report. Every problem is a message.
+void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t&, const char* outbook, int32_t&, int32_t& n,
+             const char* names, int32_t&, int32_t& nranges, const char* rnames, int32_t&, const int32_t* nends,
+             const int32_t* rends, const int32_t* kinds) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
+    bookexport(wa, ctx, book, outbook, n, names, nranges, rnames, nends, rends, kinds);
 }
 
 // OLEOPS - the spreadsheet writer of the output operations: the record's workbook and range
-// names handed to EXPORTX.
-void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+// names handed to the export; false when some of it was not written.
+bool OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     size_t p = 0;
     auto text = [&]() { return rectext(op, p); };
     std::string book = text(), rnames, names;
@@ -1071,13 +1190,12 @@ void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
         nends.push_back(static_cast<int32_t>(names.size()));
     }
     std::string out(200, ' ');
-    int32_t blen = static_cast<int32_t>(book.size()), olen = 200, n = op.n, res = 0,
-            nr = static_cast<int32_t>(rends.size());
+    int32_t n = op.n, nr = static_cast<int32_t>(rends.size());
     std::vector<int32_t> kinds = op.kinds;
     if (kinds.empty()) kinds.push_back(0);
     if (nends.empty()) nends.push_back(0);
     if (rends.empty()) rends.push_back(0);
     PACKMEM(wa, ctx);
-    EXPORTX(wa, ctx, book.c_str(), blen, out.data(), olen, n, names.data(), res, nr, rnames.data(), res,
-            nends.data(), rends.data(), kinds.data());
+    return bookexport(wa, ctx, book.c_str(), out.data(), n, names.data(), nr, rnames.data(), nends.data(),
+                      rends.data(), kinds.data());
 }

@@ -16,11 +16,16 @@ struct OUTOP {
     std::vector<int32_t> rest;
 };
 
-// OUTOPS - runs every output record after a solve; error 1 when the run was abandoned.
+// OUTOPS - runs every output record after a solve; error 1 when the run was abandoned. Without
+// a point of the solve only the @STATUS() records run, and one message names the others.
 void OUTOPS(int32_t* wa, TVRTYPE& ctx, int32_t& error);
-// The writers of the spreadsheet and database records, served by their link layers.
-void OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
-void ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+// OUTSKIP - after a solve command whose model could not be generated: one message names every
+// output record as not run.
+void OUTSKIP(int32_t* wa, TVRTYPE& ctx);
+// The writers of the spreadsheet and database records, served by their link layers; false when
+// some of the record's output was not written.
+bool OLEOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
+bool ODBCOPS(int32_t* wa, TVRTYPE& ctx, const OUTOP& op);
 // EXPORTX - the spreadsheet export: n items (-1 for @STATUS()) with their packed names, end
 // positions and name kinds, into the packed ranges of the workbook (outbook all blank).
 TAVRO_EXPORT void EXPORTX(int32_t* wa, TVRTYPE& ctx, const char* book, int32_t& booklen, const char* outbook,

@@ -172,6 +172,8 @@ void TRIMLN(char* text, int32_t n) {
 // OUTSOL - the solution report on the current output unit.
 void OUTSOL(int32_t* wa, TVRTYPE& ctx, int32_t& full, const char* header, int32_t, int32_t& hdrlen,
             const char* pattern, int32_t, int32_t& patlen) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (ctx.TTL == 0 && ctx.SOLSTS == 11) return;
     bool duals = parwrk(ctx).DUALCO >= 1;
     if (duals && !(ctx.DUALAV & 1)) {

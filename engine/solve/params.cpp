@@ -150,6 +150,8 @@ void PVdeleteEnvF(intptr_t& env) {
 
 // CREATEPERVA - creates the library environment; 1, or 0 when the library refused.
 int32_t CREATEPERVA(TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return 0;
     ctx.SLVMOD = 0;
     int e = 0;
     pvEnv h = PVcreateEnv(&e);
@@ -159,6 +161,8 @@ int32_t CREATEPERVA(TVRTYPE& ctx) {
 
 // DELETEPERVA - releases the model and the environment; 1 when the environment went cleanly.
 int32_t DELETEPERVA(TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return 0;
     if (ctx.SLVENV == 0) return 0;
     if (ctx.SLVMOD != 0) {
         pvModel m = mdl(ctx);

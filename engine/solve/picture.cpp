@@ -74,6 +74,8 @@ void GETNOPT(int32_t* wa, TVRTYPE& ctx, int32_t& kind, int32_t& hchars, int32_t&
              int32_t& maxlen, int32_t& error) {
     error = 0;
     maxlen = 0;
+    const EngineHold hold(ctx);
+    if (!hold.held) { count = 0; error = 1; return; }
     count = kind == 1 ? ctx.NVARS : ctx.NROWS;
     count = std::max(count, 0);
     if (setblk_whole(ELINT, std::max(count, 1), wa, ctx, hoffs) != BLKOK) {

@@ -174,6 +174,8 @@ void RNGRPT(int32_t* wa, TVRTYPE& ctx) {
 // DORANGE - the RANGE command: the checks, then the report. Ranges are shown only when the
 // last solve stored them for the solution in memory.
 void DORANGE(int32_t* wa, TVRTYPE& ctx) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return;
     if (MODCHK(wa, ctx, LTRUE) != 0) return;
     if (ctx.NROWS <= 0 && ctx.NVARS <= 0) { errmsh(wa, ctx, MSG_NO_SOLUTION); return; }
     if (ctx.NINTV > 0) { errmsh(wa, ctx, MSG_RANGE_INTEGER); return; }

@@ -94,8 +94,12 @@ struct Solve {
         closing();
         return false;
     }
-    // closing - output operations, data files, the last poll, the status display, memory.
+    // closing - output operations, data files, the last poll, the status display, memory. A
+    // solve that ended without an outcome (no solution available, undefined arithmetic, a
+    // failure or a stop short of a feasible point) leaves no point to report or write.
     void closing() {
+        const int32_t s = ctx.SOLSTS;
+        if (s == 6 || s == 10 || s == 11) ctx.PRIMAV = ctx.DUALAV = LFALSE;
         if (outops) {
             int32_t err = 0;
             OUTOPS(wa, ctx, err);
@@ -634,6 +638,8 @@ void WRTMPX(int32_t* wa, TVRTYPE& ctx, const char* name, int32_t form) {
 
 // SOLVER - generates the model and runs the action of the mode; true when generated.
 int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32_t) {
+    const EngineHold hold(ctx);
+    if (!hold.held) return LFALSE;
     int32_t result = LFALSE, intr = 0;
     const int32_t zero = 0, one = 1, yes = 1;
     if (MODCHK(wa, ctx, LTRUE) == 0) {
@@ -641,6 +647,8 @@ int32_t SOLVER(int32_t* wa, TVRTYPE& ctx, int32_t& mode, const char* name, int32
         CLRSOLVETIME();
         STSGNC(&ctx.HOSTWD, &zero, &zero, &intr);
         result = GENMOD(wa, ctx);
+        // no solve, no output: the records of a model compiled whole are named as skipped
+        if (!(result & 1) && mode == SMGO && ctx.GENCMP == 1) OUTSKIP(wa, ctx);
         if ((result & 1) && mode != SMGENONLY) {
             ctx.CMDLEN = 0;
             ctx.CMDPOS = 1;

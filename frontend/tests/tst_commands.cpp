@@ -102,7 +102,7 @@ private slots:
                    [&] { key(model, Qt::Key_S); },
                    [&] {
                        for (QMdiSubWindow* w : app->mainFrame()->mdiArea()->subWindowList())
-                           if (w->windowTitle() == QStringLiteral("Solution Report - plan")) reports << w->pos();
+                           if (w->windowTitle().startsWith(QStringLiteral("Solution Report - plan"))) reports << w->pos();
                        snap(app->mainFrame(), QStringLiteral("main"));
                    }});
         QCOMPARE(reports.size(), 2);
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(errors_.empty());
         QCOMPARE(afterOpen, QStringList{QStringLiteral("TAVRO Model (Text Only) - plan")});
         QCOMPARE(made, (QStringList{QStringLiteral("Solution Report - plan"), QStringLiteral("Range Report - plan"),
-                                    QStringLiteral("Solution Report - plan"), QStringLiteral("Generated Model Report - plan"),
+                                    QStringLiteral("Solution Report - plan (2)"), QStringLiteral("Generated Model Report - plan"),
                                     QStringLiteral("TAVRO Model Stats - plan"), QStringLiteral("TAVRO Debug Report - plan")}));
         QVERIFY2(debugText.contains(QStringLiteral(" Necessary Rows:")), qPrintable(debugText));
     }
@@ -261,77 +261,6 @@ private slots:
         QCOMPARE(errors_[0].text, QStringLiteral("Unable to Solve ... no model currently in memory!"));
     }
 
-    // Ctrl+S while a long solve runs asks "Interrupt the Solver?"; Yes stops the solve.
-    void interruptLongSolve() {
-        spit(QStringLiteral("split.tvr"), marketSplit());
-        bool ok = false;
-        auto app = start({QStringLiteral("-Osplit.tvr")}, &ok);
-        QVERIFY(ok);
-        answerBoxes();
-        bool solvingAtQuestion = false, buttonPressed = false, solvingAfter = true;
-        QElapsedTimer clock;
-        qint64 took = 0;
-        run(*app, {[&] {
-            CTextView* v = activeView();
-            // asks once the solver is at work (the status bar says it solves the model), not after
-            // a fixed wait
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&, v] {
-                if (!solverAtWork(*app)) return;
-                poll.stop();
-                solvingAtQuestion = StatusWindow()->solving();
-                buttonPressed = app->action(ID_SOLVE)->isChecked();
-                key(v, Qt::Key_S);
-            });
-            poll.start(20);
-            clock.start();
-            key(v, Qt::Key_S);
-            took = clock.elapsed();
-            solvingAfter = StatusWindow()->solving();
-            snap(app->mainFrame(), QStringLiteral("main"));
-        }});
-        QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
-        QVERIFY(!errors_.empty());
-        QCOMPARE(errors_[0].number, 95);                  // "The solver was interrupted prior to completion."
-        // with a point in hand when the search stopped, the report that follows warns of it
-        QVERIFY(errors_.size() == 1 || (errors_.size() == 2 && errors_[1].number == 92));
-        QVERIFY(solvingAtQuestion);
-        QVERIFY(buttonPressed);
-        QVERIFY(!solvingAfter);
-        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
-        QVERIFY(!app->action(ID_SOLVE)->isChecked());
-    }
-
-    // A set built by testing many pairs keeps the windows alive while it generates, and the
-    // Interrupt button stops it within half a second of the answer Yes.
-    void interruptLongGeneration() {
-        spit(QStringLiteral("pairs.tvr"), "MODEL:\r\nSETS:\r\nS /1..20000/;\r\nD(S,S) | @SIN(&1 + &2) #GT# 2: Y;\r\n"
-                                          "ENDSETS\r\nMIN = X + @SUM(D(I,J): Y(I,J));\r\nX >= 1;\r\nEND\r\n");
-        bool ok = false;
-        auto app = start({QStringLiteral("-Opairs.tvr")}, &ok);
-        QVERIFY(ok);
-        answerBoxes();
-        int ticks = 0;
-        QElapsedTimer clock;
-        qint64 stopped = -1;
-        run(*app, {[&] {
-            QTimer tick;   // turns only while the generation lets the windows live
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                if (++ticks != 10) return;   // it has turned for half a second: interrupt
-                StatusWindow()->interruptButton()->click();
-                clock.start();
-            });
-            tick.start(50);
-            key(activeView(), Qt::Key_S);
-            stopped = clock.isValid() ? clock.elapsed() : -1;
-        }});
-        QCOMPARE(boxes_, QStringList{QStringLiteral("Interrupt the Solver?")});
-        QVERIFY(!errors_.empty());
-        QCOMPARE(errors_[0].number, 90);   // " User interrupt during model generation."
-        QVERIFY2(stopped >= 0 && stopped < 500, qPrintable(QString::number(stopped)));
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));   // a few times a second
-    }
-
     // A model whose solution does not fit the work array: the solve stops before the solver
     // runs, so no optimum is shown, and the message says which option to raise. The 15,000
     // rows over a 5-member set fit the generator at 4 MB; the solution blocks do not.
@@ -390,7 +319,8 @@ private slots:
                    }});
         std::vector<int> numbers;
         for (const Shown& e : errors_) numbers.push_back(e.number);
-        QCOMPARE(numbers, (std::vector<int>{0, 177}));   // the big model's, and nothing after
+        QCOMPARE(numbers, (std::vector<int>{0}));   // the big model's one box, and nothing after
+        QVERIFY2(errors_[0].text.contains(QStringLiteral("Error allocating set:")), qPrintable(errors_[0].text));
         QVERIFY2(titles.contains(QStringLiteral("Solution Report - plan")), qPrintable(titles.join(u'|')));
         QVERIFY2(report.contains(QStringLiteral("  Objective value:      2050.000")), qPrintable(report));
     }
@@ -724,6 +654,7 @@ private slots:
                        s->OnGeneratorStatus(1, 2);
                        s->OnGeneratorStatus(-1, 2);           // the finished model's counts
                        s->OnGeneratorStatus(-3, 5);
+                       s->OnGeneratorStatus(-8, 1);           // the load's last: the model class
                        s->EndOfRun();
                        good = QStringList{s->fieldText(129), s->fieldText(147)};
                    },

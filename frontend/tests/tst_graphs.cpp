@@ -274,7 +274,8 @@ private slots:
         QCOMPARE(values, 3);
         QCOMPARE(labels, (QStringList{QStringLiteral("MAKE( A)"), QStringLiteral("MAKE( B)"), QStringLiteral("MAKE( C)")}));
         QCOMPARE(bounded, 1);
-        QCOMPARE(titles.count(QStringLiteral("TAVRO Graph - plan")), 2);
+        QCOMPARE(titles.filter(QStringLiteral("TAVRO Graph - plan")),
+                 (QStringList{QStringLiteral("TAVRO Graph - plan"), QStringLiteral("TAVRO Graph - plan (2)")}));
         QVERIFY(copied.width() > 400 && copied.height() > 300);
         QCOMPARE(reportTitle, QStringLiteral("Solution Report - plan"));
         QVERIFY(report.contains(QRegularExpression(QStringLiteral("MAKE\\( B\\) +33.33333"))));
@@ -342,12 +343,12 @@ private slots:
     }
 
     // Bars are labelled by the indices that tell them apart: level when they fit, upright in a
-    // smaller font when there are many bars, never cut down to nothing; the full name is the
-    // tooltip's.
+    // smaller font when there are many bars, never cut down to nothing; the axis names what they
+    // are of; the full name and the value are the tooltip's.
     void barLabelsTellBarsApart() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kYear);
-        struct Axis { QStringList labels; qreal angle; QString tip; };
+        struct Axis { QStringList labels; qreal angle; QString tip, title; };
         QMap<QString, Axis> axes;
         auto graph = [&](const QString& name) {
             answerSolution([name](CSolutionGraphDlg& d) {
@@ -365,12 +366,18 @@ private slots:
             QVERIFY(axis);
             QStringList shown;
             qreal angle = 0;
+            QString title = axis->isTitleVisible() ? axis->titleText() : QString();
             if (axis->labelsVisible()) shown = axis->categories();
-            for (QGraphicsItem* i : view->chart()->childItems())   // labels the chart draws upright
+            for (QGraphicsItem* i : view->chart()->childItems())   // labels the chart draws upright, and the title under them
                 if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->isVisible()) {
+                    QVERIFY(t->sceneBoundingRect().top() >= view->chart()->plotArea().bottom());
+                    if (t->rotation() == 0) {
+                        title = t->text();
+                        QVERIFY(t->sceneBoundingRect().bottom() <= view->chart()->rect().bottom());
+                        continue;
+                    }
                     shown << t->text();
                     angle = t->rotation();
-                    QVERIFY(t->sceneBoundingRect().top() >= view->chart()->plotArea().bottom());
                 }
             // the mouse halfway up the seventh bar, then a tooltip asked for there, as a person resting on it
             auto* bars = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
@@ -383,15 +390,17 @@ private slots:
             QHelpEvent ask(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
             QApplication::sendEvent(view->viewport(), &ask);
             QTest::qWait(500);   // past the time a tooltip asked to hide takes to go
-            axes[name] = {shown, angle, QToolTip::isVisible() ? QToolTip::text() : QString()};
+            axes[name] = {shown, angle, QToolTip::isVisible() ? QToolTip::text() : QString(), title};
             snap(f, name);
         };
         run(*app, {[&] { solve(); }, [&] { graph(QStringLiteral("OTCOST")); }, [&] { graph(QStringLiteral("MAKE")); }});
         const QStringList months = QStringLiteral("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC").split(QLatin1Char(' '));
         QCOMPARE(axes[QStringLiteral("OTCOST")].labels, months);
         QCOMPARE(axes[QStringLiteral("OTCOST")].angle, 0.0);
-        QCOMPARE(axes[QStringLiteral("OTCOST")].tip, QStringLiteral("OTCOST( JUL)"));
-        QCOMPARE(axes[QStringLiteral("MAKE")].tip, QStringLiteral("MAKE( P1, JUL)"));
+        QCOMPARE(axes[QStringLiteral("OTCOST")].tip, QStringLiteral("OTCOST( JUL): 7"));
+        QCOMPARE(axes[QStringLiteral("MAKE")].tip, QStringLiteral("MAKE( P1, JUL): 8"));
+        QCOMPARE(axes[QStringLiteral("OTCOST")].title, QStringLiteral("OTCOST"));
+        QCOMPARE(axes[QStringLiteral("MAKE")].title, QStringLiteral("MAKE"));
         const Axis make = axes[QStringLiteral("MAKE")];
         QCOMPARE(make.labels.size(), 96);
         QCOMPARE(make.angle, -90.0);

@@ -7,6 +7,7 @@
 // (N:k); the model's @POINTER(N) reads and writes at most that many values. SIGINT asks the
 // engine to interrupt a solve. The run ends with status 1 when a write of it failed.
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,34 @@ int usage() {
     return 2;
 }
 
-// pointer_arg - "N=v1,v2,..." or "N:k" into the table; false when malformed.
+// decimal - the text as a finite decimal number: a sign, digits with a point among or after
+// them, an exponent, and nothing else (no blank, no hexadecimal, no inf or nan), within the
+// range of a double (one too small for it is 0); false for anything else.
+bool decimal(const std::string& t, double& v) {
+    size_t i = t.size() > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i - from;
+    };
+    size_t mantissa = digits();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    if (i != t.size()) return false;
+    v = std::strtod(t.c_str(), nullptr);   // the program keeps the "C" locale
+    return std::isfinite(v);
+}
+
+// pointer_arg - "N=v1,v2,..." or "N:k" into the table; false when malformed (a value that is
+// no finite decimal number is named on the standard error).
 bool pointer_arg(const char* arg) {
     char* end = nullptr;
     const long n = std::strtol(arg, &end, 10);
@@ -45,12 +73,19 @@ bool pointer_arg(const char* arg) {
         if (end == s || *end || k < 0 || k > 10000000L) return false;
         values.assign(static_cast<size_t>(k), 0.0);
     } else {
-        const char* s = end + 1;
-        while (*s) {
-            const double v = std::strtod(s, &end);
-            if (end == s || (*end && *end != ',')) return false;
+        const std::string list(end + 1);
+        size_t at = 0;
+        for (;;) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            const std::string item = list.substr(at, comma - at);
+            double v = 0;
+            if (!decimal(item, v)) {
+                std::fprintf(stderr, "tavrd80: -p %s: \"%s\" is not a finite decimal number\n", arg, item.c_str());
+                return false;
+            }
             values.push_back(v);
-            s = *end ? end + 1 : end;
+            if (comma == list.size()) break;
+            at = comma + 1;
         }
     }
     pointers[static_cast<int32_t>(n)] = std::move(values);
@@ -154,5 +189,5 @@ int main(int argc, char** argv) {
     int32_t mode = 888;
     const int32_t ok = TAVRO(ctx, mode);
     std::fflush(stdout);
-    return ok == 1 && !input.refused && ctx.RUNERR == 0 ? 0 : 1;
+    return ok == 1 && !hostline::failed(input) && ctx.RUNERR == 0 ? 0 : 1;
 }

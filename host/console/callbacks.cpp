@@ -28,8 +28,8 @@ constexpr size_t KEEP = 256;              // characters of a line handed on; the
 std::string lastline;    // the window's last line: a prompt written without line end, not yet shown
 hostline::Reader in;     // standard input, read without a terminal
 
-// read_raw - one line of standard input. False at the end of the input, and at a line too long
-// to be text, which is reported: the session then ends with a failure.
+// read_raw - one line of standard input. False at the end of the input, and at a line that is
+// no text (too long, or holding a NUL), which is reported: the session then ends with a failure.
 bool read_raw(std::string& l) {
     if (hostline::next(in, l, KEEP)) return true;
     hostline::tell(in, "tavro", "the standard input");
@@ -182,7 +182,7 @@ void written() {
     std::fprintf(stderr, "tavro: the standard output cannot be written (%s); its text is lost.\n", std::strerror(err));
 }
 }  // namespace
-bool refused() { return in.refused != 0; }
+bool refused() { return hostline::failed(in); }
 bool output_lost() { return lost; }
 }  // namespace console
 

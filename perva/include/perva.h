@@ -46,7 +46,8 @@ enum {
   PVERR_NUMERIC = 2019,           /* numeric error in an instruction */
   PVERR_ITERATION_LIMIT = 2023,   /* iteration limit reached */
   PVERR_LARGE_BOUND = 2024,       /* bounds or right-hand sides too large for the solver */
-  PVERR_WHOLE_RANGE = 2025        /* integer columns would pass 2^53, where doubles skip whole numbers */
+  PVERR_WHOLE_RANGE = 2025,       /* integer columns would pass 2^53, where doubles skip whole numbers */
+  PVERR_MODULE_LOAD = 2026        /* a solver module cannot be loaded (its text says which and why) */
 };
 
 /* ---- solution statuses ---- */

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <string>
 
 #include "model.h"
+#include "modules.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ constexpr ErrText ERRORS[] = {
     {PVERR_ITERATION_LIMIT, "Iteration limit reached."},
     {PVERR_LARGE_BOUND, "The model's bounds or right-hand sides are too large for the solver."},
     {PVERR_WHOLE_RANGE, "The model's integer variables would pass 2^53, too large to keep whole."},
+    {PVERR_MODULE_LOAD, "A solver module could not be loaded."},
 };
 
 bool validParamId(int id) { return id > 0 && id < 10000; }
@@ -260,6 +263,12 @@ int PVgetErrorMessage(pvEnv env, int code, char* text) {
   for (const ErrText& e : ERRORS)
     if (e.code == code) msg = e.text;
   if (!msg) msg = "Unknown error code.";
+  // which module, and the loader's reason
+  std::string module = code == PVERR_MODULE_LOAD ? moduleLoadError() : std::string();
+  if (!module.empty()) {
+    module = "Solver module " + module + ".";
+    msg = module.c_str();
+  }
   std::strncpy(text, msg, PV_MAX_ERROR_MESSAGE_LENGTH - 1);
   text[PV_MAX_ERROR_MESSAGE_LENGTH - 1] = 0;
   return 0;

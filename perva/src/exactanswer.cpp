@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
+  using Clock = std::chrono::steady_clock;
   int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
-  if (timlim > 0) f.seconds = timlim;
-  f.stopped = [&m] { return callBack(m, PVLOC_LP, false); };
+  Clock::time_point end = timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+  f.stopped = [&m, end] { return callBack(m, PVLOC_LP, false) || (end != Clock::time_point::max() && Clock::now() > end); };
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX ? std::copysign(HUGE_VAL, v) : v; };
   f.rows = m.m;
   f.cols = m.n;

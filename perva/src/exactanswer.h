@@ -6,7 +6,8 @@
 #include "model.h"
 
 // exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
-// within the linear solve's limit of time and stopped by the host's call-back.
+// stopped by the host's call-back and by the linear solve's time limit (the user's), counted
+// from now.
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f);
 // exactOutcome - t (the model as it stands) solved in rationals when it is small enough: Clp's
 // status (0 optimal, 1 infeasible, 2 unbounded) with the outcome in r, else -1 (also when the

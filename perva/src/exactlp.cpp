@@ -4,12 +4,18 @@
 #include <gmpxx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
 
 using Q = mpq_class;
+
+// opWork - the work of an operation on a and b: one, and the limbs of their numerators and
+// denominators, which the arithmetic and the reduction to lowest terms go through.
+inline long long opWork(const Q& a, const Q& b) {
+  return 1 + (long long)(mpz_size(a.get_num_mpz_t()) + mpz_size(a.get_den_mpz_t()) + mpz_size(b.get_num_mpz_t()) +
+                         mpz_size(b.get_den_mpz_t()));
+}
 
 // A bound that may be infinite.
 struct Bound {
@@ -64,17 +70,24 @@ void takeStep(int q, int dir, const Q& step, int leave, const std::vector<Q>& al
 }
 
 // pivotInverse - column q (alpha: its column in the basis's terms) into the basis in place of
-// the one of row leave: row leave of the inverse divided by alpha[leave], the others cleared.
+// the one of row leave: row leave of the inverse divided by alpha[leave], the others cleared;
+// its work added to work.
 void pivotInverse(int q, int leave, const std::vector<Q>& alpha, std::vector<std::vector<Q>>& inv,
-                  std::vector<int>& head, std::vector<int>& where) {
+                  std::vector<int>& head, std::vector<int>& where, long long& work) {
   const int m = (int)alpha.size();
   Q piv = alpha[leave];
-  for (int k = 0; k < m; ++k) inv[leave][k] /= piv;
+  for (int k = 0; k < m; ++k) {
+    work += opWork(inv[leave][k], piv);
+    inv[leave][k] /= piv;
+  }
   for (int r = 0; r < m; ++r) {
     if (r == leave || sgn(alpha[r]) == 0) continue;
     Q g = alpha[r];
     for (int k = 0; k < m; ++k)
-      if (sgn(inv[leave][k]) != 0) inv[r][k] -= g * inv[leave][k];
+      if (sgn(inv[leave][k]) != 0) {
+        work += opWork(g, inv[leave][k]) + opWork(inv[r][k], inv[r][k]);
+        inv[r][k] -= g * inv[leave][k];
+      }
   }
   where[head[leave]] = -1;
   where[q] = leave;
@@ -114,6 +127,7 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
     if ((lo[j].finite && x[j] < lo[j].v) || (up[j].finite && x[j] > up[j].v)) return false;
   }
   std::vector<Q> dual(m), alpha(m);
+  long long work = 0;
   const long limit = 50L * (m + n) + 1000;
   for (long pivots = 0;; ++pivots) {
     if (pivots > limit) return false;
@@ -140,7 +154,7 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
     int leave;
     if (!ratioTest(q, dir, alpha, head, lo, up, x, step, leave)) return false;  // unbounded
     takeStep(q, dir, step, leave, alpha, head, lo, up, x);
-    if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where);
+    if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where, work);
   }
   z.resize(n);
   for (int j = 0; j < n; ++j) z[j] = x[j].get_d();
@@ -170,12 +184,11 @@ struct Simplex {
   std::vector<std::vector<Q>> inv;
   std::vector<Q> dual, alpha;
   long pivots = 0;
-  std::chrono::steady_clock::time_point deadline;
+  long long work, limit;  // the work done (first its setup's: the rationals it makes) and its limit
 
   explicit Simplex(const ExactForm& form)
       : f(form), n(form.cols), m(form.rows), total(n + 2 * m),
-        deadline(std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds((long)(std::min(form.seconds, EXACT_FORM_SECONDS) * 1000))) {}
+        work(4LL * total + (long long)m * m + form.colbeg[form.cols]), limit(std::min(form.work, EXACT_FORM_WORK)) {}
 
   // entry - the matrix's entry p.
   Q entry(int p) const { return f.qval.empty() ? Q(f.val[p]) : f.qval[p]; }
@@ -202,15 +215,21 @@ struct Simplex {
     for (int r = 0; r < m; ++r) {
       dual[r] = 0;
       for (int k = 0; k < m; ++k)
-        if (sgn(inv[k][r]) != 0 && sgn(c[head[k]]) != 0) dual[r] += c[head[k]] * inv[k][r];
+        if (sgn(inv[k][r]) != 0 && sgn(c[head[k]]) != 0) {
+          work += opWork(c[head[k]], inv[k][r]);
+          dual[r] += c[head[k]] * inv[k][r];
+        }
     }
   }
 
   // reduced - column k's reduced cost at the current multipliers.
-  Q reduced(int k, std::vector<std::pair<int, Q>>& e) const {
+  Q reduced(int k, std::vector<std::pair<int, Q>>& e) {
     entries(k, e);
     Q d = c[k];
-    for (const auto& t : e) d -= dual[t.first] * t.second;
+    for (const auto& t : e) {
+      work += opWork(dual[t.first], t.second);
+      d -= dual[t.first] * t.second;
+    }
     return d;
   }
 
@@ -220,7 +239,10 @@ struct Simplex {
     for (int r = 0; r < m; ++r) {
       alpha[r] = 0;
       for (const auto& t : e)
-        if (sgn(inv[r][t.first]) != 0) alpha[r] += inv[r][t.first] * t.second;
+        if (sgn(inv[r][t.first]) != 0) {
+          work += opWork(inv[r][t.first], t.second);
+          alpha[r] += inv[r][t.first] * t.second;
+        }
     }
   }
 
@@ -240,13 +262,13 @@ struct Simplex {
   }
 
   // run - the simplex from the current basis to 0 optimal, 2 unbounded (q, dir the improving
-  // column and its direction), -1 out of pivots or time. A column whose ray is a tie (rayTie)
-  // does not enter while the basis stands.
+  // column and its direction), -1 out of pivots or work, or stopped. A column whose ray is a
+  // tie (rayTie) does not enter while the basis stands.
   int run(int& q, int& dir) {
     std::vector<std::pair<int, Q>> e;
     std::vector<char> tied(total, 0);
     for (;;) {
-      if (pivots > EXACT_FORM_PIVOTS || std::chrono::steady_clock::now() > deadline) return -1;
+      if (pivots > EXACT_FORM_PIVOTS || work > limit) return -1;
       if (f.stopped && f.stopped()) return -1;
       duals();
       q = -1;
@@ -268,7 +290,8 @@ struct Simplex {
         continue;
       }
       takeStep(q, dir, step, leave, alpha, head, lo, up, x);
-      if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where);
+      work += m;
+      if (leave >= 0) pivotInverse(q, leave, alpha, inv, head, where, work);
       std::fill(tied.begin(), tied.end(), 0);
       ++pivots;
     }
@@ -460,7 +483,7 @@ bool Simplex::dropArtificials() {
     }
     if (in < 0) return false;
     x[head[r0]] = 0;
-    pivotInverse(in, r0, alpha, inv, head, where);
+    pivotInverse(in, r0, alpha, inv, head, where, work);
   }
   return true;
 }
@@ -486,27 +509,32 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r);
 
 }  // namespace
 
-bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
-  r = ExactOutcome();
-  const int n = f.cols, m = f.rows;
-  if (!fits(f)) return false;
-  Simplex s(f);
+namespace {
+
+// phases - the two phases of the simplex s from its start: true with r filled when settled.
+bool phases(Simplex& s, ExactOutcome& r) {
+  const int n = s.n, m = s.m;
   if (!s.start()) return false;
   int q, dir;
   if (s.run(q, dir) != 0) return false;
   Q gap = 0;
   for (int i = 0; i < m; ++i) gap += s.x[n + m + i];
-  if (sgn(gap) > 0) {
-    bool ok = s.certificate(r);
-    r.pivots = s.pivots;
-    return ok;
-  }
+  if (sgn(gap) > 0) return s.certificate(r);
   if (!s.dropArtificials()) return false;
   for (int j = 0; j < n; ++j) s.c[j] = s.cost(j);
   int st = s.run(q, dir);
-  if (st < 0) return false;
-  bool ok = settled(s, st, q, dir, r);
+  return st >= 0 && settled(s, st, q, dir, r);
+}
+
+}  // namespace
+
+bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
+  r = ExactOutcome();
+  if (!fits(f)) return false;
+  Simplex s(f);
+  bool ok = phases(s, r);
   r.pivots = s.pivots;
+  r.work = s.work;
   return ok;
 }
 
@@ -516,12 +544,15 @@ bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& s
   pivots = 0;
   if (!fits(f)) return false;
   Simplex s(f);
-  if (!s.fromBasis(status, at)) return false;
-  int q, dir;
-  int st = s.run(q, dir);
+  bool ok = false;
+  if (s.fromBasis(status, at)) {
+    int q, dir;
+    int st = s.run(q, dir);
+    ok = st >= 0 && settled(s, st, q, dir, r);
+  }
   pivots = s.pivots;
-  if (st < 0) return false;
-  return settled(s, st, q, dir, r);
+  r.work = s.work;
+  return ok;
 }
 
 namespace {

@@ -41,10 +41,13 @@ bool solveExact(const ExactLp& p, std::vector<double>& z, std::vector<double>& y
 // of them is one. solveExactForm takes such a ray for none.
 constexpr double EXACT_TIE = 1e-14;
 
-// Largest programs solveExactForm takes, and its limits of pivots and seconds.
+// Largest programs solveExactForm takes, and its limits of pivots and of work. Its work counts
+// the operations on rationals with the limbs of their operands (see exactlp.cpp): it grows with
+// the time they take (a quiet machine does some ten million a second) and is the same on any
+// machine at any load.
 constexpr int EXACT_FORM_ROWS = 20, EXACT_FORM_COLS = 40;
 constexpr long EXACT_FORM_PIVOTS = 1000;
-constexpr double EXACT_FORM_SECONDS = 5;
+constexpr long long EXACT_FORM_WORK = 50000000;
 
 // A linear program in the solvers' form for solveExactForm: min cost x subject to
 // rowlb <= A x <= rowub and collb <= x <= colub (infinite sides as +-HUGE_VAL); A by columns.
@@ -61,15 +64,17 @@ struct ExactForm {
   // arithmetic: where qval is not empty they stand for val, and qrowlb, qrowub and qcost for the
   // finite sides and the costs (val, the sides and cost then hold them rounded).
   std::vector<mpq_class> qval, qrowlb, qrowub, qcost;
-  double seconds = EXACT_FORM_SECONDS;  // the solve's limit of time (at most that)
-  std::function<bool()> stopped;        // polled at every pivot: true when the solve is to stop
+  long long work = EXACT_FORM_WORK;  // the solve's limit of work (at most that)
+  // polled at every pivot: true when the solve is to stop (the host's interrupt, the user's
+  // time limit)
+  std::function<bool()> stopped;
 };
 
 // The outcome of solveExactForm, every value worked out in rationals and rounded to a double at
 // the end: status 0 optimal (x, slack, y the row multipliers, d the reduced costs, basic the
 // basis), 1 infeasible (y a Farkas certificate: y_i > 0 holds row i at its lower side, and
 // y A x <= y's sides fails for every x within the bounds), 2 unbounded (x a feasible point, ray
-// an improving direction), -1 none (too large, or the pivots or the time ran out).
+// an improving direction), -1 none (too large, the pivots or the work ran out, or stopped).
 struct ExactOutcome {
   int status = -1;
   std::vector<double> x, slack, y, d, ray;
@@ -77,6 +82,7 @@ struct ExactOutcome {
   double value = 0;         // the objective at x
   std::vector<mpq_class> exact;  // an optimum's x as the rationals it is
   long pivots = 0;               // the simplex's pivots
+  long long work = 0;            // the simplex's work, settled or not (see EXACT_FORM_WORK)
 };
 
 // solveExactForm - the program solved by the bounded primal simplex in rationals (a first

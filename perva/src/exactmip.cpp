@@ -174,13 +174,27 @@ mpq_class costAt(const std::vector<mpq_class>& cost, const std::vector<mpq_class
 
 // The search's limits and the host's stop, shared by its parts.
 struct Limits {
-  Clock::time_point deadline;
+  long long work;                  // the count of work (ExactMip's) at which the search ends
+  Clock::time_point deadline;      // the model's time limit (none: the clock's last point)
   long nodes;
   std::function<bool()> stopped;
   double absGap = 0, relGap = 0;  // the model's own optimality gaps
   long turn = 0;                   // nodes of each turn of depth first (none: best bound first)
   const mpq_class* cut = nullptr;  // a cost to beat, the model's (none: any point)
-  double secondsLeft() const { return std::chrono::duration<double>(deadline - Clock::now()).count(); }
+  // workLeft - the work that out's count leaves a solve (at least a little, to settle a point)
+  long long workLeft(const ExactMip& out) const { return std::max(work - out.work, EXACT_FORM_WORK / 500); }
+  // timeUp - true once the model's time limit has passed, which out then notes
+  bool timeUp(ExactMip& out) const {
+    out.timeUp = out.timeUp || (deadline != Clock::time_point::max() && Clock::now() >= deadline);
+    return out.timeUp;
+  }
+  // over - true when the search ends: its work spent, the host's stop or the time limit
+  bool over(ExactMip& out) const { return out.work >= work || out.stopped || timeUp(out); }
+  // stopFor - the rational simplex's stop in the search whose outcome is out: the host's stop or
+  // the time limit, each noted in out
+  std::function<bool()> stopFor(ExactMip& out) const {
+    return [this, &out] { return (out.stopped = out.stopped || stopped()) || timeUp(out); };
+  }
   // closed - true when a bound cannot beat the best cost by more than the model's gaps or the
   // rounding of the objective in a double: the optimum then prints as the best point's value (a
   // continuous column that must leave its bound by 1/36 to let two free integers be whole costs
@@ -191,6 +205,15 @@ struct Limits {
     return bound >= best - mpq_class(gap);
   }
 };
+
+// solved - f solved in rationals within the work that lim leaves out, whose count takes the
+// solve's work: true when settled, with r filled (solveExactForm).
+bool solved(const Limits& lim, ExactForm& f, ExactOutcome& r, ExactMip& out) {
+  f.work = lim.workLeft(out);
+  const bool settled = solveExactForm(f, r);
+  out.work += r.work;
+  return settled;
+}
 
 // dive - from x0, a point of the program f within the bounds lo and up, the integer columns
 // fixed one at a time at the whole value nearest theirs (the nearest of all first, the other
@@ -224,16 +247,15 @@ bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<d
       if (!exactWhole(mpq_class(below + ((side == 0) == upFirst ? 1 : 0)), v) || v < lo[at] || v > up[at]) continue;
       ExactForm h = g;
       h.collb[at] = h.colub[at] = v;
-      h.seconds = std::max(lim.secondsLeft(), 0.01);
       ExactOutcome w;
-      if (!solveExactForm(h, w)) return false;
+      if (!solved(lim, h, w, out)) return false;
       out.pivots += w.pivots;
       if (w.status != 0) continue;
       g = std::move(h);
       x = w.exact;
       moved = true;
     }
-    if (!moved || out.stopped || lim.secondsLeft() <= 0) return false;
+    if (!moved || lim.over(out)) return false;
   }
   return false;
 }
@@ -316,7 +338,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
   std::vector<mpq_class> cost = f.qcost;
   if (cost.empty())
     for (double c : f.cost) cost.emplace_back(c);
-  f.stopped = [&] { return out.stopped = out.stopped || lim.stopped(); };
+  f.stopped = lim.stopFor(out);
   // (the narrowed sides go back to f at the end)
   struct Sides {
     ExactForm& f;
@@ -367,7 +389,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
   };
   Node nd;
   while (next(nd)) {
-    if (out.nodes >= lim.nodes || lim.secondsLeft() <= 0 || out.stopped) return PVSTATUS_UNFINISHED;
+    if (out.nodes >= lim.nodes || lim.over(out)) return PVSTATUS_UNFINISHED;
     if (have && lim.closed(nd.bound, bestCost)) continue;
     ++out.nodes;
     f.collb = nd.lo;
@@ -378,10 +400,9 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       f.rowlb[narrow[k]] = nd.rset[k] & 1 ? nd.rlo[k].get_d() : -HUGE_VAL;
       f.rowub[narrow[k]] = nd.rset[k] & 2 ? nd.rup[k].get_d() : HUGE_VAL;
     }
-    f.seconds = std::max(lim.secondsLeft(), 0.01);
     ExactOutcome r;
     // (an unbounded relaxation is for the search in doubles, which has its ray and a point)
-    if (!solveExactForm(f, r) || r.status < 0) return PVSTATUS_UNFINISHED;
+    if (!solved(lim, f, r, out) || r.status < 0) return PVSTATUS_UNFINISHED;
     // an unbounded relaxation at the root: the model is unbounded or has no point at all
     if (r.status == 2) return nd.depth == 0 ? PVSTATUS_UNBOUNDED : PVSTATUS_UNFINISHED;
     out.pivots += r.pivots;
@@ -773,8 +794,8 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
 // their terms (glpsol and the cbc command meet a side of 19 digits 3E-4 off its double at the
 // optimum that its written digits have); where the decimals the doubles give back are met as
 // well, at a cost within the search's gap, the point meets them.
-bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& whole, std::vector<double>& x,
-               bool anyPoint) {
+bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vector<mpq_class>& whole,
+               std::vector<double>& x, bool anyPoint) {
   CoinForm t;
   coinForm(m, t);
   ExactForm f;
@@ -792,8 +813,7 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
       std::fill(f.cost.begin(), f.cost.end(), 0.0);
       std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
     }
-    f.seconds = std::max(lim.secondsLeft(), 0.01);
-    return solveExactForm(f, r) && r.status == 0;
+    return solved(lim, f, r, out) && r.status == 0;
   };
   ExactOutcome r, c;
   if (!solve(true, r)) return false;
@@ -804,11 +824,13 @@ bool completed(pvModelRec& m, const Limits& lim, const std::vector<mpq_class>& w
   return true;
 }
 
-// limitsOf - the search's limits for m: seconds from now, nodes, turns of turn nodes, the
-// model's own gaps and the host's stop.
-Limits limitsOf(pvModelRec& m, double seconds, long nodes, long turn) {
-  Limits lim{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
-             nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
+// limitsOf - the search's limits for m: work, the time limit's seconds from now (HUGE_VAL:
+// none), nodes, turns of turn nodes, the model's own gaps and the host's stop.
+Limits limitsOf(pvModelRec& m, long long work, double seconds, long nodes, long turn) {
+  const Clock::time_point end =
+      seconds < 1e9 ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+                    : Clock::time_point::max();
+  Limits lim{work, end, nodes, [&m] { return callBack(m, PVLOC_MIP, false); }};
   lim.turn = turn;
   lim.absGap = douParam(m, PVPAR_MIP_ABSGAP, 1e-10);
   lim.relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
@@ -819,11 +841,12 @@ Limits limitsOf(pvModelRec& m, double seconds, long nodes, long turn) {
 
 bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint) {
   if (!fitsExact(m) || (int)x.size() != m.n) return false;
-  const Limits lim = limitsOf(m, EXACT_FIRST_SECONDS, 0, 0);
+  const Limits lim = limitsOf(m, EXACT_FIRST_WORK, HUGE_VAL, 0, 0);
   std::vector<mpq_class> whole(m.n);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') whole[j] = std::round(x[j]);
-  return completed(m, lim, whole, x, anyPoint);
+  ExactMip out;
+  return completed(m, lim, out, whole, x, anyPoint);
 }
 
 namespace {
@@ -974,7 +997,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
         x[lat.cols[q]] = v;
       }
     }
-    if (!completed(m, lim, x, out.x, unbounded)) return (int)PVSTATUS_UNFINISHED;
+    if (!completed(m, lim, out, x, out.x, unbounded)) return (int)PVSTATUS_UNFINISHED;
     return unbounded ? (int)PVSTATUS_UNBOUNDED : st;
   };
   if (!unbounded) return done(st);
@@ -984,7 +1007,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
   st = done(branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
   out.bound = -HUGE_VAL;  // (no cost bounds the search's parts)
-  if (st != PVSTATUS_UNFINISHED || out.stopped || out.nodes >= lim.nodes || lim.secondsLeft() <= 0) return st;
+  if (st != PVSTATUS_UNFINISHED || out.nodes >= lim.nodes || lim.over(out)) return st;
   // a branch past the whole numbers that doubles hold, a relaxation out there beyond the
   // rational simplex, or a point there whose continuous columns are none that meet the rows:
   // the search again with its integer columns within them (one that finds no point there
@@ -1108,8 +1131,10 @@ struct Parts {
   // take - a part's outcome (its status st); false when the search of the parts can end
   bool take(int st, const ExactMip& part) {
     out.nodes = part.nodes;
+    out.work = part.work;
     out.pivots += part.pivots;
     out.stopped = out.stopped || part.stopped;
+    out.timeUp = out.timeUp || part.timeUp;
     out.beyond = out.beyond || part.beyond;
     beaten = beaten || st == PVSTATUS_CUTOFF;
     if (st == PVSTATUS_INFEASIBLE || st == PVSTATUS_CUTOFF) return true;
@@ -1165,6 +1190,7 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
       whole.back().side = r.side + v;
       ExactMip part;
       part.nodes = out.nodes;
+      part.work = out.work;
       if (!parts.take(wholeSearch(m, t, lost, whole, within, part), part)) break;
     }
     return parts.status();
@@ -1174,9 +1200,9 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   for (const QRow& r : many)
     if (few.coef.empty() || r.room < few.room) few = r;
   if (!few.coef.empty() && few.room < FEW_VALUES) return byValues(few, lim);
-  // (where rows have many values, a quarter of the time is kept for the tries below)
+  // (where rows have many values, a quarter of the work is kept for the tries below)
   Limits first = lim;
-  if (!many.empty()) first.deadline = Clock::now() + (lim.deadline - Clock::now()) * 3 / 4;
+  if (!many.empty()) first.work = out.work + (lim.work - out.work) * 3 / 4;
   const int st = wholeSearch(m, t, lost, whole, first, out);
   if (st != PVSTATUS_UNFINISHED || many.empty() || out.stopped) return st;
   // a search that crept along a row within its room goes on, with nodes of its own, at each of
@@ -1190,6 +1216,7 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     if (few.room < SOME_VALUES) return byValues(few, rest);
     ExactMip across;
     across.nodes = out.nodes;
+    across.work = out.work;
     const int got = wholeSearch(m, t, lost, whole, rest, across, &many);
     across.pivots += out.pivots;
     if (got != PVSTATUS_UNFINISHED) {
@@ -1197,8 +1224,10 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
       return got;
     }
     out.nodes = across.nodes;
+    out.work = across.work;
     out.pivots = across.pivots;
     out.stopped = out.stopped || across.stopped;
+    out.timeUp = out.timeUp || across.timeUp;
     return st;
   }
   // a relaxation without a bound and no whole point found: any point makes the model
@@ -1206,16 +1235,20 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // values (from the middle of its room out), may give one where the search crept along them
   // (each with nodes of its own: the search before took them all)
   for (const QRow& r : many)
-    for (int k = 0; k < TRIED_VALUES && mpz_class(k) <= r.room && lim.secondsLeft() > 0; ++k) {
+    for (int k = 0; k < TRIED_VALUES && mpz_class(k) <= r.room && !lim.over(out); ++k) {
       whole.push_back(r);
       whole.back().side = r.side + floorOf(r.room / 2) + (k % 2 ? (k + 1) / 2 : -(k / 2));
       ExactMip part;
+      part.work = out.work;
       Limits own = lim;
       own.nodes = VALUE_NODES;
       const int got = wholeSearch(m, t, lost, whole, own, part);
       whole.pop_back();
       out.nodes += part.nodes;
+      out.work = part.work;
       out.pivots += part.pivots;
+      out.stopped = out.stopped || part.stopped;
+      out.timeUp = out.timeUp || part.timeUp;
       if (got == PVSTATUS_UNBOUNDED) {
         out.x = part.x;
         return got;
@@ -1230,10 +1263,11 @@ bool fitsExact(const pvModelRec& m) {
   return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
 }
 
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const std::vector<double>* above) {
+ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, long turn,
+                     const std::vector<double>* above) {
   ExactMip out;
   if (!fitsExact(m)) return out;
-  Limits lim = limitsOf(m, limit, nodes, turn);
+  Limits lim = limitsOf(m, work, seconds, nodes, turn);
   // the cost of the point to beat, in the solvers' sense, on the decimals
   mpq_class cut = 0;
   if (above) {
@@ -1266,6 +1300,7 @@ ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn, const s
     if (!settle(p, fixed)) continue;  // no point, by the rows in rationals
     ExactMip part;
     part.nodes = out.nodes;
+    part.work = out.work;
     if (!parts.take(valueSearch(p, lim, part), part)) break;
   }
   out.status = settled(parts.status());

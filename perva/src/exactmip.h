@@ -8,16 +8,12 @@
 
 #include "model.h"
 
-// Limits of the search in rationals: its nodes and, within the model's own limits, its seconds;
-// where it goes first, before the search in doubles, and where it is the last way.
-// (a sanitizer build, some twenty times slower, takes as many times the seconds)
-#ifdef TAVRO_SLOW_CLOCK
-constexpr double EXACT_CLOCK = TAVRO_SLOW_CLOCK;
-#else
-constexpr double EXACT_CLOCK = 1;
-#endif
+// Limits of the search in rationals: its nodes and its work (the rational simplex's count,
+// EXACT_FORM_WORK), within the model's own limits of nodes and time; where it goes first, before
+// the search in doubles, and where it is the last way. Work, not seconds: the search ends at the
+// same point on any machine at any load (some three and twenty seconds of a quiet one).
 constexpr long EXACT_FIRST_NODES = 5000, EXACT_LAST_NODES = 50000;
-constexpr double EXACT_FIRST_SECONDS = 3 * EXACT_CLOCK, EXACT_LAST_SECONDS = 20 * EXACT_CLOCK;
+constexpr long long EXACT_FIRST_WORK = 30000000, EXACT_LAST_WORK = 200000000;
 constexpr long EXACT_LAST_TURN = 10000;  // the last search's turns of depth first
 
 // The outcome of exactSearch: status PVSTATUS_GLOBAL_OPTIMUM with x the optimum (its integer
@@ -30,7 +26,9 @@ struct ExactMip {
   int status = PVSTATUS_UNFINISHED;
   std::vector<double> x;
   long nodes = 0, pivots = 0;
+  long long work = 0;    // the rational simplex's work (EXACT_FORM_WORK)
   bool stopped = false;  // the host asked to stop
+  bool timeUp = false;   // the model's time limit ended it
   bool beyond = false;   // a relaxation's integer column lay off a whole number beyond 2^53
   // where unfinished, the least cost a point of the search could have (the solvers' sense, the
   // model's units): its relaxation's at the root
@@ -46,11 +44,12 @@ bool fitsExact(const pvModelRec& m);
 // taken at any decimal that reads as its double).
 bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint);
 // exactSearch - m (a linear integer model small enough for the rational simplex) searched in
-// rationals within limit seconds and nodes nodes: every node's relaxation solved exactly and checked (an
+// rationals within work (of the rational simplex), nodes nodes and the seconds that the model's
+// time limit leaves (HUGE_VAL: none): every node's relaxation solved exactly and checked (an
 // optimum or a certificate that it has no point), a node pruned only where its exact optimum is
 // no better than the best whole point's, so that an optimum is exact on the model's doubles.
 // Best bound first; with turn, until a first whole point, turns of turn nodes depth first and
 // best bound first. With above (a point of m), only points better than it by more than the
 // model's gaps are searched for: PVSTATUS_CUTOFF when there is none.
-ExactMip exactSearch(pvModelRec& m, double limit, long nodes, long turn = 0,
+ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, long turn = 0,
                      const std::vector<double>* above = nullptr);

@@ -839,14 +839,17 @@ class GlobalSearch {
   }
 
   // finishedIncumbent - in a model convex on the root box whose rows that hold at the
-  // incumbent are linear (multipliers exist there), the incumbent finished as a local optimum
-  // (finishLocal), from the multipliers of the local solve that found it where one did and
-  // that passes, else from those that balance its slopes (multipliersAt); optimum true where
-  // that passes and the point meets the rows.
+  // incumbent are linear (multipliers exist there), or at an incumbent on bounds where slopes
+  // grow without bound (X^0.5 at 0, where no local solve finishes), the incumbent finished as a
+  // local optimum (finishLocal), from the multipliers of the local solve that found it where
+  // one did and that passes, else from those that balance its slopes (multipliersAt); optimum
+  // true where that passes and the point meets the rows.
   LocalPoint finishedIncumbent() {
     LocalPoint p;
     p.x = best;
-    if (!convexOn(im, rootB.data()) || curvedRowHolds(best)) return p;
+    std::vector<char> steep;
+    if (!steepOnBounds(m, rows, best, steep) && (!convexOn(im, rootB.data()) || curvedRowHolds(best)))
+      return p;
     if (bestAt.x == best) {
       LocalPoint q = bestAt;
       if (finishLocal(q) && feasible(q.x)) return q.optimum = true, q;

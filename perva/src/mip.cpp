@@ -36,6 +36,7 @@
 #include "lpsolve.h"
 #include "exactmip.h"
 #include "lattice.h"
+#include "checkedsearch.h"
 #include "modules.h"
 #include "mipcheck.h"
 #include "tame.h"
@@ -142,64 +143,20 @@ class MipHandler : public CbcEventHandler {
   std::chrono::steady_clock::time_point start_;
 };
 
-// whole - true when v is a whole number up to the rounding of the data, a few of its last bits
-// (a looser test takes 40452888700.93, a side scaled by 100, for whole); false beyond 1E12, where
-// the rounding of doubles comes near the parts of a decimal.
-bool whole(double v) {
-  return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
-}
-
-// equalityRows - the entries of each equality row (none for the other rows).
-std::vector<std::vector<std::pair<int, double>>> equalityRows(const pvModelRec& m) {
-  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
-  for (int j = 0; j < m.n; ++j)
-    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (m.val[k] != 0 && m.contype[m.rowind[k]] == 'E') rows[m.rowind[k]].emplace_back(j, m.val[k]);
-  return rows;
-}
-
-// wholeScale - the least power of ten up to 1e6 that makes the coefficients of row, but for that
-// of column skip, whole numbers of at most 1e9: those into w, and their greatest common divisor
-// into g; 0 when there is none.
-double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
-                  long long& g) {
-  for (double scale = 1; scale <= 1e6; scale *= 10) {
-    w.clear();
-    g = 0;
-    for (auto [j, a] : row) {
-      double v = scale * a;
-      if (j == skip) continue;
-      if (!whole(v) || std::fabs(v) > 1e9) {
-        g = -1;
-        break;
-      }
-      w.push_back(std::llround(v));
-      g = std::gcd(g, std::llabs(w.back()));
-    }
-    if (g >= 0) return scale;
-  }
-  return 0;
-}
-
 // noWholeSolution - true when an equality row of integer columns has a right-hand side that no
 // whole numbers reach, whatever reading its decimals moved it by: with the row scaled so that
 // its coefficients are whole, not a multiple of their greatest common divisor (5.1 X3 - 2.1 X4 =
 // 9.4: 51 X3 - 21 X4 is a multiple of 3). The search of an unbounded relaxation cannot prove
 // that by itself.
 bool noWholeSolution(const pvModelRec& m) {
-  std::vector<std::vector<std::pair<int, double>>> rows = equalityRows(m);
+  std::vector<std::vector<std::pair<int, double>>> rows = rowEntries(m, true);
   for (int i = 0; i < m.m; ++i) {
-    if (rows[i].empty() ||
-        std::any_of(rows[i].begin(), rows[i].end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
-      continue;
-    std::vector<long long> w;
     long long g;
-    double scale = wholeScale(rows[i], -1, w, g);
+    double scale = integerRowScale(m, rows[i], g);
     if (scale == 0 || g == 0) continue;
     // (the side may lie off the one its decimals give by what reading and summing them moved
     // it: -106.12576 summed from a side of 16 digits and 12 X7 with X7 fixed at 2534297239.07)
-    double rs = scale * m.rhs[i], side = std::fabs(m.rhs[i]);
-    double room = scale * ((i < (int)m.rhsRoom.size() ? 2 * m.rhsRoom[i] : 0.0) + (std::nextafter(side, HUGE_VAL) - side) / 2);
+    double rs = scale * m.rhs[i], room = sideRoom(m, i, scale);
     if (room >= 0.5) continue;
     double off = std::fabs(rs - std::round(rs));
     if (off > std::max(room, 1e-9 * std::max(1.0, std::fabs(rs))) ||
@@ -232,7 +189,7 @@ void onSteps(double& lo, double& up, double base, double step, double hair) {
 // fixes X3 at -3). Branching cannot find such bounds when the other columns are free: there the
 // search runs without end.
 void divisorBounds(const pvModelRec& m, CoinForm& f) {
-  std::vector<std::vector<std::pair<int, double>>> rows = equalityRows(m);
+  std::vector<std::vector<std::pair<int, double>>> rows = rowEntries(m, true);
   for (int i = 0; i < m.m; ++i) {
     int y = -1, ints = 0;
     double b = 0;
@@ -456,6 +413,12 @@ void polish(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   if (s.status() != 0) s.primal(1);
   if (s.status() != 0) return;
   std::vector<double> y(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
+  // the basis's point worked out again without scaling: a scaled solve's point, mapped back,
+  // meets a row only to the rounding of the scaled one (flows of 1.3E-5 summed 1.5E-11 off),
+  // which a row of small terms does not allow
+  s.scaling(0);
+  s.primal(1);
+  if (s.status() == 0) y.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') y[j] = g.collb[j];
   if (fits(m, f, y.data(), true)) x = y;
@@ -991,7 +954,7 @@ bool holdsWhole(const pvModelRec& m, const std::vector<double>& x) {
 
 // confirmEmpty - after a search r of g that proved there is no point: the search again over the
 // parts of fixedParts (for any point with anyPoint), whose proof stands where r's may not; r
-// unproven when g has too many loud columns for that.
+// unproven when g has too many loud columns for that (the search of our own then decides).
 void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
                   Search& r, bool anyPoint = false) {
   std::vector<CoinForm> parts;
@@ -1516,7 +1479,10 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     st = unboundedRelaxation(m, f, x0.data(), &stop, r);
   } else {
     CoinForm g = f;
-    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) divisorBounds(m, g);
+    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) {
+      divisorBounds(m, g);
+      wholeSides(m, g);
+    }
     const double userLimit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
     double limit = userLimit;
     std::vector<double> start, boxed;
@@ -1678,19 +1644,25 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
   r.x = y;
 }
 
-// exactOutcome - the outcome of m's search in rationals within seconds (and the model's own
-// time limit) and nodes (and the model's own node limit) into o, with turn and above as
-// exactSearch takes them: false when it decides nothing (beyond: whether it stopped at a branch
-// beyond 2^53).
-bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
+// exactOutcome - the outcome of m's search in rationals within work and nodes (and the model's
+// own limits of time and nodes) into o, with turn and above as exactSearch takes them: false
+// when it decides nothing (beyond: whether it stopped at a branch beyond 2^53), o's search then
+// marked as stopped, or ended by the time or node limit, where one of those ended it.
+bool exactOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
                   const std::vector<double>* above = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
-  ExactMip e = exactSearch(m, std::min(seconds, secondsLeft(m)), nodes, turn, above);
+  const double seconds = secondsLeft(m);
+  ExactMip e = exactSearch(m, work, seconds < COIN_DBL_MAX ? std::max(seconds, 0.0) : HUGE_VAL, nodes, turn, above);
   if (beyond) *beyond = e.beyond;
   m.mipNodes += (int)e.nodes;
   m.mipSimIter += (int)e.pivots;
   m.stopAsked = m.stopAsked || e.stopped;
+  if (e.status == PVSTATUS_UNFINISHED) {
+    o.r.stopped = o.r.stopped || e.stopped;
+    o.r.timeLimit = o.r.timeLimit || e.timeUp;
+    o.r.nodeLimit = o.r.nodeLimit || (left >= 0 && nodesLeft(m) == 0);
+  }
   if (e.status == PVSTATUS_CUTOFF) {  // (nothing beats the point above)
     o.status = PVSTATUS_CUTOFF;
     return true;
@@ -1711,11 +1683,17 @@ bool exactOutcome(pvModelRec& m, double seconds, long nodes, Outcome& o, long tu
 
 // optimumInRationals - the optimum o (status st) of the search in doubles of a small model
 // searched again in rationals briefly (with above, for a point better than o's only, nodes no
-// better pruned at once): the optimum found there replaces o's.
+// better pruned at once): the optimum found there replaces o's. Where the time limit or the
+// host's stop cuts that search short, o's point stands unproven, and says what ended it.
 void optimumInRationals(pvModelRec& m, Outcome& o, int& st, bool above) {
   Outcome p;
-  if (!exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr) ||
-      p.status != PVSTATUS_GLOBAL_OPTIMUM ||
+  const bool decided = exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr);
+  if (!decided && (p.r.timeLimit || p.r.stopped)) {
+    o.r.timeLimit = o.r.timeLimit || p.r.timeLimit;
+    o.r.stopped = o.r.stopped || p.r.stopped;
+    if (st == PVSTATUS_GLOBAL_OPTIMUM) st = PVSTATUS_FEASIBLE;
+  }
+  if (!decided || p.status != PVSTATUS_GLOBAL_OPTIMUM ||
       (above && m.sense * (objectiveAt(m, p.r.x.data()) - objectiveAt(m, o.r.x.data())) >= 0))
     return;
   o = p;
@@ -1738,6 +1716,47 @@ void betterInRationals(pvModelRec& m, Outcome& o, int& st) { optimumInRationals(
 void exactOrBetter(pvModelRec& m, Outcome& o, int& st) {
   std::vector<double> y = o.r.x;
   if (!exactCompletion(m, y, false)) optimumInRationals(m, o, st, false);
+}
+
+// Nodes that the search of our own may take to prove that a model has no point, and its
+// simplex iterations: CHECKED_WORK over the model's rows and columns, or CHECKED_SHARE times
+// those of the searches before it where that is more.
+constexpr long CHECKED_NODES = 100000;
+constexpr double CHECKED_WORK = 2e7;
+constexpr long CHECKED_SHARE = 4;
+
+// ownVerdict - the outcome o (status st) of m: where only the library's search says there is
+// no point, or nothing decided it and there is no point, the search of our own decides first,
+// within the node and time limits of the whole integer search and its own work. Its proof
+// stands, as a proof of its own; a point it finds refutes "no point" and is no optimum (st
+// feasible: the searches in rationals may still give one).
+void ownVerdict(pvModelRec& m, Outcome& o, int& st) {
+  if (o.r.found || o.beyond || o.emptyProof || o.exact || (st != PVSTATUS_INFEASIBLE && st != PVSTATUS_UNFINISHED) ||
+      largestBound(m) >= LARGE_BOUND)
+    return;
+  CoinForm t;
+  coinForm(m, t);
+  bool stop = false;
+  long nodes = nodesLeft(m) >= 0 ? std::min<long>(CHECKED_NODES, nodesLeft(m)) : CHECKED_NODES;
+  long pivots = std::max((long)(CHECKED_WORK / (m.m + m.n + 1)), CHECKED_SHARE * m.mipSimIter);
+  CheckedOutcome c = checkedSearch(m, t, nodes, pivots, [&] {
+    stop = stop || callBack(m, PVLOC_MIP, false);
+    return stop || secondsLeft(m) <= 0;
+  });
+  m.mipNodes += (int)c.nodes;
+  m.mipSimIter += (int)c.iterations;
+  if (c.status == PVSTATUS_INFEASIBLE) {
+    st = PVSTATUS_INFEASIBLE;
+    o.emptyProof = true;
+  } else if (c.status == PVSTATUS_FEASIBLE) {
+    o.r.found = true;
+    o.r.x = c.x;
+    st = PVSTATUS_FEASIBLE;
+  } else {
+    o.r.stopped = stop;
+    o.r.timeLimit = secondsLeft(m) <= 0;
+    o.r.nodeLimit = nodesLeft(m) == 0;
+  }
 }
 
 }  // namespace
@@ -1766,7 +1785,7 @@ int solveMip(pvModelRec& m, int* status) {
   // together is searched in rationals first, briefly: its answer is exact where it has one
   const bool first = (large || wideRow(m)) && fitsExact(m);
   Outcome o;
-  if (!first || !exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, o)) {
+  if (!first || !exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, o)) {
     o = large ? largeSolve(m) : integerSolve(m, true);
     // where that finds nothing it can stand by, the model with its values brought down may
     if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
@@ -1816,9 +1835,11 @@ int solveMip(pvModelRec& m, int* status) {
     r.found = false;
     st = PVSTATUS_UNFINISHED;
   }
-  const bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
+  bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
+  if (unlimited) ownVerdict(m, o, st);
+  unlimited = unlimited && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
   if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactOutcome(m, EXACT_LAST_SECONDS, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
+      fitsExact(m) && exactOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
@@ -1829,15 +1850,19 @@ int solveMip(pvModelRec& m, int* status) {
     // "no point" that only the search in doubles proves: a small model is searched briefly in
     // rationals, whose whole point refutes it; without one the verdict stands, but where that
     // search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the
-    // search in doubles cannot tell apart
+    // search in doubles cannot tell apart, or where the time limit or the host's stop cut it short
     Outcome p;
     bool beyond = false;
-    if (exactOutcome(m, EXACT_FIRST_SECONDS, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
+    if (exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
       o = p;
       st = o.status;
       if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
     } else if (beyond) {
       o.beyond = true;
+      st = PVSTATUS_UNFINISHED;
+    } else if (p.r.timeLimit || p.r.stopped) {
+      r.timeLimit = p.r.timeLimit;
+      r.stopped = p.r.stopped;
       st = PVSTATUS_UNFINISHED;
     }
   }

@@ -1,7 +1,8 @@
-// mipcheck.cpp - the check of an integer model's outcome in the model's own units, and the form
-// of the search of a model with large values.
+// mipcheck.cpp - the check of an integer model's outcome in the model's own units, the form of
+// the search of a model with large values, and what whole numbers make of its rows.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "model.h"
@@ -53,6 +54,85 @@ void relaxation(const pvModelRec& m, pvModelRec& lp) {
 }
 
 }  // namespace
+
+// whole - true when v is a whole number up to the rounding of the data (a few of its last bits).
+bool whole(double v) {
+  return std::fabs(v) < 1e12 && std::fabs(v - std::round(v)) <= 1e-15 * std::max(1.0, std::fabs(v));
+}
+
+// rowEntries - the entries of each row, or of each equality row only.
+std::vector<std::vector<std::pair<int, double>>> rowEntries(const pvModelRec& m, bool equalities) {
+  std::vector<std::vector<std::pair<int, double>>> rows(m.m);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (m.val[k] != 0 && (!equalities || m.contype[m.rowind[k]] == 'E')) rows[m.rowind[k]].emplace_back(j, m.val[k]);
+  return rows;
+}
+
+// wholeScale - the least power of ten that makes row's coefficients (but skip's) whole numbers.
+double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
+                  long long& g) {
+  for (double scale = 1; scale <= 1e6; scale *= 10) {
+    w.clear();
+    g = 0;
+    for (auto [j, a] : row) {
+      double v = scale * a;
+      if (j == skip) continue;
+      if (!whole(v) || std::fabs(v) > 1e9) {
+        g = -1;
+        break;
+      }
+      w.push_back(std::llround(v));
+      g = std::gcd(g, std::llabs(w.back()));
+    }
+    if (g >= 0) return scale;
+  }
+  return 0;
+}
+
+// integerRowScale - wholeScale of a row of integer columns only, 0 for any other row.
+double integerRowScale(const pvModelRec& m, const std::vector<std::pair<int, double>>& row, long long& g) {
+  g = 0;
+  if (row.empty() || std::any_of(row.begin(), row.end(), [&](auto e) { return m.vartype[e.first] == 'C'; }))
+    return 0;
+  std::vector<long long> w;
+  return wholeScale(row, -1, w, g);
+}
+
+// sideRoom - how far row i's side, scaled by scale, may lie off the one its decimals give by what
+// reading and summing them moved it: -106.12576 summed from a side of 16 digits and 12 X7 with
+// X7 fixed at 2534297239.07.
+double sideRoom(const pvModelRec& m, int i, double scale) {
+  double side = std::fabs(m.rhs[i]);
+  return scale * ((i < (int)m.rhsRoom.size() ? 2 * m.rhsRoom[i] : 0.0) + (std::nextafter(side, HUGE_VAL) - side) / 2);
+}
+
+// wholeSides - f's sides of each inequality row of integer columns whose coefficients are whole
+// after scaling the row by a power of ten moved in to the nearest multiples of their greatest
+// common divisor, which are all that its terms take (3 X1 - 3 X7 <= 29 holds as <= 27); bounds
+// that then cross show a row without whole points. The relaxation so feels what only whole
+// numbers rule out: a network of such rows among free integers whose sides no multiples meet
+// together has no point, where a search creeps along them without end.
+void wholeSides(const pvModelRec& m, CoinForm& f) {
+  if (f.scale != 1) return;
+  std::vector<std::vector<std::pair<int, double>>> rows = rowEntries(m, false);
+  for (int i = 0; i < m.m; ++i) {
+    if (m.contype[i] != 'L' && m.contype[i] != 'G') continue;
+    long long g;
+    double scale = integerRowScale(m, rows[i], g);
+    double room = scale == 0 ? 1 : sideRoom(m, i, scale);
+    if (g <= 0 || room >= 0.5) continue;
+    const double step = (double)g;
+    for (double* b : {&f.rowlb[i], &f.rowub[i]}) {
+      double v = scale * *b;
+      if (!(std::fabs(v) < 1e12)) continue;  // (infinite, or beyond the units of doubles)
+      bool lower = b == &f.rowlb[i];
+      double k = lower ? std::ceil((v - room) / step - 1e-9) : std::floor((v + room) / step + 1e-9);
+      double side = k * step / scale;
+      if (lower ? side > *b : side < *b) *b = side;
+    }
+  }
+}
 
 // certifiedPoint - x with its integer columns made whole numbers; true when it then lies within
 // every bound and satisfies every row, each within the feasibility tolerance relative to its

@@ -1,9 +1,10 @@
-// mipcheck.h - the check of an integer model's outcome in the model's own units, and the form of
-// the search of a model with large values.
+// mipcheck.h - the check of an integer model's outcome in the model's own units, the form of the
+// search of a model with large values, and what whole numbers make of its rows.
 #pragma once
 #include <vector>
 
 #include "model.h"
+#include "clpform.h"
 
 // Magnitude from which a double no longer holds every whole number (2^53): integer columns
 // cannot be kept whole beyond it.
@@ -40,3 +41,24 @@ void searchModel(const pvModelRec& m, pvModelRec& sub, std::vector<double>& shif
 // wholeOptimum - true when x (a relaxation's optimum) has integer columns within the absolute
 // integrality tolerance of whole numbers, and made whole still holds the model.
 bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x);
+
+// whole - true when v is a whole number up to the rounding of the data, a few of its last bits
+// (a looser test takes 40452888700.93, a side scaled by 100, for whole); false beyond 1E12, where
+// the rounding of doubles comes near the parts of a decimal.
+bool whole(double v);
+// rowEntries - the entries of each row (with equalities, of each equality row only: none for
+// the other rows).
+std::vector<std::vector<std::pair<int, double>>> rowEntries(const pvModelRec& m, bool equalities);
+// wholeScale - the least power of ten up to 1e6 that makes the coefficients of row, but for that
+// of column skip, whole numbers of at most 1e9: those into w, and their greatest common divisor
+// into g; 0 when there is none.
+double wholeScale(const std::vector<std::pair<int, double>>& row, int skip, std::vector<long long>& w,
+                  long long& g);
+// integerRowScale - for a row of integer columns only, wholeScale of its entries, with their
+// greatest common divisor in g; 0 (and g 0) for a row with a continuous column or none.
+double integerRowScale(const pvModelRec& m, const std::vector<std::pair<int, double>>& row, long long& g);
+// sideRoom - how far row i's side, scaled by scale, may lie off the one its decimals give.
+double sideRoom(const pvModelRec& m, int i, double scale);
+// wholeSides - f's sides of the inequality rows of integer columns moved in to the values that
+// whole numbers give their terms.
+void wholeSides(const pvModelRec& m, CoinForm& f);

@@ -2,7 +2,7 @@
 // them: each call loads its module on first use (a linear model maps neither Ipopt and its
 // linear algebra nor Bonmin, Cbc and Cgl; a continuous nonlinear one maps no Bonmin, Cbc or Cgl;
 // and every program that links the library starts sooner) and goes on into it. Without its
-// module a solve fails with 2014.
+// module a solve fails with 2026, whose text names the module and the loader's reason.
 #include <stdexcept>
 
 #include "lpsolve.h"

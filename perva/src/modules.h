@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "model.h"
@@ -62,8 +63,10 @@ const NlModule* nlModule();
 const MinlpModule* minlpModule();
 const MipModule* mipModule();
 
-// moduleMissing - the outcome of a solve whose module cannot be loaded: status unknown, 2014.
+// moduleMissing - the outcome of a solve whose module cannot be loaded: status unknown, 2026.
 int moduleMissing(pvModelRec& m, int* status);
+// moduleLoadError - which module could not be loaded last, and why; empty when none failed.
+std::string moduleLoadError();
 
 // solveMip - PVsolveMIP for a linear model, in the integer module.
 int solveMip(pvModelRec& m, int* status);

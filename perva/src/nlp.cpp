@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include <coin/ClpEventHandler.hpp>
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
 
@@ -19,6 +20,7 @@
 #include "nlpcheck.h"
 #include "polish.h"
 #include "nlprows.h"
+#include "tavops.h"
 
 using Ipopt::Index;
 using Ipopt::Number;
@@ -535,7 +537,10 @@ class Problem : public Ipopt::TNLP {
       }
       for (int i = 0; i < mm; ++i) r_.lam[i] /= sc_.row[i];
     }
-    r_.f = m_.sense * f / scale_;
+    // the objective as the model works it out at the point: a solve that ends on a number
+    // that is none (a slope without bound at a bound) hands over 0 for it
+    double fx;
+    r_.f = rows_.value(m_.m, r_.x.data(), &fx) == 0 && std::isfinite(fx) ? fx : m_.sense * f / scale_;
     r_.havePoint = true;
     fixedMultipliers(r_.x.data());
     if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
@@ -661,6 +666,10 @@ constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
 // Columns from which a model counts as large for the factor's ordering.
 constexpr int kLargeNlp = 20000;
+// Columns from which a model of one-column problems is solved by their own Newton steps
+// (boxNewton) rather than by the interior-point solver, whose factorisations, and the checks
+// of where it ends, grow faster than the columns; below it that solve costs little.
+constexpr int kSeparableNlp = 1000;
 
 // MemoryWatch - listens to the interior-point solver's warnings for the sparse factor running
 // out of memory: the solver then takes an emergency step and ends in a failed restoration at
@@ -932,6 +941,173 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     leastViolation(m, rows, x0, r, deadline, location, ownCap);
 }
 
+// separableBox - true when the interior-point solver would take the model with no row that has
+// a side (every row a bound on one column, without entries, or implied by others: nlpBounds)
+// and an objective that is a sum of parts in one column each: its second derivatives all on
+// the diagonal, from code of sums and of operations whose second derivatives couple whatever
+// they take (an operation without them, as @ABS(X - Y), would hide a coupling), or from
+// quadratic terms of one column each. Such a model is as many problems of one column as it
+// has columns.
+bool separableBox(const pvModelRec& m, NlpRows& rows) {
+  for (const QTerm& q : m.quad)
+    if (q.row != -1 || q.c1 != q.c2) return false;
+  const int nnzH = rows.nnzHess();
+  std::vector<int> hr(nnzH), hc(nnzH);
+  rows.hessPattern(hr.data(), hc.data());
+  for (int k = 0; k < nnzH; ++k)
+    if (hr[k] != hc[k]) return false;
+  if (!m.nlobj.empty()) {
+    if (m.m >= (int)m.rowbeg.size()) return false;
+    const int* code = m.code.data() + m.rowbeg[m.m];
+    for (int p = 0; p < m.rowlen[m.m]; ++p) {
+      const int32_t op = code[p];
+      if (tavops::opHasInline(op)) ++p;
+      bool linear = op == tavops::NOOP || op == tavops::PUSHNUM || op == tavops::PUSHVAR ||
+                    op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE;
+      if (!linear && tavops::opCoupling(op) == 0) return false;
+    }
+  }
+  std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
+  nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data());
+  for (int i = 0; i < m.m; ++i)
+    if (gl[i] > -PV_INFINITY || gu[i] < PV_INFINITY) return false;
+  return true;
+}
+
+// Newton steps of boxNewton at most before it leaves the model to the interior-point solver,
+// and the relative move of every column below which it ends.
+constexpr int kBoxNewtonSteps = 200;
+constexpr double kBoxNewtonSettled = 1e-10;
+
+// boxNewton - a local optimum, from x0, of a model that separableBox accepts, within the column
+// bounds the interior-point solver takes (columnBounds), into r as runLocal leaves it. Each
+// column takes its own Newton step (its second derivative is the whole curvature along it;
+// where that is not positive, a step of the column's size against its slope, or towards its
+// far side where it has no slope and curves down), all together along the arc of points moved
+// by a share of the steps and put back within the bounds, the share halved until the objective
+// falls by a part of what the slopes and the curvatures down promise (or the fall promised is
+// within the rounding of the objective). A column at a bound that its slope pushes against
+// stays there. It ends where no column moves by more than kBoxNewtonSettled of its size (its
+// value or the size the data give it), with the multipliers of the bounds that the slopes ask
+// for handed to the rows taken as bounds; or where the user stops it, the time limit or the
+// user's iteration limit ends it. False where it gets no further (the slopes undefined at a
+// point reached, no share of the steps that lowers the objective, a column run off, or
+// kBoxNewtonSteps steps): the interior-point solver then takes the model from x0. No
+// factorisation at all: a step costs an evaluation of the objective and its derivatives, and
+// one more for each halving.
+bool boxNewton(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
+               Clock::time_point deadline, int location) {
+  const int n = m.n, M = m.m;
+  std::vector<double> xl(n), xu(n);
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  Scales sc = problemScales(m, rows, x0, xl.data(), xu.data(), true);
+  const int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
+  const bool capped = iterlim > 0 && iterlim < 2147483640;
+  const int base = m.nlpIter;
+  const int nnzH = rows.nnzHess();
+  std::vector<int> hr(nnzH), hc(nnzH);
+  rows.hessPattern(hr.data(), hc.data());
+  std::vector<double> x(n), g(n), h(n), hv(nnzH), none(M, 0.0), d(n), t(n), s(n);
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x0[j], xl[j]), xu[j]);
+  // slopes - the slopes of the objective (minimised) at x into g and its curvatures into h,
+  // its value there f already worked out (the evaluation that gave it serves them too)
+  double f;
+  auto slopes = [&]() {
+    if (rows.objGradient(x.data(), g.data()) ||
+        rows.hessian(x.data(), m.sense, none.data(), hv.data()))
+      return false;
+    // (a curvature without bound, X^1.5 at 0, counts as none: the column then steps by its size)
+    finiteCurves(hv);
+    std::fill(h.begin(), h.end(), 0.0);
+    for (int k = 0; k < nnzH; ++k) h[hr[k]] += hv[k];
+    for (int j = 0; j < n; ++j) {
+      g[j] *= m.sense;
+      if (!std::isfinite(g[j])) return false;
+    }
+    return true;
+  };
+  if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes()) return false;
+  f *= m.sense;
+  r = LocalResult();
+  r.size = sc.size;
+  int iter = 0;
+  for (bool settled = false; !settled;) {
+    if (capped && iter >= iterlim) {
+      r.ret = Ipopt::MAXITER_EXCEEDED;
+      break;
+    }
+    if (iter >= kBoxNewtonSteps) return false;
+    for (int j = 0; j < n; ++j) {
+      s[j] = std::max(std::fabs(x[j]), sc.size[j] > 0 ? sc.size[j] : 1.0);
+      const bool held = (x[j] == xl[j] && g[j] > 0) || (x[j] == xu[j] && g[j] < 0);
+      // (without a slope, a column that curves down moves towards its far side)
+      const double way = g[j] != 0 ? -g[j]
+                         : h[j] >= 0 ? 0.0
+                         : xu[j] - x[j] >= x[j] - xl[j] ? 1.0 : -1.0;
+      d[j] = held || way == 0 ? 0.0 : h[j] > 0 ? way / h[j] : way > 0 ? s[j] : -s[j];
+    }
+    // the fall that the slopes and the curvatures down promise for a share a of the steps,
+    // and the rounding of the objective's value, below which a fall is no measure
+    double terms = std::fabs(f);
+    for (int j = 0; j < n; ++j) terms += std::fabs(g[j] * x[j]);
+    const double noise = 1e-13 * terms;
+    double a = 1, fall = 0, ft = 0;
+    bool moved = false;
+    for (int half = 0;; ++half) {
+      if (half == 60) return false;
+      fall = 0;
+      for (int j = 0; j < n; ++j) {
+        t[j] = std::min(std::max(x[j] + a * d[j], xl[j]), xu[j]);
+        const double step = t[j] - x[j];
+        fall -= g[j] * step + 0.5 * std::min(h[j], 0.0) * step * step;
+      }
+      if (!(fall > 0)) break;  // no column moves: settled
+      double v;
+      if (!rows.value(M, t.data(), &v) && std::isfinite(v) &&
+          (m.sense * v <= f - 1e-4 * fall || (fall <= noise && m.sense * v <= f + noise))) {
+        ft = m.sense * v;
+        moved = true;
+        break;
+      }
+      a *= 0.5;
+    }
+    if (!moved) break;
+    settled = true;
+    for (int j = 0; j < n; ++j) {
+      if (std::fabs(t[j] - x[j]) > kBoxNewtonSettled * s[j]) settled = false;
+      if (!(std::fabs(t[j]) < 1e20 * std::max(1.0, sc.size[j]))) return false;  // runs off
+    }
+    x.swap(t);
+    f = ft;
+    if (!slopes()) return false;
+    ++iter;
+    r.iter = iter;
+    m.nlpIter = base + iter;
+    m.objval = m.sense * f;
+    m.infeas = 0;
+    m.havePoint = true;
+    if (!goOn(m, r, deadline, location)) {
+      r.ret = Ipopt::USER_REQUESTED_STOP;
+      break;
+    }
+  }
+  if (r.ret == Ipopt::UNASSIGNED) r.ret = Ipopt::SUCCESS;
+  r.ownCap = !capped;
+  r.x = x;
+  r.f = m.sense * f;
+  r.havePoint = true;
+  r.zl.assign(n, 0.0);
+  r.zu.assign(n, 0.0);
+  r.lam.assign(M, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == xl[j]) r.zl[j] = std::max(g[j], 0.0);
+    if (x[j] == xu[j]) r.zu[j] = std::max(-g[j], 0.0);
+  }
+  foldBoundRows(taken, r.zl, r.zu, r.lam);
+  return true;
+}
+
 // isOptimum - true when the solve ended at a local optimum.
 bool isOptimum(const LocalResult& r) {
   return r.ret == Ipopt::SUCCESS || r.ret == Ipopt::STOP_AT_ACCEPTABLE_POINT;
@@ -1036,6 +1212,10 @@ void certify(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point dea
     return;
   }
   for (int way = 0; way < 2 && !r.certified; ++way) {
+    if (m.stopAsked) {  // asked while the point was checked: no solve more
+      r.stop = true;
+      return;
+    }
     Scales sc;
     if (way == 0) {
       sc = pointScales(m, rows, r);
@@ -1158,6 +1338,17 @@ bool better(const pvModelRec& m, const Graded& a, const Graded& b) {
   return m.sense * a.f < m.sense * b.f;
 }
 
+// Restore - the model's own bounds (lb, ub) put back however a solve within others ends.
+struct Restore {
+  pvModelRec& m;
+  const std::vector<double>& lb;
+  const std::vector<double>& ub;
+  ~Restore() {
+    m.lb = lb;
+    m.ub = ub;
+  }
+};
+
 // boxedOptimum - for a solve that ran off without a ray that holds: the solve again from p with
 // each infinite bound replaced by a side of a box about p, B times the column's unit (the
 // largest of 1, its value at p and its size) away, for B = 10, 100, 1000 and 10000 in turn.
@@ -1173,16 +1364,6 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   bool open = false;
   for (int j = 0; j < m.n; ++j) open = open || !(lb[j] > -PV_INFINITY) || !(ub[j] < PV_INFINITY);
   if (!open || (int)p.size() != m.n) return false;
-  // the model's own bounds come back however the solve ends
-  struct Restore {
-    pvModelRec& m;
-    const std::vector<double>& lb;
-    const std::vector<double>& ub;
-    ~Restore() {
-      m.lb = lb;
-      m.ub = ub;
-    }
-  };
   for (double box : {1e1, 1e2, 1e3, 1e4}) {
     LocalResult t;
     {
@@ -1205,6 +1386,69 @@ bool boxedOptimum(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
       r = std::move(t);
       return true;
     }
+  }
+  return false;
+}
+
+// steepHeld - for a solve that ended at no optimum near bounds where a slope grows without
+// bound (X^0.5 at 0): the interior-point method cannot finish there, its steps held off the
+// bound by a slope that no barrier balances. The solve again from its end r with the columns
+// near such a bound (or a row of one column) fixed on it, near meaning within 1e-2 of their
+// units, else within ten times that, and so on up to their units; and again from that solve's
+// end with those it brings near one held too, for a few rounds. The first optimum so found
+// that passes the check on the model as it stands (those bounds' and rows' multipliers without
+// bound) replaces r. False where no column lies so, or where no optimum so found passes (or a
+// solve was stopped: r then says so).
+bool steepHeld(pvModelRec& m, NlpRows& rows, LocalResult& r, Clock::time_point deadline,
+               int location, int ownCap = kOwnIterCap, bool ownBounds = true) {
+  if (!r.havePoint || (int)r.x.size() != m.n || m.n >= kLargeNlp) return false;
+  std::vector<double> y = r.x, xl(m.n), xu(m.n);
+  std::vector<char> held(m.n, 0), more;
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  const std::vector<double> lb = m.lb, ub = m.ub;
+  int iter = r.iter;
+  for (int round = 0; round < 8; ++round) {
+    // the columns near a bound, moved onto it: those whose slopes there are not finite are held
+    bool added = false;
+    for (double near : {1e-2, 1e-1, 1.0}) {
+      if (added) break;
+      std::vector<double> at = y;
+      for (int j = 0; j < m.n; ++j) {
+        const double lo = xl[j], up = xu[j];
+        if (held[j]) continue;
+        if (lo > -PV_INFINITY && y[j] - lo <= near * std::max(1.0, std::fabs(lo))) at[j] = lo;
+        else if (up < PV_INFINITY && up - y[j] <= near * std::max(1.0, std::fabs(up))) at[j] = up;
+      }
+      steepOnBounds(m, rows, at, more);
+      for (int j = 0; j < m.n; ++j)
+        if (more[j] && !held[j]) held[j] = 1, y[j] = at[j], added = true;
+    }
+    if (!added) return false;
+    LocalResult t;
+    {
+      Restore back{m, lb, ub};
+      for (int j = 0; j < m.n; ++j)
+        if (held[j]) m.lb[j] = m.ub[j] = y[j];
+      runLocal(m, rows, y, t, deadline, location, ownCap, ownBounds);
+    }
+    t.size = r.size;
+    iter += t.iter;
+    if (t.stop || t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED) {
+      r.stop = t.stop;
+      r.timeHit = t.timeHit || t.ret == Ipopt::CPUTIME_EXCEEDED;
+      r.iter = iter;
+      return false;
+    }
+    if (!t.havePoint) return false;
+    if (mayBeOptimum(t) && (kktHolds(m, rows, t) || polishPoint(m, rows, t)) &&
+        !rows.value(m.m, t.x.data(), &t.f)) {
+      t.iter = iter;
+      t.certified = true;
+      r = std::move(t);
+      return true;
+    }
+    y = t.x;
   }
   return false;
 }
@@ -1372,7 +1616,7 @@ bool meetsLinearRows(const pvModelRec& m, const std::vector<char>& used, const d
 // largest term, finds no point, by both methods, and its points miss the rows on their own
 // scale. The simplex's absolute tolerances let a column of values far below 1 past its bounds
 // and rows.
-bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
+bool sizedInfeasible(pvModelRec& m, const CoinForm& f, const std::vector<char>& used) {
   const int n = m.n, M = m.m;
   std::vector<double> col(n, 1.0), row(M, 0.0), val(m.val.size()), cl(n), cu(n), rl(M), ru(M);
   for (int j = 0; j < n; ++j) {
@@ -1406,6 +1650,7 @@ bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<c
     s.loadProblem(n, M, m.colbeg.data(), m.rowind.data(), val.data(), cl.data(), cu.data(),
                   zero.data(), rl.data(), ru.data());
     s.setLogLevel(0);
+    passStop(m, s);
     if (way == 0) s.dual();
     else s.primal();
     if (s.status() != 1) return false;
@@ -1417,7 +1662,7 @@ bool sizedInfeasible(const pvModelRec& m, const CoinForm& f, const std::vector<c
 
 }  // namespace
 
-bool linearInfeasible(const pvModelRec& m) {
+bool linearInfeasible(pvModelRec& m) {
   CoinForm f;
   coinForm(m, f);
   bool any = false;
@@ -1435,9 +1680,22 @@ bool linearInfeasible(const pvModelRec& m) {
   }
   for (int j = 0; j < m.n && !any; ++j) any = f.collb[j] > f.colub[j];
   if (!any) return false;
+  {
+    // rows that are all bounds on one column each hold wherever the bounds they make meet (a
+    // simplex over as many rows, without presolve, grows with their square)
+    std::vector<double> xl(m.n), xu(m.n);
+    BoundRows taken;
+    columnBounds(m, xl.data(), xu.data(), taken);
+    bool bounds = true;
+    for (int i = 0; i < m.m && bounds; ++i)
+      bounds = m.nlconflag[i] || !used[i] || taken.col[i] >= 0;
+    for (int j = 0; j < m.n && bounds; ++j) bounds = xl[j] <= xu[j];
+    if (bounds) return false;
+  }
   std::fill(f.obj.begin(), f.obj.end(), 0.0);
   ClpSimplex s;
   loadClp(s, m, f);
+  passStop(m, s);
   // the dual simplex alone calls some models with free columns infeasible: the library's own
   // choice of method, and a second opinion from the primal simplex before the verdict; a
   // point that misses the rows on their own scale asks the simplex again on the sized form
@@ -1447,6 +1705,7 @@ bool linearInfeasible(const pvModelRec& m) {
   if (s.status() == 1) {
     ClpSimplex again;
     loadClp(again, m, f);
+    passStop(m, again);
     again.primal();
     // a primal simplex that stops on its own errors gives no opinion: the sized form decides
     if (again.status() == 0 || again.status() == 1) {
@@ -1464,7 +1723,22 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
                 Clock::time_point deadline, int location, LocalPoint& out) {
   LocalResult r;
-  runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+  // a start on bounds where slopes grow without bound (an incumbent of the global search) is
+  // solved with those columns held there first; an end near such bounds, again so
+  std::vector<char> steep;
+  if (steepOnBounds(m, rows, x0, steep)) {
+    r.x = x0;
+    r.havePoint = true;
+    if (!steepHeld(m, rows, r, deadline, location, kSampleIterCap, false)) r.havePoint = false;
+  }
+  if (!r.certified && !r.stop && !r.timeHit) {
+    const int iter = r.iter;
+    r = LocalResult();
+    runLocal(m, rows, x0, r, deadline, location, kSampleIterCap, false);
+    r.iter += iter;
+    if (!isOptimum(r) && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED)
+      steepHeld(m, rows, r, deadline, location, kSampleIterCap, false);
+  }
   out.stop = r.stop;
   out.timeHit = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   out.iter = r.iter;
@@ -1474,7 +1748,7 @@ bool localSolve(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
   out.zu = r.zu;
   out.lam = r.lam;
   out.f = r.f;
-  out.optimum = isOptimum(r);
+  out.optimum = isOptimum(r) || r.certified;
   return true;
 }
 
@@ -1486,6 +1760,26 @@ void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p) {
   r.lam = p.lam;
   r.f = p.f;
   store(m, rows, r, p.optimum);
+}
+
+namespace {
+
+// UserStop - the user's stop at a simplex's events (passStop).
+class UserStop : public ClpEventHandler {
+ public:
+  explicit UserStop(pvModelRec& m) : m_(&m) {}
+  int event(Event) override { return callBack(*m_, PVLOC_NLP, false) ? 0 : -1; }
+  ClpEventHandler* clone() const override { return new UserStop(*this); }
+
+ private:
+  pvModelRec* m_;
+};
+
+}  // namespace
+
+void passStop(pvModelRec& m, ClpSimplex& s) {
+  UserStop stop(m);
+  s.passInEventHandler(&stop);
 }
 
 std::mutex& nlpMutex() {
@@ -1756,11 +2050,24 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
-    runLocal(m, rows, x0, r, deadline, location, s == 0 ? kOwnIterCap : kSampleIterCap);
-    r.certified = mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r));
+    // a large model of one-column problems by their own Newton steps, where those end at an
+    // optimum that passes its check (or where the user or a limit ends them)
+    const int cap = s == 0 ? kOwnIterCap : kSampleIterCap;
+    const bool taken = s == 0 && m.n >= kSeparableNlp && separableBox(m, rows) &&
+                       boxNewton(m, rows, x0, r, deadline, location);
+    const bool checked = taken && isOptimum(r) && kktHolds(m, rows, r);
+    if (!checked && (!taken || isOptimum(r))) {
+      r = LocalResult();
+      runLocal(m, rows, x0, r, deadline, location, cap);
+    }
+    r.certified = checked || (mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r)));
+    // an end near bounds where slopes grow without bound, solved again with those columns on them
+    if (!r.certified && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED &&
+        r.ret != Ipopt::OUT_OF_MEMORY && !(r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap))
+      steepHeld(m, rows, r, deadline, location, cap);
     ++made;
     Graded g = grade(m, rows, r);
-    stopped = r.stop;
+    stopped = r.stop || m.stopAsked;  // (asked while its point was checked, too)
     timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
     limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
     if (r.certified && (!sure.certified || better(m, g, topSure))) {

@@ -6,6 +6,8 @@
 
 #include "model.h"
 
+class ClpSimplex;
+
 namespace Ipopt {
 class OptionsList;
 }
@@ -52,6 +54,11 @@ void fixedNlp(pvModelRec& m);
 // the incumbent, or at the end of a solve from it with them fixed (as it ends or polished),
 // where that is no worse; the incumbent then moves there.
 bool checkIncumbent(pvModelRec& m);
+
+// passStop - hands the user's stop to the simplex s of a check or a test of the model: asked
+// through the call-back at the simplex's events, it ends the simplex at the first event after
+// it, without an answer (which no check takes for a pass, nor a test for a verdict).
+void passStop(pvModelRec& m, ClpSimplex& s);
 
 // nlpMutex - serialises the interior-point solves of the process.
 std::mutex& nlpMutex();
@@ -141,7 +148,7 @@ void keepLocal(pvModelRec& m, NlpRows& rows, const LocalPoint& p);
 double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x);
 
 // linearInfeasible - true when the linear rows and the bounds alone admit no point.
-bool linearInfeasible(const pvModelRec& m);
+bool linearInfeasible(pvModelRec& m);
 
 // solveGlobal - the spatial branch and bound of PVsolveGOP for quadratic and nonlinear models.
 int solveGlobal(pvModelRec& m, int* status);

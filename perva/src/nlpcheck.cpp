@@ -12,6 +12,13 @@
 
 namespace {
 
+// termSize - |slope x|, the size of a term at x, or 0 where the slope has no bound (X^0.5 at 0,
+// whose term vanishes there): such a slope measures nothing.
+double termSize(double slope, double x) {
+  const double t = std::fabs(slope * x);
+  return std::isfinite(t) ? t : 0.0;
+}
+
 // pushedBound - the finite bound of column j (at x) onto which its slope left over (red, in the
 // minimised sense), a good part of the sizes of the terms it sums (balance), pushes it from
 // within twice the step its curvature (curve) allows: -1 the lower, 1 the upper, 0 none. A
@@ -81,8 +88,8 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
   std::vector<double> sized(M, 0.0);
   for (int k = 0; k < nnzJ; ++k) {
     int j = jc[k];
-    terms[ir[k]] += std::fabs(jac[k] * x[j]);
-    if (bySize && j < (int)r.size.size()) sized[ir[k]] += std::fabs(jac[k]) * r.size[j];
+    terms[ir[k]] += termSize(jac[k], x[j]);
+    if (bySize && j < (int)r.size.size()) sized[ir[k]] += termSize(jac[k], r.size[j]);
   }
   atRow.assign(M, 0);
   for (int i = 0; i < M; ++i) {
@@ -117,7 +124,7 @@ struct Slopes {
   // at x.
   std::vector<double> terms(int M, const double* x) const {
     std::vector<double> t(M, 0.0);
-    for (size_t k = 0; k < jac.size(); ++k) t[ir[k]] += std::fabs(jac[k] * x[jc[k]]);
+    for (size_t k = 0; k < jac.size(); ++k) t[ir[k]] += termSize(jac[k], x[jc[k]]);
     return t;
   }
 };
@@ -427,6 +434,130 @@ std::vector<char> vanishingSlopes(pvModelRec& m, NlpRows& rows, const double* x,
   }
   return out;
 }
+
+// steepSides - per column, the way its slopes without bound (a power below 1 at the end of its
+// domain: X^0.5 at 0) push the minimised Lagrangian at x with the rows' multipliers lam: 1 up
+// as the column grows, -1 down, 0 where every slope that counts is finite; 2 where no way can
+// be told: a slope that is no number, or unbounded ones of both ways. A row that does not hold
+// (holds) takes no part. A row that holds with such a slope but whose multiplier carries less
+// than a thousandth of the balance of each of its other columns is let go (its multiplier in
+// lam set to 0): a point that passes without it passes with it, and a small multiplier may
+// stand for none, where the unbounded slope's balance is of second order.
+std::vector<int> steepSides(const pvModelRec& m, const Slopes& sl, std::vector<double>& lam,
+                            const std::vector<char>& holds) {
+  const int n = m.n, M = m.m;
+  std::vector<int> way(n, 0);
+  auto add = [&way](int j, double slope) {
+    const int w = std::isnan(slope) ? 2 : slope > 0 ? 1 : -1;
+    way[j] = way[j] == 0 || way[j] == w ? w : 2;
+  };
+  for (int j = 0; j < n; ++j)
+    if (!std::isfinite(sl.g[j])) add(j, m.sense * sl.g[j]);
+  std::vector<double> balance(n, 0.0), share(M, 0.0);
+  for (int j = 0; j < n; ++j)
+    if (std::isfinite(sl.g[j])) balance[j] = std::fabs(sl.g[j]);
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (std::isfinite(sl.jac[k])) balance[sl.jc[k]] += std::fabs(sl.jac[k] * lam[sl.ir[k]]);
+  for (size_t k = 0; k < sl.jac.size(); ++k)
+    if (const double b = balance[sl.jc[k]]; std::isfinite(sl.jac[k]) && b > 0)
+      share[sl.ir[k]] = std::max(share[sl.ir[k]], std::fabs(sl.jac[k] * lam[sl.ir[k]]) / b);
+  for (size_t k = 0; k < sl.jac.size(); ++k) {
+    const int i = sl.ir[k];
+    if (!holds[i] || std::isfinite(sl.jac[k])) continue;
+    if (share[i] >= 1e-3) add(sl.jc[k], sl.jac[k] * lam[i]);
+    else lam[i] = 0;
+  }
+  return way;
+}
+
+
+// boundlessHeld - for each column that steepSides finds pushed one way without bound (steep),
+// the bound or the linear row of its column alone (holds: the rows at equality) that holds it
+// against that push: its multiplier (zl, zu, or the row's in lam) set to PV_INFINITY of its
+// side. False where a column has none, or its way cannot be told.
+bool boundlessHeld(pvModelRec& m, const std::vector<double>& x, const std::vector<int>& steep,
+                   const std::vector<char>& holds, std::vector<double>& zl,
+                   std::vector<double>& zu, std::vector<double>& lam) {
+  BoundRows taken;
+  for (int j = 0; j < m.n; ++j) {
+    if (steep[j] == 0) continue;
+    const bool fixed = m.lb[j] == m.ub[j];
+    if (steep[j] == 1 && (fixed || x[j] == m.lb[j])) {
+      zl[j] = PV_INFINITY;
+      continue;
+    }
+    if (steep[j] == -1 && (fixed || x[j] == m.ub[j])) {
+      zu[j] = PV_INFINITY;
+      continue;
+    }
+    if (steep[j] == 2) return false;
+    if (taken.low.empty()) {
+      std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
+      nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data(), &taken);
+    }
+    const int i = steep[j] == 1 ? taken.low[j] : taken.up[j];
+    const bool alone = i >= 0 && std::none_of(taken.fixed.begin(), taken.fixed.end(),
+                                              [i](const BoundRows::Fixed& f) { return f.row == i; });
+    if (!alone || !holds[i]) return false;
+    lam[i] = -steep[j] * (taken.coef[i] > 0 ? 1 : -1) * PV_INFINITY;
+  }
+  return true;
+}
+
+// termsOver - the size of the objective's terms over the columns' sizes u: its slopes g times
+// u, and its second derivatives hv (at hr, hc) times u in both columns, a column's size taken
+// as the distance over which its curvature holds where curveReach found one (held): near the
+// end of its domain a power's slope and curvature grow without bound, its size does not.
+double termsOver(const std::vector<double>& u, const std::vector<double>& g,
+                 const std::vector<int>& hr, const std::vector<int>& hc,
+                 const std::vector<double>& hv, const std::vector<double>& held) {
+  auto over = [&](int j) { return held[j] >= 0 ? held[j] : u[j]; };
+  double t = 0;
+  for (size_t j = 0; j < g.size(); ++j) t += std::fabs(over((int)j) * g[j]);
+  for (size_t k = 0; k < hv.size(); ++k) t += std::fabs(hv[k] * over(hr[k]) * over(hc[k]));
+  return t;
+}
+
+// curveReach - per column, the distance over which its objective's second derivative (hv at
+// x, in the pattern hr, hc) describes it where that is far shorter than its reach s: the slope
+// g over the second derivative, for a column whose second derivative changes by half or more
+// a step of that distance away on a side (a power below 2 a little off the end of its domain,
+// (X - a)^0.5 at a + 1E-5, curves without bound toward it); -1 elsewhere. Such a curvature
+// measures nothing of the objective's size beyond that distance.
+std::vector<double> curveReach(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
+                               const std::vector<double>& g, const std::vector<double>& s,
+                               const std::vector<int>& hr, const std::vector<int>& hc,
+                               const std::vector<double>& hv) {
+  const int n = m.n;
+  std::vector<double> len(n, -1.0), diag(n, 0.0);
+  for (size_t k = 0; k < hv.size(); ++k)
+    if (hr[k] == hc[k]) diag[hr[k]] += hv[k];
+  std::vector<int> ask;
+  for (int j = 0; j < n; ++j) {
+    const double l = diag[j] != 0 ? std::fabs(g[j] / diag[j]) : 0.0;
+    if (l > 0 && l < 1e-2 * std::max(std::fabs(x[j]), s[j])) ask.push_back(j);
+  }
+  if (ask.empty()) return len;
+  // (a side where the second derivatives have no value for all the steps together tells
+  // nothing of one column's; where neither side has one, each column counts as changed)
+  std::vector<char> changed(n, 0);
+  std::vector<double> y, none(m.m, 0.0), hy(hv.size()), dy(n);
+  bool told = false;
+  for (int side : {-1, 1}) {
+    y = x;
+    for (int j : ask) y[j] += side * std::fabs(g[j] / diag[j]);
+    if (rows.hessian(y.data(), m.sense, none.data(), hy.data()) != 0) continue;
+    told = true;
+    std::fill(dy.begin(), dy.end(), 0.0);
+    for (size_t k = 0; k < hy.size(); ++k)
+      if (hr[k] == hc[k]) dy[hr[k]] += hy[k];
+    for (int j : ask)
+      if (!(std::fabs(dy[j] - diag[j]) <= 0.5 * std::fabs(diag[j]))) changed[j] = 1;
+  }
+  for (int j : ask)
+    if (changed[j] || !told) len[j] = std::fabs(g[j] / diag[j]);
+  return len;
+}
 }  // namespace
 
 void finiteCurves(std::vector<double>& hv) {
@@ -436,12 +567,6 @@ void finiteCurves(std::vector<double>& hv) {
 
 bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<char>& atRow) {
   const int n = m.n, M = m.m;
-  std::vector<int> col(n, -1);
-  int free = 0, held = 0;
-  for (int j = 0; j < n; ++j)
-    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j]) col[j] = free++;
-  for (int i = 0; i < M; ++i) held += atRow[i] != 0;
-  if (free + held == 0 || free + held > kNewtonSize) return false;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   std::vector<int> ir(nnzJ), jc(nnzJ), hr(nnzH), hc(nnzH);
   std::vector<double> jac(nnzJ), g(n), hv(nnzH), lam = r.lam, act(M, 0.0);
@@ -451,6 +576,18 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   if (rows.objGradient(r.x.data(), g.data()) || rows.jacobian(r.x.data(), jac.data()) ||
       rows.hessian(r.x.data(), m.sense, lam.data(), hv.data()))
     return false;
+  // the columns off their bounds move, but for those whose slope there has no bound (X held by
+  // a row X >= 1 beside (X - 1)^0.5), which stay where they are
+  std::vector<char> pole(n, 0);
+  for (int j = 0; j < n; ++j) pole[j] = !std::isfinite(g[j]);
+  for (int k = 0; k < nnzJ; ++k)
+    if (!std::isfinite(jac[k])) pole[jc[k]] = 1;
+  std::vector<int> col(n, -1);
+  int free = 0, held = 0;
+  for (int j = 0; j < n; ++j)
+    if (r.x[j] != m.lb[j] && r.x[j] != m.ub[j] && !pole[j]) col[j] = free++;
+  for (int i = 0; i < M; ++i) held += atRow[i] != 0;
+  if (free + held == 0 || free + held > kNewtonSize) return false;
   for (int i = 0; i < M; ++i)
     if (atRow[i] && rows.value(i, r.x.data(), &act[i])) return false;
   // [H J'; J 0] [dx; lam] = [-slope; rhs - activity] over the rows in taken
@@ -529,11 +666,6 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   Slopes sl;
   if (!sl.at(m, rows, x.data())) return false;
   auto& [ir, jc, hr, hc, jac, g, hv] = sl;
-  // a slope without bound (@SQRT at 0) balances nothing: no multipliers make such a point one
-  auto finite = [](const std::vector<double>& a) {
-    return std::all_of(a.begin(), a.end(), [](double e) { return std::isfinite(e); });
-  };
-  if (!finite(g) || !finite(jac)) return false;
   std::vector<double> v(M);
   for (int i = 0; i < M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
@@ -548,13 +680,26 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   }
   // rows: met to the size of their terms; the room each leaves on the side of its multiplier
   double gap = 0;
+  std::vector<char> holds(M);
   for (int i = 0; i < M; ++i) {
     double terms = std::max({std::fabs(m.rhs[i]), std::fabs(v[i]), rowTerms[i]});
     double below = std::max(0.0, m.rhs[i] - v[i]), above = std::max(0.0, v[i] - m.rhs[i]);
     double off = m.contype[i] == 'L' ? above : m.contype[i] == 'G' ? below : below + above;
     if (!(off <= feasTol * terms)) return false;
+    holds[i] = below + above <= feasTol * terms;
     gap += std::fabs(lam[i]) * (m.contype[i] == 'L' ? below : m.contype[i] == 'G' ? above : 0);
   }
+  // a slope without bound (X^0.5 at 0) is balanced only by a bound it pushes against, or a
+  // linear row of its column alone that holds as one (X >= 1 beside (X - 1)^0.5): the
+  // objective rises without bound into the box there, and the bound's or row's multiplier has
+  // none. Everywhere else the point is none; the checks below take such slopes as 0.
+  const std::vector<int> steep = steepSides(m, sl, lam, holds);
+  std::vector<double> zl(n, 0.0), zu(n, 0.0);
+  if (!boundlessHeld(m, x, steep, holds, zl, zu, lam)) return false;
+  for (double& e : g)
+    if (!std::isfinite(e)) e = 0;
+  for (double& e : jac)
+    if (!std::isfinite(e)) e = 0;
   // columns: the slope left over once the rows' multipliers are taken off
   for (int j = 0; j < n; ++j) {
     red[j] = m.sense * g[j];
@@ -571,30 +716,26 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   finiteCurves(hv);
   for (int j = 0; j < n; ++j)
     known[j] = std::max(std::fabs(x[j]), j < (int)r.size.size() ? r.size[j] : 0.0);
-  double size = 0, reach = 0, sized = 0;  // sized: the reach of the sizes the data give
-  for (int j = 0; j < n; ++j) {
-    size += std::fabs(x[j] * g[j]);
-    reach += s[j] * std::fabs(g[j]);
-    sized += known[j] * std::fabs(g[j]);
-  }
-  for (int k = 0; k < nnzH; ++k) {
-    size += std::fabs(hv[k] * x[hr[k]] * x[hc[k]]);
-    reach += std::fabs(hv[k]) * s[hr[k]] * s[hc[k]];
-    sized += std::fabs(hv[k]) * known[hr[k]] * known[hc[k]];
-  }
+  // (a column's second derivatives measured over the distance they hold where that is short:
+  // curveReach)
+  const std::vector<double> held = curveReach(m, rows, x, g, s, hr, hc, hv);
+  auto over = [&held](int j, double v) { return held[j] >= 0 ? held[j] : v; };
+  // sized: the reach of the sizes the data give
+  const double size = termsOver(x, g, hr, hc, hv, held), reach = termsOver(s, g, hr, hc, hv, held),
+               sized = termsOver(known, g, hr, hc, hv, held);
   // each column's balance: the sizes of the terms it sums (the objective's slope, in its
   // second derivatives' terms too, and the rows' multiplied slopes), which bound its rounding
   std::vector<double> balance(n), curve(n, 0.0);
   for (int j = 0; j < n; ++j) balance[j] = std::fabs(g[j]);
   for (int k = 0; k < nnzJ; ++k) balance[jc[k]] += std::fabs(jac[k] * lam[ir[k]]);
   for (int k = 0; k < nnzH; ++k) {
-    balance[hr[k]] += std::fabs(hv[k] * x[hc[k]]);
-    if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * x[hr[k]]);
+    balance[hr[k]] += std::fabs(hv[k] * over(hc[k], x[hc[k]]));
+    if (hr[k] != hc[k]) balance[hc[k]] += std::fabs(hv[k] * over(hr[k], x[hr[k]]));
     else curve[hr[k]] = std::fabs(hv[k]);
   }
   if (!std::isfinite(reach) || !std::isfinite(size) || !std::isfinite(sized)) return false;
-  std::vector<double> zl(n, 0.0), zu(n, 0.0);
   for (int j = 0; j < n && reach > 0; ++j) {
+    if (steep[j]) continue;
     // a slope left over that is negligible against the column's balance, or worth nothing
     // over the column's reach (where the column curves, over the step its curvature allows,
     // unless that step carries it onto a bound: pushedBound; where it does not curve, only a
@@ -626,6 +767,24 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   r.zl = std::move(zl);
   r.zu = std::move(zu);
   return true;
+}
+
+bool steepOnBounds(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
+                   std::vector<char>& steep) {
+  steep.assign(m.n, 0);
+  Slopes sl;
+  if ((int)x.size() != m.n || !sl.at(m, rows, x.data())) return false;
+  std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
+  nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data());
+  std::vector<char> on(m.n, 0);
+  for (int j = 0; j < m.n; ++j) on[j] = xl[j] != xu[j] && (x[j] == xl[j] || x[j] == xu[j]);
+  bool any = false;
+  auto mark = [&](int j, double slope) {
+    if (on[j] && !std::isfinite(slope)) steep[j] = 1, any = true;
+  };
+  for (int j = 0; j < m.n; ++j) mark(j, sl.g[j]);
+  for (size_t k = 0; k < sl.jac.size(); ++k) mark(sl.jc[k], sl.jac[k]);
+  return any;
 }
 
 bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
@@ -669,10 +828,16 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     rowVar[i] = var(m.contype[i] == 'L' ? 0.0 : -COIN_DBL_MAX,
                     m.contype[i] == 'G' ? 0.0 : COIN_DBL_MAX, 0.0);
   }
-  std::vector<std::vector<std::pair<int, double>>> bal(n);
-  for (int j = 0; j < n; ++j) big[j] = std::fabs(g[j]);
+  // a column with a slope without bound in the objective or a row at equality has no balance
+  // to meet (the check decides whether a bound holds it)
+  std::vector<char> steep(n, 0);
+  for (int j = 0; j < n; ++j) steep[j] = !std::isfinite(g[j]);
   for (int k = 0; k < nnzJ; ++k)
-    if (rowVar[ir[k]] >= 0) big[jc[k]] = std::max(big[jc[k]], std::fabs(jac[k]));
+    if (rowVar[ir[k]] >= 0 && !std::isfinite(jac[k])) steep[jc[k]] = 1;
+  std::vector<std::vector<std::pair<int, double>>> bal(n);
+  for (int j = 0; j < n; ++j) big[j] = steep[j] ? 0.0 : std::fabs(g[j]);
+  for (int k = 0; k < nnzJ; ++k)
+    if (rowVar[ir[k]] >= 0 && !steep[jc[k]]) big[jc[k]] = std::max(big[jc[k]], std::fabs(jac[k]));
   std::vector<int> lowVar(n, -1), upVar(n, -1);
   for (int j = 0; j < n; ++j) {
     if (x[j] == m.lb[j]) lowVar[j] = var(0, COIN_DBL_MAX, 0);
@@ -683,17 +848,19 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
     bal[j].push_back({var(0, COIN_DBL_MAX, 1), -1});
   }
   for (int k = 0; k < nnzJ; ++k)
-    if (rowVar[ir[k]] >= 0 && jac[k] != 0)
+    if (rowVar[ir[k]] >= 0 && jac[k] != 0 && !steep[jc[k]])
       bal[jc[k]].push_back({rowVar[ir[k]], jac[k] / (big[jc[k]] > 0 ? big[jc[k]] : 1.0)});
   std::vector<int> rb{0}, ci;
   std::vector<double> cv, rl(n), ru(n);
   for (int j = 0; j < n; ++j) {
-    for (auto& e : bal[j]) {
-      ci.push_back(e.first);
-      cv.push_back(e.second);
-    }
+    if (!steep[j])
+      for (auto& e : bal[j]) {
+        ci.push_back(e.first);
+        cv.push_back(e.second);
+      }
     rb.push_back((int)ci.size());
-    rl[j] = ru[j] = -m.sense * g[j] / (big[j] > 0 ? big[j] : 1.0);
+    rl[j] = steep[j] ? -COIN_DBL_MAX : -m.sense * g[j] / (big[j] > 0 ? big[j] : 1.0);
+    ru[j] = steep[j] ? COIN_DBL_MAX : rl[j];
   }
   const int cols = (int)cl.size();
   CoinPackedMatrix a(false, cols, n, (CoinBigIndex)ci.size(), cv.data(), ci.data(), rb.data(),
@@ -702,6 +869,7 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-10);
+  passStop(m, s);
   s.primal();
   if (s.status() != 0) return false;
   const double* y = s.primalColumnSolution();
@@ -797,6 +965,7 @@ bool rayFrom(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
         // a slope far below the largest counts: that one may belong to a column the second
         // derivatives hold at 0 (the check of the ray decides)
         s.setDualTolerance(1e-12);
+        passStop(m, s);
         s.dual();
         if (s.status() != 0) s.primal();
         if (s.status() == 0 && s.objectiveValue() < 0) {
@@ -837,6 +1006,7 @@ bool linearPoint(pvModelRec& m, NlpRows& rows, const std::vector<double>& col,
                 zero.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-9);
+  passStop(m, s);
   s.dual();
   if (s.status() != 0) s.primal();
   if (s.status() != 0) return false;

@@ -40,6 +40,13 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r);
 // column's.
 void finiteCurves(std::vector<double>& hv);
 
+// steepOnBounds - per column of x on one of its bounds (and not fixed; the bounds as the
+// interior-point solves take them, linear rows of one column included), whether a slope of the
+// objective or of a row is not finite there (X^0.5 at 0) into steep; true where any is. False
+// too where the slopes cannot be evaluated.
+bool steepOnBounds(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
+                   std::vector<char>& steep);
+
 // multipliersAt - multipliers for the point of r, in place of the solver's: those of the rows
 // and bounds that hold at equality there (onBounds, which moves the point onto the bounds), of
 // the right signs (none for a curved row whose slope vanishes there), that balance the

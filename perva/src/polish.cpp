@@ -45,10 +45,12 @@ struct Held {
 };
 
 // The first derivatives at a point (the objective's in its minimised sense) and the rows'
-// values there.
+// values there; the columns where a slope has no bound (X^0.5 at 0), whose slopes are taken as
+// 0: such a column stays where it is (newtonStep) and its balance is the check's to judge.
 struct Slope {
   std::vector<int> ir, jc;
   std::vector<double> jac, g, v;
+  std::vector<char> pole;
   // at - all of them at x; false where a row or the objective cannot be evaluated there.
   bool at(pvModelRec& m, NlpRows& rows, const std::vector<double>& x) {
     const int nnzJ = rows.nnzJac();
@@ -59,6 +61,11 @@ struct Slope {
     v.resize(m.m);
     rows.jacPattern(ir.data(), jc.data());
     if (rows.objGradient(x.data(), g.data()) || rows.jacobian(x.data(), jac.data())) return false;
+    pole.assign(m.n, 0);
+    for (int j = 0; j < m.n; ++j)
+      if (!std::isfinite(g[j])) g[j] = 0, pole[j] = 1;
+    for (int k = 0; k < nnzJ; ++k)
+      if (!std::isfinite(jac[k])) jac[k] = 0, pole[jc[k]] = 1;
     for (double& e : g) e *= m.sense;
     for (int i = 0; i < m.m; ++i)
       if (rows.value(i, x.data(), &v[i])) return false;
@@ -169,8 +176,9 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
       return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p) &&
              d * s.reach < p * unit * unit;
     };
-    bool lo = m.lb[j] > -PV_INFINITY && near(m.lb[j], x - m.lb[j], red[j]);
-    bool up = m.ub[j] < PV_INFINITY && near(m.ub[j], m.ub[j] - x, -red[j]);
+    // (a column where a slope has no bound stays where it is)
+    bool lo = m.lb[j] > -PV_INFINITY && (sl.pole[j] ? x == m.lb[j] : near(m.lb[j], x - m.lb[j], red[j]));
+    bool up = m.ub[j] < PV_INFINITY && (sl.pole[j] ? x == m.ub[j] : near(m.ub[j], m.ub[j] - x, -red[j]));
     if (lo && up) lo = x - m.lb[j] <= m.ub[j] - x;
     h.col[j] = lo ? -1 : up ? 1 : 0;
   }
@@ -196,7 +204,7 @@ double residual(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const S
   double worst = 0;
   const std::vector<double> red = sl.red(t.lam);
   for (int j = 0; j < m.n; ++j) {
-    if (h.col[j] != 0) continue;
+    if (h.col[j] != 0 || sl.pole[j]) continue;
     // a free column the step put on a bound is held there by the step: only a slope that
     // pushes it off the bound is left over
     double left = red[j];
@@ -302,7 +310,7 @@ bool mend(pvModelRec& m, NlpRows& rows, NlpPoint& t, const Slope& sl, const Size
     if (h.row[i] && wrong && felt[i] > kWrong) next.row[i] = 0;
   }
   for (int j = 0; j < m.n; ++j) {
-    if (h.col[j] == 0 || m.lb[j] == m.ub[j]) continue;
+    if (h.col[j] == 0 || m.lb[j] == m.ub[j] || sl.pole[j]) continue;
     if ((h.col[j] < 0 && red[j] < -kWrong * s.balance[j]) ||
         (h.col[j] > 0 && red[j] > kWrong * s.balance[j]))
       next.col[j] = 0;
@@ -418,13 +426,13 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   for (int j = 0; j < n; ++j) objSize += std::fabs(was.g[j]) * s.col[j];
   if (m.sense * (f - f0) > optTol * objSize) return false;
   // the bounds' multipliers those of the set and of the free columns the steps put on a bound,
-  // at every digit: the check leaves out the ones worth little at its tolerance
+  // at every digit: the check leaves out the ones worth little at its tolerance (a bound that
+  // holds a slope without bound keeps the check's, which stands for none)
   const std::vector<double> red = sl.red(c.lam);
-  c.zl.assign(n, 0.0);
-  c.zu.assign(n, 0.0);
   for (int j = 0; j < n; ++j) {
-    if (h.col[j] < 0 || c.x[j] == m.lb[j]) c.zl[j] = std::max(red[j], 0.0);
-    if (h.col[j] > 0 || c.x[j] == m.ub[j]) c.zu[j] = std::max(-red[j], 0.0);
+    if (c.zl[j] == PV_INFINITY || c.zu[j] == PV_INFINITY) continue;
+    c.zl[j] = h.col[j] < 0 || c.x[j] == m.lb[j] ? std::max(red[j], 0.0) : 0.0;
+    c.zu[j] = h.col[j] > 0 || c.x[j] == m.ub[j] ? std::max(-red[j], 0.0) : 0.0;
   }
   solved = std::move(c);
   return true;

@@ -17,7 +17,9 @@
 //                match one are compared (for traces too long to review)
 //   CASE.rc      the exit status the host must end with (else 0)
 //   CASE.banner  the case compares the banner; every other leaves it out of both sides
-// UPDATE=1 rewrites CASE.out. A case may be a link to another's script: its name is the link's.
+// TAVRO_HOST_PRELOAD names a library put in front of the host alone (LD_PRELOAD of the host, not
+// of the runner, whose clock times the case, nor of the setup's shell); a run with it only
+// compares. UPDATE=1 rewrites CASE.out. A case may be a link to another's script: its name is the link's.
 // The runner starts no process but the host, the setup's shell and, for a case that fails, diff:
 // starting a process is most of what a short case costs.
 #include <dirent.h>
@@ -269,6 +271,11 @@ int main(int argc, char** argv) {
   const char* limitText = std::getenv("TAVRO_CASE_TIMEOUT");
   int limit = limitText && *limitText ? std::atoi(limitText) : 60;
   if (readFile(stem + ".timeout", text) && std::atoi(text.c_str()) > limit) limit = std::atoi(text.c_str());
+  const char* preload = std::getenv("TAVRO_HOST_PRELOAD");
+  if (preload && *preload) {
+    const char* more = std::getenv("LD_PRELOAD");
+    settings.push_back(std::string("LD_PRELOAD=") + preload + (more && *more ? std::string(":") + more : ""));
+  }
   std::string input = exists(work + "/.input") ? work + "/.input" : casePath;
   const std::string actualPath = work + "/.actual";
   int rc = run(args, environment(settings), input, actualPath, limit);
@@ -305,7 +312,7 @@ int main(int argc, char** argv) {
       writeFile(expectedPath, expected);
     }
   }
-  if (const char* update = std::getenv("UPDATE"); update && std::string(update) == "1") {
+  if (const char* update = std::getenv("UPDATE"); update && std::string(update) == "1" && !(preload && *preload)) {
     writeFile(stem + ".out", actual);
     finish(0);
   }

@@ -15,6 +15,8 @@
 //                                   a write past it fails as on a full disk
 //   TAVRO_FAULT_NOTEMP=1            no temporary file can be made (mkostemp fails with EACCES),
 //                                   as in a folder that may not be written
+//   TAVRO_FAULT_DLOPEN=FILE         no module of that file name can be loaded: dlopen fails as
+//                                   when a segment cannot be mapped (under a memory limit)
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -325,6 +327,34 @@ int PVgetSolutionStatus(pvModel model, int* st) {
 int PVgetMIPSolutionStatus(pvModel model, int* st) {
     static auto real = next<decltype(&PVgetMIPSolutionStatus)>("PVgetMIPSolutionStatus");
     return status(model, st, real(model, st));
+}
+
+// dlopen of a module that TAVRO_FAULT_DLOPEN names fails, and dlerror then gives the loader's
+// text for a segment that could not be mapped.
+thread_local const char* refusal = nullptr;
+char refusalText[1024];
+
+void* dlopen(const char* file, int flags) {
+    const char* name = std::getenv("TAVRO_FAULT_DLOPEN");
+    if (file && name && *name) {
+        const char* slash = std::strrchr(file, '/');
+        if (std::strcmp(slash ? slash + 1 : file, name) == 0) {
+            std::snprintf(refusalText, sizeof refusalText, "%s: failed to map segment from shared object", file);
+            refusal = refusalText;
+            return nullptr;
+        }
+    }
+    static auto real = next<void* (*)(const char*, int)>("dlopen");
+    return real(file, flags);
+}
+
+char* dlerror() {
+    if (const char* r = refusal) {
+        refusal = nullptr;
+        return const_cast<char*>(r);
+    }
+    static auto real = next<char* (*)()>("dlerror");
+    return real();
 }
 
 int mkostemp(char* name, int flags) {

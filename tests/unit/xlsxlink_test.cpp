@@ -133,38 +133,69 @@ const char* const RELS =
 const char* const EMPTYSHEET =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
 
-// zeros - 1 GiB of zero bytes, deflated (about a megabyte): a megabyte deflated alone and ended by
-// a full flush, which leaves no reference to earlier data, so that copies of it follow each other
-// as one stream; a final empty block ends it.
+// repeated - a part deflated as the package stores it: head, then count copies of block, then
+// tail. Each piece is deflated alone and ended by a full flush, which leaves no reference to
+// earlier data, so that the copies of the block follow each other as one stream; the tail ends
+// it.
+Raw repeated(const std::string& head, const std::string& block, uint64_t count, const std::string& tail) {
+    auto deflated = [](const std::string& in, int flush) {
+        std::vector<unsigned char> out(deflateBound(nullptr, static_cast<uLong>(in.size())) + 64);
+        z_stream s{};
+        deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        s.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(in.data()));
+        s.avail_in = static_cast<uInt>(in.size());
+        s.next_out = out.data();
+        s.avail_out = static_cast<uInt>(out.size());
+        deflate(&s, flush);
+        std::string text(reinterpret_cast<char*>(out.data()), out.size() - s.avail_out);
+        deflateEnd(&s);
+        return text;
+    };
+    auto crc = [](const std::string& t) {
+        return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size()));
+    };
+    const std::string piece = deflated(block, Z_FULL_FLUSH);
+    const uLong blockCrc = crc(block);
+    Raw x;
+    x.data = deflated(head, Z_FULL_FLUSH);
+    x.crc = crc(head);
+    for (uint64_t k = 0; k < count; ++k) {
+        x.data += piece;
+        x.crc = crc32_combine(x.crc, blockCrc, static_cast<z_off_t>(block.size()));
+    }
+    x.data += deflated(tail, Z_FINISH);
+    x.crc = crc32_combine(x.crc, crc(tail), static_cast<z_off_t>(tail.size()));
+    x.size = head.size() + count * block.size() + tail.size();
+    return x;
+}
+
+// zeros - 1 GiB of zero bytes, deflated (about a megabyte).
 const Raw& zeros() {
-    static Raw r = [] {
-        auto deflated = [](const std::vector<unsigned char>& in, int flush) {
-            std::vector<unsigned char> out(deflateBound(nullptr, static_cast<uLong>(in.size())) + 64);
-            z_stream s{};
-            deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-            s.next_in = const_cast<unsigned char*>(in.data());
-            s.avail_in = static_cast<uInt>(in.size());
-            s.next_out = out.data();
-            s.avail_out = static_cast<uInt>(out.size());
-            deflate(&s, flush);
-            std::string text(reinterpret_cast<char*>(out.data()), out.size() - s.avail_out);
-            deflateEnd(&s);
-            return text;
-        };
-        const std::vector<unsigned char> mib(1 << 20, 0);
-        const std::string part = deflated(mib, Z_FULL_FLUSH);
-        const uLong partCrc = crc32(crc32(0, nullptr, 0), mib.data(), static_cast<uInt>(mib.size()));
-        Raw x;
-        x.size = 1ull << 30;
-        x.crc = crc32(0, nullptr, 0);
-        for (uint64_t done = 0; done < x.size; done += mib.size()) {
-            x.data += part;
-            x.crc = crc32_combine(x.crc, partCrc, static_cast<z_off_t>(mib.size()));
-        }
-        x.data += deflated({}, Z_FINISH);
-        return x;
-    }();
+    static const Raw r = repeated("", std::string(1 << 20, '\0'), 1024, "");
     return r;
+}
+
+// sheetwith - a sheet whose data is cells, the XML of <row> elements.
+std::string sheetwith(const std::string& cells) {
+    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + cells +
+           "</sheetData></worksheet>";
+}
+
+// members - XLXGETSETMEMBERS of a range of at most 8 cells: the status, and the link's reason
+// or the texts, each cut after its trailing blanks and ended by '|'.
+std::pair<int32_t, std::string> members(const std::string& book, const char* range) {
+    intptr_t h = 0;
+    std::vector<char> buf(8 * 32);
+    int32_t cap = 8, w = 32, count = 0, st = -1;
+    if (!XLXINIT(&h) || !XLXOPENFILE(&h, book.c_str())) return {-1, ""};
+    XLXGETSETMEMBERS(&h, range, buf.data(), &cap, &w, &count, &st);
+    std::string out = xlreason(&h);
+    for (int32_t k = 0; st == 0 && k < count; ++k) {
+        std::string t(buf.data() + 32 * k, 32);
+        out += t.substr(0, t.find_last_not_of(' ') + 1) + "|";
+    }
+    XLXEXIT(&h);
+    return {st, out};
 }
 }  // namespace
 
@@ -538,4 +569,65 @@ TEST(SpreadsheetLink, StoppedExportKeepsTheWorkbook) {
     EXPECT_EQ(run(never), 1);
     EXPECT_EQ(never.calls, 6);
     EXPECT_EQ(rangetext(path, "Plan!A9999:A10000"), "1.5\n1.5\n");
+}
+
+// A workbook of 260 KB whose sheet unpacks to 255 MiB of blanks between its cells: its range
+// is read as a stream, within a few megabytes, the blanks passed over.
+TEST(SpreadsheetLink, SheetOfBlanksIsReadInLittleMemory) {
+    Dir d;
+    const std::string path = d.path + "/blanks.xlsx";
+    const Raw sheet = repeated(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                               R"(<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="F1"><v>7</v></c>)",
+                               std::string(1 << 20, ' '), 255, R"(<c r="G1" t="inlineStr"><is><t>east</t></is></c></row></sheetData></worksheet>)");
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS}},
+                        {{"xl/worksheets/sheet1.xml", &sheet}}));
+    EXPECT_LT(std::filesystem::file_size(path), 1u << 20);
+    EXPECT_EQ(bounded([&] { return rangetext(path, "Out") == "7 east\n"; }, 32ull << 20), 0);
+}
+
+// A cell that names a shared string the workbook does not have is refused, the index named;
+// one that names a string it has reads it.
+TEST(SpreadsheetLink, SharedStringsOutOfRangeAreNamed) {
+    Dir d;
+    const std::string strings = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                                R"(<si><t>east</t></si><si><r><t>we</t></r><r><t>st</t></r></si></sst>)";
+    struct Case { const char* index; bool sst; int32_t status; const char* text; };
+    for (const Case& c : {Case{"1", true, 0, "7|west|"}, Case{"57", true, 4, "names shared string 57, but the workbook has 2"},
+                          Case{"0", false, 4, "names shared string 0, but the workbook has 0"},
+                          Case{"-1", true, 4, "names shared string \"-1\", which is no index"}}) {
+        SCOPED_TRACE(c.index);
+        const std::string path = d.path + "/s" + c.index + (c.sst ? "s" : "") + ".xlsx";
+        std::vector<std::pair<std::string, std::string>> parts{
+            {"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS},
+            {"xl/worksheets/sheet1.xml",
+             sheetwith(std::string(R"(<row r="1"><c r="F1"><v>7</v></c><c r="G1" t="s"><v>)") + c.index + "</v></c></row>")}};
+        if (c.sst) parts.push_back({"xl/sharedStrings.xml", strings});
+        ASSERT_TRUE(package(path, parts));
+        auto got = members(path, "Out");
+        EXPECT_EQ(got.first, c.status);
+        EXPECT_NE(got.second.find(c.text), std::string::npos) << got.second;
+    }
+}
+
+// A read that has not the memory for the cells of its range fails with that reason: a sheet
+// of a million cells of text in the range (one cell written over and over), read with 16 MiB to
+// spare. (The sanitizer's allocator ends the process where memory runs out, rather than fail
+// the call.)
+TEST(SpreadsheetLink, LackOfMemoryIsTheReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not fail a call";
+#endif
+    Dir d;
+    const std::string path = d.path + "/many.xlsx";
+    std::string cells;
+    for (int k = 0; k < 1000; ++k) cells += R"(<c r="F1" t="inlineStr"><is><t>)" + std::string(100, 'x') + "</t></is></c>";
+    const Raw sheet = repeated(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                               R"(<sheetData><row r="1">)",
+                               cells, 1000, "</row></sheetData></worksheet>");
+    ASSERT_TRUE(package(path, {{"xl/workbook.xml", WORKBOOK}, {"xl/_rels/workbook.xml.rels", RELS}},
+                        {{"xl/worksheets/sheet1.xml", &sheet}}));
+    EXPECT_EQ(bounded([&] {
+        auto got = members(path, "Out");
+        return got.first == 4 && got.second == "not enough memory";
+    }, 16ull << 20), 0);
 }
