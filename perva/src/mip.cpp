@@ -1759,6 +1759,35 @@ void ownVerdict(pvModelRec& m, Outcome& o, int& st) {
   }
 }
 
+// standByPoint - the searched point of o (status st) in the model's own units or not at all:
+// integer columns whole, rows and bounds within their own terms; its continuous columns are made
+// the best for its whole values by the linear solve when the search had another form of the
+// model or the point does not hold as it stands. An optimum so made stands only at the search's
+// objective. large: a model with large values.
+void standByPoint(pvModelRec& m, Outcome& o, int& st, bool large) {
+  Search& r = o.r;
+  // (y: the point with its continuous columns the best for its whole values, made once)
+  std::vector<double> x = r.x, y = r.x;
+  bool holds = certifiedPoint(m, x);
+  const bool made = !o.whole && (large || !holds || (!o.exact && st == PVSTATUS_GLOBAL_OPTIMUM)) &&
+                    bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y);
+  if (made && holds && !o.exact) betterContinuous(m, y, x, st);
+  if (large && o.exact && holds) evenOut(m, x, st == PVSTATUS_UNBOUNDED);
+  if (made && (large || !holds)) {
+    unprovenIfWorse(m, x, y, st);
+    x = y;
+    holds = true;
+  }
+  if (holds) {
+    r.x = x;
+  } else {
+    r.found = false;
+    if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
+  }
+  if (r.found && !o.exact && (large || wideRow(m)) && fitsExact(m)) completeExactly(m, r, st);
+  else if (r.found && !o.exact && st == PVSTATUS_GLOBAL_OPTIMUM && fitsExact(m)) exactOrBetter(m, o, st);
+}
+
 }  // namespace
 
 // solveMip - the integer search of a linear model (the module's entry point): the continuous
@@ -1805,32 +1834,7 @@ int solveMip(pvModelRec& m, int* status) {
   m.mipActive = 0;
   Search& r = o.r;
   int st = o.status, code = 0;
-  if (r.found && !o.beyond) {
-    // the point stands in the model's own units or not at all: integer columns whole, rows and
-    // bounds within their own terms; its continuous columns are made the best for its whole
-    // values by the linear solve when the search had another form of the model or the point
-    // does not hold as it stands. An optimum so made stands only at the search's objective.
-    // (y: the point with its continuous columns the best for its whole values, made once)
-    std::vector<double> x = r.x, y = r.x;
-    bool holds = certifiedPoint(m, x);
-    const bool made = !o.whole && (large || !holds || (!o.exact && st == PVSTATUS_GLOBAL_OPTIMUM)) &&
-                      bestContinuous(m, y, st == PVSTATUS_UNBOUNDED) && certifiedPoint(m, y);
-    if (made && holds && !o.exact) betterContinuous(m, y, x, st);
-    if (large && o.exact && holds) evenOut(m, x, st == PVSTATUS_UNBOUNDED);
-    if (made && (large || !holds)) {
-      unprovenIfWorse(m, x, y, st);
-      x = y;
-      holds = true;
-    }
-    if (holds) {
-      r.x = x;
-    } else {
-      r.found = false;
-      if (st != PVSTATUS_UNBOUNDED) st = PVSTATUS_UNFINISHED;
-    }
-    if (r.found && !o.exact && (large || wideRow(m)) && fitsExact(m)) completeExactly(m, r, st);
-    else if (r.found && !o.exact && st == PVSTATUS_GLOBAL_OPTIMUM && fitsExact(m)) exactOrBetter(m, o, st);
-  }
+  if (r.found && !o.beyond) standByPoint(m, o, st, large);
   if (o.beyond) {
     r.found = false;
     st = PVSTATUS_UNFINISHED;
