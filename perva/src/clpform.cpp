@@ -464,13 +464,45 @@ bool rowsHold(const pvModelRec& m, const CoinForm& t, const PointRows& p) {
   return true;
 }
 
+// settledHolds - settle and rowsHold; where a row fails, its columns that lie within
+// CERT_PRIMAL of max(1, |bound|) inside a bound are put on it (values the solver left a rounding
+// off a bound, which can be all a row's terms) and the point so made is checked again, with no
+// room for those moves.
+bool settledHolds(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                  const std::vector<double>& x0, PointRows& p) {
+  if (!settle(m, t, x, x0, p)) return false;
+  if (rowsHold(m, t, p)) return true;
+  std::vector<char> fails(m.m, 0);
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * p.size[i] + p.room[i];
+    fails[i] = (!open(t.rowlb[i]) && p.act[i] < t.rowlb[i] - tol) ||
+               (!open(t.rowub[i]) && p.act[i] > t.rowub[i] + tol);
+  }
+  std::vector<double> from = x0;
+  bool moved = false;
+  for (int j = 0; j < m.n; ++j) {
+    bool inFailing = false;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && !inFailing; ++k)
+      inFailing = fails[m.rowind[k]] && m.val[k] != 0;
+    if (!inFailing) continue;
+    for (double bound : {t.collb[j], t.colub[j]})
+      if (!open(bound) && x[j] != bound &&
+          std::fabs(x[j] - bound) <= CERT_PRIMAL * std::max(1.0, std::fabs(bound))) {
+        x[j] = from[j] = bound;
+        moved = true;
+        break;
+      }
+  }
+  return moved && settle(m, t, x, from, p) && rowsHold(m, t, p);
+}
+
 // holdsModel - x moved into its bounds; true when every row of t then holds within
 // CERT_PRIMAL of its size (its largest term or side), the moves of columns that lay within the
 // tolerance outside a bound aside.
 bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) {
   std::vector<double> x0 = x;
   PointRows p;
-  return settle(m, t, x, x0, p) && rowsHold(m, t, p);
+  return settledHolds(m, t, x, x0, p);
 }
 
 // feltRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
@@ -528,7 +560,7 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
     x[j] = bound;
   }
   PointRows p;
-  if (!settle(m, t, x, x0, p) || !rowsHold(m, t, p)) return false;
+  if (!settledHolds(m, t, x, x0, p)) return false;
   // what the point's distance from its sides can cost: each product |y_i (r_i - side)| and
   // |d_j (x_j - bound)|, all within CERT_GAP of the objective's terms at the point, or within
   // rounding (CERT_ROUND) of the terms of the bound that the duals give

@@ -565,6 +565,18 @@ struct Proven {
   std::vector<unsigned char> basis;
 };
 
+// dropOpenSides - the multipliers of y that point at an open side of their rows set to zero
+// (they prove nothing); false when there are none.
+bool dropOpenSides(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  bool dropped = false;
+  for (int i = 0; i < m.m; ++i)
+    if (y[i] != 0 && std::fabs(y[i] > 0 ? t.rowlb[i] : t.rowub[i]) >= COIN_DBL_MAX) {
+      y[i] = 0;
+      dropped = true;
+    }
+  return dropped;
+}
+
 // keepOutcome - the proven outcome cs at x, y with its basis into p.
 void keepOutcome(const pvModelRec& m, const CoinForm& t, int cs, const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<unsigned char>& basis, Proven& p) {
@@ -600,6 +612,12 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
     case 0: {
       std::vector<double> x0 = x, y0 = y;
       proven = provesOptimum(m, t, x, y.data());
+      if (!proven && dropOpenSides(m, t, y)) {
+        // multipliers that point at an open side prove nothing: the duals left may prove it
+        x = x0;
+        proven = provesOptimum(m, t, x, y.data());
+        if (!proven) y = y0;
+      }
       if (!proven) {
         // the basis's own point and duals, worked out again in long double
         x = x0;
@@ -768,8 +786,7 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
 int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
            const std::vector<double>& xhat, Proven& p, bool* stop, Resolves& r) {
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
-  for (int i = 0; costs && i < m.m; ++i)
-    if (y[i] != 0 && open(y[i] > 0 ? t.rowlb[i] : t.rowub[i])) y[i] = 0;
+  if (costs) dropOpenSides(m, t, y);
   std::vector<double> d;
   reducedCosts(m, t, y.data(), d);
   CoinForm face = t;
