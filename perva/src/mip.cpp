@@ -306,9 +306,9 @@ bool wholeTies(const pvModelRec& m) {
   return true;
 }
 
-// Ways of a search: the library's own (its integer preprocessing where the model allows it),
-// then without it, then with the cheap heuristics only. A search that the library ends on a
-// failed assertion is made again the next way.
+// Ways of a search: the library's own (its integer preprocessing where the model allows it, and
+// its reduced copies of the node problems), then without either, then with the cheap heuristics
+// only. A search that the library ends on a failed assertion is made again the next way.
 enum SearchWay : int { OWN_WAY, PLAIN_WAY, CHEAP_WAY };
 
 // searchArgs - the command words of the branch and cut of the form f for the model's parameters;
@@ -341,14 +341,17 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   int nodelim = nodesLeft(m);
   if (boxed) nodelim = nodelim > 0 ? std::min(nodelim, BOX_NODES) : BOX_NODES;
   if (nodelim > 0) set("-maxNodes", std::to_string(nodelim));
+  // plain: a search without a box or the stall limit, over integer columns bounded on both
+  // sides and values below LARGE_BOUND, which runs at the library's own pace (below); the
+  // others keep the settings that their outcomes were found with
+  const bool large = largestBound(m) >= LARGE_BOUND;
+  const bool plain = !boxed && !stalls && !large && !openInteger(m, f);
   // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
   // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
   // a direction without end or among values brought down from 1e15 it never does). Without
   // them (no limit arrives as a count that no search reaches) the dive stays: on small models it
   // is most of the library's pace
-  const bool large = largestBound(m) >= LARGE_BOUND;
-  if (stalls || boxed || (nodelim > 0 && nodelim < NO_NODE_LIMIT) || large || openInteger(m, f))
-    set("-depthMiniBab", "-999");
+  if (!plain || (nodelim > 0 && nodelim < NO_NODE_LIMIT)) set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
@@ -358,19 +361,19 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // no probing among values of LARGE_BOUND or more: the bounds it derives there are no whole
   // numbers, on which it then asserts and ends the process
   const int probe = large ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
-  // The library's integer preprocessing only in the library's own way of a plain search (not
-  // for a point within a box, nor where integer columns are open, nor without reduction or
-  // probing, which a search that proved "no point" is made again without), where the
-  // relaxation's presolve runs (with a free continuous column the preprocessed search's point
-  // comes back off rows of small flows by more than their own terms, and is refused) and where
-  // no equality row ties integer columns to continuous parts (wholeTies)
-  if (way != OWN_WAY || boxed || stalls || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn ||
-      openInteger(m, f) || !wholeTies(m))
+  // the library's integer preprocessing only in the library's own way of a plain search (not
+  // without reduction or probing, which a search that proved "no point" is made again
+  // without), where the relaxation's presolve runs (with a free continuous column the
+  // preprocessed search's point comes back off rows of small flows by more than their own
+  // terms, and is refused: dsbmip) and where no equality row ties integer columns to
+  // continuous parts (wholeTies)
+  if (way != OWN_WAY || !plain || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn || !wholeTies(m))
     set("-preprocess", "off");
-  // the node problems are solved whole: the library's reduced copies of them (bit 1 of its LP
-  // options) fail an internal check on some models, and change the outcomes of searches along
-  // open integer columns and of searches that a time limit ends
-  set("-mipOptions", "1056");
+  // the node problems solved whole but in the library's own way of a plain search: its reduced
+  // copies of them (bit 1 of its LP options), which make the nodes of misc07 four times as
+  // quick, fail an internal check on some models (the way after the library's own then meets
+  // them) and move the searches along open integer columns
+  if (way != OWN_WAY || !plain) set("-mipOptions", "1056");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
   if (intParam(m, PVPAR_NLP_STEEPEST, 0) == 1) {
@@ -391,14 +394,14 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // never close the gap that such a rounding closes at once
   cut("-twoMirCuts", mask & (CUT_GCD | CUT_BASIS));
   set("-probingCuts", (mask & CUT_DISAGG) ? (apply == 0 && probe != 0 ? "root" : probingMode(probe)) : "off");
-  // the passes of cuts: in a plain search over bounded integer columns, the most that the
-  // library may make, its own counts (at the root 100, all made on a model of fewer than 500
-  // columns, 20 from 5000 columns; one in the tree) where they lie within them, which on models
-  // like bell5 decide between some ten thousand nodes and a million; elsewhere the parameters' own,
-  // which searches for any point in a box and along open integer columns need to close the gap
+  // the passes of cuts: in a plain search, the most that the library may make, its own counts
+  // (at the root 100, all made on a model of fewer than 500 columns, 20 from 5000 columns; one
+  // in the tree) where they lie within them, which on models like bell5 decide between some
+  // ten thousand nodes and a million; elsewhere the parameters' own, which searches for any
+  // point in a box and along open integer columns need to close the gap
   const int rootPasses = intParam(m, PVPAR_MIP_CUTPASS_ROOT, -1);
   const int treePasses = intParam(m, PVPAR_MIP_TREECUTS, -1);
-  if (boxed || stalls || openInteger(m, f)) {
+  if (!plain) {
     if (rootPasses >= 0) set("-passCuts", std::to_string(rootPasses));
     if (treePasses >= 0) set("-passTreeCuts", std::to_string(treePasses));
   } else {
@@ -686,7 +689,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   if (stallNodes < 0 && intParam(m, PVPAR_MIP_TIMLIM, -1) > 0) stallNodes = 0;
   else if (stallNodes < 0) stallNodes = wideInteger(m, f) ? STALL_NODES : m.stallEnds ? FIRST_STALL_NODES : 0;
   MipHandler mh(&m, stop, relGap, relAfter, f.objScale, &stalled, stallNodes, &timeUp);
-  // a search that ends on an assertion of the library (its integer preprocessing, its
+  // a search that ends on an assertion of the library (its reduced node problems, its
   // heuristics' dives and their own preprocessing among large values) is made again the next
   // way that differs; what the library left behind is not touched again
   std::unique_ptr<CbcModel> held;
