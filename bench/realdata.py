@@ -62,6 +62,15 @@ def cbc_value(text):
     return (lines[-1] if lines else "?")[:48], float(m.group(1)) if m else None
 
 
+def effort(text):
+    """The cbc command's work: its nodes (its iterations for an LP); ours is in our outcome line."""
+    m = re.search(r"^Enumerated nodes:\s*(\d+)", text, re.M)
+    if m:
+        return m.group(1) + " nodes"
+    m = re.search(r"^(?:Total iterations|Iterations):\s*(\d+)", text, re.M) or re.search(r"Optimal objective \S+ - (\d+) iterations", text)
+    return m.group(1) + " it" if m else ""
+
+
 def agrees(value, optimum, rel):
     return value is not None and abs(value - optimum) <= rel * max(1.0, abs(optimum))
 
@@ -101,10 +110,10 @@ def main():
                 wrong += side == "A" and value is not None and not ok
                 refused += side == "A" and value is None
                 got[side].append((cpu, wall))
-                print("  %s %-4s user %8.2f s  wall %8.2f s  load %5.1f  %s %s  %s" % (
+                print("  %s %-4s user %8.2f s  wall %8.2f s  load %5.1f  %s %s  %s  %s" % (
                     side, "ours" if side == "A" else "cbc", cpu, wall, os.getloadavg()[0],
                     "%.10g" % value if value is not None else "-",
-                    "right" if ok else "none" if value is None else "WRONG", outcome))
+                    "right" if ok else "none" if value is None else "WRONG", outcome, effort(text) if side == "B" else ""))
         load1 = os.getloadavg()[0]
         med = lambda side, f: statistics.median(r[f] for r in got[side])
         ratio = lambda f: statistics.median(a[f] / b[f] for a, b in zip(got["A"], got["B"]) if b[f] > 0)
