@@ -363,11 +363,8 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   const int probe = large ? 0 : intParam(m, PVPAR_MIP_PROBING, 510);
   // the library's integer preprocessing only in the library's own way of a plain search (not
   // without reduction or probing, which a search that proved "no point" is made again
-  // without), where the relaxation's presolve runs (with a free continuous column the
-  // preprocessed search's point comes back off rows of small flows by more than their own
-  // terms, and is refused: dsbmip) and where no equality row ties integer columns to
-  // continuous parts (wholeTies)
-  if (way != OWN_WAY || !plain || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || freeColumn || !wholeTies(m))
+  // without) and where no equality row ties integer columns to continuous parts (wholeTies)
+  if (way != OWN_WAY || !plain || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || !wholeTies(m))
     set("-preprocess", "off");
   // the node problems solved whole but in the library's own way of a plain search: its reduced
   // copies of them (bit 1 of its LP options), which make the nodes of misc07 four times as
