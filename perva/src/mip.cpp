@@ -349,9 +349,11 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
   // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
   // a direction without end or among values brought down from 1e15 it never does). Without
-  // them (no limit arrives as a count that no search reaches) the dive stays: on small models it
-  // is most of the library's pace
-  if (!plain || (nodelim > 0 && nodelim < NO_NODE_LIMIT)) set("-depthMiniBab", "-999");
+  // them (no limit arrives as a count that no search reaches) a plain search over binary
+  // columns keeps the dive, as the library's own pace has it: misc07 takes half the time
+  bool binary = true;
+  for (int j = 0; j < m.n && binary; ++j) binary = m.vartype[j] == 'C' || f.colub[j] - f.collb[j] <= 1;
+  if (!plain || !binary || (nodelim > 0 && nodelim < NO_NODE_LIMIT)) set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
@@ -367,9 +369,9 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   if (way != OWN_WAY || !plain || probe == 0 || intParam(m, PVPAR_PRESOLVE, 2) == 0 || !wholeTies(m))
     set("-preprocess", "off");
   // the node problems solved whole but in the library's own way of a plain search: its reduced
-  // copies of them (bit 1 of its LP options), which make the nodes of misc07 four times as
-  // quick, fail an internal check on some models (the way after the library's own then meets
-  // them) and move the searches along open integer columns
+  // copies of them (bit 1 of its LP options), which halve the time of misc07, fail an internal
+  // check on some models (the way after the library's own then meets them) and move the
+  // searches along open integer columns
   if (way != OWN_WAY || !plain) set("-mipOptions", "1056");
   if (intParam(m, PVPAR_SCALING, 1) == 0) set("-scaling", "off");
   if (intParam(m, PVPAR_NLP_CRASH, 0) == 1) set("-crash", "on");
