@@ -64,6 +64,10 @@ int nodesLeft(const pvModelRec& m) {
   return nodelim > 0 ? std::max(0, nodelim - m.mipNodes) : -1;
 }
 
+// Share of the gap between the best point and the bound that the bound must close within a
+// search's stall limit of nodes for the search to count as moving on.
+constexpr double STALL_SHARE = 0.1;
+
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
@@ -115,16 +119,21 @@ class MipHandler : public CbcEventHandler {
 
  private:
   // stalledNow - true when for stallNodes_ nodes neither a better point has come nor, once
-  // there is one, the bound has moved: a search that dives without end along a direction where
-  // nothing changes, or where the bound creeps on without a point
+  // there is one, the bound has closed a share STALL_SHARE of the gap to it: a search that dives
+  // without end along a direction where nothing changes, where the bound creeps on without a
+  // point, or where it creeps towards the point (50 of a gap of 1300 in 20000 nodes, which would
+  // take hours to close)
   bool stalledNow() {
     int nodes = model_->getNodeCount();
     double bound = model_->getBestPossibleObjValue();
     // (between events the library may show no point, or an objective of 1e50, where it had one:
     // the point it had stands, or the count would start again without end)
     double best = model_->bestSolution() && model_->getObjValue() < 1e49 ? model_->getObjValue() : lastBest_;
-    if (best != lastBest_ || (best < COIN_DBL_MAX && bound != lastBound_)) stallFrom_ = nodes;
-    lastBound_ = bound;
+    double moved = std::fabs(bound - fromBound_);
+    if (best != lastBest_ || (best < COIN_DBL_MAX && moved > 0 && moved >= STALL_SHARE * std::fabs(best - fromBound_))) {
+      stallFrom_ = nodes;
+      fromBound_ = bound;
+    }
     lastBest_ = best;
     return nodes - stallFrom_ >= stallNodes_;
   }
@@ -137,7 +146,7 @@ class MipHandler : public CbcEventHandler {
   int relAfter_;
   int stallNodes_;  // 0: no limit
   int stallFrom_ = 0;
-  double lastBound_ = COIN_DBL_MAX, lastBest_ = COIN_DBL_MAX;
+  double fromBound_ = COIN_DBL_MAX, lastBest_ = COIN_DBL_MAX;  // the bound where the count began
   double objScale_;  // of the objective the search has
   int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
