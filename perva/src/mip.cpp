@@ -1501,6 +1501,25 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       cs = 1;
     }
   }
+  // a relaxation's optimum that the simplex took within its dual tolerance, where a column open
+  // on a side lets that tolerance's slope run on without end (a reduced cost of 1.7E-7 along a
+  // row whose slack reaches 8E14: -2136949 taken for -1.34E8): where the linear solve, which
+  // certifies its own outcome, finds the relaxation better, its point stands for the
+  // relaxation's, and no bound of the search in doubles, whose nodes the same simplex solves,
+  // proves the model's optimum
+  bool shortRelaxation = false;
+  if (cs == 0 && !certified && !stop && openInteger(m, f)) {
+    std::vector<double> x;
+    int lst = relaxedStatus(m, x);
+    const double was = objectiveAt(m, x0.data());
+    if (lst == PVSTATUS_UNBOUNDED) {
+      shortRelaxation = true;
+    } else if (lst == PVSTATUS_GLOBAL_OPTIMUM &&
+               m.sense * (objectiveAt(m, x.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
+      shortRelaxation = true;
+      x0 = x;
+    }
+  }
   // the integer search takes the model without its values of keep or more, which its solvers
   // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
   // is not): its points must keep them. A model that searchModel gave keeps every value below
@@ -1626,6 +1645,10 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x)))
     o.beyond = worseThan(m, r.x, x0);
   if (cs == 0) o.relaxed = x0;
+  if (shortRelaxation && !o.whole && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_CUTOFF)) {
+    r.proven = false;
+    st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+  }
   if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
     // (beyond a larger keep, the continuous columns' best for its whole values decides)
