@@ -667,9 +667,10 @@ constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
 // Columns from which a model counts as large for the factor's ordering.
 constexpr int kLargeNlp = 20000;
-// Columns from which a model of one-column problems is solved by their own Newton steps
-// (boxNewton) rather than by the interior-point solver, whose factorisations, and the checks
-// of where it ends, grow faster than the columns; below it that solve costs little.
+// Columns from which a model of one-column parts is solved by steps of its own (boxNewton, or
+// separableBarrier where a few linear rows join them) rather than by the interior-point solver,
+// whose factorisations, and the checks of where it ends, grow faster than the columns; below it
+// that solve costs little.
 constexpr int kSeparableNlp = 1000;
 
 // MemoryWatch - listens to the interior-point solver's warnings for the sparse factor running
@@ -1281,11 +1282,15 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     L[j] = xl[j] > -PV_INFINITY ? xl[j] / cu[j] : -PV_INFINITY;
     U[j] = xu[j] < PV_INFINITY ? xu[j] / cu[j] : PV_INFINITY;
   }
+  // (summed in long double: a row of a million terms summed in double misses by more than the
+  // last steps can mend, each column's share of the miss below its own rounding)
+  std::vector<long double> sum(k);
   auto activity = [&](const std::vector<double>& at, std::vector<double>& act) {
-    act = fixedPart;
+    std::copy(fixedPart.begin(), fixedPart.end(), sum.begin());
     for (int j = 0; j < n; ++j)
       if (move[j])
-        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) act[c.at[e]] += A[e] * at[j];
+        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) sum[c.at[e]] += (long double)A[e] * at[j];
+    act.assign(sum.begin(), sum.end());
   };
   // the scaled objective's slopes and curvatures
   std::vector<double> gs(n), hs(n);
