@@ -1,12 +1,13 @@
 # make run   - install what is missing, build, run the examples end to end
 # make test  - install what is missing, build, run every test
 # make sanitize - the whole suite under AddressSanitizer, LeakSanitizer and UBSan (build-asan)
+# make next-free - the code, token and opcode that a new @function takes
 # make threads-check - the callable library under ThreadSanitizer (build-tsan): two threads,
 #                 each with a record of its own, run a model over and over
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test sanitize threads-check clean
+.PHONY: all deps configure build run test sanitize threads-check next-free clean
 all: build
 
 deps:
@@ -41,6 +42,9 @@ threads-check: deps
 	  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON; fi
 	@cmake --build build-tsan -j $(JOBS) --target callprog run-case
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^callable\.callprog\.threads$$'
+
+next-free:
+	@python3 engine/compiler/gengrammar.py --next engine/compiler/grammar.txt perva/ops/operations.def engine/model/modcod.h
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -64,7 +64,7 @@ const char* const kKeywords[] = {
 // kFunctionTokens - the @functions' tokens ("@ABS(" ...), from operations.def.
 const char* const kFunctionTokens[] = {
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, ...) text,
+#define FN(name, code, arity, inl, coupling, linear, text, ...) text,
 #include "operations.def"
 #undef OP
 #undef FN

@@ -1,7 +1,7 @@
 // The command-word table, its category names and the command-word matcher.
 #include "commands/commands.h"
 
-const CmdEntry CMDTAB[NCMDS + 1] = {
+constexpr CmdEntry CMDTAB[NCMDS + 1] = {
     {"", 0, 0},
     {"MODEL", 2, 1}, {"LOOK", 3, 0}, {"QUIT", 7, 1}, {"COM", 1, 1}, {"CAT", 1, 1},
     {"TAKE", 2, 1}, {"GO", 5, 1}, {"DEL", 6, 1}, {"EXT", 6, 1}, {"ALT", 6, 1},
@@ -15,6 +15,8 @@ const CmdEntry CMDTAB[NCMDS + 1] = {
     {"PICTURE", 3, 0}, {"RMPS", 2, 1}, {"FRMPS", 2, 1}, {"DBUID", 8, 1}, {"DBPWD", 8, 1},
     {"DEBUG", 5, 1}, {"SMPI", 4, 0},
 };
+// a row left out would leave the last command without a word
+static_assert(CMDTAB[NCMDS].word != nullptr, "CMDTAB: one row per command of the Cmd enum");
 
 const char* const CMDCAT[NCATS + 1] = {
     "", "Information", "Input", "Display", "File Output", "Solution", "Problem Editing", "Quit",

@@ -5,7 +5,17 @@
 #include "core/context.h"
 #include "generator/cmdline.h"
 
-// CMDTAB: per command number (1..52) its word, help category (0: not listed) and whether it
+// Command numbers of CMDTAB; a new command takes the next one, before C_END.
+enum Cmd : int32_t {
+    C_MODEL = 1, C_LOOK, C_QUIT, C_COM, C_CAT, C_TAKE, C_GO, C_DEL, C_EXT, C_ALT, C_DIV, C_RVRT,
+    C_REV, C_TRACE, C_EDIT, C_SOLU, C_NONZ, C_SAVE, C_GENL, C_GEN, C_HELP, C_PAGE, C_IPTOL,
+    C_RANGE, C_TERS, C_VERB, C_BAT, C_MEM, C_CLRMEM, C_SMPS, C_X31, C_PAUS, C_TIME, C_MIN, C_MAX,
+    C_BIP, C_WIDTH, C_HMODEL, C_HIDE, C_SET, C_X41, C_X42, C_FREEZE, C_NONE44, C_STATS, C_PICTURE,
+    C_RMPS, C_FRMPS, C_DBUID, C_DBPWD, C_DEBUG, C_SMPI,
+    C_END   // one past the last command
+};
+
+// CMDTAB: per command number (1..NCMDS) its word, help category (0: not listed) and whether it
 // may run while the model is hidden. Entry 44 has no word; 31, 41, 42 hold "x", which no
 // up-cased line matches.
 struct CmdEntry {
@@ -13,19 +23,10 @@ struct CmdEntry {
     int32_t cat;
     int32_t hidden;
 };
-constexpr int32_t NCMDS = 52;
+constexpr int32_t NCMDS = C_END - 1;
 extern const CmdEntry CMDTAB[NCMDS + 1];   // index 0 unused
 constexpr int32_t NCATS = 9;
 extern const char* const CMDCAT[NCATS + 1];
-
-// Command numbers of CMDTAB.
-enum Cmd : int32_t {
-    C_MODEL = 1, C_LOOK, C_QUIT, C_COM, C_CAT, C_TAKE, C_GO, C_DEL, C_EXT, C_ALT, C_DIV, C_RVRT,
-    C_REV, C_TRACE, C_EDIT, C_SOLU, C_NONZ, C_SAVE, C_GENL, C_GEN, C_HELP, C_PAGE, C_IPTOL,
-    C_RANGE, C_TERS, C_VERB, C_BAT, C_MEM, C_CLRMEM, C_SMPS, C_X31, C_PAUS, C_TIME, C_MIN, C_MAX,
-    C_BIP, C_WIDTH, C_HMODEL, C_HIDE, C_SET, C_X41, C_X42, C_FREEZE, C_NONE44, C_STATS, C_PICTURE,
-    C_RMPS, C_FRMPS, C_DBUID, C_DBPWD, C_DEBUG, C_SMPI
-};
 
 // Result of the command-word matcher.
 enum : int32_t { MATCH_EXACT = 0, MATCH_PREFIX = 1, MATCH_NONE = 2, MATCH_AMBIG = 3 };

@@ -6,8 +6,12 @@ perva/ops/operations.def (the @function tokens), and writes two files:
   statab_tokens.h    the counts NTOKEN, NTOKCH, NSTATE, NTRANS and the token names (TOKNUM)
   statab_tables.inc  TOKTXT_C, TOKBEG_C, STCNT_C and STTRAN_C, included by statab.cpp
 Every count is computed here; a fault in a source is reported with its file and line.
+With --next it writes nothing and prints the numbers a new @function takes: the next code of
+operations.def, the next token (after grammar.txt's and the FN rows') and the next opcode
+(after engine/model/modcod.h's words and the FN rows').
 
 usage: gengrammar.py GRAMMAR OPERATIONS OUTDIR
+       gengrammar.py --next GRAMMAR OPERATIONS MODCOD
 """
 import os
 import re
@@ -20,21 +24,47 @@ def fail(where, text):
     sys.exit(f"{where}: {text}")
 
 
-def read_functions(path):
-    """FN rows: (token number, token text, run flag, line) in file order."""
+ROW = re.compile(r'^(OP|FN)\(\s*(\w+)\s*,\s*(\d+)\s*,\s*(-?\d+)\s*,\s*(\w+)\s*,\s*(\d+)\s*,\s*([01])\s*'
+                 r'(?:\)|,\s*"([^"]+)"\s*,\s*(\d+)\s*,\s*(\w+)\s*,\s*(\d+)\s*,\s*"([^"]*)"\s*,\s*([01])\s*\))')
+
+
+def read_operations(path):
+    """Every row: (kind, code, token, token text, opcode, run flag, line); the last four None
+    for an OP row."""
     rows = []
-    pat = re.compile(r'^FN\(\s*(\w+)\s*,\s*(\d+)\s*,\s*(-?\d+)\s*,\s*(\w+)\s*,\s*(\d+)\s*,\s*"([^"]+)"\s*,'
-                     r'\s*(\d+)\s*,\s*(\w+)\s*,\s*(\d+)\s*,\s*"([^"]*)"\s*,\s*([01])\s*\)')
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f, 1):
-            if not line.startswith("FN("):
+            if not line.startswith(("OP(", "FN(")):
                 continue
-            m = pat.match(line)
-            if not m:
-                fail(f"{path}:{n}", "an FN row is FN(NAME, code, arity, inline, coupling, \"@TEXT(\", "
+            m = ROW.match(line)
+            if not m or (m.group(1) == "FN") != (m.group(8) is not None):
+                fail(f"{path}:{n}", "a row is OP(NAME, code, arity, inline, coupling, linear) or "
+                                    "FN(NAME, code, arity, inline, coupling, linear, \"@TEXT(\", "
                                     "token, ENGINE_NAME, opcode, \"MNEMONIC\", run)")
-            rows.append((int(m.group(7)), m.group(6), m.group(11) == "1", f"{path}:{n}"))
+            fn = m.group(1) == "FN"
+            rows.append((m.group(1), int(m.group(3)), int(m.group(9)) if fn else None, m.group(8),
+                         int(m.group(11)) if fn else None, m.group(13) == "1", f"{path}:{n}"))
     return rows
+
+
+def read_functions(path):
+    """FN rows: (token number, token text, run flag, line) in file order."""
+    return [(tok, tx, run, w) for kind, _, tok, tx, _, run, w in read_operations(path) if kind == "FN"]
+
+
+def next_free(grammar, operations, modcod):
+    """The line that names the next free code, token and opcode."""
+    rows = read_operations(operations)
+    tokens, _ = read_grammar(grammar)
+    with open(modcod, encoding="utf-8") as f:
+        words = re.search(r"enum OPCODE[^{]*\{(.*?)\};", f.read(), re.S)
+    if not words:
+        fail(modcod, "no enum OPCODE")
+    opcodes = [int(v) for v in re.findall(r"\b[A-Z][A-Z0-9_]*\s*=\s*(-?\d+)", words.group(1))]
+    code = max(r[1] for r in rows) + 1
+    token = max([t[0] for t in tokens] + [r[2] for r in rows if r[0] == "FN"]) + 1
+    opcode = max(opcodes + [r[4] for r in rows if r[0] == "FN"]) + 1
+    return f"Next free numbers for a new @function: code {code}, token {token}, opcode {opcode}"
 
 
 def read_grammar(path):
@@ -71,6 +101,9 @@ def read_grammar(path):
 
 
 def main():
+    if sys.argv[1] == "--next":
+        print(next_free(*sys.argv[2:5]))
+        return
     grammar, operations, outdir = sys.argv[1:4]
     tokens, states = read_grammar(grammar)
     functions = read_functions(operations)

@@ -27,7 +27,7 @@ extern const int32_t* const NEXT;       // 1..NTRANS+1
 constexpr int32_t fnopcode(int32_t t) {
     switch (t) {
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, mnemonic, run) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, mnemonic, run) \
     case token: return opcode;
 #include "operations.def"
 #undef OP
@@ -40,7 +40,7 @@ constexpr int32_t fnopcode(int32_t t) {
 constexpr int32_t fnargs(int32_t t) {
     switch (t) {
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, mnemonic, run) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, mnemonic, run) \
     case token: return arity;
 #include "operations.def"
 #undef OP
@@ -53,7 +53,7 @@ constexpr int32_t fnargs(int32_t t) {
 constexpr bool fnrun(int32_t t) {
     switch (t) {
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, mnemonic, run) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, mnemonic, run) \
     case token: return run;
 #include "operations.def"
 #undef OP

@@ -125,6 +125,12 @@ Node power(const Node& x, double c) {
 
 }  // namespace
 
+// enclose names the words it bounds; any other ends the enclosure. Its cases were written for
+// the words up to the one named here: a new @function stops the build until it has its case
+// (or is left without one on purpose) and is named here in its turn.
+static_assert(OPLAST == OPIF, "a new @function: give it its case in RowTape::enclose, then name "
+                              "its word in this check");
+
 // enclose - see rowval.h. The nodes are in the order of evaluation, so one forward sweep; a
 // node that v does not move keeps the value recorded.
 bool RowTape::enclose(int32_t v, double a, double b, RowBox& res) {

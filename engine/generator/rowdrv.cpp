@@ -58,7 +58,9 @@ void RowTape::operation(int32_t code, int32_t base, int32_t k, const double* arg
 }
 
 // partial - d node / d operand t at the recorded point. The probability functions and @USER
-// by central differences, as the solver library takes them; the rest exactly.
+// by central differences, as the solver library takes them; the rest exactly, by the library's
+// opPartial through the map of opmap.h (every operation there is checked against differences
+// of its values by a test); a word outside the map has none (NaN).
 double RowTape::partial(TVRTYPE& ctx, int32_t n, int32_t t) {
     const int32_t c = code_[n], k = count_[n];
     double* a = argval_.data() + first_[n];

@@ -23,7 +23,7 @@ inline int32_t oparity(int32_t code) {
     case NEGATE: case NOT: return 1;
     // the @functions: the arity of their row of operations.def
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, ...) case ename: return arity;
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, ...) case ename: return arity;
 #include "operations.def"
 #undef OP
 #undef FN

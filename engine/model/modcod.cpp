@@ -25,7 +25,7 @@ constexpr Named NAMED[] = {
     {AND, "AND"}, {OR, "OR"}, {MAX, "MAX"}, {MIN, "MIN"},
     {OPIN, "IN"},
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, mnemonic, run) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, mnemonic, run) \
     {opcode, mnemonic},
 #include "operations.def"
 #undef OP

@@ -17,7 +17,7 @@ enum OPCODE : int32_t {
     OPIN = 79,
     // the @functions: FABS = 51 ... WRAP = 74, SMAX = 75 ... USER = 78, OPIF = 80, ...
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, ...) ename = opcode,
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, ...) ename = opcode,
 #include "operations.def"
 #undef OP
 #undef FN
@@ -27,7 +27,7 @@ enum OPCODE : int32_t {
 constexpr int32_t OPLAST = [] {
     int32_t last = OPIN;
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, ...) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, ...) \
     if (opcode > last) last = opcode;
 #include "operations.def"
 #undef OP
@@ -48,7 +48,7 @@ constexpr char ROWKNM[] = "MNGTEQLTMXVT";
 constexpr bool fninline(int32_t c) {
     switch (c) {
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, opcode, ...) \
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, opcode, ...) \
     case opcode: return inl;
 #include "operations.def"
 #undef OP

@@ -25,7 +25,7 @@ constexpr int32_t insop(int32_t c) {
     case OR: return tavops::OR;
     // the @functions: the instruction of their row of operations.def
 #define OP(...)
-#define FN(name, code, arity, inl, coupling, text, token, ename, ...) case ename: return tavops::name;
+#define FN(name, code, arity, inl, coupling, linear, text, token, ename, ...) case ename: return tavops::name;
 #include "operations.def"
 #undef OP
 #undef FN

@@ -13,12 +13,13 @@ struct OpInfo {
   int32_t arity;  // -1 inline count, -2 not evaluated here
   bool inlineOperand;
   int32_t coupling;
+  bool linear;
 };
 
 // OPS - the rows of operations.def, in code order.
 constexpr OpInfo OPS[] = {
-#define OP(name, code, arity, inl, coupling) {#name, code, arity, inl, coupling},
-#define FN(name, code, arity, inl, coupling, ...) {#name, code, arity, inl, coupling},
+#define OP(name, code, arity, inl, coupling, linear) {#name, code, arity, inl, coupling, linear != 0},
+#define FN(name, code, arity, inl, coupling, linear, ...) {#name, code, arity, inl, coupling, linear != 0},
 #include "operations.def"
 #undef OP
 #undef FN
@@ -121,6 +122,12 @@ bool opHasInline(int32_t code) {
 int32_t opCoupling(int32_t code) {
   int32_t s = slot(code);
   return s < 0 ? 3 : OPS[s].coupling;
+}
+
+// opLinear - see tavops.h.
+bool opLinear(int32_t code) {
+  const int32_t s = slot(code);
+  return s >= 0 && OPS[s].linear;
 }
 
 // randUniform - see tavops.h (Schrage's method keeps the products within 64 bits).

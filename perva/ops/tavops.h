@@ -55,6 +55,9 @@ bool opHasInline(int32_t code);
 // and the second with itself (a quotient), 3 every operand with every other and itself; 3 for
 // codes outside the table.
 int32_t opCoupling(int32_t code);
+// opLinear - true for a code whose value is affine in its operands taken together (a constant
+// plus a multiple of each): the loader keeps a row of such codes over linear terms linear.
+bool opLinear(int32_t code);
 // apply - the value of code on n operands (first pushed first) under the rule.
 Status apply(int32_t code, const double* args, int32_t n, Rule rule, double* result);
 // saturations - this thread's count of the values apply held at a limit rather than computed

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include <coin/ClpSimplex.hpp>
+#include <coin/CoinFactorization.hpp>
 #include <coin/CoinFinite.hpp>
+#include <coin/CoinIndexedVector.hpp>
+#include <coin/CoinPackedMatrix.hpp>
 
 #include "model.h"
 #include "nlp.h"
@@ -461,13 +464,45 @@ bool rowsHold(const pvModelRec& m, const CoinForm& t, const PointRows& p) {
   return true;
 }
 
+// settledHolds - settle and rowsHold; where a row fails, its columns that lie within
+// CERT_PRIMAL of max(1, |bound|) inside a bound are put on it (values the solver left a rounding
+// off a bound, which can be all a row's terms) and the point so made is checked again, with no
+// room for those moves.
+bool settledHolds(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+                  const std::vector<double>& x0, PointRows& p) {
+  if (!settle(m, t, x, x0, p)) return false;
+  if (rowsHold(m, t, p)) return true;
+  std::vector<char> fails(m.m, 0);
+  for (int i = 0; i < m.m; ++i) {
+    double tol = CERT_PRIMAL * p.size[i] + p.room[i];
+    fails[i] = (!open(t.rowlb[i]) && p.act[i] < t.rowlb[i] - tol) ||
+               (!open(t.rowub[i]) && p.act[i] > t.rowub[i] + tol);
+  }
+  std::vector<double> from = x0;
+  bool moved = false;
+  for (int j = 0; j < m.n; ++j) {
+    bool inFailing = false;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && !inFailing; ++k)
+      inFailing = fails[m.rowind[k]] && m.val[k] != 0;
+    if (!inFailing) continue;
+    for (double bound : {t.collb[j], t.colub[j]})
+      if (!open(bound) && x[j] != bound &&
+          std::fabs(x[j] - bound) <= CERT_PRIMAL * std::max(1.0, std::fabs(bound))) {
+        x[j] = from[j] = bound;
+        moved = true;
+        break;
+      }
+  }
+  return moved && settle(m, t, x, from, p) && rowsHold(m, t, p);
+}
+
 // holdsModel - x moved into its bounds; true when every row of t then holds within
 // CERT_PRIMAL of its size (its largest term or side), the moves of columns that lay within the
 // tolerance outside a bound aside.
 bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) {
   std::vector<double> x0 = x;
   PointRows p;
-  return settle(m, t, x, x0, p) && rowsHold(m, t, p);
+  return settledHolds(m, t, x, x0, p);
 }
 
 // feltRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
@@ -525,7 +560,7 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
     x[j] = bound;
   }
   PointRows p;
-  if (!settle(m, t, x, x0, p) || !rowsHold(m, t, p)) return false;
+  if (!settledHolds(m, t, x, x0, p)) return false;
   // what the point's distance from its sides can cost: each product |y_i (r_i - side)| and
   // |d_j (x_j - bound)|, all within CERT_GAP of the objective's terms at the point, or within
   // rounding (CERT_ROUND) of the terms of the bound that the duals give
@@ -625,17 +660,21 @@ bool allFinite(const std::vector<long double>& v) {
 
 // DenseBasis - the square part of a basis that fixes the basic columns: the rows whose
 // activities are nonbasic (held on a side) by the basic columns, factored in long double.
-bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
-  auto st = [&](int k) { return status[k] & 7; };
+bool SquareBasis::gather(const pvModelRec& m, const unsigned char* status, int most) {
+  auto st = [&](int q) { return status[q] & 7; };
   cols.clear();
   rows.clear();
-  sparse = false;
   for (int j = 0; j < m.n; ++j)
     if (st(j) == ClpSimplex::basic) cols.push_back(j);
   for (int i = 0; i < m.m; ++i)
     if (st(m.n + i) != ClpSimplex::basic) rows.push_back(i);
   k = (int)cols.size();
-  if (k != (int)rows.size() || k > most) return false;
+  return k == (int)rows.size() && k <= most;
+}
+
+bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int most) {
+  sparse = false;
+  if (!gather(m, status, most)) return false;
   std::vector<int> pos(m.m, -1), colpos(m.n, -1);
   for (int r = 0; r < k; ++r) pos[rows[r]] = r;
   for (int c = 0; c < k; ++c) colpos[cols[c]] = c;
@@ -805,6 +844,139 @@ void DenseBasis::solveT(std::vector<long double>& v) const {
   for (int r = 0; r < k; ++r) v[r] += w[r];
 }
 
+// The sparse factors of a basis: B's columns (by basic column, entries by position of the
+// nonbasic row), the powers of two that scale B's rows and columns for the factors, and the
+// factors of the scaled basis with each basic column's pivot position in them.
+struct SparseBasis::Factors {
+  std::vector<int> beg, at;
+  std::vector<double> val;
+  std::vector<double> rowMul, colMul;
+  std::vector<int> pivot;
+  CoinFactorization lu;
+  // residual - v less B z (or B' z), summed in long double, into r; its largest magnitude
+  long double residual(const std::vector<long double>& v, const std::vector<long double>& z, bool trans,
+                       std::vector<long double>& r) const {
+    const int k = (int)pivot.size();
+    r = v;
+    for (int c = 0; c < k; ++c)
+      for (int e = beg[c]; e < beg[c + 1]; ++e) {
+        if (trans) r[c] -= val[e] * z[at[e]];
+        else r[at[e]] -= val[e] * z[c];
+      }
+    long double big = 0;
+    for (long double a : r) big = std::max(big, std::fabs(a));
+    return big;
+  }
+  // correction - the factors' answer to B dz = r (or B' dz = r), scaled back
+  void correction(const std::vector<long double>& r, bool trans, std::vector<long double>& dz) const {
+    const int k = (int)pivot.size();
+    CoinIndexedVector work(k), in(k);
+    for (int q = 0; q < k; ++q) {
+      // the scaled system: (R B C) z' = R r with z = C z', or (R B C)' w' = C r with w = R w'
+      double v = trans ? (double)(r[q] * colMul[q]) : (double)(r[q] * rowMul[q]);
+      if (v != 0 && std::isfinite(v)) in.insert(trans ? pivot[q] : q, v);
+    }
+    if (trans) lu.updateColumnTranspose(&work, &in);
+    else lu.updateColumn(&work, &in);
+    const double* out = in.denseVector();
+    dz.assign(k, 0.0L);
+    for (int q = 0; q < k; ++q)
+      dz[q] = trans ? (long double)out[q] * rowMul[q] : (long double)out[pivot[q]] * colMul[q];
+  }
+  // refined - B z = v (or B' z = v): the factors' answer corrected while each correction at
+  // least halves the residual, in place
+  void refined(std::vector<long double>& v, bool trans) const {
+    const int k = (int)pivot.size();
+    if (k == 0) return;
+    std::vector<long double> best(k, 0.0L), z, r, next, dz;
+    long double least = residual(v, best, trans, r);
+    for (int round = 0; round < REFINE_ROUNDS && least > 0; ++round) {
+      correction(r, trans, dz);
+      z = best;
+      for (int q = 0; q < k; ++q) z[q] += dz[q];
+      long double big = residual(v, z, trans, next);
+      if (!(big < least)) break;  // (a residual that is not a number too)
+      const bool halved = big <= least / 2;
+      best.swap(z);
+      r.swap(next);
+      least = big;
+      if (!halved) break;
+    }
+    v.swap(best);
+  }
+  static constexpr int REFINE_ROUNDS = 6;
+};
+
+// Below this size an entry of the scaled factors is dropped: only what underflows, so that the
+// refinement converges on ill-conditioned bases (the factors' own default drops entries below
+// 1e-13, and the corrections then stall at that part of the residual).
+constexpr double FACTOR_ZERO = 1e-30;
+
+SparseBasis::SparseBasis() : f_(new Factors) {}
+SparseBasis::~SparseBasis() { delete f_; }
+
+bool SparseBasis::build(const pvModelRec& m, const unsigned char* status) {
+  if (!gather(m, status, m.m)) return false;
+  Factors& f = *f_;
+  std::vector<int> pos(m.m, -1);
+  for (int q = 0; q < k; ++q) pos[rows[q]] = q;
+  f.beg.assign(1, 0);
+  f.at.clear();
+  f.val.clear();
+  std::vector<double> rowBig(k, 0.0), colBig(k, 0.0);
+  for (int c = 0; c < k; ++c) {
+    int j = cols[c];
+    for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
+      if (pos[m.rowind[e]] >= 0 && m.val[e] != 0) {
+        f.at.push_back(pos[m.rowind[e]]);
+        f.val.push_back(m.val[e]);
+        rowBig[pos[m.rowind[e]]] = std::max(rowBig[pos[m.rowind[e]]], std::fabs(m.val[e]));
+      }
+    f.beg.push_back((int)f.at.size());
+  }
+  // rows to a largest entry near 1, then columns
+  auto pow2inv = [](double v) { return v > 0 ? std::ldexp(1.0, -std::ilogb(v)) : 1.0; };
+  f.rowMul.resize(k);
+  for (int q = 0; q < k; ++q) f.rowMul[q] = pow2inv(rowBig[q]);
+  std::vector<double> scaled(f.val.size());
+  f.colMul.resize(k);
+  for (int c = 0; c < k; ++c) {
+    for (int e = f.beg[c]; e < f.beg[c + 1]; ++e) colBig[c] = std::max(colBig[c], std::fabs(f.val[e] * f.rowMul[f.at[e]]));
+    f.colMul[c] = pow2inv(colBig[c]);
+    for (int e = f.beg[c]; e < f.beg[c + 1]; ++e) scaled[e] = f.val[e] * f.rowMul[f.at[e]] * f.colMul[c];
+  }
+  std::vector<int> colIndex(f.at.size());
+  for (int c = 0; c < k; ++c)
+    for (int e = f.beg[c]; e < f.beg[c + 1]; ++e) colIndex[e] = c;
+  CoinPackedMatrix b(true, f.at.data(), colIndex.data(), scaled.data(), (CoinBigIndex)scaled.size());
+  b.setDimensions(k, k);
+  std::vector<int> rowBasic(k, -1);
+  f.pivot.assign(k, 0);
+  f.lu.messageLevel(0);
+  f.lu.zeroTolerance(FACTOR_ZERO);
+  return k == 0 || f.lu.factorize(b, rowBasic.data(), f.pivot.data()) == 0;
+}
+
+void SparseBasis::solve(std::vector<long double>& v) const { f_->refined(v, false); }
+void SparseBasis::solveT(std::vector<long double>& v) const { f_->refined(v, true); }
+double SparseBasis::work() const {
+  const double factors = (double)f_->lu.numberElementsL() + f_->lu.numberElementsU();
+  return 8 * factors + 3 * Factors::REFINE_ROUNDS * (2.0 * f_->val.size() + factors);
+}
+
+std::unique_ptr<SquareBasis> squareBasis(const pvModelRec& m, const unsigned char* status, int most) {
+  int basic = 0;
+  for (int j = 0; j < m.n; ++j) basic += (status[j] & 7) == ClpSimplex::basic;
+  if (basic <= most) {
+    auto d = std::make_unique<DenseBasis>();
+    if (d->build(m, status, most)) return d;
+  } else {
+    auto f = std::make_unique<SparseBasis>();
+    if (f->build(m, status)) return f;
+  }
+  return nullptr;
+}
+
 // rowSide - the side of t that holds row i's activity when the row is nonbasic: the upper one
 // of a row that has no lower one, else the lower one (an equality's sides are one).
 double rowSide(const CoinForm& t, int i) {
@@ -819,12 +991,15 @@ double rowSide(const CoinForm& t, int i) {
 // many basic columns or its matrix is singular.
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y) {
-  DenseBasis b;
-  return b.build(m, status, REFINE_SIZE) && basicSolution(m, t, b, status, x, y);
+  std::unique_ptr<SquareBasis> b = squareBasis(m, status, REFINE_SIZE);
+  return b && basicSolution(m, t, *b, status, x, y);
 }
 
+// Below this part of max(1, |bound|) a basic column's distance from its bound is rounding.
+constexpr double BASIC_ROUNDING = 1e-14;
+
 // basicSolution - as above, with the basis b of status factored already.
-bool basicSolution(const pvModelRec& m, const CoinForm& t, const DenseBasis& b,
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const SquareBasis& b,
                    const unsigned char* status, std::vector<double>& x, std::vector<double>& y) {
   auto st = [&](int k) { return status[k] & 7; };
   std::vector<char> basic(m.n, 0);
@@ -851,7 +1026,14 @@ bool basicSolution(const pvModelRec& m, const CoinForm& t, const DenseBasis& b,
       for (int e = m.colbeg[j]; e < m.colbeg[j + 1]; ++e)
         if (pos[m.rowind[e]] >= 0) v[pos[m.rowind[e]]] -= (long double)m.val[e] * x[j];
   b.solve(v);
-  for (int c = 0; c < b.k; ++c) x[b.cols[c]] = (double)v[c];
+  for (int c = 0; c < b.k; ++c) {
+    // a basic value within rounding of a bound is that bound
+    double v0 = (double)v[c];
+    int j = b.cols[c];
+    for (double bound : {t.collb[j], t.colub[j]})
+      if (!open(bound) && std::fabs(v0 - bound) <= BASIC_ROUNDING * std::max(1.0, std::fabs(bound))) v0 = bound;
+    x[j] = v0;
+  }
   for (int c = 0; c < b.k; ++c) w[c] = t.obj[b.cols[c]];
   b.solveT(w);
   y.assign(m.m, 0.0);

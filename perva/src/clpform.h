@@ -1,5 +1,6 @@
 // clpform.h - the model in the form the COIN-OR solvers take.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <coin/ClpSimplex.hpp>
@@ -123,11 +124,24 @@ bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
 // (the columns that a proof may leave where they stand).
 void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d,
                   bool own = false);
-// DenseBasis - the square part of a basis that fixes its basic columns (the rows held on a side
-// by the basic columns), factored in long double.
-struct DenseBasis {
+// SquareBasis - the square part of a basis that fixes its basic columns (the rows held on a
+// side by the basic columns), factored to solve its systems in long double.
+struct SquareBasis {
   std::vector<int> cols, rows;  // basic columns, nonbasic rows
   int k = 0;
+  virtual ~SquareBasis() = default;
+  // solve - B z = v (by nonbasic row in, by basic column out), refined, in place.
+  virtual void solve(std::vector<long double>& v) const = 0;
+  // solveT - B' w = v (by basic column in, by nonbasic row out), refined, in place.
+  virtual void solveT(std::vector<long double>& v) const = 0;
+  // work - the work of its factors and of a few solves, in products.
+  virtual double work() const = 0;
+  // gather - the basic columns and nonbasic rows of the basis status (Clp's statuses of the
+  // columns, then the rows); false when they are not as many or more than most.
+  bool gather(const pvModelRec& m, const unsigned char* status, int most);
+};
+// DenseBasis - a square basis factored in long double.
+struct DenseBasis : SquareBasis {
   std::vector<long double> mat, lu;  // B and its factors P B = L U, row-major
   std::vector<int> perm;
   // the entries that are not zero: L's and U's rows (left and right of the diagonal), U's and
@@ -141,14 +155,36 @@ struct DenseBasis {
   // build - the factors of the basis status (Clp's statuses of the columns, then the rows);
   // false when it has more than most basic columns or is singular.
   bool build(const pvModelRec& m, const unsigned char* status, int most);
-  // solve - B z = v (by nonbasic row in, by basic column out), refined once, in place.
-  void solve(std::vector<long double>& v) const;
-  // solveT - B' w = v (by basic column in, by nonbasic row out), refined once, in place.
-  void solveT(std::vector<long double>& v) const;
+  // solve and solveT refined once
+  void solve(std::vector<long double>& v) const override;
+  void solveT(std::vector<long double>& v) const override;
+  double work() const override { return (double)k * k * k; }
   void solveLu(std::vector<long double>& v) const;
   void solveLuT(std::vector<long double>& v) const;
 };
-// Most basic columns whose values and duals are worked out again in long double.
+// SparseBasis - a square basis too large for dense factors: sparse factors in double of the
+// basis with its rows and columns scaled by powers of two, each solve refined on the residuals
+// of the basis itself summed in long double until they stop falling.
+struct SparseBasis : SquareBasis {
+  SparseBasis();
+  ~SparseBasis() override;
+  SparseBasis(const SparseBasis&) = delete;
+  SparseBasis& operator=(const SparseBasis&) = delete;
+  // build - the factors of the basis status; false when it is singular, or when its size is
+  // not that of a basis.
+  bool build(const pvModelRec& m, const unsigned char* status);
+  void solve(std::vector<long double>& v) const override;
+  void solveT(std::vector<long double>& v) const override;
+  double work() const override;
+
+ private:
+  struct Factors;
+  Factors* f_;
+};
+// squareBasis - the factors of the basis status: dense ones up to most basic columns, sparse
+// ones beyond; null when they cannot be made.
+std::unique_ptr<SquareBasis> squareBasis(const pvModelRec& m, const unsigned char* status, int most);
+// Most basic columns of a basis factored densely.
 constexpr int REFINE_SIZE = 400;
 // Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
 constexpr double DUAL_NOISE = 1e-11;
@@ -161,10 +197,10 @@ void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vec
 double rowSide(const CoinForm& t, int i);
 // basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
 // row duals of t's minimisation that Clp's basis statuses give, worked out in long double;
-// false when the basis is too large for it or singular.
+// false when the basis is singular.
 bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
                    std::vector<double>& x, std::vector<double>& y);
-bool basicSolution(const pvModelRec& m, const CoinForm& t, const DenseBasis& b,
+bool basicSolution(const pvModelRec& m, const CoinForm& t, const SquareBasis& b,
                    const unsigned char* status, std::vector<double>& x, std::vector<double>& y);
 // pushColumns - each column whose reduced cost at the duals y points away from where it stands
 // moved alone that way until its bound or the first of its rows holds it, such a row's dual

@@ -312,6 +312,14 @@ bool IntervalRow::decode(const int32_t* code, int32_t len, const double* nums, i
   return stack.size() == 1 && stack[0] == (int32_t)nodes_.size() - 1;
 }
 
+// forward, eval and backward name the operations they know; any other takes the whole line,
+// no smooth derivative and no narrowing. Their cases were written for the operations up to
+// the one named here: a new row of operations.def stops the build until it has its cases (or
+// is left to those defaults on purpose) and is named here in its turn.
+static_assert(tavops::OP_LAST == tavops::MULTINV,
+              "a new operation: give it its cases in IntervalRow::forward, eval and backward, "
+              "then name it in this check");
+
 void IntervalRow::forward(const Ival* box) {
   using namespace tavops;
   val_.resize(nodes_.size());

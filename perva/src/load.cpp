@@ -81,6 +81,7 @@ struct Decoder {
   std::vector<LinT> lin;
   std::vector<int> nlc;
   std::vector<QuadT> qd;
+  std::vector<double> at, value;  // affine's points and values
 
   // row merging scratch, sized n once
   std::vector<int> stamp, nlstamp;
@@ -235,7 +236,7 @@ struct Decoder {
     a.cr *= 2 * std::fabs(c);
   }
 
-  // binary - PLUS .. POWER and the other two-operand codes.
+  // binary - PLUS, MINUS, MULTIPLY, DIVIDE and POWER.
   bool binary(int32_t op) {
     Entry& a = st[st.size() - 2];
     Entry& b = st.back();
@@ -308,10 +309,34 @@ struct Decoder {
         combine(2);
         return true;
       default:
-        if (allConst(2)) return fold(op, 2);
         combine(2);
         return true;
     }
+  }
+
+  // affine - the top k entries replaced by an operation whose value is affine in them (its
+  // row of operations.def says so): the constant is its value at 0, each entry's multiple its
+  // value at that entry 1 less the constant. A value the operation does not give leaves the
+  // entries one nonlinear remainder.
+  void affine(int32_t op, int k) {
+    std::vector<double>& a = at;
+    std::vector<double>& f = value;
+    a.assign(k, 0.0);
+    f.assign(k + 1, 0.0);
+    for (int t = 0; t <= k; ++t) {
+      if (t > 0) a[t - 1] = 1;
+      if (tavops::apply(op, a.data(), k, tavops::Rule::Evaluator, &f[t]) != tavops::Ok ||
+          !std::isfinite(f[t])) {
+        combine(k);
+        return;
+      }
+      if (t > 0) a[t - 1] = 0;
+    }
+    for (int t = 0; t < k; ++t) scale(st[st.size() - k + t], f[t + 1] - f[0]);
+    for (int t = 1; t < k; ++t) concat(1.0);
+    if (f[0] == 0 && k > 0) return;
+    push(f[0]);
+    if (k > 0) concat(1.0);
   }
 
   // ifSelect - @IF with a constant condition keeps the chosen branch.
@@ -374,11 +399,6 @@ struct Decoder {
       int k = arity == -1 ? inl : arity;
       if (k < 0 || (size_t)k > st.size()) return bad(PVERR_BAD_CODE);
       switch (op) {
-        case Op::NEGATE: {
-          Entry& a = st.back();
-          scale(a, -1.0);
-          continue;
-        }
         case Op::USER:
           combine(k);
           continue;
@@ -403,10 +423,13 @@ struct Decoder {
         case Op::PHG: case Op::RAND:
           combine(k);  // kernels: evaluated by the nonlinear path
           continue;
+        case Op::PLUS: case Op::MINUS: case Op::MULTIPLY: case Op::DIVIDE: case Op::POWER:
+          if (!binary(op)) return false;
+          continue;
         default: break;
       }
-      if (k == 2) {
-        if (!binary(op)) return false;
+      if (tavops::opLinear(op)) {
+        affine(op, k);  // constants too: a scaled constant keeps what its reading rounded
       } else if (allConst(k)) {
         if (!fold(op, k)) return false;
       } else {

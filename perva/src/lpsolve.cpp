@@ -516,18 +516,39 @@ int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpS
   return s.status();
 }
 
+// Iterations of the solves made again from scratch below which a model may be solved so once
+// more: a small model whose numbers are hard (its solves are quick), where a large one is
+// solved from scratch at most once after its first solve.
+constexpr long FEW_RESOLVE_ITERATIONS = 1000;
+
+// Resolves - the solves from scratch made after the first one, and their iterations.
+struct Resolves {
+  int solves = 0;
+  long iterations = 0;
+  // allowed - whether one more may be made
+  bool allowed() const { return solves == 0 || iterations < FEW_RESOLVE_ITERATIONS; }
+  void add(long its) {
+    ++solves;
+    iterations += its;
+  }
+};
+
 // feasiblePoint - a point of t that holds its rows, found without objective in the value form of
 // the model's bounds and sides (and again in that of the point found, when it does not hold),
-// into x, and its basis into basis when asked for; false when none is found.
+// into x, and its basis into basis when asked for; false when none is found. With r, each solve
+// counts as one from scratch, and none is made past its allowance.
 bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<double>& x,
-                   std::vector<unsigned char>* basis = nullptr) {
+                   std::vector<unsigned char>* basis = nullptr, Resolves* r = nullptr) {
   std::vector<double> xhat;
   for (int round = 0; round < 2; ++round) {
+    if (r && !r->allowed()) return false;
     SolveForm sf;
     valueForm(m, t, xhat, true, sf);
     std::fill(sf.f.obj.begin(), sf.f.obj.end(), 0.0);
     ClpSimplex s;
-    if (valueFormSolve(m, m, sf, s, stop) != 0 || (stop && *stop)) return false;
+    int cs = valueFormSolve(m, m, sf, s, stop);
+    if (r) r->add(s.numberIterations());
+    if (cs != 0 || (stop && *stop)) return false;
     mapped(s.getColSolution(), sf.col, x);
     xhat = x;
     if (basis) basis->assign(s.statusArray(), s.statusArray() + m.n + m.m);
@@ -543,6 +564,18 @@ struct Proven {
   std::vector<double> x, y;
   std::vector<unsigned char> basis;
 };
+
+// dropOpenSides - the multipliers of y that point at an open side of their rows set to zero
+// (they prove nothing); false when there are none.
+bool dropOpenSides(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+  bool dropped = false;
+  for (int i = 0; i < m.m; ++i)
+    if (y[i] != 0 && std::fabs(y[i] > 0 ? t.rowlb[i] : t.rowub[i]) >= COIN_DBL_MAX) {
+      y[i] = 0;
+      dropped = true;
+    }
+  return dropped;
+}
 
 // keepOutcome - the proven outcome cs at x, y with its basis into p.
 void keepOutcome(const pvModelRec& m, const CoinForm& t, int cs, const std::vector<double>& x,
@@ -579,6 +612,12 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
     case 0: {
       std::vector<double> x0 = x, y0 = y;
       proven = provesOptimum(m, t, x, y.data());
+      if (!proven && dropOpenSides(m, t, y)) {
+        // multipliers that point at an open side prove nothing: the duals left may prove it
+        x = x0;
+        proven = provesOptimum(m, t, x, y.data());
+        if (!proven) y = y0;
+      }
       if (!proven) {
         // the basis's own point and duals, worked out again in long double
         x = x0;
@@ -697,18 +736,22 @@ void valueSolve(pvModelRec& m, const CoinForm& form, const std::vector<double>& 
 
 // rescaled - the model solved again in its value form (valueForm) from the point xhat: the dual
 // simplex without presolve, polished when its outcome is not proven, then again in the form of
-// the point it found while that point's sizes differ; the proven outcome into p, else -1.
+// the point it found while that point's sizes differ, as far as r allows solves from scratch;
+// the proven outcome into p, else -1.
 int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool level, Proven& p,
-             bool* stop, int& iterations) {
-  for (int round = 0; round < 3; ++round) {
+             bool* stop, int& iterations, Resolves& r) {
+  for (int round = 0; round < 3 && r.allowed(); ++round) {
     SolveForm sf;
     ClpSimplex s;
     valueSolve(m, t, xhat, level, stop, s, sf);
     iterations += s.numberIterations();
+    r.add(s.numberIterations());
     if (*stop) return -1;
     int pc = provenOutcome(m, t, s, s.status(), sf, p, stop);
     if (pc >= 0 || *stop) return pc;
+    const int before = iterations;
     int cs = polish(s, iterations);
+    r.iterations += iterations - before;
     pc = provenOutcome(m, t, s, cs, sf, p, stop);
     if (pc >= 0 || *stop) return pc;
     // the next round at the sizes of this point, when they differ from the form's; an
@@ -739,12 +782,11 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
 // and the like); the duals of a near optimum still show them. With costs, multipliers that point
 // at an open side are dropped, columns whose reduced costs do are left free, and the face is
 // solved (in the value form of the point xhat) with those reduced costs as its objective, whose
-// multipliers add to y. Proven: 0 into p, else -1.
+// multipliers add to y; each solve is one from scratch of r. Proven: 0 into p, else -1.
 int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
-           const std::vector<double>& xhat, Proven& p, bool* stop) {
+           const std::vector<double>& xhat, Proven& p, bool* stop, Resolves& r) {
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
-  for (int i = 0; costs && i < m.m; ++i)
-    if (y[i] != 0 && open(y[i] > 0 ? t.rowlb[i] : t.rowub[i])) y[i] = 0;
+  if (costs) dropOpenSides(m, t, y);
   std::vector<double> d;
   reducedCosts(m, t, y.data(), d);
   CoinForm face = t;
@@ -765,15 +807,17 @@ int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs,
   std::vector<double> x;
   std::vector<unsigned char> basis;
   if (!costs) {
-    if (!feasiblePoint(m, face, stop, x, &basis)) return -1;
+    if (!feasiblePoint(m, face, stop, x, &basis, &r)) return -1;
   } else {
     // a ray that the face's rows end, again at the sizes of the point it reaches
     std::vector<double> sizes = xhat;
     for (int round = 0;; ++round) {
+      if (!r.allowed()) return -1;
       SolveForm sf;
       ClpSimplex s;
       valueForm(m, face, sizes, true, sf);
       valueFormSolve(m, m, sf, s, stop);
+      r.add(s.numberIterations());
       if (*stop) return -1;
       mapped(s.getColSolution(), sf.col, x);
       if (s.status() == 2 && round < 2)
@@ -858,8 +902,9 @@ bool mendFarkas(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) 
 // solve's basis (as the simplex has them, worked out again in long double, then carried on
 // there while the basis is not optimal on the model as it stands) are tried as a Farkas
 // certificate on t. The simplex's own infeasibility ray can point the wrong way on a model
-// whose rows span many magnitudes. Proven: 1 into p, else -1.
-int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) {
+// whose rows span many magnitudes. The solve is one from scratch of r. Proven: 1 into p, else -1.
+int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p, Resolves& r) {
+  if (!r.allowed()) return -1;
   auto open = [](double v) { return std::fabs(v) >= COIN_DBL_MAX; };
   pvModelRec e;  // the model's matrix with the elastic columns after its own
   e.n = m.n;
@@ -890,7 +935,9 @@ int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p) 
   SolveForm sf;
   valueForm(e, et, {}, true, sf);
   ClpSimplex s;
-  if (valueFormSolve(m, e, sf, s, stop) != 0 || *stop) return -1;
+  int cs = valueFormSolve(m, e, sf, s, stop);
+  r.add(s.numberIterations());
+  if (cs != 0 || *stop) return -1;
   std::vector<double> x, y, ray;
   mapped(s.getColSolution(), sf.col, x);
   mapped(s.dualRowSolution(), sf.row, y);
@@ -1007,9 +1054,11 @@ int PVoptimize(pvModel model, int method, int* status) {
       scale = downScale(size);
     }
     // every outcome stands only with its certificate checked on the model as it stands; when
-    // the check fails, the solve is polished from its basis, then made again with every value
-    // at its own scale (with the costs at those scales, then levelled); when none is proven,
-    // the model is refused rather than answered with a guess
+    // the check fails, the point and duals are worked out again from the solve's basis and its
+    // few wrong pivots made there, then the solve is polished from its basis; only then is the
+    // model solved again from scratch, with every value at its own scale (with the costs at
+    // those scales, then levelled), once for a large model; when none is proven, the model is
+    // refused rather than answered with a guess
     Proven p;
     ExactOutcome exact;
     int pc = -1;
@@ -1023,16 +1072,20 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       std::vector<double> xhat;
       mapped(s.getColSolution(), sf.col, xhat);
-      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations);
-      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations);
-      if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations);
+      Resolves resolves;
+      // an infeasible verdict is solved again for its certificate first
+      const bool infeasible = cs == 1;
+      if (pc < 0 && !stop && infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
+      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations, resolves);
+      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations, resolves);
+      if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations, resolves);
       if (pc < 0 && !stop && cs == 0) {
         std::vector<double> y;
         mapped(s.dualRowSolution(), sf.row, y);
-        pc = onFace(m, t, y, false, xhat, p, &stop);
-        if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop);
+        pc = onFace(m, t, y, false, xhat, p, &stop, resolves);
+        if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop, resolves);
       }
-      if (pc < 0 && !stop) pc = elasticCertificate(m, t, &stop, p);
+      if (pc < 0 && !stop && !infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
       // a small model whose numbers no floating-point solve holds together: solved in rationals
       if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
       stop = stop || m.stopAsked;

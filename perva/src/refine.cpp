@@ -1,7 +1,8 @@
-// refine.cpp - a basis of a linear model carried on by the primal simplex in long double, on the
-// model as it stands: for the solves whose scaled tolerances hid a reduced cost or a row.
+// refine.cpp - a basis of a linear model carried on by the simplex in long double, on the model as
+// it stands: for the solves whose scaled tolerances hid a reduced cost or a row.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <coin/ClpSimplex.hpp>
@@ -15,7 +16,7 @@ namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
 
-// Most pivots, and most work (per pivot k^3 for the factors of k basic columns and a few passes
+// Most pivots, and most work (per pivot the factors of the basis and a few passes
 // over the matrix), of one refinement.
 constexpr int MOST_PIVOTS = 50;
 constexpr double MOST_WORK = 4e8;
@@ -86,6 +87,128 @@ void limit(Ratio& r, int var, long double v, long double dv, double lo, double u
   if (r.var < 0 || s < r.step) r = {s, var, dv > 0};
 }
 
+// Part of the largest entry of a tableau row below which an entry is no pivot.
+constexpr double PIVOT_PART = 1e-9;
+
+// Leaving - a basic variable beyond a bound: column j (or row i as n + i), the side it goes to.
+struct Leaving {
+  int var = -1;
+  bool upper = false;
+};
+
+// furthest - the basic variable furthest beyond a bound, for its size (a column's value, at least
+// 1, or a row's terms and sides); var -1 when the point holds the model as the proof measures it
+// or when that variable cannot rest on the side it breaks (a ranged row, nonbasic, sits on its
+// lower side).
+Leaving furthest(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
+                 const std::vector<double>& x) {
+  std::vector<double> held = x;
+  if (holdsModel(m, t, held)) return {};
+  auto basic = [&](int k) { return (status[k] & 7) == ClpSimplex::basic; };
+  Leaving l;
+  double worst = 0;
+  auto consider = [&](int var, double beyond, double size, bool upper) {
+    if (beyond > 0 && beyond / size > worst) {
+      worst = beyond / size;
+      l = {var, upper};
+    }
+  };
+  for (int j = 0; j < m.n; ++j)
+    if (basic(j)) {
+      double size = std::max(1.0, std::fabs(x[j]));
+      consider(j, t.collb[j] - x[j], size, false);
+      consider(j, x[j] - t.colub[j], size, true);
+    }
+  std::vector<long double> act;
+  std::vector<double> size;
+  rowTerms(m, x.data(), act, size);
+  for (int i = 0; i < m.m; ++i) {
+    if (!basic(m.n + i)) continue;
+    for (double side : {t.rowlb[i], t.rowub[i]})
+      if (!open(side)) size[i] = std::max(size[i], std::fabs(side));
+    if (size[i] == 0) continue;
+    if (!open(t.rowlb[i])) consider(m.n + i, (double)(t.rowlb[i] - act[i]), size[i], false);
+    if (!open(t.rowub[i]) && (open(t.rowlb[i]) || t.rowlb[i] == t.rowub[i]))
+      consider(m.n + i, (double)(act[i] - t.rowub[i]), size[i], true);
+  }
+  return l;
+}
+
+// dualPivot - the basis status with the leaving variable l on the side it breaks and, in its
+// place, the nonbasic variable whose move brings it there at the least cost (the dual simplex's
+// ratio test on the reduced costs and row duals, so that they keep their signs); false when no
+// move brings it there.
+bool dualPivot(const pvModelRec& m, const CoinForm& t, const SquareBasis& b, std::vector<unsigned char>& status,
+               const std::vector<double>& x, const std::vector<double>& y, const Leaving& l) {
+  auto st = [&](int k) { return status[k] & 7; };
+  auto mark = [&](int k, int s) { status[k] = (unsigned char)((status[k] & ~7) | s); };
+  // w: the leaving variable's row of the basis inverse, by nonbasic row
+  std::vector<int> colpos(m.n, -1), pos(m.m, -1);
+  for (int c = 0; c < b.k; ++c) colpos[b.cols[c]] = c;
+  for (int r = 0; r < b.k; ++r) pos[b.rows[r]] = r;
+  std::vector<long double> w(b.k, 0.0L);
+  const bool row = l.var >= m.n;
+  std::vector<double> own(m.n, 0.0);  // the leaving row's own entries
+  if (!row) {
+    w[colpos[l.var]] = 1;
+  } else {
+    for (int j = 0; j < m.n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        if (m.rowind[k] == l.var - m.n) {
+          own[j] += m.val[k];
+          if (colpos[j] >= 0) w[colpos[j]] += m.val[k];
+        }
+  }
+  b.solveT(w);
+  // the leaving variable's change per unit move of each nonbasic column and row
+  const double want = l.upper ? -1 : 1;
+  std::vector<long double> alpha(m.n + m.m, 0.0L);
+  for (int j = 0; j < m.n; ++j) {
+    if (st(j) == ClpSimplex::basic) continue;
+    long double a = row ? own[j] : 0.0L;
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (pos[m.rowind[k]] >= 0) a -= w[pos[m.rowind[k]]] * m.val[k];
+    alpha[j] = a;
+  }
+  for (int r = 0; r < b.k; ++r) alpha[m.n + b.rows[r]] = w[r];
+  long double big = 0;
+  for (long double a : alpha) big = std::max(big, std::fabs(a));
+  std::vector<long double> d;
+  std::vector<double> terms;
+  dualTerms(m, t, y.data(), d, terms);
+  int enter = -1;
+  long double best = 0, bestAlpha = 0;
+  for (int q = 0; q < m.n + m.m; ++q) {
+    const long double a = alpha[q];
+    if (a == 0 || std::fabs(a) <= PIVOT_PART * big) continue;
+    long double cost;
+    int dir;
+    if (q < m.n) {
+      if (t.collb[q] == t.colub[q]) continue;
+      bool atLow = x[q] <= t.collb[q], atUp = x[q] >= t.colub[q];
+      dir = a * want > 0 ? 1 : -1;  // the move that brings the leaving variable back
+      if ((dir > 0 && atUp) || (dir < 0 && atLow)) continue;
+      cost = d[q] * dir;
+    } else {
+      const int i = q - m.n;
+      if (t.rowlb[i] == t.rowub[i]) continue;
+      dir = open(t.rowlb[i]) ? -1 : 1;  // off its side, into the row
+      if (a * dir * want <= 0) continue;
+      cost = (long double)y[i] * dir;
+    }
+    long double ratio = std::max(0.0L, cost) / std::fabs(a);
+    if (enter < 0 || ratio < best || (ratio == best && std::fabs(a) > bestAlpha)) {
+      enter = q;
+      best = ratio;
+      bestAlpha = std::fabs(a);
+    }
+  }
+  if (enter < 0) return false;
+  mark(enter, ClpSimplex::basic);
+  mark(l.var, l.upper ? ClpSimplex::atUpperBound : ClpSimplex::atLowerBound);
+  return true;
+}
+
 }  // namespace
 
 int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned char>& status,
@@ -93,12 +216,20 @@ int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned cha
   auto mark = [&](int k, int s) { status[k] = (unsigned char)((status[k] & ~7) | s); };
   double work = 0;
   for (int pivot = 0; pivot <= MOST_PIVOTS; ++pivot) {
-    DenseBasis b;
-    if (!b.build(m, status.data(), REFINE_SIZE) || !basicSolution(m, t, b, status.data(), x, y))
-      return -1;
-    work += std::pow((double)b.k, 3) + 4.0 * m.colbeg[m.n];
+    std::unique_ptr<SquareBasis> basis = squareBasis(m, status.data(), REFINE_SIZE);
+    if (!basis || !basicSolution(m, t, *basis, status.data(), x, y)) return -1;
+    const SquareBasis& b = *basis;
+    work += b.work() + 4.0 * m.colbeg[m.n];
     Entering e = price(m, t, status.data(), x, y);
-    if (e.var < 0) return 0;
+    if (e.var < 0) {
+      // no move lowers the objective: a large basis that leaves a value beyond its bound takes a
+      // pivot of the dual simplex towards the bound (a small model is solved again instead, for
+      // as little)
+      Leaving l = b.k > REFINE_SIZE ? furthest(m, t, status.data(), x) : Leaving();
+      if (l.var < 0) return 0;
+      if (pivot == MOST_PIVOTS || work > MOST_WORK || !dualPivot(m, t, b, status, x, y, l)) return -1;
+      continue;
+    }
     if (pivot == MOST_PIVOTS || work > MOST_WORK) return -1;
     // the basic columns' move per step: the nonbasic rows keep their activities
     std::vector<int> pos(m.m, -1);

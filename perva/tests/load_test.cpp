@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ConstantPower", "2 3 ^ x2 * 1 2 / -", 0, 0.5, {{2, 8}}, {}, {}},
         DecodeCase{"QuadraticProduct", "x0 1 + x1 2 - *", 1, 2, {{0, -2}, {1, 1}}, {{0, 1, 1.0}},
                    {}},
+        DecodeCase{"NegatedQuadratic", "x0 1 + x1 2 - * NEG", 1, -2, {{0, 2}, {1, -1}},
+                   {{0, 1, -1.0}}, {}},
         DecodeCase{"QuadraticSquare", "x1 x0 - 2 ^", 1, 0, {},
                    {{0, 0, 2.0}, {1, 1, 2.0}, {0, 1, -2.0}}, {}},
         DecodeCase{"ProductUnrecognised", "x0 x1 *", 0, 0, {}, {}, {0, 1}},

@@ -2,6 +2,7 @@
 // engine's mnemonics, legal codes, arities and map to the library) are the ones the code had
 // when each was written by hand.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,33 @@ TEST(OperationsTable, LibraryCodesKeepTheirNamesAritiesAndCouplings) {
     }
     EXPECT_STREQ(tavops::opName(tavops::OP_LAST + 1), "");
     EXPECT_EQ(tavops::opArity(tavops::OP_LAST + 1), -2);
+}
+
+// A row marked linear is affine in its operands: the loader builds its terms from the values
+// at 0 and at each operand 1, so a function marked by mistake would load wrong coefficients.
+TEST(OperationsTable, LinearRowsAreAffineInTheirOperands) {
+    const double points[3][4] = {{2.5, -1.25, 4, 0.5}, {-3, 7, 0.125, -2}, {1e3, 1e-3, -6, 9}};
+    for (int32_t code = 0; code <= tavops::OP_LAST; ++code) {
+        if (!tavops::opLinear(code)) continue;
+        const int32_t k = tavops::opArity(code) == -1 ? 3 : tavops::opArity(code);
+        ASSERT_GE(k, 0) << tavops::opName(code);
+        double unit[4] = {0, 0, 0, 0}, f0 = 0, fi[4] = {0, 0, 0, 0};
+        ASSERT_EQ(tavops::apply(code, unit, k, tavops::Rule::Evaluator, &f0), tavops::Ok);
+        for (int32_t i = 0; i < k; ++i) {
+            unit[i] = 1;
+            ASSERT_EQ(tavops::apply(code, unit, k, tavops::Rule::Evaluator, &fi[i]), tavops::Ok);
+            unit[i] = 0;
+        }
+        for (const auto& a : points) {
+            double want = f0, got = 0;
+            for (int32_t i = 0; i < k; ++i) want += (fi[i] - f0) * a[i];
+            ASSERT_EQ(tavops::apply(code, a, k, tavops::Rule::Evaluator, &got), tavops::Ok);
+            EXPECT_NEAR(got, want, 1e-12 * (1 + std::fabs(want))) << tavops::opName(code);
+        }
+    }
+    for (const char* name : {"PLUS", "MINUS", "NEGATE"}) EXPECT_TRUE(tavops::opLinear(tavops::opCode(name)));
+    for (const char* name : {"MULTIPLY", "DIVIDE", "ABS", "IF", "MIN", "MAX", "FLOOR", "WRAP"})
+        EXPECT_FALSE(tavops::opLinear(tavops::opCode(name))) << name;
 }
 
 TEST(OperationsTable, EngineWordsKeepTheirMnemonicsArityAndInstruction) {

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The public test instances of ../shared/realdata (Netlib LPs and MIPLIB 3 models in MPS, with
+their known optima in its README.md), each read by the console host with RMPS and solved with
+GO, and given to the cbc command, alternating A B B A ...: the user CPU time and the wall time
+of every run, the medians and the medians of the pairwise ratios ours / cbc, the 1-minute load
+average before and after each model, and each optimum checked against the README's (ours to its
+seven printed digits, cbc's to 1e-7 of its value).
+
+    bench/realdata.py build/bin/tavro [--pairs N] [--timlim S] [--dir DIR] [NAME ...]
+
+NAME picks models by file name without .mps.gz (default: all). --timlim gives both programs
+their time limit (TIMLIM, -sec; default 120 s). The exit code is 1 when an optimum of ours is
+wrong (a run that prints none, stopped or refused, is counted apart).
+"""
+import argparse, gzip, os, re, shutil, statistics, tempfile, time
+
+from pairs import spawn   # beside this script
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def known(folder):
+    """The README's table: per file name (without .mps.gz) its kind and optimum."""
+    table = {}
+    with open(os.path.join(folder, "README.md")) as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) > 3 and cells[0].endswith(".mps.gz"):
+                table[cells[0][:-len(".mps.gz")]] = (cells[1], float(cells[3].replace(",", "")))
+    return table
+
+
+def timed(cmd, stdin, cwd):
+    """User CPU seconds, wall seconds and the output of one run of cmd."""
+    with open(stdin or os.devnull, "rb") as inp, tempfile.TemporaryFile() as out:
+        old = os.getcwd()
+        os.chdir(cwd)
+        try:
+            t0 = time.monotonic()
+            pid = spawn(cmd, inp, out)
+        finally:
+            os.chdir(old)
+        ru = os.wait4(pid, 0)[2]
+        wall = time.monotonic() - t0
+        out.seek(0)
+        return ru.ru_utime, wall, out.read().decode(errors="replace")
+
+
+def ours_value(text):
+    """Our outcome line and objective (None when no objective is printed)."""
+    outcome = next((l.strip() for l in text.splitlines()
+                    if re.search(r"solution found|No feasible|Unbounded|time limit|failed|error code", l)), "?")
+    m = re.search(r"Objective value:\s*(\S+)", text)
+    return outcome, float(m.group(1)) if m else None
+
+
+def cbc_value(text):
+    """The cbc command's outcome line and objective."""
+    m = re.search(r"Optimal objective (\S+)", text) or re.search(r"Objective value:\s*(\S+)", text)
+    lines = [l.strip() for l in text.splitlines()
+             if re.match(r"(Result - |Optimal objective|Primal infeasible|Dual infeasible|Stopped)", l)]
+    return (lines[-1] if lines else "?")[:48], float(m.group(1)) if m else None
+
+
+def agrees(value, optimum, rel):
+    return value is not None and abs(value - optimum) <= rel * max(1.0, abs(optimum))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tavro")
+    ap.add_argument("--pairs", type=int, default=3)
+    ap.add_argument("--timlim", type=int, default=120)
+    ap.add_argument("--dir", default=os.path.join(HERE, "..", "..", "shared", "realdata"))
+    ap.add_argument("names", nargs="*")
+    o = ap.parse_intermixed_args()
+    tavro = os.path.abspath(o.tavro)
+    table = known(o.dir)
+    names = o.names or sorted(table)
+    work = tempfile.mkdtemp(prefix="tavro-realdata-")
+    wrong = refused = 0
+    rows = []
+    for name in names:
+        kind, optimum = table[name]
+        with gzip.open(os.path.join(o.dir, name + ".mps.gz"), "rb") as src, \
+                open(os.path.join(work, name + ".mps"), "wb") as dst:
+            shutil.copyfileobj(src, dst)
+        script = os.path.join(work, name + ".tvs")
+        with open(script, "w") as f:
+            f.write("SET TIMLIM %d\nRMPS %s.mps\nTERSE\nGO\nQUIT\n" % (o.timlim, name))
+        sides = {"A": ([tavro], script), "B": (["cbc", name + ".mps", "-sec", str(o.timlim), "-solve", "-quit"], None)}
+        load0 = os.getloadavg()[0]
+        got = {"A": [], "B": []}
+        print("%s (%s), optimum %.12g" % (name, kind, optimum))
+        for k in range(o.pairs):
+            for side in ("A", "B") if k % 2 == 0 else ("B", "A"):
+                cpu, wall, text = timed(sides[side][0], sides[side][1], work)
+                outcome, value = ours_value(text) if side == "A" else cbc_value(text)
+                # ours prints seven digits; cbc's LP optimum ten
+                ok = agrees(value, optimum, 6e-7 if side == "A" else 1e-7)
+                wrong += side == "A" and value is not None and not ok
+                refused += side == "A" and value is None
+                got[side].append((cpu, wall))
+                print("  %s %-4s user %8.2f s  wall %8.2f s  load %5.1f  %s %s  %s" % (
+                    side, "ours" if side == "A" else "cbc", cpu, wall, os.getloadavg()[0],
+                    "%.10g" % value if value is not None else "-",
+                    "right" if ok else "none" if value is None else "WRONG", outcome))
+        load1 = os.getloadavg()[0]
+        med = lambda side, f: statistics.median(r[f] for r in got[side])
+        ratio = lambda f: statistics.median(a[f] / b[f] for a, b in zip(got["A"], got["B"]) if b[f] > 0)
+        rows.append((name, med("A", 0), med("B", 0), ratio(0), med("A", 1), med("B", 1), ratio(1), load0, load1))
+    print()
+    print("%-10s %9s %9s %7s %9s %9s %7s  %s" % ("model", "ours CPU", "cbc CPU", "ratio", "ours wall",
+                                                  "cbc wall", "ratio", "load before/after"))
+    for r in rows:
+        print("%-10s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f  %.1f / %.1f" % r)
+    print("medians of %d pairs (A B, B A, ...), user CPU and wall seconds; runs of ours with a wrong "
+          "optimum: %d, without one: %d" % (o.pairs, wrong, refused))
+    shutil.rmtree(work)
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
