@@ -993,8 +993,7 @@ bool separableParts(const pvModelRec& m, NlpRows& rows, Coupling& c) {
       const bool column = std::any_of(onColumn.end() - k, onColumn.end(), [](char v) { return v; });
       onColumn.resize(onColumn.size() - k);
       onColumn.push_back(column);
-      bool linear = op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE;
-      if (column && !linear && tavops::opCoupling(op) == 0) return false;
+      if (column && !tavops::opLinear(op) && tavops::opCoupling(op) == 0) return false;
     }
   }
   std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
