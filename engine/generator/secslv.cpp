@@ -732,3 +732,35 @@ void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status, 
     if (ctx.TRCLVL >= 3)
         traceline(ctx, " EXIT SECSLV, NOSOLN, X, F(X):" + fmt_i(status, 3) + dform(s.x[0]) + dform(s.f[0]));
 }
+
+// BLURS - continuous v, fixed at its value with the room `room`, is too coarse for the whole
+// root of an equality of rows (other than skip) that reads v and one integer column not yet
+// fixed: v's error moves the row by half that column's unit or more, so more than one whole
+// value of the column may meet it (X8 = 2.1E17 from 6.95E-4 X8 = 1.46E14 is some 140 off, and
+// 8 X7 + X8 = 2.1E17 then lets dozens of X7 through). The column counts as fixed while the row
+// is derived.
+bool BLURS(int32_t* wa, TVRTYPE& ctx, int32_t v, double room, const std::vector<int32_t>& rows, int32_t skip) {
+    if (!(room > 0) || INTFLG(wa, ctx, v) == 1) return false;
+    RowTape tape;
+    for (int32_t q : rows) {
+        if (q == skip || q == ctx.OBJROW || NRTYPE(wa, ctx, q) != 0) continue;
+        int32_t w = 0, open = 0;
+        for (int32_t k = rvarst(wa, ctx, q), e = rvarst(wa, ctx, q + 1); k < e; ++k) {
+            const int32_t u = ROWVAR(wa, ctx, k);
+            if (u != v && u != w && vstat(wa, ctx, u) != VSFIXD) { w = u; ++open; }
+        }
+        if (open != 1 || INTFLG(wa, ctx, w) != 1) continue;
+        const int32_t vs = vstat(wa, ctx, v), ws = vstat(wa, ctx, w);
+        setvstat(wa, ctx, v, VSFIXD);
+        setvstat(wa, ctx, w, VSFIXD);
+        double val = 0, acc = 0;
+        int32_t st = 0, row = q;
+        EVLROW(wa, ctx, row, val, st, acc, &tape);
+        const bool derived = st == 0 && tape.derive(ctx);
+        setvstat(wa, ctx, v, vs);
+        setvstat(wa, ctx, w, ws);
+        const double unit = std::fabs(tape.derivative(w));
+        if (derived && unit > 0 && 2 * std::fabs(tape.derivative(v)) * room >= unit) return true;
+    }
+    return false;
+}

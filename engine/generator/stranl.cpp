@@ -52,6 +52,7 @@ struct Analyser {
     bool warnany = false;
     int32_t opened = 0;     // pairs of the last solving step left to the solver
     bool lenient = false;   // fix at roots not shown unique: the structure waits on them
+    std::vector<std::vector<int32_t>> readby{};   // by variable: the rows that read it (readers)
 
     int32_t* ip(int32_t h) { return wa + (ctx.BLKSTA[h] - 1); }
     int32_t iv(int32_t h, int32_t i) { return iget(wa, ctx, h, i); }
@@ -112,6 +113,7 @@ struct Analyser {
     Go order(int32_t nmatch);
     Go fix();
     void place(int32_t k, int32_t r, int32_t v);
+    const std::vector<int32_t>& readers(int32_t v);
     void listing();
     void finalorder();
     void finish();
@@ -345,6 +347,7 @@ Go Analyser::fix() {
     std::vector<std::pair<int32_t, int32_t>> todo, left;
     for (int32_t k = 1; k <= ctx.NFIXVR; ++k) todo.emplace_back(ROWORD(wa, ctx, k), COLORD(wa, ctx, k));
     std::vector<char> unique(ctx.TTL + 1, 0);   // fixed here at roots shown unique
+    readby.clear();
     std::vector<double> rooms(ctx.TTL + 1, 0.0);  // how far each value fixed here may be off
     int32_t steps = 0, nfix = 0;
     bool more = true;
@@ -359,6 +362,11 @@ Go Analyser::fix() {
             for (int32_t q = rvarst(wa, ctx, r), e = q + ROWCLS(wa, ctx, r); q < e && !waits; ++q)
                 waits = ROWVAR(wa, ctx, q) != v && iv(hopen, ROWVAR(wa, ctx, q)) == 1;
             if (!waits) SECSLV(wa, ctx, r, v, st, &unique, &rooms);
+            // a value too coarse for the whole columns beside it stays with its row for the
+            // solver, which meets those rows jointly in the decimals
+            if (!waits && !lenient && (st == 0 || st == -1) && rooms[v] > 0 && INTFLG(wa, ctx, v) != 1 &&
+                BLURS(wa, ctx, v, rooms[v], readers(v), r))
+                st = -1;
             // a row shown to have no root ends the analysis; so does one whose root was not
             // found when the structure waits on its variable
             if (st == 1 || (st == -2 && lenient)) {
@@ -395,6 +403,19 @@ Go Analyser::fix() {
     release({&hopen});
     if (ctx.TRCLVL >= 1) listing();
     return Go::On;
+}
+
+// readers - the rows that read variable v (indexed over every row on the first call of a fix).
+const std::vector<int32_t>& Analyser::readers(int32_t v) {
+    if (readby.size() != static_cast<std::size_t>(ctx.TTL + 1)) {
+        readby.assign(ctx.TTL + 1, {});
+        for (int32_t q = 1; q <= ctx.NUMCON; ++q)
+            for (int32_t k = rvarst(wa, ctx, q), e = rvarst(wa, ctx, q + 1); k < e; ++k) {
+                const int32_t w = ROWVAR(wa, ctx, k);
+                if (w >= 1 && w <= ctx.TTL && (readby[w].empty() || readby[w].back() != q)) readby[w].push_back(q);
+            }
+    }
+    return readby[v];
 }
 
 // place - row r and variable v at position k of both orders.

@@ -45,6 +45,10 @@ void BLKORD(int32_t& nn, const int32_t* edges, const int32_t* first, int32_t& ne
 // root of v may keep the residual that its row's fixed variables carry, and v's own is set.
 void SECSLV(int32_t* wa, TVRTYPE& ctx, int32_t& r, int32_t& v, int32_t& status,
             const std::vector<char>* unique = nullptr, std::vector<double>* rooms = nullptr);
+// BLURS - the value of continuous v, fixed with room `room` (how far it may be off), lets more
+// than one whole root through in an equality of rows (other than skip) that reads v and one
+// integer column not yet fixed: v's error moves the row by half the column's unit or more.
+bool BLURS(int32_t* wa, TVRTYPE& ctx, int32_t v, double room, const std::vector<int32_t>& rows, int32_t skip);
 // ROOTER - one step of the safeguarded root finder over three points (index 0 the newest).
 void ROOTER(double* x, double* f, double* g, int32_t* c, int32_t& isfz);
 double ICEILB(double y);

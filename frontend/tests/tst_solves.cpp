@@ -309,8 +309,12 @@ private slots:
             // the edited window was offered for saving (and not saved); the other one at Exit
             QCOMPARE(boxes_.filter(QStringLiteral("long.tvr")).size(), m % 2);
             stops << errors_[0].number;
-            // counts of a generation stopped on its way belong to no model, as after a failed compile
-            if (errors_[0].number == 95) QVERIFY2(counts.toInt() > 1000, qPrintable(counts));
+            // counts of a generation stopped on its way belong to no model, as after a failed compile;
+            // a stop at the solver's start may come before the load has counted the model (never
+            // part-way counts), and once the solver is at work they are the whole model's
+            if (m >= 7) QVERIFY2(counts.toInt() > 1000, qPrintable(counts));
+            else if (errors_[0].number == 95)
+                QVERIFY2(counts == QStringLiteral(". . .") || counts.toInt() > 1000, qPrintable(QString::number(m) + u' ' + counts));
             else QCOMPARE(counts, QStringLiteral(". . ."));
         }
         QCOMPARE(stops.mid(7), (QList<int>{95, 95, 95}));   // the solver's own stops

@@ -2,6 +2,7 @@
 // first and second derivatives), multistart, and the global search as a multistart.
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -666,9 +667,10 @@ constexpr int kOwnIterCap = 1000;
 constexpr int kSampleIterCap = 200;
 // Columns from which a model counts as large for the factor's ordering.
 constexpr int kLargeNlp = 20000;
-// Columns from which a model of one-column problems is solved by their own Newton steps
-// (boxNewton) rather than by the interior-point solver, whose factorisations, and the checks
-// of where it ends, grow faster than the columns; below it that solve costs little.
+// Columns from which a model of one-column parts is solved by steps of its own (boxNewton, or
+// separableBarrier where a few linear rows join them) rather than by the interior-point solver,
+// whose factorisations, and the checks of where it ends, grow faster than the columns; below it
+// that solve costs little.
 constexpr int kSeparableNlp = 1000;
 
 // MemoryWatch - listens to the interior-point solver's warnings for the sparse factor running
@@ -941,14 +943,29 @@ void runLocal(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Local
     leastViolation(m, rows, x0, r, deadline, location, ownCap);
 }
 
-// separableBox - true when the interior-point solver would take the model with no row that has
-// a side (every row a bound on one column, without entries, or implied by others: nlpBounds)
-// and an objective that is a sum of parts in one column each: its second derivatives all on
-// the diagonal, from code of sums and of operations whose second derivatives couple whatever
-// they take (an operation without them, as @ABS(X - Y), would hide a coupling), or from
-// quadratic terms of one column each. Such a model is as many problems of one column as it
-// has columns.
-bool separableBox(const pvModelRec& m, NlpRows& rows) {
+// Linear rows with a side at most that a model of one-column parts may have for the barrier
+// steps of its own (separableBarrier), and the entries their system may gather per column: the
+// square of a column's entries in those rows, summed over the columns.
+constexpr int kCouplingRows = 64;
+constexpr int kCouplingWork = 64;
+
+// Coupling - the linear rows with a side of a model of one-column parts (separableParts): row p
+// of them is the model's row row[p] with the sides lo[p] <= activity <= up[p] (equal for an
+// equality); column j's entries in them are (at[e], a[e]) for e in beg[j]..beg[j + 1].
+struct Coupling {
+  std::vector<int> row, beg, at;
+  std::vector<double> lo, up, a;
+};
+
+// separableParts - true when the interior-point solver would take the model with an objective
+// that is a sum of parts in one column each (its second derivatives all on the diagonal, from
+// code of sums and of operations whose second derivatives couple whatever they take: an
+// operation without them, as @ABS(X - Y), would hide a coupling; or from quadratic terms of one
+// column each) and with rows that have a side (nlpBounds: not bounds on one column, nor
+// without entries, nor implied by others) only where they are linear and few (kCouplingRows,
+// kCouplingWork); those rows into c. Without them such a model is as many problems of one
+// column as it has columns.
+bool separableParts(const pvModelRec& m, NlpRows& rows, Coupling& c) {
   for (const QTerm& q : m.quad)
     if (q.row != -1 || q.c1 != q.c2) return false;
   const int nnzH = rows.nnzHess();
@@ -958,20 +975,52 @@ bool separableBox(const pvModelRec& m, NlpRows& rows) {
     if (hr[k] != hc[k]) return false;
   if (!m.nlobj.empty()) {
     if (m.m >= (int)m.rowbeg.size()) return false;
+    // (an operation without second derivatives is taken on data alone: whether each value on
+    // the stack of the code depends on a column)
     const int* code = m.code.data() + m.rowbeg[m.m];
+    std::vector<char> onColumn;
     for (int p = 0; p < m.rowlen[m.m]; ++p) {
       const int32_t op = code[p];
-      if (tavops::opHasInline(op)) ++p;
-      bool linear = op == tavops::NOOP || op == tavops::PUSHNUM || op == tavops::PUSHVAR ||
-                    op == tavops::PLUS || op == tavops::MINUS || op == tavops::NEGATE;
-      if (!linear && tavops::opCoupling(op) == 0) return false;
+      int32_t inl = 0;
+      if (tavops::opHasInline(op)) inl = ++p < m.rowlen[m.m] ? code[p] : -1;
+      if (op == tavops::NOOP) continue;
+      if (op == tavops::PUSHNUM || op == tavops::PUSHVAR) {
+        onColumn.push_back(op == tavops::PUSHVAR);
+        continue;
+      }
+      const int32_t arity = tavops::opArity(op), k = arity == -1 ? inl : arity;
+      if (k < 0 || k > (int)onColumn.size()) return false;
+      const bool column = std::any_of(onColumn.end() - k, onColumn.end(), [](char v) { return v; });
+      onColumn.resize(onColumn.size() - k);
+      onColumn.push_back(column);
+      if (column && !tavops::opLinear(op) && tavops::opCoupling(op) == 0) return false;
     }
   }
   std::vector<double> xl(m.n), xu(m.n), gl(m.m), gu(m.m);
   nlpBounds(m, xl.data(), xu.data(), gl.data(), gu.data());
-  for (int i = 0; i < m.m; ++i)
-    if (gl[i] > -PV_INFINITY || gu[i] < PV_INFINITY) return false;
-  return true;
+  c = Coupling();
+  std::vector<int> at(m.m, -1);
+  for (int i = 0; i < m.m; ++i) {
+    if (!(gl[i] > -PV_INFINITY) && !(gu[i] < PV_INFINITY)) continue;
+    if (m.nlconflag[i] || (int)c.row.size() == kCouplingRows) return false;
+    at[i] = (int)c.row.size();
+    c.row.push_back(i);
+    c.lo.push_back(gl[i]);
+    c.up.push_back(gu[i]);
+  }
+  long long work = 0;
+  c.beg.assign(1, 0);
+  for (int j = 0; j < m.n; ++j) {
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (const int p = at[m.rowind[k]]; p >= 0 && m.val[k] != 0) {
+        c.at.push_back(p);
+        c.a.push_back(m.val[k]);
+      }
+    c.beg.push_back((int)c.at.size());
+    const long long e = c.beg[j + 1] - c.beg[j];
+    work += e * e;
+  }
+  return work <= (long long)kCouplingWork * std::max(m.n, 1);
 }
 
 // Newton steps of boxNewton at most before it leaves the model to the interior-point solver,
@@ -979,22 +1028,21 @@ bool separableBox(const pvModelRec& m, NlpRows& rows) {
 constexpr int kBoxNewtonSteps = 200;
 constexpr double kBoxNewtonSettled = 1e-10;
 
-// boxNewton - a local optimum, from x0, of a model that separableBox accepts, within the column
-// bounds the interior-point solver takes (columnBounds), into r as runLocal leaves it. Each
-// column takes its own Newton step (its second derivative is the whole curvature along it;
-// where that is not positive, a step of the column's size against its slope, or towards its
-// far side where it has no slope and curves down), all together along the arc of points moved
-// by a share of the steps and put back within the bounds, the share halved until the objective
-// falls by a part of what the slopes and the curvatures down promise (or the fall promised is
-// within the rounding of the objective). A column at a bound that its slope pushes against
-// stays there. It ends where no column moves by more than kBoxNewtonSettled of its size (its
-// value or the size the data give it), with the multipliers of the bounds that the slopes ask
-// for handed to the rows taken as bounds; or where the user stops it, the time limit or the
-// user's iteration limit ends it. False where it gets no further (the slopes undefined at a
-// point reached, no share of the steps that lowers the objective, a column run off, or
-// kBoxNewtonSteps steps): the interior-point solver then takes the model from x0. No
-// factorisation at all: a step costs an evaluation of the objective and its derivatives, and
-// one more for each halving.
+// boxNewton - a local optimum, from x0, of a model that separableParts accepts without rows, within
+// the column bounds the interior-point solver takes (columnBounds), into r as runLocal leaves it.
+// Each column takes its own Newton step (its second derivative is the whole curvature along it;
+// where that is not positive, a step of the column's size against its slope, or towards its far
+// side where it has no slope and curves down), all together along the arc of points moved by a
+// share of the steps and put back within the bounds, the share halved until the objective falls by
+// a part of what the slopes and the curvatures down promise (or the fall promised is within the
+// rounding of the objective). A column at a bound that its slope pushes against stays there. It
+// ends where no column moves by more than kBoxNewtonSettled of its size (its value or the size the
+// data give it), with the multipliers of the bounds that the slopes ask for handed to the rows
+// taken as bounds; or where the user stops it, the time limit or the user's iteration limit ends
+// it. False where it gets no further (the slopes undefined at a point reached, no share of the
+// steps that lowers the objective, a column run off, or kBoxNewtonSteps steps): the interior-point
+// solver then takes the model from x0. No factorisation at all: a step costs an evaluation of the
+// objective and its derivatives, and one more for each halving.
 bool boxNewton(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, LocalResult& r,
                Clock::time_point deadline, int location) {
   const int n = m.n, M = m.m;
@@ -1103,6 +1151,578 @@ bool boxNewton(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Loca
   for (int j = 0; j < n; ++j) {
     if (x[j] == xl[j]) r.zl[j] = std::max(g[j], 0.0);
     if (x[j] == xu[j]) r.zu[j] = std::max(-g[j], 0.0);
+  }
+  foldBoundRows(taken, r.zl, r.zu, r.lam);
+  return true;
+}
+
+// choleskySolve - solves the k x k symmetric system s x = b (row-major) into b by Cholesky's
+// factors, with a ridge added to the diagonal and grown where the system is not positive
+// definite enough (rows that others imply); false where no ridge of up to 1e-2 of the largest
+// diagonal entry gives one.
+bool choleskySolve(const std::vector<double>& s, std::vector<double>& b, int k) {
+  double big = 0;
+  for (int p = 0; p < k; ++p) big = std::max(big, std::fabs(s[(size_t)p * k + p]));
+  if (!(big > 0) || !std::isfinite(big)) return false;
+  std::vector<double> l(s.size());
+  for (double ridge = 0; ridge <= 1e-2 * big; ridge = ridge > 0 ? ridge * 100 : 1e-14 * big) {
+    l = s;
+    bool ok = true;
+    for (int p = 0; p < k && ok; ++p) {
+      l[(size_t)p * k + p] += ridge;
+      for (int q = 0; q <= p && ok; ++q) {
+        double v = l[(size_t)p * k + q];
+        for (int e = 0; e < q; ++e) v -= l[(size_t)p * k + e] * l[(size_t)q * k + e];
+        if (q < p) {
+          l[(size_t)p * k + q] = v / l[(size_t)q * k + q];
+        } else {
+          ok = v > 1e-13 * big;
+          if (ok) l[(size_t)p * k + p] = std::sqrt(v);
+        }
+      }
+    }
+    if (!ok) continue;
+    for (int p = 0; p < k; ++p) {
+      for (int e = 0; e < p; ++e) b[p] -= l[(size_t)p * k + e] * b[e];
+      b[p] /= l[(size_t)p * k + p];
+    }
+    for (int p = k - 1; p >= 0; --p) {
+      for (int e = p + 1; e < k; ++e) b[p] -= l[(size_t)e * k + p] * b[e];
+      b[p] /= l[(size_t)p * k + p];
+    }
+    return true;
+  }
+  return false;
+}
+
+// separableBarrier - a local optimum, from x0, of a model that separableParts accepts with rows
+// (c), into r as runLocal leaves it: the interior-point method on the model itself, whose
+// system is the diagonal of the objective's second derivatives and the bounds' barrier, bordered
+// by those few rows, and so solved through their own small system (the columns' entries in
+// them gathered once per step, no factorisation of the whole). The columns are measured in
+// units of their sizes, the rows in units of their terms, and the objective in units of the
+// typical term of a column at the start, so that the barrier's one parameter weighs every
+// column alike; a column whose curvature is not positive enough steps as one of its size
+// would. Each step goes as far as the bounds allow and as the objective with the barrier and
+// the rows' misses falls; the parameter falls as each of its problems is solved, down to the
+// rounding of the terms. The end is finished on the bounds and rows that hold there: the
+// columns and rows held at their sides, the others and the rows' multipliers by Newton steps
+// on the rest, kept only where every sign and bound agrees. False where it gets no further
+// (an evaluation fails, no step lowers the objective, a column runs off, or kBoxNewtonSteps
+// steps); where the user stops it, the time limit or the user's iteration limit ends it, r has
+// its point so far.
+// Long: the units, the barrier's steps and the finish on the bounds and rows that hold share
+// the scaled columns and rows and the multipliers; each part is named by its comment.
+bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                      const Coupling& c, LocalResult& r, Clock::time_point deadline,
+                      int location) {
+  const int n = m.n, M = m.m, k = (int)c.row.size();
+  std::vector<double> xl(n), xu(n);
+  BoundRows taken;
+  columnBounds(m, xl.data(), xu.data(), taken);
+  Scales sc = problemScales(m, rows, x0, xl.data(), xu.data(), true);
+  const int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
+  const bool capped = iterlim > 0 && iterlim < 2147483640;
+  const int base = m.nlpIter;
+  const int nnzH = rows.nnzHess();
+  std::vector<int> hr(nnzH), hc(nnzH);
+  rows.hessPattern(hr.data(), hc.data());
+  std::vector<double> x(n), g(n), h(n), hv(nnzH), none(M, 0.0);
+  for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x0[j], xl[j]), xu[j]);
+  auto slopes = [&](const std::vector<double>& at) {
+    if (rows.objGradient(at.data(), g.data()) ||
+        rows.hessian(at.data(), m.sense, none.data(), hv.data()))
+      return false;
+    finiteCurves(hv);
+    std::fill(h.begin(), h.end(), 0.0);
+    for (int e = 0; e < nnzH; ++e) h[hr[e]] += hv[e];
+    for (int j = 0; j < n; ++j) {
+      g[j] *= m.sense;
+      if (!std::isfinite(g[j])) return false;
+    }
+    return true;
+  };
+  double f;
+  if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes(x)) return false;
+  // the units: a column's size (powers of two), the objective's typical column term, a row's
+  // largest term or side
+  std::vector<double> cu(n), L(n), U(n), X(n);
+  std::vector<char> move(n);
+  std::vector<double> typical;
+  for (int j = 0; j < n; ++j) {
+    move[j] = xl[j] < xu[j];
+    cu[j] = twoPower(sc.size[j] > 0 ? sc.size[j] : std::max(1.0, std::fabs(x[j])));
+    const double t = std::fabs(g[j]) * cu[j];
+    if (move[j] && t > 0 && std::isfinite(t)) typical.push_back(t);
+  }
+  double unit = 1;
+  if (!typical.empty()) {
+    std::nth_element(typical.begin(), typical.begin() + typical.size() / 2, typical.end());
+    unit = twoPower(typical[typical.size() / 2]);
+  }
+  std::vector<double> ru(k, 0.0), A(c.a.size()), lo(k), up(k), fixedPart(k, 0.0);
+  for (int p = 0; p < k; ++p)
+    for (double b : {c.lo[p], c.up[p]})
+      if (std::fabs(b) < PV_INFINITY) ru[p] = std::max(ru[p], std::fabs(b));
+  for (int j = 0; j < n; ++j)
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e)
+      ru[c.at[e]] = std::max(ru[c.at[e]], std::fabs(c.a[e]) * cu[j]);
+  for (int p = 0; p < k; ++p) {
+    ru[p] = twoPower(ru[p]);
+    lo[p] = c.lo[p] > -PV_INFINITY ? c.lo[p] / ru[p] : -PV_INFINITY;
+    up[p] = c.up[p] < PV_INFINITY ? c.up[p] / ru[p] : PV_INFINITY;
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
+      A[e] = c.a[e] * cu[j] / ru[c.at[e]];
+      if (!move[j]) fixedPart[c.at[e]] += A[e] * x[j] / cu[j];
+    }
+    X[j] = x[j] / cu[j];
+    L[j] = xl[j] > -PV_INFINITY ? xl[j] / cu[j] : -PV_INFINITY;
+    U[j] = xu[j] < PV_INFINITY ? xu[j] / cu[j] : PV_INFINITY;
+  }
+  // (summed in long double: a row of a million terms summed in double misses by more than the
+  // last steps can mend, each column's share of the miss below its own rounding)
+  std::vector<long double> sum(k);
+  auto activity = [&](const std::vector<double>& at, std::vector<double>& act) {
+    std::copy(fixedPart.begin(), fixedPart.end(), sum.begin());
+    for (int j = 0; j < n; ++j)
+      if (move[j])
+        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) sum[c.at[e]] += (long double)A[e] * at[j];
+    act.assign(sum.begin(), sum.end());
+  };
+  // the scaled objective's slopes and curvatures
+  std::vector<double> gs(n), hs(n);
+  auto scaled = [&]() {
+    for (int j = 0; j < n; ++j) {
+      gs[j] = g[j] * cu[j] / unit;
+      hs[j] = h[j] * cu[j] * cu[j] / unit;
+    }
+  };
+  scaled();
+  double F = m.sense * f / unit;
+  // slacks of the rows with a side each way, pushed into them; multipliers
+  std::vector<char> eq(k);
+  std::vector<double> S(k), act, y(k, 0.0), zl(n, 0.0), zu(n, 0.0), vl(k, 0.0), vu(k, 0.0);
+  activity(X, act);
+  for (int p = 0; p < k; ++p) {
+    eq[p] = lo[p] == up[p];
+    S[p] = eq[p] ? lo[p] : std::min(std::max(act[p], lo[p]), up[p]);
+    if (!eq[p]) {
+      const double room = up[p] - lo[p];
+      const double push = std::min(1e-2 * std::max(1.0, std::fabs(S[p])), 0.5 * room);
+      if (lo[p] > -PV_INFINITY) S[p] = std::max(S[p], lo[p] + push);
+      if (up[p] < PV_INFINITY) S[p] = std::min(S[p], up[p] - push);
+      if (lo[p] > -PV_INFINITY) vl[p] = 1;
+      if (up[p] < PV_INFINITY) vu[p] = 1;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    // a start on a bound moved off it, as the solver moves it
+    const double room = U[j] - L[j];
+    const double push = std::min(1e-2 * std::max(1.0, std::fabs(X[j])), 0.5 * room);
+    if (L[j] > -PV_INFINITY) X[j] = std::max(X[j], L[j] + push), zl[j] = 1;
+    if (U[j] < PV_INFINITY) X[j] = std::min(X[j], U[j] - push), zu[j] = 1;
+  }
+  auto model = [&](const std::vector<double>& at, std::vector<double>& to) {
+    to.resize(n);
+    for (int j = 0; j < n; ++j) to[j] = move[j] ? at[j] * cu[j] : x[j];
+  };
+  {
+    std::vector<double> y0;
+    model(X, y0);
+    if (rows.value(M, y0.data(), &f) || !std::isfinite(f) || !slopes(y0)) return false;
+    x = y0;
+    F = m.sense * f / unit;
+    scaled();
+    activity(X, act);
+  }
+  const double tol = 1e-10, muMin = tol / 11;
+  double mu = 0.1, nu = 1, stallMu = 0, stallError = 0;
+  int stalled = 0;
+  std::vector<double> dx(n), H(n), rx(n), aty(n), dy(k), ds(k), D(k), rs(k), sys((size_t)k * k);
+  std::vector<double> Xt(n), St(k), actT, xt;
+  r = LocalResult();
+  r.size = sc.size;
+  int iter = 0;
+  // barrier - the barrier's terms at X, S (infinite where a bound is passed)
+  auto barrier = [&](const std::vector<double>& Xa, const std::vector<double>& Sa, double& terms) {
+    double b = 0;
+    terms = 0;
+    auto add = [&](double d) {
+      const double t = d > 0 ? std::log(d) : -PV_INFINITY;
+      b -= mu * t;
+      terms += std::fabs(mu * t);
+    };
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      if (L[j] > -PV_INFINITY) add(Xa[j] - L[j]);
+      if (U[j] < PV_INFINITY) add(U[j] - Xa[j]);
+    }
+    for (int p = 0; p < k; ++p) {
+      if (eq[p]) continue;
+      if (lo[p] > -PV_INFINITY) add(Sa[p] - lo[p]);
+      if (up[p] < PV_INFINITY) add(up[p] - Sa[p]);
+    }
+    return b;
+  };
+  auto miss = [&](const std::vector<double>& a, const std::vector<double>& Sa) {
+    double v = 0;
+    for (int p = 0; p < k; ++p) v += std::fabs(a[p] - Sa[p]);
+    return v;
+  };
+  // error - the optimality error of the barrier problem at mu (0: of the model)
+  auto error = [&](double at) {
+    std::fill(aty.begin(), aty.end(), 0.0);
+    double sum = 0, cnt = 0, dual = 0, prim = 0, comp = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) aty[j] += A[e] * y[c.at[e]];
+      // (against the column's own terms where they are large: a slope that grows without
+      // bound near a bound, balanced by that bound's multiplier, leaves its rounding)
+      const double terms = std::fabs(gs[j]) + std::fabs(aty[j]) + zl[j] + zu[j];
+      dual = std::max(dual, std::fabs(gs[j] + aty[j] - zl[j] + zu[j]) / std::max(1.0, terms));
+      if (L[j] > -PV_INFINITY) {
+        comp = std::max(comp, std::fabs(zl[j] * (X[j] - L[j]) - at));
+        sum += zl[j], ++cnt;
+      }
+      if (U[j] < PV_INFINITY) {
+        comp = std::max(comp, std::fabs(zu[j] * (U[j] - X[j]) - at));
+        sum += zu[j], ++cnt;
+      }
+    }
+    for (int p = 0; p < k; ++p) {
+      prim = std::max(prim, std::fabs(act[p] - S[p]));
+      sum += std::fabs(y[p]);
+      ++cnt;
+      if (eq[p]) continue;
+      dual = std::max(dual, std::fabs(-y[p] - vl[p] + vu[p]));
+      if (lo[p] > -PV_INFINITY) comp = std::max(comp, std::fabs(vl[p] * (S[p] - lo[p]) - at));
+      if (up[p] < PV_INFINITY) comp = std::max(comp, std::fabs(vu[p] * (up[p] - S[p]) - at));
+    }
+    const double sd = std::max(100.0, cnt > 0 ? sum / cnt : 0.0) / 100;
+    return std::max({dual / sd, prim, comp / sd});
+  };
+  for (;;) {
+    if (error(0) <= tol && mu <= muMin * 1.0000001) break;
+    if (capped && iter >= iterlim) {
+      r.ret = Ipopt::MAXITER_EXCEEDED;
+      break;
+    }
+    if (iter >= kBoxNewtonSteps) return false;
+    // a barrier problem whose error no longer falls: the steps get nowhere
+    const double now = error(mu);
+    if (mu != stallMu || now < 0.9 * stallError) stallMu = mu, stallError = now, stalled = 0;
+    else if (++stalled == 20) return false;
+    while (mu > muMin && error(mu) <= 10 * mu)
+      mu = std::max(muMin, std::min(0.2 * mu, std::pow(mu, 1.5)));
+    // the step: each column's own curvature with the barrier's, the rows through their system
+    std::fill(sys.begin(), sys.end(), 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      double sig = 0, grad = gs[j];
+      if (L[j] > -PV_INFINITY) sig += zl[j] / (X[j] - L[j]), grad -= mu / (X[j] - L[j]);
+      if (U[j] < PV_INFINITY) sig += zu[j] / (U[j] - X[j]), grad += mu / (U[j] - X[j]);
+      double hj = hs[j] + sig;
+      // a curvature not positive enough: the column steps as one of its size would
+      const double curve = std::fabs(hs[j]) + sig + std::fabs(gs[j]) + std::fabs(aty[j]) + mu;
+      if (!(hj > 1e-8 * curve)) hj = std::fabs(hs[j]) + sig + curve;
+      H[j] = hj;
+      rx[j] = grad + aty[j];
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e)
+        for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
+          sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hj;
+    }
+    for (int p = 0; p < k; ++p) {
+      D[p] = 0;
+      rs[p] = 0;
+      if (eq[p]) continue;
+      double sig = 0;
+      rs[p] = -y[p];
+      if (lo[p] > -PV_INFINITY) sig += vl[p] / (S[p] - lo[p]), rs[p] -= mu / (S[p] - lo[p]);
+      if (up[p] < PV_INFINITY) sig += vu[p] / (up[p] - S[p]), rs[p] += mu / (up[p] - S[p]);
+      D[p] = 1 / sig;
+      sys[(size_t)p * k + p] += D[p];
+    }
+    for (int p = 0; p < k; ++p) dy[p] = act[p] - S[p] + D[p] * rs[p];
+    for (int j = 0; j < n; ++j)
+      if (move[j])
+        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) dy[c.at[e]] -= A[e] * rx[j] / H[j];
+    if (!choleskySolve(sys, dy, k)) return false;
+    for (int j = 0; j < n; ++j) {
+      dx[j] = 0;
+      if (!move[j]) continue;
+      double v = rx[j];
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
+      dx[j] = -v / H[j];
+    }
+    for (int p = 0; p < k; ++p) ds[p] = eq[p] ? 0.0 : D[p] * (dy[p] - rs[p]);
+    // as far as the bounds allow
+    const double tau = std::max(0.99, 1 - mu);
+    double amax = 1, zmax = 1;
+    auto room = [](double d, double dist, double tauv, double& a) {
+      if (d < 0) a = std::min(a, -tauv * dist / d);
+    };
+    std::vector<double> dzl(n, 0.0), dzu(n, 0.0), dvl(k, 0.0), dvu(k, 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      if (L[j] > -PV_INFINITY) {
+        const double d = X[j] - L[j];
+        room(dx[j], d, tau, amax);
+        dzl[j] = mu / d - zl[j] - zl[j] / d * dx[j];
+        room(dzl[j], zl[j], tau, zmax);
+      }
+      if (U[j] < PV_INFINITY) {
+        const double d = U[j] - X[j];
+        room(-dx[j], d, tau, amax);
+        dzu[j] = mu / d - zu[j] + zu[j] / d * dx[j];
+        room(dzu[j], zu[j], tau, zmax);
+      }
+    }
+    for (int p = 0; p < k; ++p) {
+      if (eq[p]) continue;
+      if (lo[p] > -PV_INFINITY) {
+        const double d = S[p] - lo[p];
+        room(ds[p], d, tau, amax);
+        dvl[p] = mu / d - vl[p] - vl[p] / d * ds[p];
+        room(dvl[p], vl[p], tau, zmax);
+      }
+      if (up[p] < PV_INFINITY) {
+        const double d = up[p] - S[p];
+        room(-ds[p], d, tau, amax);
+        dvu[p] = mu / d - vu[p] + vu[p] / d * ds[p];
+        room(dvu[p], vu[p], tau, zmax);
+      }
+    }
+    // the merit: the objective with the barrier and the rows' misses, weighed by more than the
+    // multipliers
+    double ynew = 0;
+    for (int p = 0; p < k; ++p) ynew = std::max(ynew, std::fabs(y[p] + dy[p]));
+    nu = std::max(nu, 1.01 * ynew + 1e-8);
+    double terms0;
+    const double miss0 = miss(act, S);
+    const double phi0 = F + barrier(X, S, terms0) + nu * miss0;
+    double slope = -nu * miss0;
+    for (int j = 0; j < n; ++j)
+      if (move[j]) slope += (rx[j] - aty[j]) * dx[j];
+    for (int p = 0; p < k; ++p)
+      if (!eq[p]) slope += (rs[p] + y[p]) * ds[p];
+    // the rounding of the merit's sums: of the objective's terms, the barrier's and the rows'
+    double fterms = std::fabs(F), rterms = miss0;
+    for (int j = 0; j < n; ++j) {
+      fterms += std::fabs(gs[j] * X[j]);
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rterms += std::fabs(A[e] * X[j]);
+    }
+    const double noise =
+        64 * DBL_EPSILON * std::sqrt(n + 1.0) * (fterms + terms0 + nu * rterms);
+    double a = amax, Ft = 0;
+    bool moved = false;
+    for (int half = 0; half < 60; ++half, a *= 0.5) {
+      for (int j = 0; j < n; ++j) Xt[j] = move[j] ? X[j] + a * dx[j] : X[j];
+      for (int p = 0; p < k; ++p) St[p] = S[p] + a * ds[p];
+      model(Xt, xt);
+      double v, termsT;
+      if (rows.value(M, xt.data(), &v) || !std::isfinite(v)) continue;
+      activity(Xt, actT);
+      const double phi = m.sense * v / unit + barrier(Xt, St, termsT) + nu * miss(actT, St);
+      if (!std::isfinite(phi)) continue;
+      if (phi <= phi0 + 1e-4 * a * std::min(slope, 0.0) ||
+          (a * std::fabs(slope) <= noise && phi <= phi0 + noise)) {
+        Ft = m.sense * v / unit;
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) return false;
+    X.swap(Xt);
+    S.swap(St);
+    act.swap(actT);
+    x.swap(xt);
+    F = Ft;
+    for (int p = 0; p < k; ++p) y[p] += a * dy[p];
+    const double az = std::min(zmax, 1.0);
+    // each bound's multiplier kept within a wide band about the barrier's own
+    auto keep = [&](double& z, double dz, double d) {
+      z += az * dz;
+      z = std::min(std::max(z, mu / (1e10 * d)), 1e10 * mu / d);
+    };
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      if (!(std::fabs(X[j]) < 1e20)) return false;  // runs off
+      if (L[j] > -PV_INFINITY) keep(zl[j], dzl[j], X[j] - L[j]);
+      if (U[j] < PV_INFINITY) keep(zu[j], dzu[j], U[j] - X[j]);
+    }
+    for (int p = 0; p < k; ++p) {
+      if (eq[p]) continue;
+      if (lo[p] > -PV_INFINITY) keep(vl[p], dvl[p], S[p] - lo[p]);
+      if (up[p] < PV_INFINITY) keep(vu[p], dvu[p], up[p] - S[p]);
+    }
+    if (!slopes(x)) return false;
+    scaled();
+    ++iter;
+    r.iter = iter;
+    m.nlpIter = base + iter;
+    m.objval = F * unit * m.sense;
+    m.infeas = miss(act, S);
+    m.havePoint = true;
+    if (!goOn(m, r, deadline, location)) {
+      r.ret = Ipopt::USER_REQUESTED_STOP;
+      break;
+    }
+  }
+  // the end finished on the bounds and rows that hold there (a multiplier above the distance
+  // to its side): Newton steps on the other columns and the held rows' multipliers, a column
+  // that a step carries past a bound held there, a held one whose slope then points inward
+  // (or a row whose multiplier takes the wrong sign) let go once, a row let go that a step
+  // carries past its side held there; kept where every sign and side agrees
+  std::vector<char> atL(n, 0), atU(n, 0), held(k, 0), freed(n, 0), rowFreed(k, 0);
+  std::vector<double> side(k, 0.0), yp = y, Xp = X, d(n, 0.0), bal(n, 0.0);
+  bool polished = r.ret == Ipopt::UNASSIGNED;
+  for (int j = 0; j < n && polished; ++j) {
+    if (!move[j]) continue;
+    atL[j] = L[j] > -PV_INFINITY && zl[j] >= X[j] - L[j];
+    atU[j] = !atL[j] && U[j] < PV_INFINITY && zu[j] >= U[j] - X[j];
+    if (atL[j]) Xp[j] = L[j];
+    if (atU[j]) Xp[j] = U[j];
+  }
+  for (int p = 0; p < k; ++p) {
+    const bool low = lo[p] > -PV_INFINITY && vl[p] >= S[p] - lo[p];
+    held[p] = eq[p] || low || (up[p] < PV_INFINITY && vu[p] >= up[p] - S[p]);
+    side[p] = eq[p] || low ? lo[p] : up[p];
+    if (!held[p]) yp[p] = 0;
+  }
+  std::vector<double> xp;
+  double lastWorst = PV_INFINITY;
+  for (int step = 0; polished; ++step) {
+    model(Xp, xp);
+    if (!slopes(xp)) {
+      polished = false;
+      break;
+    }
+    scaled();
+    activity(Xp, act);
+    // the balance left on the free columns, each against its terms, and the held rows' misses
+    double worst = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!move[j]) continue;
+      double v = gs[j], size = std::fabs(gs[j]);
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
+        v += A[e] * yp[c.at[e]];
+        size += std::fabs(A[e] * yp[c.at[e]]);
+      }
+      d[j] = v;
+      bal[j] = size;
+      if (!atL[j] && !atU[j]) worst = std::max(worst, std::fabs(v) / std::max(size, 1e-300));
+    }
+    bool crossed = false;
+    std::vector<double> rowTerms(k, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rowTerms[c.at[e]] += std::fabs(A[e] * Xp[j]);
+    for (int p = 0; p < k; ++p) {
+      if (held[p]) {
+        const double size = std::max({std::fabs(side[p]), rowTerms[p], 1e-300});
+        worst = std::max(worst, std::fabs(act[p] - side[p]) / size);
+      } else if (act[p] < lo[p] || act[p] > up[p]) {
+        held[p] = crossed = true;
+        side[p] = act[p] < lo[p] ? lo[p] : up[p];
+      }
+    }
+    if (crossed) continue;
+    // settled: within the rounding, or no longer falling by much where that is near
+    const bool settled = worst <= 1e-14 || (worst <= 1e-11 && worst > 0.25 * lastWorst);
+    lastWorst = worst;
+    if (settled) {
+      bool freedAny = false;
+      for (int j = 0; j < n; ++j)
+        if (((atL[j] && d[j] < -1e-9 * bal[j]) || (atU[j] && d[j] > 1e-9 * bal[j])) && !freed[j] &&
+            hs[j] > 0) {
+          atL[j] = atU[j] = 0;
+          freed[j] = freedAny = true;
+        }
+      for (int p = 0; p < k; ++p)
+        if (held[p] && !eq[p] && !rowFreed[p] && (side[p] == lo[p] ? yp[p] > 0 : yp[p] < 0)) {
+          held[p] = 0;
+          yp[p] = 0;
+          rowFreed[p] = freedAny = true;
+        }
+      if (!freedAny) break;
+      continue;
+    }
+    if (step == 40) {
+      polished = false;
+      break;
+    }
+    std::fill(sys.begin(), sys.end(), 0.0);
+    for (int p = 0; p < k; ++p) dy[p] = held[p] ? act[p] - side[p] : 0.0;
+    for (int j = 0; j < n; ++j) {
+      if (!move[j] || atL[j] || atU[j]) continue;
+      if (!(hs[j] > 0)) {
+        polished = false;
+        break;
+      }
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
+        dy[c.at[e]] -= A[e] * d[j] / hs[j];
+        for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
+          sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hs[j];
+      }
+    }
+    for (int p = 0; p < k; ++p)
+      if (!held[p]) {
+        for (int q = 0; q < k; ++q) sys[(size_t)p * k + q] = sys[(size_t)q * k + p] = 0;
+        sys[(size_t)p * k + p] = 1;
+        dy[p] = 0;
+      }
+    if (!polished || !choleskySolve(sys, dy, k)) {
+      polished = false;
+      break;
+    }
+    for (int p = 0; p < k; ++p) yp[p] += dy[p];
+    for (int j = 0; j < n; ++j) {
+      if (!move[j] || atL[j] || atU[j]) continue;
+      double v = d[j];
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
+      Xp[j] -= v / hs[j];
+      if (Xp[j] <= L[j]) Xp[j] = L[j], atL[j] = 1;
+      if (Xp[j] >= U[j]) Xp[j] = U[j], atU[j] = 1;
+    }
+  }
+  // every sign and side as an optimum's, to the rounding of the terms
+  for (int j = 0; j < n && polished; ++j)
+    polished = (!atL[j] || d[j] >= -1e-9 * bal[j]) && (!atU[j] || d[j] <= 1e-9 * bal[j]);
+  for (int p = 0; p < k && polished; ++p)
+    if (held[p] && !eq[p]) polished = side[p] == lo[p] ? yp[p] <= 0 : yp[p] >= 0;
+  if (polished) {
+    x = xp;
+    y = yp;
+    for (int j = 0; j < n; ++j) {
+      zl[j] = atL[j] ? std::max(d[j], 0.0) : 0.0;
+      zu[j] = atU[j] ? std::max(-d[j], 0.0) : 0.0;
+    }
+  } else {
+    model(X, x);
+  }
+  if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes(x)) return false;
+  if (r.ret == Ipopt::UNASSIGNED) r.ret = Ipopt::SUCCESS;
+  r.ownCap = !capped;
+  r.x = x;
+  r.f = f;
+  r.havePoint = true;
+  r.zl.assign(n, 0.0);
+  r.zu.assign(n, 0.0);
+  r.lam.assign(M, 0.0);
+  for (int p = 0; p < k; ++p) r.lam[c.row[p]] = y[p] * unit / ru[p];
+  for (int j = 0; j < n; ++j) {
+    if (move[j]) {
+      r.zl[j] = zl[j] * unit / cu[j];
+      r.zu[j] = zu[j] * unit / cu[j];
+      continue;
+    }
+    // a fixed column's: the balance the rows leave
+    double red = g[j];
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) red += c.a[e] * r.lam[c.row[c.at[e]]];
+    r.zl[j] = std::max(red, 0.0);
+    r.zu[j] = std::max(-red, 0.0);
   }
   foldBoundRows(taken, r.zl, r.zu, r.lam);
   return true;
@@ -2011,7 +2631,18 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     if (up < PV_INFINITY)
       x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
   }
-  if (linearInfeasible(m)) {
+  // a large model of one-column parts by its own steps first (boxNewton, separableBarrier): an
+  // optimum of theirs that passes its check also shows that its linear rows and bounds admit a
+  // point, where the simplex of linearInfeasible, moving one column at a time off its bound,
+  // grows with the square of the columns
+  LocalResult own;
+  Coupling coupling;
+  const bool ownTaken =
+      m.n >= kSeparableNlp && separableParts(m, rows, coupling) &&
+      (coupling.row.empty() ? boxNewton(m, rows, x0, own, deadline, location)
+                            : separableBarrier(m, rows, x0, coupling, own, deadline, location));
+  const bool ownChecked = ownTaken && isOptimum(own) && kktHolds(m, rows, own);
+  if (!ownChecked && linearInfeasible(m)) {
     // the linear rows and bounds alone contradict each other: infeasible for every solver
     m.errorRow = -2;
     return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
@@ -2050,12 +2681,11 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   for (int s = 0; s < starts; ++s) {
     if (s > 0) sampleStart(m, xl, xu, rng, x0);
     LocalResult r;
-    // a large model of one-column problems by their own Newton steps, where those end at an
-    // optimum that passes its check (or where the user or a limit ends them)
+    // the own steps of a large model of one-column parts stand where they end at an optimum
+    // that passes its check (or where the user or a limit ends them)
     const int cap = s == 0 ? kOwnIterCap : kSampleIterCap;
-    const bool taken = s == 0 && m.n >= kSeparableNlp && separableBox(m, rows) &&
-                       boxNewton(m, rows, x0, r, deadline, location);
-    const bool checked = taken && isOptimum(r) && kktHolds(m, rows, r);
+    const bool taken = s == 0 && ownTaken, checked = taken && ownChecked;
+    if (taken) r = std::move(own);
     if (!checked && (!taken || isOptimum(r))) {
       r = LocalResult();
       runLocal(m, rows, x0, r, deadline, location, cap);
