@@ -599,6 +599,12 @@ double IntervalModel::termScale(int row, const Ival* box) {
   return s;
 }
 
+// The passes over a row's tape that one bound of a separable row may take, counted in the
+// tape's operations: each column's bisection passes over the whole tape, so a row of many
+// columns would otherwise cost the square of its columns at every node of the search. Past
+// this count the bound is not had (-infinity), which holds as a bound.
+constexpr double SEPARABLE_WORK = 5e7;
+
 // Long: the steps (summands, groups by column, bisection of each group) share the row's
 // forward-pass ranges; each step is named by its comment.
 double IntervalModel::separableLower(int row, const Ival* box, double sign) {
@@ -676,8 +682,10 @@ double IntervalModel::separableLower(int row, const Ival* box, double sign) {
     }
   }
   std::vector<Ival> b(box, box + m_.n), grad(m_.n);
+  double work = 0;
   // sumOn - the group's range with its column within piece (ranges from the forward pass)
   auto sumOn = [&](int c, const std::vector<Part>& g, Ival piece) {
+    work += r.nodes();
     b[c] = piece;
     r.ranges(b.data());
     Ival s(0);
@@ -691,6 +699,7 @@ double IntervalModel::separableLower(int row, const Ival* box, double sign) {
     std::fill(grad.begin(), grad.end(), Ival(0));
     bool smooth = true;
     b[c] = piece;
+    work += r.nodes();
     r.eval(b.data(), grad.data(), &smooth);
     if (!smooth) return lo;
     double mid = 0.5 * (piece.lo + piece.hi);
@@ -706,6 +715,7 @@ double IntervalModel::separableLower(int row, const Ival* box, double sign) {
     std::vector<Piece> heap = {{lowOn(c, group[c], box[c]), box[c]}};
     double reached = INF, least = heap[0].first;
     for (int k = 0; k < 400 && !heap.empty(); ++k) {
+      if (work > SEPARABLE_WORK) return -INF;
       std::pop_heap(heap.begin(), heap.end(), worse);
       Piece q = heap.back();
       heap.pop_back();

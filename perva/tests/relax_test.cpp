@@ -450,4 +450,32 @@ TEST(RelaxationTangents, BoundStaysBelowAtPointsMeetingTheRows) {
   EXPECT_GT(checked, 200);
 }
 
+// The bound of a separable row holds below its least value, and a row of so many columns that
+// bisecting each would cost the square of its columns at every node gives none (-infinity)
+// instead of taking minutes: sum of (xj - 1)^2 - LN(xj + 1) over [0, 3] each.
+TEST(SeparableLower, HoldsAndStopsOnItsWork) {
+  for (int n : {20, 4000}) {
+    std::string code;
+    for (int j = 0; j < n; ++j) {
+      code += "x" + std::to_string(j) + " 1 - 2 ^ x" + std::to_string(j) + " 1 + LN - ";
+      if (j > 0) code += "+ ";
+    }
+    Prog p;
+    Solver s;
+    ASSERT_NO_FATAL_FAILURE(loadObjective(p, s, code.c_str(), std::vector<double>(n, 0), std::vector<double>(n, 3)));
+    IntervalModel im(*s.model);
+    ASSERT_TRUE(im.ok());
+    std::vector<Ival> box(n, Ival(0, 3));
+    const double bound = im.separableLower(s.model->m, box.data(), 1);
+    // each part's least value: (x - 1)^2 - ln(x + 1) is least where 2(x - 1) = 1/(x + 1)
+    const double x = std::sqrt(1.5), least = n * ((x - 1) * (x - 1) - std::log(x + 1));
+    if (n == 20) {
+      EXPECT_LE(bound, least + 1e-9 * std::fabs(least));
+      EXPECT_GE(bound, least - 1e-3 * std::fabs(least));
+    } else {
+      EXPECT_EQ(bound, -INFINITY);
+    }
+  }
+}
+
 }  // namespace
