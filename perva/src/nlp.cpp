@@ -1028,6 +1028,35 @@ bool separableParts(const pvModelRec& m, NlpRows& rows, Coupling& c) {
 constexpr int kBoxNewtonSteps = 200;
 constexpr double kBoxNewtonSettled = 1e-10;
 
+// SeparableSlopes - the slopes and curvatures of a separable objective (minimised): its
+// gradient, and its Hessian, which holds no entry off the diagonal, summed into that diagonal.
+// A curvature without bound (X^1.5 at 0) counts as none: the column then steps by its size.
+class SeparableSlopes {
+ public:
+  SeparableSlopes(NlpRows& rows, int sense, int rowCount)
+      : rows_(rows), sense_(sense), hr_(rows.nnzHess()), hc_(hr_.size()), hv_(hr_.size()), none_(rowCount, 0.0) {
+    rows_.hessPattern(hr_.data(), hc_.data());
+  }
+  // at - g and h at x; false where either has no finite value there
+  bool at(const double* x, std::vector<double>& g, std::vector<double>& h) {
+    if (rows_.objGradient(x, g.data()) || rows_.hessian(x, sense_, none_.data(), hv_.data())) return false;
+    finiteCurves(hv_);
+    std::fill(h.begin(), h.end(), 0.0);
+    for (std::size_t e = 0; e < hv_.size(); ++e) h[hr_[e]] += hv_[e];
+    for (double& gj : g) {
+      gj *= sense_;
+      if (!std::isfinite(gj)) return false;
+    }
+    return true;
+  }
+
+ private:
+  NlpRows& rows_;
+  int sense_;
+  std::vector<int> hr_, hc_;
+  std::vector<double> hv_, none_;
+};
+
 // boxNewton - a local optimum, from x0, of a model that separableParts accepts without rows, within
 // the column bounds the interior-point solver takes (columnBounds), into r as runLocal leaves it.
 // Each column takes its own Newton step (its second derivative is the whole curvature along it;
@@ -1053,28 +1082,13 @@ bool boxNewton(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, Loca
   const int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
   const bool capped = iterlim > 0 && iterlim < 2147483640;
   const int base = m.nlpIter;
-  const int nnzH = rows.nnzHess();
-  std::vector<int> hr(nnzH), hc(nnzH);
-  rows.hessPattern(hr.data(), hc.data());
-  std::vector<double> x(n), g(n), h(n), hv(nnzH), none(M, 0.0), d(n), t(n), s(n);
+  std::vector<double> x(n), g(n), h(n), d(n), t(n), s(n);
   for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x0[j], xl[j]), xu[j]);
   // slopes - the slopes of the objective (minimised) at x into g and its curvatures into h,
   // its value there f already worked out (the evaluation that gave it serves them too)
   double f;
-  auto slopes = [&]() {
-    if (rows.objGradient(x.data(), g.data()) ||
-        rows.hessian(x.data(), m.sense, none.data(), hv.data()))
-      return false;
-    // (a curvature without bound, X^1.5 at 0, counts as none: the column then steps by its size)
-    finiteCurves(hv);
-    std::fill(h.begin(), h.end(), 0.0);
-    for (int k = 0; k < nnzH; ++k) h[hr[k]] += hv[k];
-    for (int j = 0; j < n; ++j) {
-      g[j] *= m.sense;
-      if (!std::isfinite(g[j])) return false;
-    }
-    return true;
-  };
+  SeparableSlopes curves(rows, m.sense, M);
+  auto slopes = [&]() { return curves.at(x.data(), g, h); };
   if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes()) return false;
   f *= m.sense;
   r = LocalResult();
@@ -1224,24 +1238,10 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
   const int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
   const bool capped = iterlim > 0 && iterlim < 2147483640;
   const int base = m.nlpIter;
-  const int nnzH = rows.nnzHess();
-  std::vector<int> hr(nnzH), hc(nnzH);
-  rows.hessPattern(hr.data(), hc.data());
-  std::vector<double> x(n), g(n), h(n), hv(nnzH), none(M, 0.0);
+  std::vector<double> x(n), g(n), h(n);
   for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x0[j], xl[j]), xu[j]);
-  auto slopes = [&](const std::vector<double>& at) {
-    if (rows.objGradient(at.data(), g.data()) ||
-        rows.hessian(at.data(), m.sense, none.data(), hv.data()))
-      return false;
-    finiteCurves(hv);
-    std::fill(h.begin(), h.end(), 0.0);
-    for (int e = 0; e < nnzH; ++e) h[hr[e]] += hv[e];
-    for (int j = 0; j < n; ++j) {
-      g[j] *= m.sense;
-      if (!std::isfinite(g[j])) return false;
-    }
-    return true;
-  };
+  SeparableSlopes curves(rows, m.sense, M);
+  auto slopes = [&](const std::vector<double>& at) { return curves.at(at.data(), g, h); };
   double f;
   if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes(x)) return false;
   // the units: a column's size (powers of two), the objective's typical column term, a row's
