@@ -43,7 +43,7 @@ KINDS = {
     "save": ("m.tvr", "MODEL:\nMAX = Y;\nY < 1;\nEND\n", MODEL.replace("@OUT", "'x.txt'") + "GO\nSAVE m.tvr\n"),
 }
 # The workbook export: the test workbook of the end-to-end cases, its ranges written back.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "ole_io.plan.xlsx.in"), "rb") as f:
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "data", "ole_io.plan.xlsx.in"), "rb") as f:
     KINDS["workbook"] = ("plan.xlsx", f.read(), MODEL.replace("@OUT", "'x.txt'").replace(
         "ENDDATA", " @OLE('plan.xlsx', 'SHIP') = X;\n @OLE('plan.xlsx', 'ST') = @STATUS();\nENDDATA")
         .replace(f"/1..{N}/", "/1..3/") + "GO\n")

@@ -23,7 +23,7 @@ sessions = int(sys.argv[2]) if len(sys.argv) > 2 else 200
 seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 limit = float(sys.argv[4]) if len(sys.argv) > 4 else 20.0
 here = os.path.dirname(os.path.abspath(__file__))
-cases = sorted(glob.glob(os.path.join(here, "..", "tests", "e2e", "*.tvs")))
+cases = sorted(glob.glob(os.path.join(here, "..", "tests", "e2e", "*", "*.tvs")))
 scripts = []
 for c in cases:
     with open(c, encoding="latin-1") as f:
@@ -133,7 +133,7 @@ def run(n, rng, keep):
         f.write("NAME\nROWS\n N obj\nCOLUMNS\nRHS\nENDATA\n")
     with open(os.path.join(work, "blank.mps"), "w") as f:
         f.write("\n* nothing\n\n")
-    shutil.copy(os.path.join(here, "..", "tests", "e2e", "ole_io.plan.xlsx.in"), os.path.join(work, "plan.xlsx"))
+    shutil.copy(os.path.join(here, "..", "tests", "e2e", "data", "ole_io.plan.xlsx.in"), os.path.join(work, "plan.xlsx"))
     with open(os.path.join(work, "session.tvs"), "w", encoding="latin-1", newline="") as f:
         f.write(text)
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",

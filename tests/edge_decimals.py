@@ -23,7 +23,7 @@ WRONG = [
 
 def main():
     m = edgetest.generate(906, 204, "range")
-    with open(os.path.join(ROOT, "tests", "e2e", "decimal_exact.out")) as f:
+    with open(os.path.join(ROOT, "tests", "e2e", "lp", "decimal_exact.out")) as f:
         text = f.read()
     faults = 0
     why = edgetest.decimal_verdict(m, text, [])

@@ -69,7 +69,7 @@ UNREACHABLE.update({n: "no routine writes it: " + why for n, why in NO_WRITER.it
 
 # Messages a test could reach but none does yet, with what it would take: the backlog of cases
 # to write. A new message must be reached or named here or above. (Failures of a heap
-# allocation or of the solver library are reached through tests/faults: the e2e/fault_* cases.)
+# allocation or of the solver library are reached through tests/faults: the e2e/faults/fault_* cases.)
 UNTESTED = {}
 
 C_STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
@@ -115,7 +115,7 @@ def signature(literals):
 def corpus(src):
     """corpus - the texts a test compares: expected outputs and the sources of unit tests."""
     texts = []
-    for pattern in ("tests/e2e/*.out", "tests/callable/**/*.out", "tests/host/**/*.out",
+    for pattern in ("tests/e2e/*/*.out", "tests/callable/**/*.out", "tests/host/**/*.out",
                     "tests/unit/*.cpp", "tests/terminal/*.cpp", "tests/signals/*.cpp", "frontend/tests/*.cpp"):
         for path in src.glob(pattern):
             texts.append(path.read_text(errors="replace"))

@@ -508,7 +508,7 @@ private slots:
     void exportLinks() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
-        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/ole_io.plan.xlsx.in"), QStringLiteral("out.xlsx"));
+        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/data/ole_io.plan.xlsx.in"), QStringLiteral("out.xlsx"));
         QFile::setPermissions(QStringLiteral("out.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QStringList ranges, afterAdd, afterDelete, selected, kept, titles, labels;
         int beeps = 0;
@@ -573,7 +573,7 @@ private slots:
     void exportWarnsOfStaleSolution() {
         std::unique_ptr<CTAVROApp> app;
         startPlan(app, kPlan);
-        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/ole_io.plan.xlsx.in"), QStringLiteral("stale.xlsx"));
+        QFile::copy(QStringLiteral(TAVRO_SOURCE_DIR "/tests/e2e/data/ole_io.plan.xlsx.in"), QStringLiteral("stale.xlsx"));
         QFile::setPermissions(QStringLiteral("stale.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QList<QList<int>> said;
         auto exportMake = [&] {

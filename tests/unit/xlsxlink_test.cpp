@@ -43,7 +43,7 @@ struct Book {
     intptr_t h = 0;
     Book() {
         path = dir.path + "/plan.xlsx";
-        std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+        std::filesystem::copy_file("../e2e/data/ole_io.plan.xlsx.in", path);
         EXPECT_NE(XLXINIT(&h), 0);
         EXPECT_NE(XLXOPENFILE(&h, path.c_str()), 0);
     }
@@ -338,7 +338,7 @@ TEST(SpreadsheetLink, WorkbooksThatMayNotBeWrittenAreNotReplaced) {
                           Case{0777, 0666, true, 1}}) {
         Dir d;
         const std::string path = d.path + "/plan.xlsx";
-        std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+        std::filesystem::copy_file("../e2e/data/ole_io.plan.xlsx.in", path);
         ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
         ASSERT_EQ(::chmod(d.path.c_str(), c.dir), 0);
         const std::string before = bytes(path);
@@ -437,7 +437,7 @@ std::string rangetext(const std::string& book, const char* range) {
 TEST(SpreadsheetLink, TwoWritersTakeTurns) {
     Dir d;
     const std::string path = d.path + "/book.xlsx";
-    std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+    std::filesystem::copy_file("../e2e/data/ole_io.plan.xlsx.in", path);
     constexpr int ROUNDS = 30;
     pid_t kids[2];
     const char* ranges[2] = {"Sheet1!E1:E3", "Sheet1!H1:H3"};
@@ -469,7 +469,7 @@ TEST(SpreadsheetLink, TwoWritersTakeTurns) {
 TEST(SpreadsheetLink, WriterWaitsForTheOtherWriter) {
     Dir d;
     const std::string path = d.path + "/book.xlsx";
-    std::filesystem::copy_file("../e2e/ole_io.plan.xlsx.in", path);
+    std::filesystem::copy_file("../e2e/data/ole_io.plan.xlsx.in", path);
     const int held = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
