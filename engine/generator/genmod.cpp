@@ -168,46 +168,21 @@ bool analysed(int32_t* wa, TVRTYPE& ctx, int32_t code) {
     return false;
 }
 
-// generate - one generation from the status reset to the load; ldfail is set when the load
-// failed.
-// Long: the phases (compile, sets, trim, analysis, scalar model, load) share the progress bar
-// and its one failure exit; each phase is named by its trace line.
-Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
-    CLRSOLVETIME();
-    int32_t yes = LTRUE;
-    CLRSTAT(&yes);
-    if (poll(wa, ctx, 0, 0)) return Step::Fail;
-    int32_t chars = txtcount(wa, ctx);
-    int32_t range = chars + 1;
-    static const char cap[] = " Compiling model ...";
-    TSBPOST(&ctx, &range, cap, 21);
-    bool bar = true;
-    auto fail = [&](int32_t msg) {
+// Fail - the one failure exit of a generation: takes the progress bar down and reports msg
+// (nothing when msg is negative).
+struct Fail {
+    int32_t* wa;
+    TVRTYPE& ctx;
+    bool& bar;
+    Step operator()(int32_t msg) const {
         if (bar) { TSBREMV(); bar = false; }
         if (msg >= 0) errmsh(wa, ctx, msg);
         return Step::Fail;
-    };
-    ctx.GENCMP = 0;
-    FREMOD(wa, ctx);
-    if (ctx.GENSLV->newmodel(ctx) != 0) return fail(MSG_MODEL_CREATE);
-    ctx.MODPTR = 0;
-    int32_t err = 0;
-    CLRMOD(wa, ctx, err);
-    if (err != 0) return fail(MSG_OUT_OF_MEMORY);
-    if (ctx.GENSLV->usercb(ctx.SLVMOD, ctx) != 0) return fail(MSG_MODEL_CREATE);
-    INIFTB(ctx);
-    if (ctx.HEXPTB > 0 && ctx.EXPCAP > 0) iput(wa, ctx, ctx.HEXPTB, 1, 1);
-    ctx.NUMEXP = 0;
-    ctx.NUMINS = 0;
-    // optional MODEL: header
-    static const char hdr[] = "MODEL:";
-    if (ctx.HTXCHR > 0) {
-        for (int32_t k = 0; k < 6; ++k) {
-            char ch = ' ';
-            GETKX3(ctx, '!', blkbase(wa, ctx, ctx.HTXCHR), ctx.MODPTR, chars, 0, ch);
-            if (UPCASE(ch) != hdr[k]) { ctx.MODPTR = 0; break; }
-        }
     }
+};
+
+// compiled - compiles the model's statements one by one into the instruction list.
+Step compiled(int32_t* wa, TVRTYPE& ctx, int32_t chars, bool& bar, const Fail& fail) {
     // statement loop
     for (;;) {
         trace(ctx, "BEGIN COMPILATION AT BUFFPTR, NUMINS:", {ctx.BUFFPTR, ctx.NUMINS});
@@ -247,8 +222,11 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             return fail(SRCMSG(se));
         }
     }
-    trace(ctx, "COMPILATION COMPLETE...");
-    ctx.GENCMP = 1;
+    return Step::Ok;
+}
+
+// allocated - generates the members of every set the compiler declared.
+Step allocated(int32_t* wa, TVRTYPE& ctx, const Fail& fail) {
     for (int32_t s = 1; s <= ctx.NSETS; ++s) {
         if (ctx.TRCLVL >= 1) {
             char nm[NAMWID + 1];
@@ -262,12 +240,11 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
         if (gerr != 0) return fail(MSG_SET_ALLOCATION);
         trace(ctx, "NUMBER OF VARS: ", {ctx.SC + ctx.VC});
     }
-    ctx.TTL = ctx.SC + ctx.VC;
-    trace(ctx, "FINAL VAR COUNT, SC, VC, TTL: ", {ctx.SC, ctx.VC, ctx.TTL});
-    TSBREMV();
-    bar = false;
-    if (poll(wa, ctx, -1, ctx.TTL)) return Step::Fail;
-    trace(ctx, "FREEING UP UNUSED COMPILATION SPACE...");
+    return Step::Ok;
+}
+
+// trimcompiled - gives back the compiler's unused room in the code, name and set tables.
+void trimcompiled(int32_t* wa, TVRTYPE& ctx) {
     trim(wa, ctx, ELINT, ctx.HMODCD, ctx.NUMINS);
     if (ctx.HMODCD > 0 && ctx.NUMINS > 0) ctx.MODCAP = ctx.NUMINS;
     const int32_t nu = ctx.NAMUNT > 0 ? ctx.NAMUNT : 4;
@@ -280,30 +257,10 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trim(wa, ctx, ELINT, ctx.HIDOWN, ctx.NATTR);
     trimcap(wa, ctx, ELINT, ctx.HRTSTR, ctx.NRTSTR, ctx.RTSCAP, 1);
     trimcap(wa, ctx, ELINT, ctx.HRTDAT, ctx.NRTDAT, ctx.RTDCAP, 1);
-    if (!layout(wa, ctx)) return fail(MSG_OUT_OF_MEMORY);
-    if (ctx.NRTDAT > 0 && ctx.HRTDAT > 0) {
-        int32_t kind = 1, rerr = 0;
-        RTINPT(wa, ctx, kind, rerr);
-        RLSBLK(ctx, ctx.HRTDAT);
-        ctx.HRTDAT = 0;
-        ctx.NRTDAT = 0;
-        ctx.RTDCAP = 0;
-        if (rerr != 0) return Step::Quiet;
-    }
-    if (ctx.TRCLVL >= 1) {
-        DMPSET(wa, ctx);
-        DMPCOD(wa, ctx);
-        SKIPLN(ctx, ctx.OUTUNT, 1);
-        PRINTB();
-    }
-    if (parwrk(ctx).CHKDUP == 1) { trace(ctx, "CHECK FOR DUPE NAMES..."); CHKNAM(wa, ctx); }
-    trace(ctx, "CALL STRUCTURAL ANALYZER...");
-    int32_t code = 0;
-    STRANL(wa, ctx, code);
-    trace(ctx, "BACK FROM STRUCTURAL ANALYZER, NERR:", {code});
-    trace(ctx, "FIXED VARIABLE COUNT:", {ctx.NFIXVR});
-    if (!analysed(wa, ctx, code)) return Step::Fail;
-    trace(ctx, "FREEING UP UNUSED CONSTRAINT SPACE...");
+}
+
+// trimrows - gives back the unused room of the row tables once the analyser counted the rows.
+void trimrows(int32_t* wa, TVRTYPE& ctx) {
     int32_t rn = ctx.NUMCON + 1;
     for (int32_t* h : {&ctx.HRTUPS, &ctx.HRCODS, &ctx.HNRTYP, &ctx.HROWRD, &ctx.HROWIV, &ctx.HRNAME,
                        &ctx.HRVARS, &ctx.HROWCL})
@@ -311,10 +268,10 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
     trim(wa, ctx, ELDBL, ctx.HRSLAK, rn);
     trim(wa, ctx, ELDBL, ctx.HRDUAL, rn);
     if (ctx.HRTUPS > 0) ctx.ROWCAP = rn;
-    trace(ctx, "SEPARATING EXP & FIXED COL LISTS...");
-    const int64_t refs = ctx.NROWVR;   // the rows' variable references, before the lists keep only the fixed
-    fixedlists(wa, ctx);
-    trace(ctx, "PERMUTING PARAMS TO END OF VAR LISTS...");
+}
+
+// permuted - orders the explicit columns after the fixed ones, the parameters last.
+Step permuted(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, const Fail& fail) {
     ctx.NEXPVR = 0;
     ctx.NPARMV = 0;
     int32_t n = ctx.TTL - ctx.NFIXVR;
@@ -336,11 +293,12 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             iput(wa, ctx, ctx.HCOLIV, v, ctx.NFIXVR + k);
         }
     }
-    if (poll(wa, ctx, -1, ctx.NEXPVR) || poll(wa, ctx, -2, ctx.NUMCON - ctx.NFIXVR)) return Step::Fail;
-    trace(ctx, "FINAL EXPLICIT VAR COUNT:", {ctx.NEXPVR});
-    trace(ctx, "FINAL EXPLICIT ROW COUNT:", {ctx.NUMCON - ctx.NFIXVR});
-    trace(ctx, "CALL MATRIX GENERATOR...");
-    // Explicit variables reach the solver even when every row was fixed (the dummy row holds them).
+    return Step::Ok;
+}
+
+// loaded - builds the scalar model of the explicit rows and hands it to the solver; ldfail is
+// set when the solver did not take it.
+Step loaded(int32_t* wa, TVRTYPE& ctx, int64_t refs, bool& ldfail, const Fail& fail) {
     if (ctx.NUMCON - ctx.NFIXVR >= 1 || ctx.NEXPVR >= 1) {
         reserve(wa, ctx, refs);
         int32_t serr = 0;
@@ -371,6 +329,90 @@ Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
             return fail(lerr >= 1 && lerr <= 4 ? lmsg[lerr] : MSG_OUT_OF_MEMORY);
         }
     }
+    return Step::Ok;
+}
+
+// generate - one generation from the status reset to the load; ldfail is set when the load
+// failed.
+Step generate(int32_t* wa, TVRTYPE& ctx, int32_t& tmp, bool& ldfail) {
+    CLRSOLVETIME();
+    int32_t yes = LTRUE;
+    CLRSTAT(&yes);
+    if (poll(wa, ctx, 0, 0)) return Step::Fail;
+    int32_t chars = txtcount(wa, ctx);
+    int32_t range = chars + 1;
+    static const char cap[] = " Compiling model ...";
+    TSBPOST(&ctx, &range, cap, 21);
+    bool bar = true;
+    const Fail fail{wa, ctx, bar};
+    ctx.GENCMP = 0;
+    FREMOD(wa, ctx);
+    if (ctx.GENSLV->newmodel(ctx) != 0) return fail(MSG_MODEL_CREATE);
+    ctx.MODPTR = 0;
+    int32_t err = 0;
+    CLRMOD(wa, ctx, err);
+    if (err != 0) return fail(MSG_OUT_OF_MEMORY);
+    if (ctx.GENSLV->usercb(ctx.SLVMOD, ctx) != 0) return fail(MSG_MODEL_CREATE);
+    INIFTB(ctx);
+    if (ctx.HEXPTB > 0 && ctx.EXPCAP > 0) iput(wa, ctx, ctx.HEXPTB, 1, 1);
+    ctx.NUMEXP = 0;
+    ctx.NUMINS = 0;
+    // optional MODEL: header
+    static const char hdr[] = "MODEL:";
+    if (ctx.HTXCHR > 0) {
+        for (int32_t k = 0; k < 6; ++k) {
+            char ch = ' ';
+            GETKX3(ctx, '!', blkbase(wa, ctx, ctx.HTXCHR), ctx.MODPTR, chars, 0, ch);
+            if (UPCASE(ch) != hdr[k]) { ctx.MODPTR = 0; break; }
+        }
+    }
+    if (compiled(wa, ctx, chars, bar, fail) != Step::Ok) return Step::Fail;
+    trace(ctx, "COMPILATION COMPLETE...");
+    ctx.GENCMP = 1;
+    if (allocated(wa, ctx, fail) != Step::Ok) return Step::Fail;
+    ctx.TTL = ctx.SC + ctx.VC;
+    trace(ctx, "FINAL VAR COUNT, SC, VC, TTL: ", {ctx.SC, ctx.VC, ctx.TTL});
+    TSBREMV();
+    bar = false;
+    if (poll(wa, ctx, -1, ctx.TTL)) return Step::Fail;
+    trace(ctx, "FREEING UP UNUSED COMPILATION SPACE...");
+    trimcompiled(wa, ctx);
+    if (!layout(wa, ctx)) return fail(MSG_OUT_OF_MEMORY);
+    if (ctx.NRTDAT > 0 && ctx.HRTDAT > 0) {
+        int32_t kind = 1, rerr = 0;
+        RTINPT(wa, ctx, kind, rerr);
+        RLSBLK(ctx, ctx.HRTDAT);
+        ctx.HRTDAT = 0;
+        ctx.NRTDAT = 0;
+        ctx.RTDCAP = 0;
+        if (rerr != 0) return Step::Quiet;
+    }
+    if (ctx.TRCLVL >= 1) {
+        DMPSET(wa, ctx);
+        DMPCOD(wa, ctx);
+        SKIPLN(ctx, ctx.OUTUNT, 1);
+        PRINTB();
+    }
+    if (parwrk(ctx).CHKDUP == 1) { trace(ctx, "CHECK FOR DUPE NAMES..."); CHKNAM(wa, ctx); }
+    trace(ctx, "CALL STRUCTURAL ANALYZER...");
+    int32_t code = 0;
+    STRANL(wa, ctx, code);
+    trace(ctx, "BACK FROM STRUCTURAL ANALYZER, NERR:", {code});
+    trace(ctx, "FIXED VARIABLE COUNT:", {ctx.NFIXVR});
+    if (!analysed(wa, ctx, code)) return Step::Fail;
+    trace(ctx, "FREEING UP UNUSED CONSTRAINT SPACE...");
+    trimrows(wa, ctx);
+    trace(ctx, "SEPARATING EXP & FIXED COL LISTS...");
+    const int64_t refs = ctx.NROWVR;   // the rows' variable references, before the lists keep only the fixed
+    fixedlists(wa, ctx);
+    trace(ctx, "PERMUTING PARAMS TO END OF VAR LISTS...");
+    if (permuted(wa, ctx, tmp, fail) != Step::Ok) return Step::Fail;
+    if (poll(wa, ctx, -1, ctx.NEXPVR) || poll(wa, ctx, -2, ctx.NUMCON - ctx.NFIXVR)) return Step::Fail;
+    trace(ctx, "FINAL EXPLICIT VAR COUNT:", {ctx.NEXPVR});
+    trace(ctx, "FINAL EXPLICIT ROW COUNT:", {ctx.NUMCON - ctx.NFIXVR});
+    trace(ctx, "CALL MATRIX GENERATOR...");
+    // Explicit variables reach the solver even when every row was fixed (the dummy row holds them).
+    if (loaded(wa, ctx, refs, ldfail, fail) != Step::Ok) return Step::Fail;
     FREINS(wa, ctx);
     SAVTXT(wa, ctx, ctx.HGENSN, ctx.LGENSN);
     return Step::Ok;

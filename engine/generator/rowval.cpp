@@ -28,11 +28,105 @@ void varrule(int32_t* wa, TVRTYPE& ctx, int32_t v, int32_t slot, int32_t& status
     }
 }
 
+// pushelement - PUSHS at p: the attribute element that the subscripts on the stack name
+// replaces them; false when evaluation stops (status set).
+bool pushelement(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& p, int32_t& status, RowTape* tape) {
+    int32_t& dep = ctx.OPDEP;
+    auto fail = [&](int32_t st) { status = st; };
+    int32_t a = code[p], s = code[p + 1];
+    int32_t d = s >= 1 && s <= ctx.NSETS ? setdim(wa, ctx, s) : 0;
+    int32_t e = -1;
+    if (tape)
+        for (int32_t i = std::max(dep - std::max(d, 1), 0); i < dep; ++i) tape->decides(i);
+    if (dep >= std::max(d, 1)) FNDELM(wa, ctx, a, s, 0, e);
+    if (d > 1 && dep >= d) dep -= d - 1;
+    if (e > 0) {
+        varrule(wa, ctx, e, dep - 1, status, tape);
+    } else if (e == -2) {
+        if (tape) tape->constant(dep - 1);
+        ctx.OPVAL[dep - 1] = 0;
+        ctx.OPKND[dep - 1] = 0;
+    } else {
+        ctx.MSGINT[0] = s;
+        ctx.MSGINT[1] = a;
+        fail(XSSUBS);
+        return false;
+    }
+    p += 3;
+    return true;
+}
+
+// membership - OPIN at p (word w): 1 when the subscripts on the stack name a member of the set,
+// else 0; false when evaluation stops (status set).
+bool membership(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& p, int32_t w, int32_t& status,
+                RowTape* tape) {
+    int32_t& dep = ctx.OPDEP;
+    auto fail = [&](int32_t st) { status = st; };
+    int32_t s = code[p];
+    if (s < 1 || s > ctx.NSETS) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return false; }
+    if (ISGENS(wa, ctx, s) == 0) {
+        dep = 1;
+        ctx.OPVAL[0] = s;
+        ctx.OPKND[0] = -1;
+        fail(XSNOGEN);
+        return false;
+    }
+    int32_t d = std::max(setdim(wa, ctx, s), 1);
+    if (dep < d) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return false; }
+    if (tape)
+        for (int32_t i = dep - d; i < dep; ++i) tape->decides(i);
+    bool member = inmember(wa, ctx, s);
+    int32_t kind = -1;
+    for (int32_t i = dep - d; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
+    dep -= d - 1;
+    if (tape) tape->constant(dep - 1);
+    ctx.OPVAL[dep - 1] = member ? 1.0 : 0.0;
+    ctx.OPKND[dep - 1] = kind > 0 ? 0 : kind;
+    p += 2;
+    return true;
+}
+
+// operate - the operator or function w at p over the top of the stack; false when evaluation
+// stops (status set).
+bool operate(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& p, int32_t w, int32_t& status, double& acc,
+             RowTape* tape) {
+    int32_t& dep = ctx.OPDEP;
+    auto fail = [&](int32_t st) { status = st; };
+    bool inl = w == SMAX || w == SMIN || w == USER;
+    int32_t k = inl ? code[p] : oparity(w);
+    if (!oplegal(w) || k < 1 || k > dep) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return false; }
+    int32_t b = dep - k;
+    int32_t kind = -1;
+    for (int32_t i = b; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
+    double r = 0;
+    int32_t rc = OPDONE;
+    if (w == USER) {
+        r = USERFN(ctx, k, ctx.OPVAL + b);
+        if (std::isnan(r)) rc = OPERROR;   // no user function to give the value
+    } else rc = opval(ctx, w, ctx.OPVAL + b, k, OpRule::Evaluator, r, acc);
+    if (rc == OPFINAN) { ctx.MSGINT[2] = p; fail(1); return false; }
+    dep = b + 1;
+    if (rc == OPERROR) {
+        dep = 1;
+        ctx.OPVAL[0] = r;
+        ctx.OPKND[0] = -1;
+        ctx.MSGINT[2] = p;
+        fail(XSARITH);
+        return false;
+    }
+    if (tape) {
+        if (rc == OPDONE) tape->operation(w, b, k, ctx.OPVAL + b, r);
+        else tape->unknown();
+    }
+    if (rc == OPDONE) ctx.OPVAL[b] = r;
+    ctx.OPKND[b] = kind > 0 ? 0 : kind;
+    p += inl ? 2 : 1;
+    return true;
+}
+
 }  // namespace
 
 // ROWVAL - numeric evaluation of a stretch of code; stops at ENDROW, at the end, or at an error.
-// Long: the evaluator's inner loop, one switch over the code words; split, it would pass its
-// stacks and depths through every call.
 void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int32_t& end,
             int32_t& status, double& acc, RowTape* tape) {
     status = 0;
@@ -68,29 +162,9 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             varrule(wa, ctx, code[p], dep - 1, status, tape);
             p += 2;
             break;
-        case PUSHS: {
-            int32_t a = code[p], s = code[p + 1];
-            int32_t d = s >= 1 && s <= ctx.NSETS ? setdim(wa, ctx, s) : 0;
-            int32_t e = -1;
-            if (tape)
-                for (int32_t i = std::max(dep - std::max(d, 1), 0); i < dep; ++i) tape->decides(i);
-            if (dep >= std::max(d, 1)) FNDELM(wa, ctx, a, s, 0, e);
-            if (d > 1 && dep >= d) dep -= d - 1;
-            if (e > 0) {
-                varrule(wa, ctx, e, dep - 1, status, tape);
-            } else if (e == -2) {
-                if (tape) tape->constant(dep - 1);
-                ctx.OPVAL[dep - 1] = 0;
-                ctx.OPKND[dep - 1] = 0;
-            } else {
-                ctx.MSGINT[0] = s;
-                ctx.MSGINT[1] = a;
-                fail(XSSUBS);
-                return;
-            }
-            p += 3;
+        case PUSHS:
+            if (!pushelement(wa, ctx, code, p, status, tape)) return;
             break;
-        }
         case PUSHX: {
             int32_t k = code[p];
             push(k >= 1 && k <= ctx.IXDEP ? ctx.IXSLOT[k - 1] : -OPENMX, -1);
@@ -145,62 +219,12 @@ void ROWVAL(int32_t* wa, TVRTYPE& ctx, const int32_t* code, int32_t& start, int3
             p += 2 + (n + 3) / 4;
             break;
         }
-        case OPIN: {
-            int32_t s = code[p];
-            if (s < 1 || s > ctx.NSETS) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
-            if (ISGENS(wa, ctx, s) == 0) {
-                dep = 1;
-                ctx.OPVAL[0] = s;
-                ctx.OPKND[0] = -1;
-                fail(XSNOGEN);
-                return;
-            }
-            int32_t d = std::max(setdim(wa, ctx, s), 1);
-            if (dep < d) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
-            if (tape)
-                for (int32_t i = dep - d; i < dep; ++i) tape->decides(i);
-            bool member = inmember(wa, ctx, s);
-            int32_t kind = -1;
-            for (int32_t i = dep - d; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
-            dep -= d - 1;
-            if (tape) tape->constant(dep - 1);
-            ctx.OPVAL[dep - 1] = member ? 1.0 : 0.0;
-            ctx.OPKND[dep - 1] = kind > 0 ? 0 : kind;
-            p += 2;
+        case OPIN:
+            if (!membership(wa, ctx, code, p, w, status, tape)) return;
             break;
-        }
-        default: {
-            bool inl = w == SMAX || w == SMIN || w == USER;
-            int32_t k = inl ? code[p] : oparity(w);
-            if (!oplegal(w) || k < 1 || k > dep) { illegalcode(wa, ctx, "ROWVAL", w); fail(XSFAULT); return; }
-            int32_t b = dep - k;
-            int32_t kind = -1;
-            for (int32_t i = b; i < dep; ++i) kind = std::max(kind, ctx.OPKND[i]);
-            double r = 0;
-            int32_t rc = OPDONE;
-            if (w == USER) {
-                r = USERFN(ctx, k, ctx.OPVAL + b);
-                if (std::isnan(r)) rc = OPERROR;   // no user function to give the value
-            } else rc = opval(ctx, w, ctx.OPVAL + b, k, OpRule::Evaluator, r, acc);
-            if (rc == OPFINAN) { ctx.MSGINT[2] = p; fail(1); return; }
-            dep = b + 1;
-            if (rc == OPERROR) {
-                dep = 1;
-                ctx.OPVAL[0] = r;
-                ctx.OPKND[0] = -1;
-                ctx.MSGINT[2] = p;
-                fail(XSARITH);
-                return;
-            }
-            if (tape) {
-                if (rc == OPDONE) tape->operation(w, b, k, ctx.OPVAL + b, r);
-                else tape->unknown();
-            }
-            if (rc == OPDONE) ctx.OPVAL[b] = r;
-            ctx.OPKND[b] = kind > 0 ? 0 : kind;
-            p += inl ? 2 : 1;
+        default:
+            if (!operate(wa, ctx, code, p, w, status, acc, tape)) return;
             break;
-        }
         }
     }
 }

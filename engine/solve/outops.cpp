@@ -750,17 +750,9 @@ static std::string rectext(const OUTOP& op, size_t& p) {
     return s;
 }
 
-// ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
-// table's columns through the database link, then the export summary report.
-// Long: one export is one transaction, written whole or not at all, from the link's opening
-// to its commit. False when nothing was written.
-bool ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
-    Run run{wa, ctx};
-    size_t p = 0;
-    auto text = [&]() { return rectext(op, p); };
-    const std::string dsn = text(), table = text();
-    std::vector<std::string> cols;
-    while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
+// odbctrace - the trace of an @ODBC output's source, table and names at TRCLVL 5 and beyond.
+void odbctrace(TVRTYPE& ctx, const OUTOP& op, const std::string& dsn, const std::string& table,
+               const std::vector<std::string>& cols) {
     if (ctx.TRCLVL > 4) {
         // the first ten characters of a packed name list, its separators shown as blanks
         auto head = [](const std::vector<std::string>& v) {
@@ -774,6 +766,40 @@ bool ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
                                      " KCOL=" + head(cols)})
             WRTLIN(ctx, ctx.SCRUNT, t.data(), static_cast<int32_t>(t.size()));
     }
+}
+
+// odbcreport - the export summary report of an @ODBC output: ncols columns of len values, total
+// cells written.
+void odbcreport(TVRTYPE& ctx, const std::string& dsn, const std::string& table, const std::vector<std::string>& cols,
+                int32_t ncols, int32_t len, int32_t total) {
+    wline(ctx, "    Export Summary Report");
+    wline(ctx, "    ---------------------");
+    wline(ctx, "    Transfer Method:       ODBC BASED");
+    wline(ctx, "");
+    wline(ctx, "    ODBC Data Source:      " + dsn);
+    wline(ctx, "    Data Table Name:       " + table);
+    wline(ctx, "");
+    wline(ctx, "    Columns Specified:        " + fmt_i(ncols, 7));
+    for (const std::string& c : cols)
+        if (!c.empty()) wline(ctx, "        " + c);
+    wline(ctx, "");
+    wline(ctx, "    TAVRO Column Length:      " + fmt_i(len, 7));
+    wline(ctx, "    Database Column Length:   " + fmt_i(total / ncols, 7));
+    wline(ctx, "");
+}
+
+// ODBCEXP - one @ODBC output: the values of the items and the members of the sets go to the
+// table's columns through the database link, then the export summary report.
+// Long: one export is one transaction, written whole or not at all, from the link's opening
+// to its commit. False when nothing was written.
+bool ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
+    Run run{wa, ctx};
+    size_t p = 0;
+    auto text = [&]() { return rectext(op, p); };
+    const std::string dsn = text(), table = text();
+    std::vector<std::string> cols;
+    while (p < op.rest.size() && op.rest[p] != 0) cols.push_back(text());
+    odbctrace(ctx, op, dsn, table, cols);
     std::string uid(ctx.DBUID, static_cast<size_t>(std::max(0, ctx.DBULEN)));
     std::string pwd(ctx.DBPWD, static_cast<size_t>(std::max(0, ctx.DBPLEN)));
     char msg[DBMSGW];
@@ -889,20 +915,7 @@ bool ODBCEXP(int32_t* wa, TVRTYPE& ctx, const OUTOP& op) {
     ODBCCOMMIT(&h, &st, msg);
     if (st > 0) { dbfail(wa, ctx, msg); return false; }
     if (parwrk(ctx).TERSEO == 1) return true;
-    wline(ctx, "    Export Summary Report");
-    wline(ctx, "    ---------------------");
-    wline(ctx, "    Transfer Method:       ODBC BASED");
-    wline(ctx, "");
-    wline(ctx, "    ODBC Data Source:      " + dsn);
-    wline(ctx, "    Data Table Name:       " + table);
-    wline(ctx, "");
-    wline(ctx, "    Columns Specified:        " + fmt_i(ncols, 7));
-    for (const std::string& c : cols)
-        if (!c.empty()) wline(ctx, "        " + c);
-    wline(ctx, "");
-    wline(ctx, "    TAVRO Column Length:      " + fmt_i(len, 7));
-    wline(ctx, "    Database Column Length:   " + fmt_i(total / ncols, 7));
-    wline(ctx, "");
+    odbcreport(ctx, dsn, table, cols, ncols, len, total);
     return true;
 }
 
@@ -964,6 +977,86 @@ int32_t interrupted(void* data) {
     XLEND& l = *static_cast<XLEND*>(data);
     l.stopped = l.stopped || USRINT(l.ctx);
     return l.stopped ? 1 : 0;
+}
+
+// gathered - the values of the items that are not sets, in the order of the items, with the
+// range each goes to and where its values start; false after a message.
+bool gathered(Run& run, int32_t n, const char* names, const int32_t* nends, const int32_t* kinds, bool single,
+              const std::vector<std::string>& ranges, std::vector<double>& vals, std::vector<int32_t>& starts,
+              std::vector<std::string>& vranges, int32_t& len) {
+    int32_t* wa = run.wa;
+    TVRTYPE& ctx = run.ctx;
+    for (int32_t j = 0; j < n; ++j) {
+        if (kinds[j] == 12) continue;
+        std::string nm = PAKSTR(j + 1, names, nends);
+        int32_t ok = 0, num = 0;
+        FNDOBJ(wa, ctx, nm.data(), ok, num);
+        int32_t sel = kinds[j] % 4;
+        Item it{num, 0, nm};
+        if (ok == OBJATT) it.kind = 4 + sel;
+        else if (ok == OBJVAR) it.kind = sel;
+        else if (ok == OBJROW) it.kind = 8 + sel;
+        else {
+            setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
+            errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
+            return false;
+        }
+        ItemValues v = values(run, it);
+        if (!v.ok) return false;
+        int32_t cnt = static_cast<int32_t>(v.x.size());
+        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
+        len = cnt;
+        starts.push_back(static_cast<int32_t>(vals.size()) + 1);
+        vals.insert(vals.end(), v.x.begin(), v.x.end());
+        vranges.push_back(single ? (ranges.empty() ? std::string() : ranges[0]) : ranges[static_cast<size_t>(j)]);
+    }
+    return true;
+}
+
+// setjobs - the member texts of the sets among the items, each with the range it goes to: one
+// job for a single range, else one per set; false after a message.
+bool setjobs(int32_t* wa, TVRTYPE& ctx, int32_t n, const char* names, const int32_t* nends, const int32_t* kinds,
+             bool single, const std::vector<std::string>& ranges,
+             std::vector<std::pair<std::string, std::string>>& jobs) {
+    std::vector<std::vector<std::vector<std::string>>> mem;
+    std::vector<int32_t> at;
+    int32_t slen = -1;
+    for (int32_t j = 0; j < n; ++j) {
+        if (kinds[j] != 12) continue;
+        std::string nm = PAKSTR(j + 1, names, nends);
+        int32_t ok = 0, num = 0;
+        FNDOBJ(wa, ctx, nm.data(), ok, num);
+        if (ok != OBJSET) {
+            setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
+            errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
+            return false;
+        }
+        mem.push_back(members(wa, ctx, num));
+        int32_t cnt = static_cast<int32_t>(mem.back().size());
+        if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
+        slen = cnt;
+        at.push_back(j);
+    }
+    auto field = [](const std::string& s) {
+        std::string f = s.substr(0, NAMWID);
+        f.resize(NAMWID, ' ');
+        return f;
+    };
+    if (single) {
+        std::string texts;
+        for (int32_t r = 0; r < slen; ++r)
+            for (const auto& m : mem)
+                for (const std::string& s : m[static_cast<size_t>(r)]) texts += field(s);
+        jobs.emplace_back(ranges.empty() ? std::string() : ranges[0], texts);
+    } else {
+        for (size_t i = 0; i < mem.size(); ++i) {
+            std::string texts;
+            for (const auto& m : mem[i])
+                for (const std::string& s : m) texts += field(s);
+            jobs.emplace_back(ranges[static_cast<size_t>(at[i])], texts);
+        }
+    }
+    return true;
 }
 
 // bookexport - EXPORTX's work; false when some of the values or members were not written (a
@@ -1055,30 +1148,7 @@ bool bookexport(int32_t* wa, TVRTYPE& ctx, const char* book, const char* outbook
     std::vector<int32_t> starts;
     std::vector<std::string> vranges;
     int32_t len = -1;
-    for (int32_t j = 0; j < n; ++j) {
-        if (kinds[j] == 12) continue;
-        std::string nm = PAKSTR(j + 1, names, nends);
-        int32_t ok = 0, num = 0;
-        FNDOBJ(wa, ctx, nm.data(), ok, num);
-        int32_t sel = kinds[j] % 4;
-        Item it{num, 0, nm};
-        if (ok == OBJATT) it.kind = 4 + sel;
-        else if (ok == OBJVAR) it.kind = sel;
-        else if (ok == OBJROW) it.kind = 8 + sel;
-        else {
-            setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
-            errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
-            return false;
-        }
-        ItemValues v = values(run, it);
-        if (!v.ok) return false;
-        int32_t cnt = static_cast<int32_t>(v.x.size());
-        if (single && len >= 0 && cnt != len) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
-        len = cnt;
-        starts.push_back(static_cast<int32_t>(vals.size()) + 1);
-        vals.insert(vals.end(), v.x.begin(), v.x.end());
-        vranges.push_back(single ? (ranges.empty() ? std::string() : ranges[0]) : ranges[static_cast<size_t>(j)]);
-    }
+    if (!gathered(run, n, names, nends, kinds, single, ranges, vals, starts, vranges, len)) return false;
     if (nother > 0) {
         starts.push_back(static_cast<int32_t>(vals.size()) + 1);
         if (single && nother > 1) {
@@ -1091,45 +1161,8 @@ bool bookexport(int32_t* wa, TVRTYPE& ctx, const char* book, const char* outbook
         }
     }
     if (nsets > 0) {
-        std::vector<std::vector<std::vector<std::string>>> mem;
-        std::vector<int32_t> at;
-        int32_t slen = -1;
-        for (int32_t j = 0; j < n; ++j) {
-            if (kinds[j] != 12) continue;
-            std::string nm = PAKSTR(j + 1, names, nends);
-            int32_t ok = 0, num = 0;
-            FNDOBJ(wa, ctx, nm.data(), ok, num);
-            if (ok != OBJSET) {
-                setmsgnam(ctx, nm.data(), static_cast<int32_t>(nm.size()));
-                errmsh(wa, ctx, MSG_UNRECOGNIZED_VARIABLE);
-                return false;
-            }
-            mem.push_back(members(wa, ctx, num));
-            int32_t cnt = static_cast<int32_t>(mem.back().size());
-            if (single && slen >= 0 && cnt != slen) { errmsh(wa, ctx, MSG_VARYING_LENGTHS); return false; }
-            slen = cnt;
-            at.push_back(j);
-        }
-        auto field = [](const std::string& s) {
-            std::string f = s.substr(0, NAMWID);
-            f.resize(NAMWID, ' ');
-            return f;
-        };
         std::vector<std::pair<std::string, std::string>> jobs;   // range, texts
-        if (single) {
-            std::string texts;
-            for (int32_t r = 0; r < slen; ++r)
-                for (const auto& m : mem)
-                    for (const std::string& s : m[static_cast<size_t>(r)]) texts += field(s);
-            jobs.emplace_back(ranges.empty() ? std::string() : ranges[0], texts);
-        } else {
-            for (size_t i = 0; i < mem.size(); ++i) {
-                std::string texts;
-                for (const auto& m : mem[i])
-                    for (const std::string& s : m) texts += field(s);
-                jobs.emplace_back(ranges[static_cast<size_t>(at[i])], texts);
-            }
-        }
+        if (!setjobs(wa, ctx, n, names, nends, kinds, single, ranges, jobs)) return false;
         for (const auto& job : jobs) {
             std::string r = job.first;
             for (char& c : r) c = UPCASE(c);
