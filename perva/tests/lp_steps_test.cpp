@@ -17,17 +17,6 @@
 
 namespace {
 
-// max 3x + 5y  st  x <= 4; 2y <= 12; 3x + 2y <= 18: 36 at (2, 6); the dual, min 4u1 + 12u2 +
-// 18u3 with u1 + 3u3 >= 3, 2u2 + 2u3 >= 5, is 36 at u = (0, 1.5, 1) (by hand; glpsol agrees).
-Prog productMix() {
-  Prog p;
-  p.objective("3 x0 * 5 x1 * +", -1)
-      .row('L', "x0 4 -")
-      .row('L', "2 x1 * 12 -")
-      .row('L', "3 x0 * 2 x1 * + 18 -");
-  return p;
-}
-
 // max x + y  st  x - y <= 1; y - x <= 1: the strip is open along (1, 1), which raises x + y.
 Prog strip() {
   Prog p;

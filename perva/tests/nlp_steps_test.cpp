@@ -18,17 +18,9 @@ namespace {
 
 const double inf = PV_INFINITY;
 
-// min (x-1)^2 + (y-2)^2  st  x + y <= 2: the optimum (0.5, 1.5) with the row's multiplier 1
-// (slope (-1, -1) balanced by 1 * (1, 1); by hand).
-Prog circle() {
-  Prog p;
-  p.objective("x0 1 - 2 ^ x1 2 - 2 ^ +").row('L', "x0 x1 + 2 -");
-  return p;
-}
-
-// The same objective with x + y <= 4: the optimum (1, 2) lies inside the row. On the row at
-// (1.5, 2.5) the slope (1, 1) is balanced by the multiplier -1 alone: the row would have to
-// push the point outwards, and the objective falls inwards (by hand).
+// circle's objective (builder.h) with x + y <= 4: the optimum (1, 2) lies inside the row. On
+// the row at (1.5, 2.5) the slope (1, 1) is balanced by the multiplier -1 alone: the row would
+// have to push the point outwards, and the objective falls inwards (by hand).
 Prog roomyCircle() {
   Prog p;
   p.objective("x0 1 - 2 ^ x1 2 - 2 ^ +").row('L', "x0 x1 + 4 -");
