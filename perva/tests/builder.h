@@ -69,6 +69,29 @@ struct Prog {
   }
 };
 
+// Models that several tests share.
+
+// max 3x + 5y  st  x <= 4; 2y <= 12; 3x + 2y <= 18: 36 at (2, 6) (glpsol, with marginals c2
+// 1.5, c3 1); the dual, min 4u1 + 12u2 + 18u3 with u1 + 3u3 >= 3, 2u2 + 2u3 >= 5, is 36 at
+// u = (0, 1.5, 1) by hand.
+inline Prog productMix() {
+  Prog p;
+  p.objective("3 x0 * 5 x1 * +", -1)
+      .row('L', "x0 4 -")
+      .row('L', "2 x1 * 12 -")
+      .row('L', "3 x0 * 2 x1 * + 18 -");
+  return p;
+}
+
+// min (x-1)^2 + (y-2)^2  st  x + y <= 2: x = 0.5, y = 1.5, objective 0.5; the row's multiplier
+// is 1 (2(x-1) + u = 0: the slope (-1, -1) balanced by 1 * (1, 1)), so the objective falls by 1
+// per unit of rhs: dual -1 here, which the report negates for a minimisation.
+inline Prog circle() {
+  Prog p;
+  p.objective("x0 1 - 2 ^ x1 2 - 2 ^ +").row('L', "x0 x1 + 2 -");
+  return p;
+}
+
 // Env + model pair that cleans up after itself.
 struct Solver {
   pvEnv env = nullptr;

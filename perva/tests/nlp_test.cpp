@@ -22,15 +22,6 @@ struct NlpCase {
   std::vector<double> lower, upper;
 };
 
-// min (x-1)^2 + (y-2)^2  st  x + y <= 2: x = 0.5, y = 1.5, objective 0.5; the row's multiplier
-// is 1 (2(x-1) + u = 0), so the objective falls by 1 per unit of rhs: dual -1 here, which the
-// report negates for a minimisation.
-Prog circle() {
-  Prog p;
-  p.objective("x0 1 - 2 ^ x1 2 - 2 ^ +").row('L', "x0 x1 + 2 -");
-  return p;
-}
-
 // max ln(x) + ln(y)  st  x + 2y <= 4: x = 2, y = 1, objective ln 2; multiplier 1/x = 0.5.
 Prog logs() {
   Prog p;

@@ -22,17 +22,6 @@ struct LpCase {
   std::vector<double> x, slack, dual, reduced;
 };
 
-// max 3x + 5y  st  x <= 4; 2y <= 12; 3x + 2y <= 18        (glpsol: 36 at x=2, y=6,
-// marginals c2 1.5, c3 1)
-Prog productMix() {
-  Prog p;
-  p.objective("3 x0 * 5 x1 * +", -1)
-      .row('L', "x0 4 -")
-      .row('L', "2 x1 * 12 -")
-      .row('L', "3 x0 * 2 x1 * + 18 -");
-  return p;
-}
-
 // min 2x + 3y + 5z  st  x + y + z >= 4; x + 3y >= 6          (glpsol: 9 at x=3, y=1, z=0,
 // marginals r1 1.5, r2 0.5, reduced cost of z 3.5)
 Prog diet() {
