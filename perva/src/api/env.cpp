@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "model.h"
-#include "modules.h"
+#include "api/model.h"
+#include "api/modules.h"
 
 namespace {
 

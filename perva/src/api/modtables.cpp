@@ -8,8 +8,7 @@
 #include <string>
 
 #include "modload.h"
-#include "modules.h"
-#include "nlp.h"
+#include "api/modules.h"
 
 namespace {
 

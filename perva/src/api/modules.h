@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
+#include "api/model.h"
 
 namespace Ipopt {
 class OptionsList;
@@ -70,6 +70,9 @@ std::string moduleLoadError();
 
 // solveMip - PVsolveMIP for a linear model, in the integer module.
 int solveMip(pvModelRec& m, int* status);
+
+// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
+int solveMinlp(pvModelRec& m, int* status);
 
 // searchMinlp - solveMinlp in the mixed-integer nonlinear module.
 int searchMinlp(pvModelRec& m, int* status);

@@ -20,11 +20,10 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/ClpSolve.hpp>
 
-#include "clpform.h"
-#include "contain.h"
-#include "exactlp.h"
-#include "lpsolve.h"
-#include "nlp.h"
+#include "form/clpform.h"
+#include "exact/contain.h"
+#include "exact/exactlp.h"
+#include "lp/lpsolve.h"
 
 namespace {
 

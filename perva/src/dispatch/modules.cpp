@@ -5,9 +5,9 @@
 // module a solve fails with 2026, whose text names the module and the loader's reason.
 #include <stdexcept>
 
-#include "lpsolve.h"
-#include "modules.h"
-#include "nlp.h"
+#include "lp/lpsolve.h"
+#include "api/modules.h"
+#include "nlp/nlp.h"
 
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   const NlModule* t = nlModule();

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "model.h"
-#include "nlp.h"
-#include "lpsolve.h"
+#include "api/model.h"
+#include "nlp/nlp.h"
+#include "lp/lpsolve.h"
 
 namespace {
 

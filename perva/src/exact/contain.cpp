@@ -1,5 +1,5 @@
 // contain.cpp - a helper process that serves requests, its answers through a socket.
-#include "contain.h"
+#include "exact/contain.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // exactanswer.h - a small linear model settled in rational arithmetic when no floating-point
 // solve's certificate checks.
 #pragma once
-#include "clpform.h"
-#include "exactlp.h"
-#include "model.h"
+#include "form/clpform.h"
+#include "exact/exactlp.h"
+#include "api/model.h"
 
 // exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
 // stopped by the host's call-back and by the linear solve's time limit (the user's), counted

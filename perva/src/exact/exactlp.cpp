@@ -1,5 +1,5 @@
 // exactlp.cpp - the bounded primal simplex in rational arithmetic over a dense basis inverse.
-#include "exactlp.h"
+#include "exact/exactlp.h"
 
 #include <gmpxx.h>
 

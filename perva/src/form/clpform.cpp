@@ -9,9 +9,8 @@
 #include <coin/CoinIndexedVector.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 
-#include "model.h"
-#include "nlp.h"
-#include "clpform.h"
+#include "api/model.h"
+#include "form/clpform.h"
 
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {

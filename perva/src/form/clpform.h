@@ -5,7 +5,7 @@
 
 #include <coin/ClpSimplex.hpp>
 
-#include "model.h"
+#include "api/model.h"
 
 // Arrays of the model in the solvers' form: a minimisation with row and column bounds.
 struct CoinForm {
@@ -209,3 +209,6 @@ bool basicSolution(const pvModelRec& m, const CoinForm& t, const SquareBasis& b,
 // the rows) the basis follows the moves, or is cleared when they leave none.
 bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
                  std::vector<unsigned char>* status = nullptr);
+
+// rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
+std::vector<char> rowsWithEntries(const pvModelRec& m);

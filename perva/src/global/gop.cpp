@@ -9,15 +9,16 @@
 #include <memory>
 #include <queue>
 
-#include "clpform.h"
-#include "convex.h"
-#include "interval.h"
-#include "lagrange.h"
-#include "nlp.h"
-#include "nlpcheck.h"
-#include "nlprows.h"
-#include "polish.h"
-#include "relax.h"
+#include "form/clpform.h"
+#include "interval/convex.h"
+#include "interval/interval.h"
+#include "api/modules.h"
+#include "global/lagrange.h"
+#include "nlp/nlp.h"
+#include "nlp/nlpcheck.h"
+#include "nlp/nlprows.h"
+#include "nlp/polish.h"
+#include "global/relax.h"
 
 namespace {
 

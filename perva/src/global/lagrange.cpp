@@ -4,14 +4,14 @@
 // y, whose least value over the box is exact in interval arithmetic, and |x - c|^2 is at most
 // the box's half-diagonal squared. A y near the least value of q_s (a few sweeps of
 // coordinate descent) makes the bound tight; a poor one only weakens it.
-#include "lagrange.h"
+#include "global/lagrange.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
-#include "convex.h"
+#include "interval/convex.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #pragma once
 #include <vector>
 
-#include "convex.h"
-#include "interval.h"
+#include "interval/convex.h"
+#include "interval/interval.h"
 
 class LagrangianBound {
  public:

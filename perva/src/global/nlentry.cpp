@@ -1,6 +1,6 @@
 // nlentry.cpp - the nonlinear module's table of entry points.
-#include "modules.h"
-#include "nlp.h"
+#include "api/modules.h"
+#include "nlp/nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
   static const NlModule table{sizeof(pvModelRec), sizeof(NlModule), solveNonlinear, fixedNlp,

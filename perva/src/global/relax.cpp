@@ -1,5 +1,5 @@
 // relax.cpp - the linear relaxation of a model on a box, solved with Clp.
-#include "relax.h"
+#include "global/relax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <coin/CoinPackedMatrix.hpp>
 
 #include "../ops/tavops.h"
-#include "convex.h"
+#include "interval/convex.h"
 
 namespace {
 

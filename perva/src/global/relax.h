@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "interval.h"
+#include "interval/interval.h"
 
 class ClpSimplex;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../ops/tavops.h"
-#include "model.h"
+#include "api/model.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../ops/tavops.h"
-#include "model.h"
+#include "api/model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "../ops/tavops.h"
-#include "model.h"
+#include "api/model.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "model.h"
+#include "api/model.h"
 
 namespace {
 

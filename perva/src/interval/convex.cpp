@@ -1,6 +1,6 @@
 // convex.cpp - the convexity tests: of quadratic models by their Hessians, and of any model's
 // rows on a box by the rules of composition.
-#include "convex.h"
+#include "interval/convex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 #include <map>
 
 #include "../ops/tavops.h"
-#include "nlp.h"
 
 namespace {
 

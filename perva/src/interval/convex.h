@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "interval.h"
+#include "interval/interval.h"
 
 enum Curvature { CONCAVE = -1, AFFINE = 0, CONVEX = 1, CURVED = 2 };
 
@@ -55,3 +55,8 @@ bool choleskyPasses(const std::vector<double>& a, int k, double t);
 // midpoints (within a tenth) plus a bound of the norm of their radii; infinity when none is
 // found. mid (when asked) receives sign times the midpoints.
 double deficit(const std::vector<Ival>& hess, int k, double sign, std::vector<double>* mid = nullptr);
+
+// quadConvex - true when the quadratic model is convex: the objective's Hessian positive
+// semidefinite for a minimisation (negative for a maximisation), every quadratic L row
+// convex, every quadratic G row concave and no E row quadratic.
+bool quadConvex(const pvModelRec& m);

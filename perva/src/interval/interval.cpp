@@ -1,5 +1,5 @@
 // interval.cpp - interval arithmetic with outward rounding over the instruction list.
-#include "interval.h"
+#include "interval/interval.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "model.h"
+#include "api/model.h"
 
 struct Ival {
   double lo = -std::numeric_limits<double>::infinity();

@@ -10,13 +10,13 @@
 #include <coin/ClpSolve.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "model.h"
-#include "nlp.h"
-#include "clpform.h"
-#include "exactanswer.h"
-#include "lpsolve.h"
-#include "refine.h"
-#include "substitute.h"
+#include "api/model.h"
+#include "nlp/nlp.h"
+#include "form/clpform.h"
+#include "exact/exactanswer.h"
+#include "lp/lpsolve.h"
+#include "lp/refine.h"
+#include "lp/substitute.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced

@@ -5,8 +5,8 @@
 #include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 
-#include "model.h"
-#include "clpform.h"
+#include "api/model.h"
+#include "form/clpform.h"
 
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {

@@ -6,10 +6,9 @@
 #include <coin/CoinPackedMatrix.hpp>
 #include <gmpxx.h>
 
-#include "clpform.h"
-#include "exactlp.h"
-#include "nlp.h"
-#include "nlprows.h"
+#include "form/clpform.h"
+#include "exact/exactlp.h"
+#include "nlp/nlprows.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "model.h"
-#include "clpform.h"
-#include "refine.h"
+#include "api/model.h"
+#include "form/clpform.h"
+#include "lp/refine.h"
 
 namespace {
 

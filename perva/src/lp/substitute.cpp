@@ -10,10 +10,10 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "model.h"
-#include "clpform.h"
-#include "lpsolve.h"
-#include "substitute.h"
+#include "api/model.h"
+#include "form/clpform.h"
+#include "lp/lpsolve.h"
+#include "lp/substitute.h"
 
 namespace {
 

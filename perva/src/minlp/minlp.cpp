@@ -8,10 +8,10 @@
 #include <coin/BonTMINLP.hpp>
 #include <coin/BonTNLPSolver.hpp>
 
-#include "lpsolve.h"
-#include "modules.h"
-#include "nlp.h"
-#include "nlprows.h"
+#include "lp/lpsolve.h"
+#include "api/modules.h"
+#include "nlp/nlp.h"
+#include "nlp/nlprows.h"
 
 using Ipopt::Index;
 using Ipopt::Number;

@@ -3,8 +3,8 @@
 // lock over the process's interior-point solves, and the same view of the model.
 #include <stdexcept>
 
-#include "modules.h"
-#include "nlp.h"
+#include "api/modules.h"
+#include "nlp/nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const MinlpModule* pvMinlpModule() {
   static const MinlpModule table{sizeof(pvModelRec), sizeof(MinlpModule), searchMinlp};

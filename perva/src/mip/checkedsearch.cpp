@@ -10,8 +10,8 @@
 
 #include <coin/ClpSimplex.hpp>
 
-#include "checkedsearch.h"
-#include "mipcheck.h"
+#include "mip/checkedsearch.h"
+#include "mip/mipcheck.h"
 
 namespace {
 

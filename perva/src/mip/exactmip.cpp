@@ -1,5 +1,5 @@
 // exactmip.cpp - branch and bound in rationals for small integer models at mixed magnitudes.
-#include "exactmip.h"
+#include "mip/exactmip.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,12 +11,12 @@
 #include <queue>
 #include <string>
 
-#include "clpform.h"
-#include "exactanswer.h"
-#include "exactlp.h"
-#include "lattice.h"
-#include "wholelattice.h"
-#include "mipcheck.h"
+#include "form/clpform.h"
+#include "exact/exactanswer.h"
+#include "exact/exactlp.h"
+#include "mip/lattice.h"
+#include "mip/wholelattice.h"
+#include "mip/mipcheck.h"
 
 namespace {
 

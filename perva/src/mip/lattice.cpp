@@ -7,9 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "lattice.h"
-#include "wholelattice.h"
-#include "mipcheck.h"
+#include "mip/lattice.h"
+#include "mip/wholelattice.h"
+#include "mip/mipcheck.h"
 
 namespace {
 

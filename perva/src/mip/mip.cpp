@@ -30,16 +30,15 @@
 #include <coin/CoinFinite.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
 
-#include "model.h"
-#include "nlp.h"
-#include "clpform.h"
-#include "lpsolve.h"
-#include "exactmip.h"
-#include "lattice.h"
-#include "checkedsearch.h"
-#include "modules.h"
-#include "mipcheck.h"
-#include "tame.h"
+#include "api/model.h"
+#include "form/clpform.h"
+#include "lp/lpsolve.h"
+#include "mip/exactmip.h"
+#include "mip/lattice.h"
+#include "mip/checkedsearch.h"
+#include "api/modules.h"
+#include "mip/mipcheck.h"
+#include "mip/tame.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <numeric>
 #include <vector>
 
-#include "model.h"
-#include "clpform.h"
-#include "mipcheck.h"
+#include "api/model.h"
+#include "form/clpform.h"
+#include "mip/mipcheck.h"
 
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
 // constant, for a model made from m to be searched in its place.

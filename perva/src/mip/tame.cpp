@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "model.h"
-#include "clpform.h"
-#include "mipcheck.h"
-#include "tame.h"
+#include "api/model.h"
+#include "form/clpform.h"
+#include "mip/mipcheck.h"
+#include "mip/tame.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "model.h"
+#include "api/model.h"
 
 // Taming - how a tamed model was made from its model: the continuous columns set aside with the
 // rows that they alone can always meet.

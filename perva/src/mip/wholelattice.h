@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "clpform.h"
-#include "lattice.h"
-#include "model.h"
+#include "form/clpform.h"
+#include "mip/lattice.h"
+#include "api/model.h"
 
 // Overflow - thrown when a machine word of the computation grows past its limit.
 struct Overflow {};

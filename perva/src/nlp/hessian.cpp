@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model.h"
-#include "nlp.h"
+#include "api/model.h"
+#include "nlp/nlprows.h"
 
 namespace {
 

@@ -16,11 +16,12 @@
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
 
-#include "clpform.h"
-#include "nlp.h"
-#include "nlpcheck.h"
-#include "polish.h"
-#include "nlprows.h"
+#include "form/clpform.h"
+#include "interval/convex.h"
+#include "nlp/nlp.h"
+#include "nlp/nlpcheck.h"
+#include "nlp/polish.h"
+#include "nlp/nlprows.h"
 #include "tavops.h"
 
 using Ipopt::Index;

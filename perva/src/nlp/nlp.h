@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "model.h"
+#include "api/model.h"
 
 class ClpSimplex;
 
@@ -12,38 +12,9 @@ namespace Ipopt {
 class OptionsList;
 }
 
-// The second-derivative pattern of one row: its columns, the entries (a, b), a >= b, as
-// positions in cols, and a colouring of the columns for compressed Hessian products.
-struct HessRow {
-  std::vector<int> cols;
-  std::vector<std::pair<int, int>> pairs;
-  std::vector<int> color;
-  int ncolor = 0;
-};
-
-// rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
-// out (one entry per pattern pair); 0 or an error code. With taped, the model's scratch holds
-// the row's evaluation at x already.
-int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
-               double* out, bool taped = false);
-// colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
-void colourHessian(HessRow& h);
-
-// rowHessianPattern - the (row >= column) pairs of columns whose second derivative in row's
-// code (-1: the objective) may be nonzero, sorted.
-void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, int>>& pairs);
-
-// quadConvex - true when the quadratic model is convex: the objective's Hessian positive
-// semidefinite for a minimisation (negative for a maximisation), every quadratic L row
-// convex, every quadratic G row concave and no E row quadratic.
-bool quadConvex(const pvModelRec& m);
-
 // solveNonlinear - PVoptimize for a quadratic or nonlinear model (multistart when id 221 asks
 // for more than one start); 0 or an error code, the status in *status.
 int solveNonlinear(pvModelRec& m, bool global, int* status);
-
-// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
-int solveMinlp(pvModelRec& m, int* status);
 
 // fixedNlp - duals and reduced costs of the continuous model with the integer columns fixed
 // at the incumbent.
@@ -88,9 +59,6 @@ struct BoundRows {
 // from in *taken when asked for.
 void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
                BoundRows* taken = nullptr);
-
-// rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
-std::vector<char> rowsWithEntries(const pvModelRec& m);
 
 // dependentEqualities - per row, 1 for a linear equality row that a combination of earlier
 // ones implies (right-hand sides included), columns with bounds xl = xu taken as constants.

@@ -1,13 +1,13 @@
 // nlpcheck.cpp - the checks behind the outcomes of the nonlinear and quadratic solves.
-#include "nlpcheck.h"
+#include "nlp/nlpcheck.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "clpform.h"
-#include "nlp.h"
-#include "nlprows.h"
+#include "form/clpform.h"
+#include "nlp/nlp.h"
+#include "nlp/nlprows.h"
 #include "tavops.h"
 
 namespace {

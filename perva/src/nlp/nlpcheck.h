@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "model.h"
+#include "api/model.h"
 
 class NlpRows;
 

@@ -1,10 +1,9 @@
 // nlprows.cpp - values and derivatives of the rows of a quadratic or nonlinear model.
-#include "nlprows.h"
+#include "nlp/nlprows.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "nlp.h"
 
 namespace {
 

@@ -4,8 +4,28 @@
 #include <algorithm>
 #include <vector>
 
-#include "model.h"
-#include "nlp.h"
+#include "api/model.h"
+
+// The second-derivative pattern of one row: its columns, the entries (a, b), a >= b, as
+// positions in cols, and a colouring of the columns for compressed Hessian products.
+struct HessRow {
+  std::vector<int> cols;
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<int> color;
+  int ncolor = 0;
+};
+
+// rowHessian - adds w times the second derivatives of row's code (-1: the objective) at x to
+// out (one entry per pattern pair); 0 or an error code. With taped, the model's scratch holds
+// the row's evaluation at x already.
+int rowHessian(pvModelRec& m, int row, const double* x, const HessRow& h, double w,
+               double* out, bool taped = false);
+// colourHessian - colours h's columns so that each colour's Hessian product gives its entries.
+void colourHessian(HessRow& h);
+
+// rowHessianPattern - the (row >= column) pairs of columns whose second derivative in row's
+// code (-1: the objective) may be nonzero, sorted.
+void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, int>>& pairs);
 
 class NlpRows {
  public:

@@ -1,7 +1,7 @@
 // polish.h - a nonlinear optimum finished on the rows and bounds that hold at it.
 #pragma once
-#include "model.h"
-#include "nlpcheck.h"
+#include "api/model.h"
+#include "nlp/nlpcheck.h"
 
 class NlpRows;
 
