@@ -5,6 +5,7 @@
 // module a solve fails with 2026, whose text names the module and the loader's reason.
 #include <stdexcept>
 
+#include "global/global.h"
 #include "lp/lpsolve.h"
 #include "api/modules.h"
 #include "nlp/nlp.h"

@@ -10,6 +10,8 @@
 #include <queue>
 
 #include "form/clpform.h"
+#include "global/global.h"
+#include "input/input.h"
 #include "interval/convex.h"
 #include "interval/interval.h"
 #include "api/modules.h"

@@ -1,5 +1,6 @@
 // nlentry.cpp - the nonlinear module's table of entry points.
 #include "api/modules.h"
+#include "global/global.h"
 #include "nlp/nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {

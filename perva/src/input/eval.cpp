@@ -4,6 +4,7 @@
 
 #include "../ops/tavops.h"
 #include "api/model.h"
+#include "input/input.h"
 
 namespace {
 

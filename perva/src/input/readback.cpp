@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/model.h"
+#include "input/input.h"
 
 namespace {
 

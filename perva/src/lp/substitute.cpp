@@ -11,7 +11,6 @@
 #include <coin/CoinFinite.hpp>
 
 #include "api/model.h"
-#include "form/clpform.h"
 #include "lp/lpsolve.h"
 #include "lp/substitute.h"
 

@@ -8,6 +8,8 @@
 #include <coin/BonTMINLP.hpp>
 #include <coin/BonTNLPSolver.hpp>
 
+#include "global/global.h"
+#include "input/input.h"
 #include "lp/lpsolve.h"
 #include "api/modules.h"
 #include "nlp/nlp.h"

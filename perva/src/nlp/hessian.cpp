@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/model.h"
+#include "input/input.h"
 #include "nlp/nlprows.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <coin/IpTNLP.hpp>
 
 #include "form/clpform.h"
+#include "input/input.h"
 #include "interval/convex.h"
 #include "nlp/nlp.h"
 #include "nlp/nlpcheck.h"

@@ -117,6 +117,3 @@ double pointViolation(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
 
 // linearInfeasible - true when the linear rows and the bounds alone admit no point.
 bool linearInfeasible(pvModelRec& m);
-
-// solveGlobal - the spatial branch and bound of PVsolveGOP for quadratic and nonlinear models.
-int solveGlobal(pvModelRec& m, int* status);

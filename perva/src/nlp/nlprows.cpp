@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "input/input.h"
 
 namespace {
 
