@@ -24,11 +24,15 @@ INCLUDE = re.compile(r'\s*#\s*include\s*"([^"/]+)/')
 
 
 def include_faults(root, floor):
-    """Prints every include of a higher floor and every folder without a floor; their count."""
+    """Prints every include of a higher floor, every folder without a floor and every source
+    outside the folders; their count."""
     faults = 0
     for folder in sorted(os.listdir(root)):
         path = os.path.join(root, folder)
         if not os.path.isdir(path):
+            if folder.endswith((".h", ".cpp")):
+                print(f"{folder}: a source in no folder (move it into the folder of its floor)")
+                faults += 1
             continue
         if folder not in floor:
             print(f"{folder}/: a folder with no floor (add it to {os.path.basename(__file__)})")
