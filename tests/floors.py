@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the engine's floors: a source file may include headers of its own folder and of the
-folders below it, never of a folder above; and the built objects of a folder may call only what
-their own floor or a lower one defines. Names every include and every call that breaks the rule,
-and every folder that has no floor yet, and fails on any.
+"""Checks the floors of the engine and the rooms of the solver library: a source file may include
+headers of its own folder and of the folders below it, never of a folder above; and the built
+objects of a folder may call only what their own floor or a lower one defines. Names every
+include and every call that breaks the rule, and every folder that has no floor yet, and fails
+on any.
 
-Usage: floors.py ENGINE_SOURCES [OBJECT_DIR ...]. Each object directory holds the objects of a
-build under one subfolder per engine folder (core/, model/, ...); without one only the includes
-are read."""
+Usage: floors.py SOURCES [OBJECT_DIR ...], SOURCES the engine's folder or the solver library's
+(perva/src). Each object directory holds the objects of a build under one subfolder per source
+folder (core/, model/, ... or api/, lp/, ...); without one only the includes are read."""
 import os
 import re
 import subprocess
@@ -14,15 +15,24 @@ import sys
 
 # Lowest first. hostlib replaces the host call-backs for the callable library and sits on top.
 FLOORS = ["core", "model", "compiler", "generator", "solve", "commands", "hostlib"]
+# The solver library's rooms, lowest first. A module's trampoline (a function of dispatch/ or of a
+# module's entry file that forwards to another module's table) has the name of the function it
+# forwards to, whose lowest definition is the real one: a call to it counts as a call to that.
+ROOMS = ["api", "input", "form", "exact", "interval", "nlp", "lp", "mip", "global", "minlp",
+         "diagnose", "dispatch"]
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"/]+)/')
 
 
 def include_faults(root, floor):
-    """Prints every include of a higher floor and every folder without a floor; their count."""
+    """Prints every include of a higher floor, every folder without a floor and every source
+    outside the folders; their count."""
     faults = 0
     for folder in sorted(os.listdir(root)):
         path = os.path.join(root, folder)
         if not os.path.isdir(path):
+            if folder.endswith((".h", ".cpp")):
+                print(f"{folder}: a source in no folder (move it into the folder of its floor)")
+                faults += 1
             continue
         if folder not in floor:
             print(f"{folder}/: a folder with no floor (add it to {os.path.basename(__file__)})")
@@ -75,7 +85,10 @@ def symbols(paths):
 
 def host_callbacks(root):
     """The host's call-backs, which the engine imports by name (core/hostcb.h): the callable
-    library's host layer defines them in the host's place, so a call to one is no call up."""
+    library's host layer defines them in the host's place, so a call to one is no call up. The
+    solver library has none."""
+    if not os.path.exists(os.path.join(root, "core", "hostcb.h")):
+        return set()
     with open(os.path.join(root, "core", "hostcb.h"), encoding="utf-8") as f:
         text = "\n".join(line for line in f if not line.lstrip().startswith("//"))
     return set(re.findall(r"\b([A-Z][A-Z0-9_]*)\s*\(", text))
@@ -115,14 +128,15 @@ def call_faults(root, objdirs, floor):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "engine")
-    floor = {name: i for i, name in enumerate(FLOORS)}
+    order = ROOMS if os.path.basename(os.path.normpath(root)) == "src" else FLOORS
+    floor = {name: i for i, name in enumerate(order)}
     faults = include_faults(root, floor)
     if len(sys.argv) > 2:
         faults += call_faults(root, sys.argv[2:], floor)
     if faults:
-        print(f"{faults} fault(s) against the floors " + " < ".join(FLOORS))
+        print(f"{faults} fault(s) against the floors " + " < ".join(order))
         return 1
-    print("floors hold: " + " < ".join(FLOORS))
+    print("floors hold: " + " < ".join(order))
     return 0
 
 

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../src/contain.h"
-#include "../src/exactlp.h"
+#include "../src/exact/contain.h"
+#include "../src/exact/exactlp.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "../src/interval.h"
-#include "../src/lagrange.h"
+#include "../src/interval/interval.h"
+#include "../src/global/lagrange.h"
 #include "builder.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <coin/ClpSimplex.hpp>
 
 #include "builder.h"
-#include "clpform.h"
-#include "model.h"
-#include "refine.h"
-#include "substitute.h"
+#include "form/clpform.h"
+#include "api/model.h"
+#include "lp/refine.h"
+#include "lp/substitute.h"
 
 namespace {
 

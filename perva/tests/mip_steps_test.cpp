@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "builder.h"
-#include "clpform.h"
-#include "exactmip.h"
-#include "lattice.h"
-#include "model.h"
-#include "tame.h"
+#include "form/clpform.h"
+#include "mip/exactmip.h"
+#include "mip/lattice.h"
+#include "api/model.h"
+#include "mip/tame.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "builder.h"
-#include "model.h"
-#include "nlp.h"
-#include "nlpcheck.h"
-#include "nlprows.h"
-#include "polish.h"
+#include "api/model.h"
+#include "nlp/nlp.h"
+#include "nlp/nlpcheck.h"
+#include "nlp/nlprows.h"
+#include "nlp/polish.h"
+#include "global/global.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <coin/ClpSimplex.hpp>
 
-#include "../src/convex.h"
-#include "../src/interval.h"
-#include "../src/relax.h"
+#include "../src/interval/convex.h"
+#include "../src/interval/interval.h"
+#include "../src/global/relax.h"
 #include "builder.h"
 
 namespace {

@@ -1,0 +1,69 @@
+// modtables.cpp - the tables of the solver library's modules, each loaded from beside this
+// library the first time it is asked for, and the mixed-integer nonlinear search reached
+// through its table (from the library, the integer module and the global search alike).
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "modload.h"
+#include "api/modules.h"
+
+namespace {
+
+std::mutex loading;      // one load at a time
+std::string loadError;   // why the last module that could not be loaded could not
+
+// moduleTable - a module's table of entry points, loaded from beside this library into slot the
+// first time it is asked for; null when it cannot be loaded or was built for another form of
+// the model record or of its table (loadError says which module and why). A module that could
+// not be loaded is tried again at the next call: a memory limit may have passed.
+template <class Table>
+const Table* moduleTable(std::atomic<const Table*>& slot, const char* file, const char* entry) {
+  if (const Table* t = slot.load(std::memory_order_acquire)) return t;
+  std::lock_guard<std::mutex> lock(loading);
+  if (const Table* t = slot.load(std::memory_order_acquire)) return t;
+  std::string why;
+  void* h = openBeside(file, reinterpret_cast<void*>(&moduleTable<Table>), &why);
+  auto get = h ? reinterpret_cast<const Table* (*)()>(dlsym(h, entry)) : nullptr;
+  const Table* t = get ? get() : nullptr;
+  if (h && !t) why = "it has no table of entry points";
+  else if (t && (t->recordSize != sizeof(pvModelRec) || t->tableSize != sizeof(Table)))
+    why = "it was built for another version of the library";
+  else if (t) {
+    slot.store(t, std::memory_order_release);
+    return t;
+  }
+  loadError = std::string(file) + ": " + why;
+  return nullptr;
+}
+
+std::atomic<const NlModule*> nlTable{nullptr};
+std::atomic<const MinlpModule*> minlpTable{nullptr};
+std::atomic<const MipModule*> mipTable{nullptr};
+
+}  // namespace
+
+const NlModule* nlModule() { return moduleTable(nlTable, NL_MODULE_FILE, "pvNonlinearModule"); }
+
+const MinlpModule* minlpModule() { return moduleTable(minlpTable, MINLP_MODULE_FILE, "pvMinlpModule"); }
+
+const MipModule* mipModule() { return moduleTable(mipTable, MIP_MODULE_FILE, "pvMipModule"); }
+
+std::string moduleLoadError() {
+  std::lock_guard<std::mutex> lock(loading);
+  return loadError;
+}
+
+int moduleMissing(pvModelRec& m, int* status) {
+  setStatus(m, PVSTATUS_UNKNOWN);
+  if (status) *status = PVSTATUS_UNKNOWN;
+  return PVERR_MODULE_LOAD;
+}
+
+int solveMinlp(pvModelRec& m, int* status) {
+  // the search takes the nonlinear module's interior-point path too
+  const MinlpModule* t = nlModule() ? minlpModule() : nullptr;
+  return t ? t->solveMinlp(m, status) : moduleMissing(m, status);
+}

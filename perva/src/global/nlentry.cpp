@@ -1,0 +1,12 @@
+// nlentry.cpp - the nonlinear module's table of entry points.
+#include "api/modules.h"
+#include "global/global.h"
+#include "nlp/nlp.h"
+
+extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
+  static const NlModule table{sizeof(pvModelRec), sizeof(NlModule), solveNonlinear, fixedNlp,
+                              checkIncumbent,
+                              solveGlobal, nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
+                              nlpTolerances, nlpObjectiveScale, rowScaling, finishNonlinear};
+  return &table;
+}

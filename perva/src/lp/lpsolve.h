@@ -1,0 +1,97 @@
+// lpsolve.h - the simplex solves that the linear and the integer paths share.
+#pragma once
+#include <vector>
+
+#include <coin/ClpEventHandler.hpp>
+#include <coin/ClpSimplex.hpp>
+
+#include "api/model.h"
+#include "form/clpform.h"
+
+// Progress of a Clp solve: feeds the call-back, stops when it asks.
+class LpHandler : public ClpEventHandler {
+ public:
+  explicit LpHandler(pvModelRec* m, bool* stop, double objScale = 1)
+      : pm_(m), stop_(stop), objScale_(objScale) {}
+  // event - progress after each iteration; at every event of the crash, the factorizations and
+  // the iterations a stop when asked. Clp goes on through presolve whatever its events answer,
+  // so a request made then (the call-back is asked at its events too) stops the solve at the
+  // first event after it.
+  int event(Event e) override {
+    if (*stop_) return 0;
+    pvModelRec& m = *pm_;
+    if (e >= presolveStart && e <= presolveEnd) {
+      if (callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) *stop_ = true;
+      return -1;
+    }
+    if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
+      m.simIter = model_->numberIterations();
+      m.objval = userObjective(m, objScale_, model_->objectiveValue());
+      m.infeas = model_->sumPrimalInfeasibilities();
+      m.havePoint = true;
+    }
+    if (callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) {
+      *stop_ = true;
+      return 0;
+    }
+    return -1;
+  }
+  // clone - a copy for the solver's own copies of the model.
+  ClpEventHandler* clone() const override { return new LpHandler(*this); }
+
+ private:
+  pvModelRec* pm_;
+  bool* stop_;
+  double objScale_;  // of the objective the simplex has
+};
+
+// storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
+// model's sense and units.
+void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
+             std::vector<double>& dual, std::vector<double>& rc, const CoinForm& f);
+// isLinear - true when no row has a quadratic or nonlinear part.
+bool isLinear(const pvModelRec& m);
+// primalFeasible - true when the current point is within the tolerance.
+bool primalFeasible(ClpSimplex& s);
+// runClp - one simplex or barrier solve with the model's parameters; returns Clp's status.
+int runClp(pvModelRec& m, ClpSimplex& s, int method, bool presolve, bool* stop,
+           bool relaxation = false, double objScale = 1);
+// rowBeyond - whether row i asks for more than infinity (1e30 and beyond: at least +infinity,
+// at most -infinity, or equal to either).
+bool rowBeyond(const pvModelRec& m, int i);
+
+// sideBeyond - the first row whose right-hand side is not a number or asks for more than
+// infinity (1e30 and beyond: at least +infinity, at most -infinity, or equal to either), else
+// -2. Such a row holds nowhere: a side that ran over (@EXP(1000)) is no limit to drop.
+int sideBeyond(const pvModelRec& m);
+
+// hugeRow - the first row (-1: the objective) with a coefficient that the simplex cannot take,
+// else -2.
+int hugeRow(const pvModelRec& m);
+// numericStop - a model with a coefficient the simplex cannot take: status 10, the row named.
+int numericStop(pvModelRec& m, int row, int* status);
+// stopBeforeSolve - the outcome of a solve that the call-back stopped before the simplex began.
+int stopBeforeSolve(pvModelRec& m, int location, int* status);
+// limitCode - the error code of a solve that stopped early, or 0.
+int limitCode(bool interrupted, bool timeLimit, bool iterLimit);
+// fixedLp - duals of the LP with the integer columns fixed at the incumbent.
+void fixedLp(pvModelRec& m);
+// hugePoint - true when a column of the simplex's point lies at 1e20 or beyond.
+bool hugePoint(const ClpSimplex& s);
+
+// LpOutcome - what a settled LP solve found.
+struct LpOutcome {
+  int status = 0;  // Clp's: 0 optimal, 1 infeasible, 2 unbounded, 3 and 5 stopped
+  int iterations = 0;
+};
+
+// openImproving - true when the simplex's optimum has a column whose reduced cost falls
+// towards a side on which the column has no bound.
+bool openImproving(const ClpSimplex& s, const CoinForm& f);
+// settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way.
+LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop);
+// coneDirection - the least c d over the recession cone of the relaxation within |d_j| <= 1,
+// checked, into x; false when the LP or the check fails. With level, only the directions d with
+// level d <= 0.
+bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
+                   std::vector<double>& x, const std::vector<double>* level = nullptr);

@@ -1,0 +1,7 @@
+// mipentry.cpp - the integer module's table of entry points.
+#include "api/modules.h"
+
+extern "C" __attribute__((visibility("default"))) const MipModule* pvMipModule() {
+  static const MipModule table{sizeof(pvModelRec), sizeof(MipModule), solveMip};
+  return &table;
+}

@@ -1,7 +1,0 @@
-// mipentry.cpp - the integer module's table of entry points.
-#include "modules.h"
-
-extern "C" __attribute__((visibility("default"))) const MipModule* pvMipModule() {
-  static const MipModule table{sizeof(pvModelRec), sizeof(MipModule), solveMip};
-  return &table;
-}
