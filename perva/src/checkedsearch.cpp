@@ -10,6 +10,7 @@
 
 #include <coin/ClpSimplex.hpp>
 
+#include "certify.h"
 #include "checkedsearch.h"
 #include "mipcheck.h"
 

@@ -13,6 +13,7 @@
 #include "model.h"
 #include "nlp.h"
 #include "clpform.h"
+#include "certify.h"
 #include "exactanswer.h"
 #include "lpsolve.h"
 #include "refine.h"

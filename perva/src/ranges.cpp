@@ -7,6 +7,7 @@
 #include <gmpxx.h>
 
 #include "clpform.h"
+#include "certify.h"
 #include "exactlp.h"
 #include "nlp.h"
 #include "nlprows.h"

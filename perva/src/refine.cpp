@@ -10,6 +10,7 @@
 
 #include "model.h"
 #include "clpform.h"
+#include "certify.h"
 #include "refine.h"
 
 namespace {
