@@ -451,6 +451,15 @@ struct Decoder {
     const Entry& e = st.back();
     ++rowStamp;
     bool hasNL = e.nl || e.nb != e.ne;
+    keepNonlinearPart(row, e, hasNL);
+    keepLinearPart(row, e);
+    keepConstant(row, e);
+    if (!hasNL && e.qb != e.qe) keepQuadraticPart(row, e);
+  }
+
+  // keepNonlinearPart - the columns of a nonlinear row's remainder (its quadratic terms among
+  // them) into the nonlinear pattern.
+  void keepNonlinearPart(int row, const Entry& e, bool hasNL) {
     if (hasNL) {
       // quadratic terms of a nonlinear row belong to its nonlinear remainder
       for (uint32_t t = e.qb; t < e.qe; ++t) {
@@ -473,7 +482,10 @@ struct Decoder {
       m.nonlinear = true;
       m.loadNlRows++;
     }
-    // linear terms, duplicates summed, columns of the nonlinear part left out
+  }
+
+  // keepLinearPart - the linear terms, duplicates summed, columns of the nonlinear part left out.
+  void keepLinearPart(int row, const Entry& e) {
     touched.clear();
     for (uint32_t t = e.lb; t < e.le; ++t) {
       int c = lin[t].col;
@@ -495,10 +507,14 @@ struct Decoder {
         lval.push_back(acc[c]);
       }
     }
-    // a row's constant whose sum (to twice a double's precision) is within what reading its
-    // decimal data into doubles may move it, two units of rounding of the constants' size, is
-    // none: a row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by
-    // 5.6E-17; 1E15 + 1 - 1E15 is 1
+  }
+
+  // keepConstant - the row's constant as its side (the objective's as its constant). A row's
+  // constant whose sum (to twice a double's precision) is within what reading its decimal data
+  // into doubles may move it, two units of rounding of the constants' size, is none: a row of
+  // columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by 5.6E-17;
+  // 1E15 + 1 - 1E15 is 1
+  void keepConstant(int row, const Entry& e) {
     if (row < 0) {
       m.objconst = e.c;
     } else {
@@ -507,28 +523,30 @@ struct Decoder {
       // rounded off, and half a unit of rounding of each constant that reading may have rounded
       m.rhsRoom[row] = std::fabs(e.cl) + DBL_EPSILON / 2 * e.cr;
     }
-    if (!hasNL && e.qb != e.qe) {
-      // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
-      auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
-      for (auto it = first; it != last; ++it)
-        if (it->i > it->j) std::swap(it->i, it->j);
-      std::sort(first, last, [](const QuadT& a, const QuadT& b) {
-        return a.i != b.i ? a.i < b.i : a.j < b.j;
-      });
-      bool any = false;
-      for (auto it = first; it != last;) {
-        auto nx = it;
-        double s = 0;
-        while (nx != last && nx->i == it->i && nx->j == it->j) s += (nx++)->v;
-        if (s != 0) {
-          m.quad.push_back({row, it->i, it->j, it->i == it->j ? 2 * s : s});
-          nlvar[it->i] = nlvar[it->j] = 1;
-          any = true;
-        }
-        it = nx;
+  }
+
+  // keepQuadraticPart - the quadratic terms of a row without nonlinear remainder: pairs ordered,
+  // duplicates summed, the diagonal doubled.
+  void keepQuadraticPart(int row, const Entry& e) {
+    auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
+    for (auto it = first; it != last; ++it)
+      if (it->i > it->j) std::swap(it->i, it->j);
+    std::sort(first, last, [](const QuadT& a, const QuadT& b) {
+      return a.i != b.i ? a.i < b.i : a.j < b.j;
+    });
+    bool any = false;
+    for (auto it = first; it != last;) {
+      auto nx = it;
+      double s = 0;
+      while (nx != last && nx->i == it->i && nx->j == it->j) s += (nx++)->v;
+      if (s != 0) {
+        m.quad.push_back({row, it->i, it->j, it->i == it->j ? 2 * s : s});
+        nlvar[it->i] = nlvar[it->j] = 1;
+        any = true;
       }
-      if (any && row >= 0) m.nlconflag[row] = 1;
+      it = nx;
     }
+    if (any && row >= 0) m.nlconflag[row] = 1;
   }
 };
 
