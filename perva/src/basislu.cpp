@@ -104,9 +104,9 @@ bool DenseBasis::build(const pvModelRec& m, const unsigned char* status, int mos
 // starts at -0: that one is made again in full too. A denser line is summed in full.
 
 namespace {
-// settled - whether a sum over the entries that are not zero, started at s0 and ended at s with
+// sumIsFull - whether a sum over the entries that are not zero, started at s0 and ended at s with
 // every factor finite, is the full line's sum; a zero is made the full sum's +0.
-inline bool settled(long double s0, long double& s) {
+inline bool sumIsFull(long double s0, long double& s) {
   if (s != 0) return true;
   if (std::signbit(s0)) return false;
   s = 0.0L;
@@ -123,7 +123,7 @@ long double lineSum(long double s0, const DenseBasis::Pattern& p, int line, int 
   if (clean && 2 * (b1 - b0) <= len) {
     long double s = s0;
     for (int e = b0; e < b1; ++e) s -= p.val[e] * x[p.at[e]];
-    if (finite(s) && settled(s0, s)) return s;
+    if (finite(s) && sumIsFull(s0, s)) return s;
   }
   return full();
 }

@@ -72,9 +72,9 @@ struct PointRows {
   std::vector<double> room;      // what small moves of the columns changed
 };
 
-// settle - x (moved from x0 by the caller) moved into its bounds, with its rows' activities,
+// settleIntoBounds - x (moved from x0 by the caller) moved into its bounds, with its rows' activities,
 // sizes and the room of small moves; false when a value is not a number.
-bool settle(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
+bool settleIntoBounds(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
             const std::vector<double>& x0, PointRows& p) {
   for (int j = 0; j < m.n; ++j) {
     if (!std::isfinite(x[j])) return false;
@@ -107,13 +107,13 @@ bool rowsHold(const pvModelRec& m, const CoinForm& t, const PointRows& p) {
   return true;
 }
 
-// settledHolds - settle and rowsHold; where a row fails, its columns that lie within
+// settledHolds - settleIntoBounds and rowsHold; where a row fails, its columns that lie within
 // CERT_PRIMAL of max(1, |bound|) inside a bound are put on it (values the solver left a rounding
 // off a bound, which can be all a row's terms) and the point so made is checked again, with no
 // room for those moves.
 bool settledHolds(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
                   const std::vector<double>& x0, PointRows& p) {
-  if (!settle(m, t, x, x0, p)) return false;
+  if (!settleIntoBounds(m, t, x, x0, p)) return false;
   if (rowsHold(m, t, p)) return true;
   std::vector<char> fails(m.m, 0);
   for (int i = 0; i < m.m; ++i) {
@@ -136,7 +136,7 @@ bool settledHolds(const pvModelRec& m, const CoinForm& t, std::vector<double>& x
         break;
       }
   }
-  return moved && settle(m, t, x, from, p) && rowsHold(m, t, p);
+  return moved && settleIntoBounds(m, t, x, from, p) && rowsHold(m, t, p);
 }
 
 // holdsModel - x moved into its bounds; true when every row of t then holds within
@@ -148,29 +148,29 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x) 
   return settledHolds(m, t, x, x0, p);
 }
 
-// feltRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
+// bindingRows - per row, 1 when its multiplier in y is more than rounding of the terms (of
 // dualTerms) of some column.
-std::vector<char> feltRows(const pvModelRec& m, const double* y, const std::vector<double>& terms) {
-  std::vector<char> felt(m.m, 0);
+std::vector<char> bindingRows(const pvModelRec& m, const double* y, const std::vector<double>& terms) {
+  std::vector<char> binding(m.m, 0);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      if (std::fabs(y[m.rowind[k]] * m.val[k]) > DUAL_NOISE * terms[j]) felt[m.rowind[k]] = 1;
-  return felt;
+      if (std::fabs(y[m.rowind[k]] * m.val[k]) > DUAL_NOISE * terms[j]) binding[m.rowind[k]] = 1;
+  return binding;
 }
 
-// dropUnfelt - the multipliers of y that are rounding in every column, measured against the
+// dropNonbinding - the multipliers of y that are rounding in every column, measured against the
 // floor on columns with an open side too, set to zero; false when there are none. The proof
 // of the duals left decides whether they were.
-bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
+bool dropNonbinding(const pvModelRec& m, const CoinForm& t, std::vector<double>& y) {
   std::vector<long double> d;
   std::vector<double> terms;
   dualTerms(m, t, y.data(), d, terms);
   const double floor = costFloor(t);
   for (double& v : terms) v = std::max(v, floor);
-  std::vector<char> felt = feltRows(m, y.data(), terms);
+  std::vector<char> binding = bindingRows(m, y.data(), terms);
   bool dropped = false;
   for (int i = 0; i < m.m; ++i)
-    if (y[i] != 0 && !felt[i]) {
+    if (y[i] != 0 && !binding[i]) {
       y[i] = 0;
       dropped = true;
     }
@@ -192,7 +192,7 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   std::vector<long double> d;
   std::vector<double> terms, own;
   dualTerms(m, t, y, d, terms, &own);
-  std::vector<char> felt = feltRows(m, y, terms);
+  std::vector<char> binding = bindingRows(m, y, terms);
   const std::vector<double> x0 = x;
   for (int j = 0; j < m.n; ++j) {
     double bound = d[j] > 0 ? t.collb[j] : t.colub[j];
@@ -210,7 +210,7 @@ bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& 
   long double cost = 0, objTerms = 0, boundTerms = 0;
   for (int j = 0; j < m.n; ++j) objTerms += std::fabs((long double)t.obj[j] * x[j]);
   for (int i = 0; i < m.m; ++i) {
-    if (y[i] == 0 || !felt[i]) continue;
+    if (y[i] == 0 || !binding[i]) continue;
     double side = y[i] > 0 ? t.rowlb[i] : t.rowub[i];
     if (open(side) || std::fabs(p.act[i] - side) > CERT_PRIMAL * p.size[i] + p.room[i])
       return false;

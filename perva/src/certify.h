@@ -20,10 +20,10 @@ bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
 // whose reduced costs ask for a bound are moved onto it in x.
 bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
                    const double* y);
-// dropUnfelt - the multipliers of y that are rounding in every column they touch set to zero
+// dropNonbinding - the multipliers of y that are rounding in every column they touch set to zero
 // (a dual solve leaves such where the true ones are zero, and a column without bound can still
 // feel them); false when there are none.
-bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y);
+bool dropNonbinding(const pvModelRec& m, const CoinForm& t, std::vector<double>& y);
 // provesRay - true when d (normalised and cleared of rounding here) is a direction of t along
 // which every row and bound holds and the objective falls.
 bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);

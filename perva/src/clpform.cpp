@@ -216,11 +216,11 @@ double solverObjective(const pvModelRec& m, double scale, double v) {
   return m.sense * (v - m.objconst) * scale;
 }
 
-// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// pointFits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
 // row within the feasibility tolerance (relative to the size of the row's terms), and, with
 // integers, when every integer column is integral within the absolute or the relative
 // integrality tolerance.
-bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
+bool pointFits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers) {
   double tol = std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7);
   double absInt = std::max(douParam(m, PVPAR_MIP_INTTOL, 1e-6), 1e-9);
   double relInt = douParam(m, PVPAR_MIP_RELINT, 0.0);

@@ -71,10 +71,10 @@ class ModelLoan {
 double userObjective(const pvModelRec& m, double scale, double v);
 // solverObjective - an objective value of the model in the solvers' form.
 double solverObjective(const pvModelRec& m, double scale, double v);
-// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// pointFits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
 // row within the feasibility tolerance relative to the row's size, and, with integers, when
 // every integer column is integral within the integrality tolerances.
-bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers);
+bool pointFits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers);
 // optimalAt - true when x with the simplex's row duals y and reduced costs d of the minimisation
 // is an optimum of the model as it stands (form t): signs of the duals and complementarity.
 bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,

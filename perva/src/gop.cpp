@@ -184,7 +184,7 @@ int GlobalSearch::finish(int* status) {
   int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !s.ownCap ? PVERR_ITERATION_LIMIT : 0;
   int st;
   if (!best.empty() || !near.x.empty()) {
-    st = polish(proven, lb, code);
+    st = polishLocal(proven, lb, code);
   } else if (code) {
     st = PVSTATUS_UNFINISHED;
   } else if (capped || open || std::isfinite(unresolved)) {

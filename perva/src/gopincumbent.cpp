@@ -75,11 +75,11 @@ void GlobalSearch::keepPoint(const std::vector<double>& px) {
   m.nlpLambda.clear();
 }
 
-// polish - the point polished by one more local solve, which also gives the duals; the
+// polishLocal - the point polished by one more local solve, which also gives the duals; the
 // polished point is taken only when it meets the rows as the point did, is no worse beyond
 // the tolerance and, after a proof, is still within the tolerance of the bound lb. The
 // status of the point kept.
-int GlobalSearch::polish(bool proven, double lb, int code) {
+int GlobalSearch::polishLocal(bool proven, double lb, int code) {
   const bool incumbent = !best.empty();
   const std::vector<double> from = incumbent ? best : near.x;
   const double ffrom = incumbent ? fbest : fnear;

@@ -169,7 +169,7 @@ class GlobalSearch {
   void local(const std::vector<double>& x0);
   void tryPoint(const std::vector<double>& p);
   void keepPoint(const std::vector<double>& px);
-  int polish(bool proven, double lb, int code);
+  int polishLocal(bool proven, double lb, int code);
   bool finishLocal(LocalPoint& p);
   LocalPoint checkedOnly(LocalPoint p);
   LocalPoint finishedIncumbent();
