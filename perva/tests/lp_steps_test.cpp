@@ -11,6 +11,7 @@
 
 #include "builder.h"
 #include "form/clpform.h"
+#include "form/certify.h"
 #include "api/model.h"
 #include "lp/refine.h"
 #include "lp/substitute.h"

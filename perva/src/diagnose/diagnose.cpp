@@ -304,7 +304,7 @@ class Checker {
   bool holds(const std::vector<char>& on, const std::vector<int>& diff) const;
   bool mended(const std::vector<char>& on, const std::vector<double>& x, int freed,
               const std::vector<int>* changed) const;
-  bool settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
+  bool settleMultipliers(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
               bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
               std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const;
   bool farkas(const std::vector<char>& on, const std::vector<double>& y, Verdict& v) const;
@@ -652,14 +652,14 @@ bool Checker::mended(const std::vector<char>& on, const std::vector<double>& x, 
   return false;
 }
 
-// settle - row multipliers y (of the rows S) changed least so that, for each column j that
+// settleMultipliers - row multipliers y (of the rows S) changed least so that, for each column j that
 // zeroIf(j, r, mag) picks, r_j = target_j - sum of y_i a_ij is an exact zero (mag_j is the size
 // of its terms); a multiplier that turns to a side its row lacks is dropped and the rest settle
 // again. The columns that need it most are settled first, as many as leave the multipliers free
 // to be other than zero (homogeneous: the target is zero), and all of them only when the others
 // then fail. zero receives the columns made zero, r and mag the final residuals and sizes; false
 // when no multiplier remains or the system is too large.
-bool Checker::settle(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
+bool Checker::settleMultipliers(std::vector<int>& S, std::vector<Real>& y, const std::vector<Real>& target,
                      bool homogeneous, const std::function<bool(int, Real, Real)>& zeroIf,
                      std::vector<char>& zero, std::vector<Real>& r, std::vector<Real>& mag) const {
   const int m = m_.m, n = m_.n;
@@ -749,7 +749,7 @@ bool Checker::farkas(const std::vector<char>& on, const std::vector<double>& y0,
   auto usable = [&](int j, Real g) { return on[m + 2 * j + (g > 0 ? 1 : 0)] != 0; };
   std::vector<char> zero;
   std::vector<Real> r, mag;
-  if (!settle(S, y, std::vector<Real>(n, 0), true,
+  if (!settleMultipliers(S, y, std::vector<Real>(n, 0), true,
               [&](int j, Real rj, Real mj) { return std::fabs(rj) <= NOISE * mj || !usable(j, -rj); },
               zero, r, mag))
     return false;
@@ -1146,7 +1146,7 @@ bool Checker::bounded(const std::vector<char>& moving, const std::vector<double>
       if (moving[j] && (wrong(j, c[j]) || (up(j) && down(j) && c[j] != 0))) return false;
     return true;
   }
-  if (!settle(S, y, c, false,
+  if (!settleMultipliers(S, y, c, false,
               [&](int j, Real rj, Real mj) {
                 return moving[j] && ((up(j) && down(j)) || std::fabs(rj) <= NOISE * mj || wrong(j, rj));
               },
@@ -1307,11 +1307,11 @@ bool shrink(std::vector<int>& set, int count, Test test) {
   return true;
 }
 
-// split - the set's members as sufficient and necessary: a member is necessary when the
+// splitMembers - the set's members as sufficient and necessary: a member is necessary when the
 // whole (every member of all) without it tests GOOD, sufficient when it still tests BAD; false
 // when neither is checked.
 template <class Test>
-bool split(const std::vector<int>& set, std::vector<char> all, Test test, std::vector<int>& suf,
+bool splitMembers(const std::vector<int>& set, std::vector<char> all, Test test, std::vector<int>& suf,
            std::vector<int>& nec) {
   for (int k : set) {
     all[k] = 0;
@@ -1353,7 +1353,7 @@ int setFrom(const Verdict& first, int count, const std::vector<char>& all, Test 
             WholeTest whole, std::vector<int>& suf, std::vector<int>& nec) {
   if (first.kind != BAD) return first.kind == GOOD ? 0 : PVERR_SOLVER_FAILED;
   std::vector<int> set = first.support;
-  if (!shrink(set, count, test) || !split(set, all, whole, suf, nec)) {
+  if (!shrink(set, count, test) || !splitMembers(set, all, whole, suf, nec)) {
     suf.clear();
     nec.clear();
     return PVERR_SOLVER_FAILED;

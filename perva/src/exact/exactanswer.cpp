@@ -85,7 +85,7 @@ bool withinRounding(pvModelRec& m, const CoinForm& t, const std::vector<double>&
 
 }  // namespace
 
-int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
+int exactLpOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r) {
   r = ExactOutcome();
   if (m.m > EXACT_FORM_ROWS || m.n > EXACT_FORM_COLS) return -1;
   ExactForm f;

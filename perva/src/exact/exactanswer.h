@@ -9,10 +9,10 @@
 // stopped by the host's call-back and by the linear solve's time limit (the user's), counted
 // from now.
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f);
-// exactOutcome - t (the model as it stands) solved in rationals when it is small enough: Clp's
+// exactLpOutcome - t (the model as it stands) solved in rationals when it is small enough: Clp's
 // status (0 optimal, 1 infeasible, 2 unbounded) with the outcome in r, else -1 (also when the
 // host's call-back stops it).
-int exactOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
+int exactLpOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
 // exactCheck - the floating-point optimum of t at x (per column) with its basis checked in
 // rationals when the model is small enough: the basis's exact solution, carried on by the
 // rational simplex when it is not optimal, or else the model solved in rationals afresh. 0 when

@@ -321,7 +321,7 @@ struct Simplex {
   bool dropArtificials();
 };
 
-double rounded(const Q& v) { return v.get_d(); }
+double nearestDouble(const Q& v) { return v.get_d(); }
 
 // start - the columns' bounds and values and the first basis: each column at its bound nearer
 // zero (or at zero), each row's logical basic when the row holds there, else its artificial at
@@ -446,7 +446,7 @@ bool Simplex::fromBasis(const std::vector<unsigned char>& status, const std::vec
 bool Simplex::certificate(ExactOutcome& r) {
   r.y.resize(m);
   std::vector<Q> y = dual;
-  for (int i = 0; i < m; ++i) r.y[i] = rounded(y[i]);
+  for (int i = 0; i < m; ++i) r.y[i] = nearestDouble(y[i]);
   Q low = 0, high = 0;
   for (int i = 0; i < m; ++i) {
     if (sgn(y[i]) == 0) continue;
@@ -488,8 +488,8 @@ bool Simplex::dropArtificials() {
   return true;
 }
 
-// fits - the program within the sizes the rational simplex takes, its numbers all finite.
-bool fits(const ExactForm& f) {
+// fitsRational - the program within the sizes the rational simplex takes, its numbers all finite.
+bool fitsRational(const ExactForm& f) {
   const int n = f.cols, m = f.rows;
   if (m > EXACT_FORM_ROWS || n > EXACT_FORM_COLS) return false;
   auto finite = [](const std::vector<double>& v) {
@@ -530,7 +530,7 @@ bool phases(Simplex& s, ExactOutcome& r) {
 
 bool solveExactForm(const ExactForm& f, ExactOutcome& r) {
   r = ExactOutcome();
-  if (!fits(f)) return false;
+  if (!fitsRational(f)) return false;
   Simplex s(f);
   bool ok = phases(s, r);
   r.pivots = s.pivots;
@@ -542,7 +542,7 @@ bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& s
                          const std::vector<double>& at, ExactOutcome& r, long& pivots) {
   r = ExactOutcome();
   pivots = 0;
-  if (!fits(f)) return false;
+  if (!fitsRational(f)) return false;
   Simplex s(f);
   bool ok = false;
   if (s.fromBasis(status, at)) {
@@ -588,28 +588,28 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
   };
   if (!holds(s.x, false)) return false;
   r.x.resize(n);
-  for (int j = 0; j < n; ++j) r.x[j] = rounded(s.x[j]);
+  for (int j = 0; j < n; ++j) r.x[j] = nearestDouble(s.x[j]);
   r.exact.assign(s.x.begin(), s.x.begin() + n);
   r.slack.resize(m);
   for (int i = 0; i < m; ++i)
-    r.slack[i] = std::isfinite(f.side[i]) ? rounded(Q(f.side[i]) - s.x[n + i]) : f.side[i];
+    r.slack[i] = std::isfinite(f.side[i]) ? nearestDouble(Q(f.side[i]) - s.x[n + i]) : f.side[i];
   Q value = Q(f.constant);
   for (int j = 0; j < n; ++j)
     if (f.objective[j] != 0) value += Q(f.objective[j]) * s.x[j];
-  r.value = rounded(value);
+  r.value = nearestDouble(value);
   if (st == 2) {
     Q fall = 0;
     for (int j = 0; j < n; ++j) fall += s.c[j] * ray[j];
     if (!holds(ray, true) || sgn(fall) >= 0) return false;
     r.ray.resize(n);
-    for (int j = 0; j < n; ++j) r.ray[j] = rounded(ray[j]);
+    for (int j = 0; j < n; ++j) r.ray[j] = nearestDouble(ray[j]);
     r.status = 2;
     return true;
   }
   s.duals();
   r.y.resize(m);
   r.d.resize(n);
-  for (int i = 0; i < m; ++i) r.y[i] = rounded(s.dual[i]);
+  for (int i = 0; i < m; ++i) r.y[i] = nearestDouble(s.dual[i]);
   for (int k = 0; k < n + m; ++k) {
     Q d = s.reduced(k, e);
     int g = sgn(d);
@@ -619,7 +619,7 @@ bool settled(Simplex& s, int st, int q, int dir, ExactOutcome& r) {
                  (g > 0 && !(s.lo[k].finite && s.x[k] == s.lo[k].v));
     // a reduced cost whose ray gains only rounding is none
     if (wrong && !s.tieAt(k, -g, e)) return false;
-    if (k < n) r.d[k] = wrong ? 0.0 : rounded(d);
+    if (k < n) r.d[k] = wrong ? 0.0 : nearestDouble(d);
   }
   r.basic.resize(n + m);
   for (int k = 0; k < n + m; ++k) r.basic[k] = s.where[k] >= 0;

@@ -71,10 +71,10 @@ class ModelLoan {
 double userObjective(const pvModelRec& m, double scale, double v);
 // solverObjective - an objective value of the model in the solvers' form.
 double solverObjective(const pvModelRec& m, double scale, double v);
-// fits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
+// pointFits - true when x (a point of f, scaled as f is) lies within the bounds and satisfies every
 // row within the feasibility tolerance relative to the row's size, and, with integers, when
 // every integer column is integral within the integrality tolerances.
-bool fits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers);
+bool pointFits(const pvModelRec& m, const CoinForm& f, const double* x, bool integers);
 // optimalAt - true when x with the simplex's row duals y and reduced costs d of the minimisation
 // is an optimum of the model as it stands (form t): signs of the duals and complementarity.
 bool optimalAt(const pvModelRec& m, const CoinForm& t, const double* x, const double* y,
@@ -94,121 +94,6 @@ int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int&
 // improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
 // objective (checked, not trusted); stop as above.
 bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
-
-// Relative tolerances of a certified outcome: a row holds within CERT_PRIMAL of its size (its
-// largest term or side), and an optimum's duality gap lies within CERT_GAP of the objective's
-// terms or CERT_ROUND of the terms of the bound its duals give.
-constexpr double CERT_PRIMAL = 1e-9;
-constexpr double CERT_GAP = 1e-9;
-constexpr double CERT_ROUND = 1e-12;
-// holdsModel - x moved into its bounds; true when every row of t then holds within CERT_PRIMAL
-// of its size. t is the model as it stands (scale 1), x in the model's units.
-bool holdsModel(const pvModelRec& m, const CoinForm& t, std::vector<double>& x);
-// provesOptimum - true when the row duals y of t's minimisation prove x optimal: signs,
-// complementarity and the duality gap, each relative to the terms that make it; the columns
-// whose reduced costs ask for a bound are moved onto it in x.
-bool provesOptimum(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
-                   const double* y);
-// dropUnfelt - the multipliers of y that are rounding in every column they touch set to zero
-// (a dual solve leaves such where the true ones are zero, and a column without bound can still
-// feel them); false when there are none.
-bool dropUnfelt(const pvModelRec& m, const CoinForm& t, std::vector<double>& y);
-// provesRay - true when d (normalised and cleared of rounding here) is a direction of t along
-// which every row and bound holds and the objective falls.
-bool provesRay(const pvModelRec& m, const CoinForm& t, std::vector<double>& d);
-// provesInfeasible - true when the row multipliers y prove t infeasible (a Farkas certificate).
-bool provesInfeasible(const pvModelRec& m, const CoinForm& t, const double* y);
-// reducedCosts - the reduced costs c - A'y of t's minimisation at the row duals y, 0 where they
-// are rounding of the terms that make them; with own, of the column's own terms alone (the
-// values reported), else of at least a part of the largest cost on a column bounded both ways
-// (the columns that a proof may leave where they stand).
-void reducedCosts(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<double>& d,
-                  bool own = false);
-// SquareBasis - the square part of a basis that fixes its basic columns (the rows held on a
-// side by the basic columns), factored to solve its systems in long double.
-struct SquareBasis {
-  std::vector<int> cols, rows;  // basic columns, nonbasic rows
-  int k = 0;
-  virtual ~SquareBasis() = default;
-  // solve - B z = v (by nonbasic row in, by basic column out), refined, in place.
-  virtual void solve(std::vector<long double>& v) const = 0;
-  // solveT - B' w = v (by basic column in, by nonbasic row out), refined, in place.
-  virtual void solveT(std::vector<long double>& v) const = 0;
-  // work - the work of its factors and of a few solves, in products.
-  virtual double work() const = 0;
-  // gather - the basic columns and nonbasic rows of the basis status (Clp's statuses of the
-  // columns, then the rows); false when they are not as many or more than most.
-  bool gather(const pvModelRec& m, const unsigned char* status, int most);
-};
-// DenseBasis - a square basis factored in long double.
-struct DenseBasis : SquareBasis {
-  std::vector<long double> mat, lu;  // B and its factors P B = L U, row-major
-  std::vector<int> perm;
-  // the entries that are not zero: L's and U's rows (left and right of the diagonal), U's and
-  // L's columns (above and below it), B's rows and columns; each in the order of its index
-  struct Pattern {
-    std::vector<int> beg, at;
-    std::vector<long double> val;
-  };
-  Pattern lowRows, upRows, upCols, lowCols, matRows, matCols;
-  bool sparse = false;  // the patterns are made (every factor finite)
-  // build - the factors of the basis status (Clp's statuses of the columns, then the rows);
-  // false when it has more than most basic columns or is singular.
-  bool build(const pvModelRec& m, const unsigned char* status, int most);
-  // solve and solveT refined once
-  void solve(std::vector<long double>& v) const override;
-  void solveT(std::vector<long double>& v) const override;
-  double work() const override { return (double)k * k * k; }
-  void solveLu(std::vector<long double>& v) const;
-  void solveLuT(std::vector<long double>& v) const;
-};
-// SparseBasis - a square basis too large for dense factors: sparse factors in double of the
-// basis with its rows and columns scaled by powers of two, each solve refined on the residuals
-// of the basis itself summed in long double until they stop falling.
-struct SparseBasis : SquareBasis {
-  SparseBasis();
-  ~SparseBasis() override;
-  SparseBasis(const SparseBasis&) = delete;
-  SparseBasis& operator=(const SparseBasis&) = delete;
-  // build - the factors of the basis status; false when it is singular, or when its size is
-  // not that of a basis.
-  bool build(const pvModelRec& m, const unsigned char* status);
-  void solve(std::vector<long double>& v) const override;
-  void solveT(std::vector<long double>& v) const override;
-  double work() const override;
-
- private:
-  struct Factors;
-  Factors* f_;
-};
-// squareBasis - the factors of the basis status: dense ones up to most basic columns, sparse
-// ones beyond; null when they cannot be made.
-std::unique_ptr<SquareBasis> squareBasis(const pvModelRec& m, const unsigned char* status, int most);
-// Most basic columns of a basis factored densely.
-constexpr int REFINE_SIZE = 400;
-// Below this part of the terms that make it, a reduced cost or a multiplier's effect is rounding.
-constexpr double DUAL_NOISE = 1e-11;
-// dualTerms - the reduced costs c - A'y of t's minimisation (in long double) and per column the
-// size their rounding is measured against (at least a part of the largest cost); own takes the
-// sizes without that floor.
-void dualTerms(const pvModelRec& m, const CoinForm& t, const double* y, std::vector<long double>& d,
-               std::vector<double>& terms, std::vector<double>* own = nullptr);
-// rowSide - the side of t that holds row i's activity when the row is nonbasic.
-double rowSide(const CoinForm& t, int i);
-// basicSolution - the point (x holds it on entry; free nonbasic columns keep their values) and
-// row duals of t's minimisation that Clp's basis statuses give, worked out in long double;
-// false when the basis is singular.
-bool basicSolution(const pvModelRec& m, const CoinForm& t, const unsigned char* status,
-                   std::vector<double>& x, std::vector<double>& y);
-bool basicSolution(const pvModelRec& m, const CoinForm& t, const SquareBasis& b,
-                   const unsigned char* status, std::vector<double>& x, std::vector<double>& y);
-// pushColumns - each column whose reduced cost at the duals y points away from where it stands
-// moved alone that way until its bound or the first of its rows holds it, such a row's dual
-// taking the column's reduced cost; false when none was moved or one has nothing to hold it.
-// The point and duals are still to be proven. With status (Clp's statuses of the columns, then
-// the rows) the basis follows the moves, or is cleared when they leave none.
-bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
-                 std::vector<unsigned char>* status = nullptr);
 
 // rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
 std::vector<char> rowsWithEntries(const pvModelRec& m);

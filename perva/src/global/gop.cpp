@@ -1,7 +1,8 @@
 // gop.cpp - the global search: spatial branch and bound over boxes of the variables, with
 // interval lower bounds (natural and mean-value forms, tightened by the rows), the linear
 // relaxations of the rows solved with Clp, the Lagrangian bound of quadratic models, and local
-// interior-point solves for the incumbent.
+// interior-point solves for the incumbent. Here the search and its outcome; the bounds of a box,
+// its split and the incumbent in gopnode.cpp, gopbranch.cpp and gopincumbent.cpp.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -21,182 +22,9 @@
 #include "nlp/nlprows.h"
 #include "nlp/polish.h"
 #include "global/relax.h"
+#include "global/gopsearch.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Box {
-  std::vector<Ival> b;
-  double bound;  // lower bound of the minimised objective (sense x objective)
-  int depth;
-  std::vector<Ival> forms;  // the limits of the relaxation's forms (see BoxRelaxation)
-};
-
-// Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
-class BoxPool {
- public:
-  explicit BoxPool(bool depthFirst) : depthFirst_(depthFirst) {}
-  bool empty() const { return v_.empty(); }
-  size_t size() const { return v_.size(); }
-  void push(Box&& b) {
-    v_.push_back(std::move(b));
-    if (!depthFirst_) std::push_heap(v_.begin(), v_.end(), cmp);
-  }
-  Box pop() {
-    if (!depthFirst_) std::pop_heap(v_.begin(), v_.end(), cmp);
-    Box b = std::move(v_.back());
-    v_.pop_back();
-    return b;
-  }
-  // least - the smallest bound of the waiting boxes (infinity when none).
-  double least() const {
-    if (v_.empty()) return Ival::kInf;
-    if (!depthFirst_) return v_.front().bound;
-    double s = Ival::kInf;
-    for (const Box& b : v_) s = std::min(s, b.bound);
-    return s;
-  }
-
- private:
-  static bool cmp(const Box& a, const Box& b) { return a.bound > b.bound; }
-  bool depthFirst_;
-  std::vector<Box> v_;
-};
-
-// Boxes narrower than this (relative to the variable's size) are not split again.
-constexpr double kMinWidth = 1e-9;
-// Boxes examined when the caller set no iteration limit.
-constexpr int kOwnBoxCap = 200000;
-
-// splittable - true when column j of the box can still be split.
-bool splittable(const pvModelRec& m, const Ival& v, int j) {
-  if (m.vartype[j] != 'C') return v.hi - v.lo >= 1;
-  return v.width() > kMinWidth * std::max(1.0, std::max(std::fabs(v.lo), std::fabs(v.hi)));
-}
-
-// Boxes in a row on which the Lagrangian bound falls short of another before it is tried on
-// every sixteenth box only (until it is the best again or the incumbent's multipliers change).
-constexpr int kLagrMisses = 64;
-
-// Numbers beyond this are kept out of the relaxations.
-constexpr double kBig = 1e12;
-
-// Outcome of a box's linear relaxation.
-enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
-
-// relax - the linear relaxation of the box solved with Clp: each row and the objective lie
-// above (and below) their centre value plus the derivative enclosures times the step from the
-// centre, the step written as p - q with p, q >= 0. Its proven bound bounds the minimised
-// objective from below (*bound); a proof that no point meets it means none of the box meets
-// the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
-// that point instead, each on the side its curvature keeps valid over the whole box, moved out
-// by its excess.
-Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
-              double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr,
-              const std::vector<double>* excess = nullptr) {
-  const int n = m.n, M = m.m;
-  std::vector<double> c, obj(2 * n, 0.0);
-  std::vector<Ival> g;
-  Ival v;
-  // the sides of row i that hold: below its linearisation (upper) or above it
-  auto holds = [&](int i, bool upper) {
-    if (!curv) return true;
-    int k = (*curv)[i];
-    return k == AFFINE || k == (upper ? CONCAVE : CONVEX);
-  };
-  // how far row i may lie beyond its linearisation at at on the side that holds
-  auto beyond = [&](int i) { return excess ? (*excess)[i] : 0.0; };
-  // sane - true when the enclosures make numbers the simplex can take
-  auto sane = [&]() {
-    if (std::fabs(v.lo) > kBig || std::fabs(v.hi) > kBig) return false;
-    for (int j = 0; j < n; ++j)
-      if (box[j].width() > 0 && (std::fabs(g[j].lo) > kBig || std::fabs(g[j].hi) > kBig)) return false;
-    return true;
-  };
-  if (!im.linearise(M, box.data(), c, v, g, at) || !sane() || !holds(M, m.sense < 0))
-    return RELAX_NONE;
-  auto coef = [&](const Ival& gj, int j, bool upper, double& cp, double& cq) {
-    // row(x) >= v.lo + g.lo p - g.hi q; row(x) <= v.hi + g.hi p - g.lo q
-    bool flat = box[j].width() <= 0 || (gj.lo == 0 && gj.hi == 0);
-    cp = flat ? 0 : upper ? gj.hi : gj.lo;
-    cq = flat ? 0 : upper ? -gj.lo : -gj.hi;
-  };
-  CheckedLp lp;
-  for (int j = 0; j < n; ++j)
-    lp.column(0, std::isfinite(box[j].hi) && box[j].hi - c[j] < kBig ? box[j].hi - c[j] : Ival::kInf);
-  for (int j = 0; j < n; ++j)
-    lp.column(0, std::isfinite(box[j].lo) && c[j] - box[j].lo < kBig ? c[j] - box[j].lo : Ival::kInf);
-  const double base = m.sense > 0 ? v.lo : -v.hi;
-  for (int j = 0; j < n; ++j) {
-    double cp, cq;
-    coef(g[j], j, m.sense < 0, cp, cq);
-    obj[j] = m.sense * cp;
-    obj[n + j] = m.sense * cq;
-  }
-  std::vector<std::pair<int, double>> t;
-  double give = 0;
-  auto addRow = [&](bool upper, double lo, double hi) {
-    t.clear();
-    for (int j = 0; j < n; ++j) {
-      double cp, cq;
-      coef(g[j], j, upper, cp, cq);
-      if (cp != 0) t.push_back({j, cp});
-      if (cq != 0) t.push_back({n + j, cq});
-    }
-    lp.addRow(t, lo, hi, give);
-  };
-  for (int i = 0; i < M; ++i) {
-    if (!im.linearise(i, box.data(), c, v, g, at) || !sane()) continue;
-    Ival r = im.rowTarget(i, delta, box.data());
-    give = widening(r, im.rowTarget(i, 0));
-    // lowest activity <= hi, highest >= lo
-    const double e = beyond(i);
-    if (std::isfinite(r.hi) && holds(i, false))
-      addRow(false, -Ival::kInf, e > 0 ? (Ival(r.hi) - Ival(v.lo) + Ival(e)).hi : r.hi - v.lo);
-    if (std::isfinite(r.lo) && holds(i, true))
-      addRow(true, e > 0 ? (Ival(r.lo) - Ival(v.hi) - Ival(e)).lo : r.lo - v.hi, Ival::kInf);
-  }
-  // an objective of small slope, multiplied by its power of two: the simplex's dual tolerance
-  // would otherwise take a vertex short of the optimum
-  const double scale = CheckedLp::scaleObjective(obj);
-  ClpSimplex s;
-  lp.load(s, obj.data());
-  double b;
-  CheckedLp::Outcome o = lp.minimise(s, obj.data(), &b, nullptr, true);
-  if (o == CheckedLp::EMPTY) return RELAX_EMPTY;
-  if (o != CheckedLp::BOUND) return RELAX_NONE;
-  *bound = (Ival(base) + Ival(b / scale)).lo;
-  if (beyond(M) > 0) *bound = (Ival(*bound) - Ival(beyond(M))).lo;
-  return std::isfinite(*bound) ? RELAX_BOUND : RELAX_NONE;
-}
-
-// The settings of the global search, read from the model's parameters.
-struct GopSettings {
-  double opt, delta, vbd, ftol;
-  int ubd, brn, bxs, level, iterlim;
-  bool ownCap;
-  int boxCap = kOwnBoxCap;  // boxes examined when the caller set no iteration limit
-  Clock::time_point deadline;
-
-  explicit GopSettings(pvModelRec& m) {
-    opt = std::max(douParam(m, PVPAR_GOP_OPTTOL, 1e-6), 1e-12);
-    delta = std::max(douParam(m, PVPAR_GOP_DELTA, 1e-7), 0.0);
-    vbd = douParam(m, PVPAR_GOP_VARBOUND, 1e10);
-    ubd = intParam(m, PVPAR_GOP_USEBOUND, 2), brn = intParam(m, PVPAR_GOP_BRANCH, 5), bxs = intParam(m, PVPAR_GOP_BOXSEL, 1);
-    // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
-    // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
-    // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
-    // level passed as it stands, counts as the highest too.
-    const int ref = intParam(m, PVPAR_GOP_REFORM, 18);
-    level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
-    const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
-    iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
-    ownCap = iterlim <= 0 || iterlim >= 2147483640;
-    deadline = timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
-    ftol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
-  }
-};
+namespace gop {
 
 // convexOn - true when the model is convex on box by the rules of composition, with no shift in
 // the proof.
@@ -207,782 +35,370 @@ bool convexOn(IntervalModel& im, const Ival* box) {
          std::all_of(excess.begin(), excess.end(), [](double e) { return e == 0; });
 }
 
-// GlobalSearch - the branch and bound over boxes of the columns: the root box, the incumbent
-// and the point near it, the waiting boxes, and the counts the progress reports give.
-class GlobalSearch {
- public:
-  GlobalSearch(pvModelRec& m, IntervalModel& im, const GopSettings& s)
-      : m(m), im(im), s(s), rows(m), n(m.n), M(m.m), pool(s.bxs == 0), relaxation(im, s.level) {}
-
-  // rootBox - the root box: the bounds, unbounded columns limited as the bound rule says (all
-  // of them, or those the rows are nonlinear in); a side with a finite bound of its own keeps it
-  // however far out it lies, as a limit there would cut off points of the model. The model's
-  // bounds become the box's for the search; finish gives them back.
-  Box rootBox() {
-    Box root{std::vector<Ival>(n), 0, 0, {}};
-    limitLo.assign(n, 0), limitHi.assign(n, 0);
-    for (int j = 0; j < n; ++j) {
-      double lo = m.lb[j], hi = m.ub[j];
-      if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
-      bool apply = s.ubd == 1 || (s.ubd == 2 && rows.curvedColumn(j));
-      if (apply && s.vbd > 0) {
-        if (lo <= -PV_INFINITY) lo = std::min(-s.vbd, hi), limitLo[j] = 1;
-        if (hi >= PV_INFINITY) hi = std::max(s.vbd, lo), limitHi[j] = 1;
-      }
-      if (lo <= -PV_INFINITY) lo = -Ival::kInf;
-      if (hi >= PV_INFINITY) hi = Ival::kInf;
-      if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
-      root.b[j] = Ival(lo, hi);
+// rootBox - the root box: the bounds, unbounded columns limited as the bound rule says (all
+// of them, or those the rows are nonlinear in); a side with a finite bound of its own keeps it
+// however far out it lies, as a limit there would cut off points of the model. The model's
+// bounds become the box's for the search; finish gives them back.
+Box GlobalSearch::rootBox() {
+  Box root{std::vector<Ival>(n), 0, 0, {}};
+  limitLo.assign(n, 0), limitHi.assign(n, 0);
+  for (int j = 0; j < n; ++j) {
+    double lo = m.lb[j], hi = m.ub[j];
+    if (m.vartype[j] == 'B') lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
+    bool apply = s.ubd == 1 || (s.ubd == 2 && rows.curvedColumn(j));
+    if (apply && s.vbd > 0) {
+      if (lo <= -PV_INFINITY) lo = std::min(-s.vbd, hi), limitLo[j] = 1;
+      if (hi >= PV_INFINITY) hi = std::max(s.vbd, lo), limitHi[j] = 1;
     }
-    rootB = root.b;
-    saveLb = m.lb, saveUb = m.ub;
-    for (int j = 0; j < n; ++j) {
-      m.lb[j] = std::isfinite(rootB[j].lo) ? rootB[j].lo : -PV_INFINITY;
-      m.ub[j] = std::isfinite(rootB[j].hi) ? rootB[j].hi : PV_INFINITY;
-    }
-    // the columns the objective or a row holds: only these are worth splitting
-    used.assign(n, 0);
-    for (int j = 0; j < n; ++j)
-      used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
-                (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
-    for (int j : m.nlobj) used[j] = 1;
-    integers = false;
-    for (char t : m.vartype) integers = integers || t != 'C';
-    return root;
+    if (lo <= -PV_INFINITY) lo = -Ival::kInf;
+    if (hi >= PV_INFINITY) hi = Ival::kInf;
+    if (m.vartype[j] != 'C') lo = std::ceil(lo - 1e-9), hi = std::floor(hi + 1e-9);
+    root.b[j] = Ival(lo, hi);
   }
-
-  // firstIncumbent - the loaded start, or a local solve from it.
-  void firstIncumbent() {
-    std::vector<double> x0;
-    startPoint(m, x0);
-    for (int j = 0; j < n; ++j) {
-      x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
-      if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
-    }
-    objScale = nlpObjectiveScale(rows, x0);
-    tryPoint(x0);
-    local(x0);
+  rootB = root.b;
+  saveLb = m.lb, saveUb = m.ub;
+  for (int j = 0; j < n; ++j) {
+    m.lb[j] = std::isfinite(rootB[j].lo) ? rootB[j].lo : -PV_INFINITY;
+    m.ub[j] = std::isfinite(rootB[j].hi) ? rootB[j].hi : PV_INFINITY;
   }
+  // the columns the objective or a row holds: only these are worth splitting
+  used.assign(n, 0);
+  for (int j = 0; j < n; ++j)
+    used[j] = m.obj[j] != 0 || m.colbeg[j + 1] > m.colbeg[j] || rows.curvedColumn(j) ||
+              (m.nonlinear && m.nlbeg[j + 1] > m.nlbeg[j]);
+  for (int j : m.nlobj) used[j] = 1;
+  integers = false;
+  for (char t : m.vartype) integers = integers || t != 'C';
+  return root;
+}
 
-  // boundRoot - the root box narrowed to the ranges its columns take in the relaxation with the
-  // objective held at the incumbent, each column of a nonlinear term in turn; and, where the
-  // model is convex, its bound.
-  void boundRoot(Box& root) {
-    curved.assign(n, 0);
-    for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
-    passes = s.level == 0 ? 0 : s.level == 1 ? 1 : s.level == 2 ? 3 : 6;
-    if (s.level >= 1) {
-      if (passes > 0) im.tighten(root.b, s.delta, passes);
-      relaxation.tighten(root.b, s.delta, fbest, curved);
-      // a quadratic model's objective is also bounded by the Lagrangian of its rows at the
-      // incumbent's multipliers
-      lagrangian = std::make_unique<LagrangianBound>(im, root.b);
-      if (!lagrangian->usable()) lagrangian.reset();
-    }
-    root.bound = -Ival::kInf;
-    std::vector<int> curv;
-    std::vector<double> excess;
-    if (!best.empty() && convexModel(im, root.b.data(), curv, excess)) {
-      if (convexOptimum(excess)) {
-        root.bound = fbest;
-        return;
-      }
-      // every local optimum of a convex model is global: its rows and objective linearised at
-      // the incumbent (moved into the box) bound the whole box, and no split is needed where
-      // that bound meets it
-      std::vector<double> at = best;
-      for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
-      double lp;
-      if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv, &excess) == RELAX_BOUND) root.bound = lp;
-    }
+// firstIncumbent - the loaded start, or a local solve from it.
+void GlobalSearch::firstIncumbent() {
+  std::vector<double> x0;
+  startPoint(m, x0);
+  for (int j = 0; j < n; ++j) {
+    x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
+    if (m.vartype[j] != 'C') x0[j] = std::min(std::max(std::round(x0[j]), m.lb[j]), m.ub[j]);
   }
+  objScale = nlpObjectiveScale(rows, x0);
+  tryPoint(x0);
+  local(x0);
+}
 
-  // convexOptimum - true when the model is convex on the root box with no shift in its proof
-  // (excess) and the incumbent, a local solve's optimum, passes the check of a KKT point,
-  // polished onto its rows and bounds where it must be: every better point lies in the box, and
-  // a KKT point of a convex model has none. The checked point becomes the incumbent where it is
-  // no worse, and the lesser of the two values the bound.
-  bool convexOptimum(const std::vector<double>& excess) {
-    if (!bestAt.optimum || std::any_of(excess.begin(), excess.end(), [](double e) { return e != 0; }))
-      return false;
-    NlpPoint q{bestAt.x, bestAt.zl, bestAt.zu, bestAt.lam, {}};
-    double f;
-    if (!polishPoint(m, rows, q) || !feasible(q.x) || rows.value(M, q.x.data(), &f) || !std::isfinite(f))
-      return false;
-    if (m.sense * f <= fbest) best = q.x;
-    fbest = std::min(fbest, m.sense * f);
-    return true;
+// boundRoot - the root box narrowed to the ranges its columns take in the relaxation with the
+// objective held at the incumbent, each column of a nonlinear term in turn; and, where the
+// model is convex, its bound.
+void GlobalSearch::boundRoot(Box& root) {
+  curved.assign(n, 0);
+  for (int j = 0; j < n; ++j) curved[j] = used[j] && rows.curvedColumn(j);
+  passes = s.level == 0 ? 0 : s.level == 1 ? 1 : s.level == 2 ? 3 : 6;
+  if (s.level >= 1) {
+    if (passes > 0) im.tighten(root.b, s.delta, passes);
+    relaxation.tighten(root.b, s.delta, fbest, curved);
+    // a quadratic model's objective is also bounded by the Lagrangian of its rows at the
+    // incumbent's multipliers
+    lagrangian = std::make_unique<LagrangianBound>(im, root.b);
+    if (!lagrangian->usable()) lagrangian.reset();
   }
-
-  // search - boxes taken from the pool until none can better the incumbent, or the search is
-  // stopped, timed out or capped.
-  void search(Box&& root) {
-    pool.push(std::move(root));
-    while (!pool.empty() && !stop && !timed) {
-      if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
-        break;
-      if (Clock::now() > s.deadline) {
-        timed = true;
-        break;
-      }
-      if ((s.ownCap && boxes >= s.boxCap) || (!s.ownCap && boxes + localIter >= s.iterlim)) {
-        capped = true;
-        break;
-      }
-      Box box = pool.pop();
-      if (pruned(box.bound)) continue;
-      ++boxes;
-      report(false);
-      if (stop) {
-        pool.push(std::move(box));
-        break;
-      }
-      Examined e;
-      if (!lowerBound(box, e)) continue;
-      midpoint(box.b, x);
-#ifndef NDEBUG
-      // a debug build holds the bound of each box of a model without rows against the objective
-      // at the box's midpoint
-      if (M == 0) {
-        double fx;
-        if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
-          assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
-      }
-#endif
-      if (pruned(box.bound)) continue;
-      upperBounds(box, e);
-      if (pruned(box.bound)) continue;
-      split(box, e);
-    }
-    report(true);
-  }
-
-  // finish - the outcome: the incumbent (or the point near one) polished and kept with its
-  // status, or the status of a search without a point; the model gets its own bounds back.
-  int finish(int* status) {
-    const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
-    // with unbounded columns limited to the variable bound the proof holds within that bound
-    const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
-    int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !s.ownCap ? PVERR_ITERATION_LIMIT : 0;
-    int st;
-    if (!best.empty() || !near.x.empty()) {
-      st = polish(proven, lb, code);
-    } else if (code) {
-      st = PVSTATUS_UNFINISHED;
-    } else if (capped || open || std::isfinite(unresolved)) {
-      // the search ended without a point, but not because no box could hold one
-      st = PVSTATUS_LOCAL_INFEASIBLE;
-    } else {
-      // no box holds a point that meets the rows
-      st = PVSTATUS_INFEASIBLE;
-    }
-    // the polish ran within the search's limits; the model gets its own bounds back
-    m.lb = saveLb;
-    m.ub = saveUb;
-    if (unsettled_) return 0;
-    if (integers) {
-      // the search's result is the model's integer solution too
-      m.mipSolved = true;
-      m.mipNodes = boxes;
-      m.mipNlpIter = localIter;
-      if (!best.empty() || !near.x.empty()) {
-        keepIncumbent(m, m.x.data(), m.objval);
-        rows.slacks(m.x.data(), m.slack);
-      }
-      if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
-      m.mipstatus = st;
-    }
-    return finishNonlinear(m, st, PVLOC_GOP, code, status);
-  }
-
-  // The end of the search of one block of a model (see BlockSearch): whether it was cut
-  // short, whether it proved that no point of the block meets its rows, its point (the
-  // incumbent, else the point near one; empty when none) with its minimised objective, and the
-  // least bound of its boxes.
-  bool halted() const { return stop || timed || capped; }
-  bool stopped() const { return stop; }
-  bool timedOut() const { return timed; }
-  bool cappedOut() const { return capped; }
-  bool provenEmpty() const {
-    return best.empty() && near.x.empty() && !halted() && !std::isfinite(unresolved);
-  }
-  const std::vector<double>& point(double* f, bool* incumbent) const {
-    *incumbent = !best.empty();
-    *f = *incumbent ? fbest : fnear;
-    return *incumbent ? best : near.x;
-  }
-  double leastBound() const { return std::min(std::min(unresolved, prunedMin), pool.least()); }
-  int boxCount() const { return boxes; }
-  int localIterations() const { return localIter; }
-
-  // take - the outcome of the model's blocks as the search's own: their point x (checked here
-  // on the whole model; an incumbent only when every block's was one), the sum of the gaps
-  // between their points' objectives and their bounds, whether the searches were stopped,
-  // timed out or capped, or left boxes they could not settle (open), and their counts. Without
-  // a point and with none of those, the blocks proved the model has none.
-  void take(const std::vector<double>& px, bool incumbent, double gap, bool stopped, bool timedOut,
-            bool cappedOut, bool leftOpen, int nboxes, int iters) {
-    boxes = nboxes, localIter = iters;
-    stop = stopped, timed = timedOut, capped = cappedOut, open = leftOpen;
-    double fx = 0;
-    if (!px.empty() && rows.value(M, px.data(), &fx) == 0 && std::isfinite(fx)) {
-      if (incumbent && feasible(px)) {
-        fbest = m.sense * fx;
-        best = px;
-        bestAt = LocalPoint();
-      } else if (within(px, 1.0, 1.0)) {
-        fnear = m.sense * fx;
-        near.x = px;
-        near.f = fx;
-      }
-    }
-    if (!px.empty() && best.empty() && near.x.empty()) open = true;  // a point the whole refuses
-    // the objective is the sum of the blocks' shares: its least value lies within the gaps
-    // below the point's
-    if (!best.empty() || !near.x.empty())
-      prunedMin = std::isfinite(gap) ? (Ival(m.sense * fx) - Ival(gap)).lo : -Ival::kInf;
-    report(true);
-  }
-
- private:
-  // What the bounding of a box found, for the points and the split that follow.
-  struct Examined {
-    bool haveLp = false;  // the relaxation gave a bound and its point (lpx)
-    bool smooth = true;   // the objective's enclosure has a gradient enclosure (grad)
-    Ival f;               // the objective's range on the box
-  };
-
-  // tolOf - the optimality tolerance: relative, and absolute below 1 in the units of the
-  // objective the solvers take (an objective of small slope multiplied by its power of two)
-  double tolOf(double f) const {
-    return s.opt * std::max(1.0 / objScale, std::isfinite(f) ? std::fabs(f) : 1.0);
-  }
-
-  // within - true when x meets every row within share of the feasibility tolerance relative
-  // to the row's scale (at least floor), each bound within the tolerance relative to its
-  // size, and holds whole numbers in the integer columns. A row missed at a point where the
-  // evaluator works it out only through its caps is missed whatever its scale: the scale of
-  // an @EXP held at 1E30 is the cap's.
-  bool within(const std::vector<double>& x, double floor, double share) {
-    const double ftol = s.ftol;
-    for (int j = 0; j < n; ++j) {
-      if (!std::isfinite(x[j])) return false;
-      if (m.lb[j] > -PV_INFINITY && x[j] < m.lb[j] - ftol * std::max(1.0, std::fabs(m.lb[j]))) return false;
-      if (m.ub[j] < PV_INFINITY && x[j] > m.ub[j] + ftol * std::max(1.0, std::fabs(m.ub[j]))) return false;
-      if (m.vartype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > 1e-6) return false;
-    }
-    for (int i = 0; i < M; ++i) {
-      double v;
-      if (rows.value(i, x.data(), &v)) return false;
-      double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
-                   : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
-      if (off > 0 && (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data()))) ||
-                      im.capped(x.data(), i)))
-        return false;
-    }
-    return true;
-  }
-  // feasible - the test of the local solves' points; the points of boxes and relaxations,
-  // which lie on the rows' far side as often as not, are held to a thousandth of it
-  bool feasible(const std::vector<double>& x) { return within(x, 0.0, 1.0); }
-
-  // local - a local solve from x0 with the integer columns fixed at their values in x0. Its
-  // optimum is taken as finished on the rows and bounds that hold at it (finishLocal) where
-  // that is worse: a point a little off its rows may look better than the optimum, and the
-  // proof is measured against the incumbent.
-  void local(const std::vector<double>& x0) {
-    std::vector<double> lb = m.lb, ub = m.ub;
-    for (int j = 0; j < n; ++j)
-      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
-    LocalPoint p;
-    bool ok = localSolve(m, rows, x0, s.deadline, PVLOC_GOP, p);
-    m.lb = lb;
-    m.ub = ub;
-    localIter += p.iter;
-    stop = stop || p.stop;
-    timed = timed || p.timeHit;
-    if (!ok) return;
-    if (p.optimum) {
-      LocalPoint q = p;
-      finishLocal(q);
-      if (m.sense * q.f > m.sense * p.f) p = std::move(q);
-    }
-    if (m.sense * p.f < fbest && feasible(p.x)) {
-      fbest = m.sense * p.f;
-      best = p.x;
-      bestLam = p.lam, lamNew = true;
-      bestAt = p;
-    } else if (m.sense * p.f < fnear && within(p.x, 1.0, 1.0)) {
-      fnear = m.sense * p.f;
-      near = p;
-    }
-  }
-
-  // midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
-  void midpoint(const std::vector<Ival>& b, std::vector<double>& x) const {
-    x.resize(n);
-    for (int j = 0; j < n; ++j) {
-      double lo = b[j].lo, hi = b[j].hi;
-      double c = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
-                 : std::isfinite(lo) ? std::max(lo, std::min(0.0, hi))
-                 : std::isfinite(hi) ? std::min(hi, 0.0) : 0.0;
-      if (m.vartype[j] != 'C') c = std::min(std::max(std::round(c), lo), hi);
-      x[j] = c;
-    }
-  }
-
-  // tryPoint - p becomes the incumbent when it meets the rows and betters it
-  void tryPoint(const std::vector<double>& p) {
-    double fx;
-    if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
-      fbest = m.sense * fx;
-      best = p;
-      bestAt = LocalPoint();
-    }
-  }
-
-  // pruned - true when a box of bound b cannot hold a better point than the incumbent
-  bool pruned(double b) {
-    if (b < fbest - tolOf(fbest)) return false;
-    prunedMin = std::min(prunedMin, b);
-    return true;
-  }
-
-  // report - the progress into the model's counters and the caller's call-back
-  void report(bool force) {
-    double lb = std::min(std::min(unresolved, prunedMin), pool.least());
-    m.gopBranches = boxes;
-    m.gopIter = boxes + localIter;
-    m.gopActive = (int)pool.size();
-    m.gopBest = std::isfinite(fbest) ? m.sense * fbest : PV_INFINITY;
-    double bound = std::isfinite(fbest) ? std::min(lb, fbest) : lb;
-    m.gopBound = std::isfinite(bound) ? m.sense * bound : -m.sense * PV_INFINITY;
-    if (callBack(m, PVLOC_GOP, force)) stop = true;
-  }
-
-  // lowerBound - the box narrowed and its bound raised by the ranges of the objective and the
-  // rows and by the relaxations; false when the box holds no point of the model.
-  bool lowerBound(Box& box, Examined& e) {
-    if (passes > 0 && !im.tighten(box.b, s.delta, passes)) return false;
-    if (s.level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
-        !relaxation.tighten(box.b, s.delta, fbest, curved, box.forms))
-      return false;
-    e.f = im.range(M, box.b.data(), &grad, &e.smooth);
-    if (e.f.empty()) return false;
-    double lower = m.sense > 0 ? e.f.lo : -e.f.hi;
-    // the objective's one-column parts at their least values
-    if (im.coded(M)) lower = std::max(lower, im.separableLower(M, box.b.data(), m.sense));
-    // rows that cannot be met anywhere in the box rule it out
-    for (int i = 0; i < M; ++i)
-      if (meet(im.range(i, box.b.data()), im.rowTarget(i, s.delta, box.b.data())).empty()) return false;
-    box.bound = std::max(box.bound, lower);
-    // the Lagrangian bound; only now and then once it has fallen short of another on many
-    // boxes in a row
-    double lagr = -Ival::kInf;
-    if (lagrangian && lamNew) lagrangian->setMultipliers(bestLam, s.delta), lamNew = false, lagrMisses = 0;
-    if (lagrangian && lagrangian->ready() && (lagrMisses < kLagrMisses || boxes % 16 == 0) &&
-        box.bound < fbest - tolOf(fbest)) {
-      lagr = lagrangian->bound(box.b, &best);
-      box.bound = std::max(box.bound, lagr);
-    }
-    if (s.level >= 1 && box.bound < fbest - tolOf(fbest)) {
-      double lp = -Ival::kInf;
-      BoxRelaxation::Outcome r = relaxation.solve(box.b, s.delta, &lp, lpx, box.forms);
-      if (r == BoxRelaxation::EMPTY) return false;
-      if (r == BoxRelaxation::BOUND) {
-        box.bound = std::max(box.bound, lp);
-        e.haveLp = true;
-        reducedCostFixing(box, lp);
-      }
-      // the first-order relaxation from the derivative enclosures, at the highest level
-      if (s.level >= 3 && M > 0 && box.bound < fbest - tolOf(fbest)) {
-        Relaxed f1 = relax(m, im, box.b, s.delta, &lp);
-        if (f1 == RELAX_EMPTY) return false;
-        if (f1 == RELAX_BOUND) box.bound = std::max(box.bound, lp);
-      }
-    }
-    if (std::isfinite(lagr)) lagrMisses = lagr >= box.bound ? 0 : lagrMisses + 1;
-    return true;
-  }
-
-  // reducedCostFixing - a column at a bound of the relaxation's optimum (of value lp) cannot
-  // leave it further than the gap to the incumbent over its reduced cost
-  void reducedCostFixing(Box& box, double lp) {
-    const std::vector<double>& rc = relaxation.reducedCosts();
-    const double gap = fbest - lp;
-    for (int j = 0; j < n && std::isfinite(gap) && gap >= 0; ++j) {
-      Ival& b = box.b[j];
-      if (!(b.width() > 0)) continue;
-      double reach = gap / std::fabs(rc[j]) * (1 + 1e-7) +
-                     1e-9 * (1 + std::fabs(b.lo) + std::fabs(b.hi));
-      if (rc[j] > 1e-7 && lpx[j] <= b.lo + 1e-9 * (1 + std::fabs(b.lo)) && b.lo + reach < b.hi)
-        b.hi = m.vartype[j] != 'C' ? std::floor(b.lo + reach + 1e-9) : b.lo + reach;
-      if (rc[j] < -1e-7 && lpx[j] >= b.hi - 1e-9 * (1 + std::fabs(b.hi)) && b.hi - reach > b.lo)
-        b.lo = m.vartype[j] != 'C' ? std::ceil(b.hi - reach - 1e-9) : b.hi - reach;
-    }
-  }
-
-  // upperBounds - the relaxation's point and the box's midpoint when they meet the rows, a
-  // local solve from one of them in the first boxes and now and then later
-  void upperBounds(const Box& box, const Examined& e) {
-    tryPoint(x);
-    if (e.haveLp) {
-      for (int j = 0; j < n; ++j) {
-        lpx[j] = std::min(std::max(lpx[j], box.b[j].lo), box.b[j].hi);
-        if (m.vartype[j] != 'C') lpx[j] = std::min(std::max(std::round(lpx[j]), box.b[j].lo), box.b[j].hi);
-      }
-      tryPoint(lpx);
-    }
-    bool nearLp = false;
-    if (e.haveLp && boxes - lastLpLocal >= 8) {
-      // a relaxation's point that nearly meets the rows and would better the incumbent: a
-      // local solve from it finds the points that the relaxations close in on
-      double v = pointViolation(m, rows, lpx), fx;
-      nearLp = v >= 0 && v <= 1e-3 && rows.value(M, lpx.data(), &fx) == 0 &&
-               m.sense * fx < fbest - tolOf(fbest);
-    }
-    if (nearLp) {
-      lastLpLocal = boxes;
-      local(lpx);
-    } else if (boxes <= 8 || boxes % 64 == 0) {
-      local(e.haveLp && boxes % 2 == 0 ? lpx : x);
-    }
-  }
-
-  // branchColumn - the column to split by the branching rule (-1: none can be split); the
-  // violation rules take the relaxation's errors viol where it has some
-  int branchColumn(const Box& box, const Examined& e, const std::vector<double>* viol) const {
-    int pick = -1;
-    double score = -1;
-    for (int j = 0; j < n; ++j) {
-      const Ival& b = box.b[j];
-      if (!used[j] || !splittable(m, b, j)) continue;
-      double w = std::isfinite(b.width()) ? b.width() : 1e300, sc;
-      double g = e.smooth && !grad.empty() ? std::max(std::fabs(grad[j].lo), std::fabs(grad[j].hi)) : 0;
-      if (!std::isfinite(g)) g = 1e300;
-      switch (s.brn) {
-        case 0: sc = w; break;                                                // absolute width
-        case 1: sc = w / std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi))); break;
-        case 2: sc = w / std::max(1e-300, rootB[j].width()); break;           // share of the root
-        case 3:                                                               // off the incumbent
-          sc = best.empty() ? w : std::max(std::fabs(best[j] - b.lo), std::fabs(b.hi - best[j]));
-          break;
-        case 4: sc = e.smooth ? g * w : w; break;                             // absolute effect
-        default:                                                              // relative effect
-          sc = e.smooth ? g * w / std::max(1.0, std::fabs(e.f.width()) < 1e300 ? std::fabs(e.f.width()) : 1.0)
-                        : w / std::max(1e-300, rootB[j].width());
-      }
-      if (viol) {
-        // an error in a column already narrow counts less
-        double share = rootB[j].width() > 0 && std::isfinite(rootB[j].width())
-                           ? w / rootB[j].width() : 1.0;
-        sc = (*viol)[j] * std::min(1.0, share * 1e3);
-      }
-      if (!std::isfinite(sc)) sc = 1e300;
-      if (sc > score) score = sc, pick = j;
-    }
-    return pick;
-  }
-
-  // split - the box cut in two at a column, or at the range of a form of the relaxation whose
-  // envelopes are the farthest off; both halves go to the pool. A box with nothing to split
-  // leaves its bound among the unresolved.
-  void split(Box& box, const Examined& e) {
-    const std::vector<double>* viol = e.haveLp && s.brn >= 4 ? &relaxation.violation(s.brn == 5) : nullptr;
-    if (viol) {
-      double most = 0;
-      for (int j = 0; j < n; ++j)
-        if (used[j] && splittable(m, box.b[j], j)) most = std::max(most, (*viol)[j]);
-      if (!(most > 1e-9)) viol = nullptr;
-    }
-    Ival fr;
-    double fat = 0;
-    const int form = viol ? relaxation.formToSplit(s.brn == 5, &fr, &fat) : -1;
-    const int pick = form < 0 ? branchColumn(box, e, viol) : -1;
-    if (pick < 0 && form < 0) {
-      unresolved = std::min(unresolved, box.bound);
+  root.bound = -Ival::kInf;
+  std::vector<int> curv;
+  std::vector<double> excess;
+  if (!best.empty() && convexModel(im, root.b.data(), curv, excess)) {
+    if (convexOptimum(excess)) {
+      root.bound = fbest;
       return;
     }
-    const Ival c = form >= 0 ? fr : box.b[pick];
-    const double at = form >= 0 ? fat : viol ? lpx[pick] : 0;
-    double cut;
-    if (viol && (form >= 0 || m.vartype[pick] == 'C') && at > c.lo + 0.1 * c.width() &&
-        at < c.hi - 0.1 * c.width())
-      cut = at;  // where the relaxation's point lies
-    else if (std::isfinite(c.lo) && std::isfinite(c.hi)) cut = 0.5 * (c.lo + c.hi);
-    else if (std::isfinite(c.lo)) cut = c.lo + std::max(1.0, 10 * std::fabs(c.lo));
-    else if (std::isfinite(c.hi)) cut = c.hi - std::max(1.0, 10 * std::fabs(c.hi));
-    else cut = 0;
-    if (form >= 0) box.forms.resize(relaxation.forms(), Ival(-Ival::kInf, Ival::kInf));
-    Box left{box.b, box.bound, box.depth + 1, box.forms};
-    Box right{std::move(box.b), box.bound, box.depth + 1, std::move(box.forms)};
-    if (form >= 0) {
-      left.forms[form] = Ival(c.lo, cut);
-      right.forms[form] = Ival(cut, c.hi);
-    } else if (m.vartype[pick] != 'C') {
-      double fl = std::floor(cut);
-      left.b[pick].hi = fl;
-      right.b[pick].lo = fl + 1;
-    } else {
-      left.b[pick].hi = cut;
-      right.b[pick].lo = cut;
-    }
-    // depth first explores the half holding the incumbent first
-    bool rightFirst = form < 0 && !best.empty() && best[pick] >= cut;
-    if (rightFirst) {
-      pool.push(std::move(left));
-      pool.push(std::move(right));
-    } else {
-      pool.push(std::move(right));
-      pool.push(std::move(left));
-    }
+    // every local optimum of a convex model is global: its rows and objective linearised at
+    // the incumbent (moved into the box) bound the whole box, and no split is needed where
+    // that bound meets it
+    std::vector<double> at = best;
+    for (int j = 0; j < n; ++j) at[j] = std::min(std::max(at[j], root.b[j].lo), root.b[j].hi);
+    double lp;
+    if (relax(m, im, root.b, s.delta, &lp, at.data(), &curv, &excess) == RELAX_BOUND) root.bound = lp;
   }
+}
 
-  // keepPoint - x, checked against the bounds and rows, becomes the model's solution
-  void keepPoint(const std::vector<double>& px) {
-    m.x = px;
-    rows.slacks(m.x.data(), m.slack);
-    m.dual.assign(M, 0.0);
-    m.rc.assign(n, 0.0);
-    double fx = 0;
-    rows.value(M, m.x.data(), &fx);
-    m.objval = fx;
-    m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
-    m.havePoint = true;
-    m.haveDual = false;
-    m.nlpLambda.clear();
-  }
-
-  // polish - the point polished by one more local solve, which also gives the duals; the
-  // polished point is taken only when it meets the rows as the point did, is no worse beyond
-  // the tolerance and, after a proof, is still within the tolerance of the bound lb. The
-  // status of the point kept.
-  int polish(bool proven, double lb, int code) {
-    const bool incumbent = !best.empty();
-    const std::vector<double> from = incumbent ? best : near.x;
-    const double ffrom = incumbent ? fbest : fnear;
-    LocalPoint p;
-    std::vector<double> lbk = m.lb, ubk = m.ub;
-    for (int j = 0; j < n; ++j)
-      if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
-    bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
-    const bool checked = polished && p.optimum && finishLocal(p);
-    // multipliers are reported only where they passed the check
-    p.optimum = checked;
-    auto close = [&](const LocalPoint& q) {
-      return m.sense * q.f <= ffrom + tolOf(ffrom) && (!proven || lb >= m.sense * q.f - tolOf(m.sense * q.f));
-    };
-    polished = polished && close(p);
-    if (incumbent && !(polished && checked)) {
-      // the solve from a corner where more rows meet than the columns need may stall short of
-      // an optimum: the incumbent finished on its own rows and bounds gives the duals instead
-      LocalPoint q = finishedIncumbent();
-      if (q.optimum && close(q)) p = std::move(q), polished = true;
-    }
-    m.lb = lbk;
-    m.ub = ubk;
-    polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
-    if (polished) keepLocal(m, rows, p);
-    else if (incumbent) keepPoint(best);
-    else keepLocal(m, rows, checkedOnly(near));
-    // only an incumbent the search proved is a global optimum; any other point is a local one
-    int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
-    // a point on the search's limit of a column without a bound of its own: the objective
-    // goes on improving beyond it where a ray from it proves so; else the search within the
-    // limit settles nothing (see unsettled)
-    bool atLimit = false;
-    for (int j = 0; j < n; ++j) {
-      double t = s.ftol * std::max(1.0, s.vbd);
-      if ((limitLo[j] && m.x[j] <= rootB[j].lo + t) || (limitHi[j] && m.x[j] >= rootB[j].hi - t))
-        atLimit = true;
-    }
-    if (atLimit) {
-      if (!rayProven()) {
-        unsettled_ = true;
-        return st;
-      }
-      st = PVSTATUS_UNBOUNDED;
-    }
-    m.gopBest = m.objval;
-    if (st == PVSTATUS_GLOBAL_OPTIMUM) m.gopBound = m.sense * std::min(lb, m.sense * m.objval);
-    return st;
-  }
-
-  // finishLocal - the local optimum p moved onto the rows and bounds that hold it, as the
-  // local solves finish theirs (polishPoint, then polishActive), where that passes the check of
-  // an optimum: the interior-point method ends a little inside its bounds. The active set is
-  // tried also where the single step finds no point that passes (a loose point may fail the
-  // check that its finish passes); where neither finish passes, the point as the solve left it
-  // with the multipliers the check keeps, where it passes. True where the point kept passes:
-  // its multipliers are then checked ones.
-  bool finishLocal(LocalPoint& p) {
-    NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
-    NlpPoint asLeft = q;
-    double f;
-    const bool moved = polishPoint(m, rows, q);
-    if (!polishActive(m, rows, q) && !moved) {
-      if (!kktHolds(m, rows, asLeft)) return false;
-      q = std::move(asLeft);
-    }
-    if (rows.value(M, q.x.data(), &f) || !std::isfinite(f)) return false;
-    p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
-    p.f = f;
-    return true;
-  }
-
-  // checkedOnly - p with the multipliers that pass the check of an optimum at its point
-  // (kktHolds), or as no optimum where they do not: a solve's own claim is no check.
-  LocalPoint checkedOnly(LocalPoint p) {
-    NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
-    double f;
-    p.optimum = p.optimum && kktHolds(m, rows, q) && !rows.value(M, q.x.data(), &f) && std::isfinite(f);
-    if (p.optimum)
-      p.x = std::move(q.x), p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam), p.f = f;
-    return p;
-  }
-
-  // finishedIncumbent - in a model convex on the root box whose rows that hold at the
-  // incumbent are linear (multipliers exist there), or at an incumbent on bounds where slopes
-  // grow without bound (X^0.5 at 0, where no local solve finishes), the incumbent finished as a
-  // local optimum (finishLocal), from the multipliers of the local solve that found it where
-  // one did and that passes, else from those that balance its slopes (multipliersAt); optimum
-  // true where that passes and the point meets the rows.
-  LocalPoint finishedIncumbent() {
-    LocalPoint p;
-    p.x = best;
-    std::vector<char> steep;
-    if (!steepOnBounds(m, rows, best, steep) && (!convexOn(im, rootB.data()) || curvedRowHolds(best)))
-      return p;
-    if (bestAt.x == best) {
-      LocalPoint q = bestAt;
-      if (finishLocal(q) && feasible(q.x)) return q.optimum = true, q;
-    }
-    NlpPoint q{best, {}, {}, {}, {}};
-    if (!multipliersAt(m, rows, q)) return p;
-    p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
-    p.optimum = finishLocal(p) && feasible(p.x);
-    return p;
-  }
-
-  // curvedRowHolds - true when a row with second derivatives holds at x at equality, to the
-  // feasibility tolerance of its scale (or cannot be evaluated).
-  bool curvedRowHolds(const std::vector<double>& x) {
-    for (int i = 0; i < M; ++i) {
-      double v;
-      if (!rows.curved(i)) continue;
-      if (rows.value(i, x.data(), &v)) return true;
-      if (std::fabs(v - m.rhs[i]) <= s.ftol * std::max(1.0, im.rowScale(i, x.data()))) return true;
-    }
+// convexOptimum - true when the model is convex on the root box with no shift in its proof
+// (excess) and the incumbent, a local solve's optimum, passes the check of a KKT point,
+// polished onto its rows and bounds where it must be: every better point lies in the box, and
+// a KKT point of a convex model has none. The checked point becomes the incumbent where it is
+// no worse, and the lesser of the two values the bound.
+bool GlobalSearch::convexOptimum(const std::vector<double>& excess) {
+  if (!bestAt.optimum || std::any_of(excess.begin(), excess.end(), [](double e) { return e != 0; }))
     return false;
-  }
+  NlpPoint q{bestAt.x, bestAt.zl, bestAt.zu, bestAt.lam, {}};
+  double f;
+  if (!polishPoint(m, rows, q) || !feasible(q.x) || rows.value(M, q.x.data(), &f) || !std::isfinite(f))
+    return false;
+  if (m.sense * f <= fbest) best = q.x;
+  fbest = std::min(fbest, m.sense * f);
+  return true;
+}
 
-  // growsOut - true when the objective improves without end on the way out to the model's
-  // solution, a point on the search's limit: its enclosure is unbounded on the box with the
-  // limits taken away, and at the points from about 10 in size out to the limit, each ten times
-  // as far along the line from where the columns at the limit start (0 moved into their own
-  // bounds), every point meets the rows, is worked out without the evaluator's caps and betters
-  // the one before by no less than half what that one bettered its own. (The evaluator's range ends
-  // before a ray from the limit can be followed far out: X^3 beyond 1E10.)
-  bool growsOut() {
-    std::vector<Ival> open = rootB;
-    std::vector<double> a = m.x, q(n);
-    bool any = false;
-    for (int j = 0; j < n; ++j) {
-      const double t = s.ftol * std::max(1.0, s.vbd);
-      const bool lo = limitLo[j] && m.x[j] <= rootB[j].lo + t, hi = limitHi[j] && m.x[j] >= rootB[j].hi - t;
-      if (!lo && !hi) continue;
-      any = true;
-      if (lo) open[j].lo = -Ival::kInf;
-      if (hi) open[j].hi = Ival::kInf;
-      a[j] = std::min(std::max(0.0, saveLb[j]), saveUb[j]);
+// search - boxes taken from the pool until none can better the incumbent, or the search is
+// stopped, timed out or capped.
+void GlobalSearch::search(Box&& root) {
+  pool.push(std::move(root));
+  while (!pool.empty() && !stop && !timed) {
+    if (!pool.empty() && pool.least() >= fbest - tolOf(fbest) && unresolved >= fbest - tolOf(fbest))
+      break;
+    if (Clock::now() > s.deadline) {
+      timed = true;
+      break;
     }
-    if (!any) return false;
-    const Ival f = im.range(M, open.data());
-    if (std::isfinite(m.sense > 0 ? f.lo : f.hi)) return false;
-    double before = 0, gain = -Ival::kInf;
-    for (int k = 9; k >= 0; --k) {
-      const double t = std::pow(10.0, -k);
-      for (int j = 0; j < n; ++j) q[j] = k == 0 ? m.x[j] : a[j] + t * (m.x[j] - a[j]);
-      double fq;
-      if (!within(q, 0.0, 1.0) || im.capped(q.data()) || rows.value(M, q.data(), &fq) || !std::isfinite(fq))
-        return false;
-      fq *= m.sense;
-      if (k < 9) {
-        const double g = before - fq;
-        if (!(g > 0) || g < 0.5 * gain) return false;
-        gain = g;
-      }
-      before = fq;
+    if ((s.ownCap && boxes >= s.boxCap) || (!s.ownCap && boxes + localIter >= s.iterlim)) {
+      capped = true;
+      break;
     }
-    return true;
+    Box box = pool.pop();
+    if (pruned(box.bound)) continue;
+    ++boxes;
+    report(false);
+    if (stop) {
+      pool.push(std::move(box));
+      break;
+    }
+    Examined e;
+    if (!lowerBound(box, e)) continue;
+    midpoint(box.b, x);
+#ifndef NDEBUG
+    // a debug build holds the bound of each box of a model without rows against the objective
+    // at the box's midpoint
+    if (M == 0) {
+      double fx;
+      if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
+        assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
+    }
+#endif
+    if (pruned(box.bound)) continue;
+    upperBounds(box, e);
+    if (pruned(box.bound)) continue;
+    split(box, e);
   }
+  report(true);
+}
 
-  // rayProven - true when the model's solution, a point on the search's limit, is worked out
-  // without the evaluator's caps (beyond where @EXP is held at 1E30 the objective's linear part
-  // alone seems to grow) and starts a ray of the model within its own bounds along which the
-  // objective improves without end (rayFrom), the ray's far end also without caps; else when
-  // the objective grows out to the point (growsOut).
-  bool rayProven() {
-    if (im.capped(m.x.data())) return false;
-    const std::vector<double> lbk = m.lb, ubk = m.ub;
-    m.lb = saveLb, m.ub = saveUb;
-    std::vector<double> col(n), d, none;
-    double far = 1;
-    for (int j = 0; j < n; ++j) col[j] = std::max(1.0, std::fabs(m.x[j])), far = std::max(far, col[j]);
-    bool ray = rayFrom(m, rows, m.x, col, none, none, d);
-    m.lb = lbk, m.ub = ubk;
-    if (!ray) return growsOut();
-    // as far out as the ray's check follows it
-    double len = 0;
-    for (double v : d) len = std::max(len, std::fabs(v));
-    std::vector<double> y(n);
-    for (int j = 0; j < n; ++j) y[j] = m.x[j] + 1e11 * far / len * d[j];
-    return !im.capped(y.data());
+// finish - the outcome: the incumbent (or the point near one) polished and kept with its
+// status, or the status of a search without a point; the model gets its own bounds back.
+int GlobalSearch::finish(int* status) {
+  const double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+  // with unbounded columns limited to the variable bound the proof holds within that bound
+  const bool proven = std::isfinite(fbest) && lb >= fbest - tolOf(fbest);
+  int code = stop ? PVERR_INTERRUPTED : timed ? PVERR_TIME_LIMIT : capped && !s.ownCap ? PVERR_ITERATION_LIMIT : 0;
+  int st;
+  if (!best.empty() || !near.x.empty()) {
+    st = polishLocal(proven, lb, code);
+  } else if (code) {
+    st = PVSTATUS_UNFINISHED;
+  } else if (capped || open || std::isfinite(unresolved)) {
+    // the search ended without a point, but not because no box could hold one
+    st = PVSTATUS_LOCAL_INFEASIBLE;
+  } else {
+    // no box holds a point that meets the rows
+    st = PVSTATUS_INFEASIBLE;
   }
+  // the polish ran within the search's limits; the model gets its own bounds back
+  m.lb = saveLb;
+  m.ub = saveUb;
+  if (unsettled_) return 0;
+  if (integers) {
+    // the search's result is the model's integer solution too
+    m.mipSolved = true;
+    m.mipNodes = boxes;
+    m.mipNlpIter = localIter;
+    if (!best.empty() || !near.x.empty()) {
+      keepIncumbent(m, m.x.data(), m.objval);
+      rows.slacks(m.x.data(), m.slack);
+    }
+    if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
+    m.mipstatus = st;
+  }
+  return finishNonlinear(m, st, PVLOC_GOP, code, status);
+}
 
- public:
-  // unsettled - true when the search ended on its limit of a column without a ray that
-  // proves the model unbounded: its outcome is none, and no status was reported
-  bool unsettled() const { return unsettled_; }
+bool GlobalSearch::provenEmpty() const {
+  return best.empty() && near.x.empty() && !halted() && !std::isfinite(unresolved);
+}
 
- private:
-  pvModelRec& m;
-  IntervalModel& im;
-  const GopSettings& s;
-  NlpRows rows;
-  const int n, M;
-  BoxPool pool;
-  BoxRelaxation relaxation;
-  int passes = 0;                          // rounds of bounds propagation per box
-  std::vector<Ival> rootB;                 // the root box as first set
-  std::vector<char> limitLo, limitHi;      // the ends the search's limit set
-  std::vector<double> saveLb, saveUb;      // the model's own bounds
-  std::vector<char> used, curved;          // columns worth splitting; those in nonlinear terms
-  bool integers = false;
-  // the incumbent, minimised: sense x objective
-  std::vector<double> best;
-  double fbest = Ival::kInf;
-  // the Lagrangian bound and the multipliers of the local solve that found the incumbent
-  std::unique_ptr<LagrangianBound> lagrangian;
-  std::vector<double> bestLam;
-  bool lamNew = false;
-  LocalPoint bestAt;  // the local solve's point that is the incumbent (none where another is)
-  int lagrMisses = 0;  // boxes in a row whose best bound was not the Lagrangian's
-  // a local solve's point that meets the rows only within the absolute tolerance: the answer
-  // when no incumbent turns up, never a proven one
-  LocalPoint near;
-  double fnear = Ival::kInf;
-  double objScale = 1;
-  bool stop = false, timed = false, capped = false;
-  bool open = false;  // the blocks of the model left boxes they could not settle (see take)
-  int localIter = 0, boxes = 0;
-  double unresolved = Ival::kInf;  // bounds of boxes too small to split
-  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
-  std::vector<Ival> grad;
-  std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
-  int lastLpLocal = -1000;
-  bool unsettled_ = false;
-};
+const std::vector<double>& GlobalSearch::point(double* f, bool* incumbent) const {
+  *incumbent = !best.empty();
+  *f = *incumbent ? fbest : fnear;
+  return *incumbent ? best : near.x;
+}
+
+// take - the outcome of the model's blocks as the search's own: their point x (checked here
+// on the whole model; an incumbent only when every block's was one), the sum of the gaps
+// between their points' objectives and their bounds, whether the searches were stopped,
+// timed out or capped, or left boxes they could not settle (open), and their counts. Without
+// a point and with none of those, the blocks proved the model has none.
+void GlobalSearch::take(const std::vector<double>& px, bool incumbent, double gap, bool stopped, bool timedOut,
+                        bool cappedOut, bool leftOpen, int nboxes, int iters) {
+  boxes = nboxes, localIter = iters;
+  stop = stopped, timed = timedOut, capped = cappedOut, open = leftOpen;
+  double fx = 0;
+  if (!px.empty() && rows.value(M, px.data(), &fx) == 0 && std::isfinite(fx)) {
+    if (incumbent && feasible(px)) {
+      fbest = m.sense * fx;
+      best = px;
+      bestAt = LocalPoint();
+    } else if (within(px, 1.0, 1.0)) {
+      fnear = m.sense * fx;
+      near.x = px;
+      near.f = fx;
+    }
+  }
+  if (!px.empty() && best.empty() && near.x.empty()) open = true;  // a point the whole refuses
+  // the objective is the sum of the blocks' shares: its least value lies within the gaps
+  // below the point's
+  if (!best.empty() || !near.x.empty())
+    prunedMin = std::isfinite(gap) ? (Ival(m.sense * fx) - Ival(gap)).lo : -Ival::kInf;
+  report(true);
+}
+
+// tolOf - the optimality tolerance: relative, and absolute below 1 in the units of the
+// objective the solvers take (an objective of small slope multiplied by its power of two)
+double GlobalSearch::tolOf(double f) const {
+  return s.opt * std::max(1.0 / objScale, std::isfinite(f) ? std::fabs(f) : 1.0);
+}
+
+// within - true when x meets every row within share of the feasibility tolerance relative
+// to the row's scale (at least floor), each bound within the tolerance relative to its
+// size, and holds whole numbers in the integer columns. A row missed at a point where the
+// evaluator works it out only through its caps is missed whatever its scale: the scale of
+// an @EXP held at 1E30 is the cap's.
+bool GlobalSearch::within(const std::vector<double>& x, double floor, double share) {
+  const double ftol = s.ftol;
+  for (int j = 0; j < n; ++j) {
+    if (!std::isfinite(x[j])) return false;
+    if (m.lb[j] > -PV_INFINITY && x[j] < m.lb[j] - ftol * std::max(1.0, std::fabs(m.lb[j]))) return false;
+    if (m.ub[j] < PV_INFINITY && x[j] > m.ub[j] + ftol * std::max(1.0, std::fabs(m.ub[j]))) return false;
+    if (m.vartype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > 1e-6) return false;
+  }
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (rows.value(i, x.data(), &v)) return false;
+    double off = m.contype[i] != 'L' && v < m.rhs[i] ? m.rhs[i] - v
+                 : m.contype[i] != 'G' && v > m.rhs[i] ? v - m.rhs[i] : 0.0;
+    if (off > 0 && (!(off <= share * ftol * std::max(floor, im.rowScale(i, x.data()))) ||
+                    im.capped(x.data(), i)))
+      return false;
+  }
+  return true;
+}
+
+// midpoint - a point of the box (whole numbers for integer columns, finite everywhere)
+void GlobalSearch::midpoint(const std::vector<Ival>& b, std::vector<double>& x) const {
+  x.resize(n);
+  for (int j = 0; j < n; ++j) {
+    double lo = b[j].lo, hi = b[j].hi;
+    double c = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi)
+               : std::isfinite(lo) ? std::max(lo, std::min(0.0, hi))
+               : std::isfinite(hi) ? std::min(hi, 0.0) : 0.0;
+    if (m.vartype[j] != 'C') c = std::min(std::max(std::round(c), lo), hi);
+    x[j] = c;
+  }
+}
+
+// pruned - true when a box of bound b cannot hold a better point than the incumbent
+bool GlobalSearch::pruned(double b) {
+  if (b < fbest - tolOf(fbest)) return false;
+  prunedMin = std::min(prunedMin, b);
+  return true;
+}
+
+// report - the progress into the model's counters and the caller's call-back
+void GlobalSearch::report(bool force) {
+  double lb = std::min(std::min(unresolved, prunedMin), pool.least());
+  m.gopBranches = boxes;
+  m.gopIter = boxes + localIter;
+  m.gopActive = (int)pool.size();
+  m.gopBest = std::isfinite(fbest) ? m.sense * fbest : PV_INFINITY;
+  double bound = std::isfinite(fbest) ? std::min(lb, fbest) : lb;
+  m.gopBound = std::isfinite(bound) ? m.sense * bound : -m.sense * PV_INFINITY;
+  if (callBack(m, PVLOC_GOP, force)) stop = true;
+}
+
+// curvedRowHolds - true when a row with second derivatives holds at x at equality, to the
+// feasibility tolerance of its scale (or cannot be evaluated).
+bool GlobalSearch::curvedRowHolds(const std::vector<double>& x) {
+  for (int i = 0; i < M; ++i) {
+    double v;
+    if (!rows.curved(i)) continue;
+    if (rows.value(i, x.data(), &v)) return true;
+    if (std::fabs(v - m.rhs[i]) <= s.ftol * std::max(1.0, im.rowScale(i, x.data()))) return true;
+  }
+  return false;
+}
+
+// growsOut - true when the objective improves without end on the way out to the model's
+// solution, a point on the search's limit: its enclosure is unbounded on the box with the
+// limits taken away, and at the points from about 10 in size out to the limit, each ten times
+// as far along the line from where the columns at the limit start (0 moved into their own
+// bounds), every point meets the rows, is worked out without the evaluator's caps and betters
+// the one before by no less than half what that one bettered its own. (The evaluator's range ends
+// before a ray from the limit can be followed far out: X^3 beyond 1E10.)
+bool GlobalSearch::growsOut() {
+  std::vector<Ival> open = rootB;
+  std::vector<double> a = m.x, q(n);
+  bool any = false;
+  for (int j = 0; j < n; ++j) {
+    const double t = s.ftol * std::max(1.0, s.vbd);
+    const bool lo = limitLo[j] && m.x[j] <= rootB[j].lo + t, hi = limitHi[j] && m.x[j] >= rootB[j].hi - t;
+    if (!lo && !hi) continue;
+    any = true;
+    if (lo) open[j].lo = -Ival::kInf;
+    if (hi) open[j].hi = Ival::kInf;
+    a[j] = std::min(std::max(0.0, saveLb[j]), saveUb[j]);
+  }
+  if (!any) return false;
+  const Ival f = im.range(M, open.data());
+  if (std::isfinite(m.sense > 0 ? f.lo : f.hi)) return false;
+  double before = 0, gain = -Ival::kInf;
+  for (int k = 9; k >= 0; --k) {
+    const double t = std::pow(10.0, -k);
+    for (int j = 0; j < n; ++j) q[j] = k == 0 ? m.x[j] : a[j] + t * (m.x[j] - a[j]);
+    double fq;
+    if (!within(q, 0.0, 1.0) || im.capped(q.data()) || rows.value(M, q.data(), &fq) || !std::isfinite(fq))
+      return false;
+    fq *= m.sense;
+    if (k < 9) {
+      const double g = before - fq;
+      if (!(g > 0) || g < 0.5 * gain) return false;
+      gain = g;
+    }
+    before = fq;
+  }
+  return true;
+}
+
+// rayProven - true when the model's solution, a point on the search's limit, is worked out
+// without the evaluator's caps (beyond where @EXP is held at 1E30 the objective's linear part
+// alone seems to grow) and starts a ray of the model within its own bounds along which the
+// objective improves without end (rayFrom), the ray's far end also without caps; else when
+// the objective grows out to the point (growsOut).
+bool GlobalSearch::rayProven() {
+  if (im.capped(m.x.data())) return false;
+  const std::vector<double> lbk = m.lb, ubk = m.ub;
+  m.lb = saveLb, m.ub = saveUb;
+  std::vector<double> col(n), d, none;
+  double far = 1;
+  for (int j = 0; j < n; ++j) col[j] = std::max(1.0, std::fabs(m.x[j])), far = std::max(far, col[j]);
+  bool ray = rayFrom(m, rows, m.x, col, none, none, d);
+  m.lb = lbk, m.ub = ubk;
+  if (!ray) return growsOut();
+  // as far out as the ray's check follows it
+  double len = 0;
+  for (double v : d) len = std::max(len, std::fabs(v));
+  std::vector<double> y(n);
+  for (int j = 0; j < n; ++j) y[j] = m.x[j] + 1e11 * far / len * d[j];
+  return !im.capped(y.data());
+}
+
+}  // namespace gop
+
+using namespace gop;
+
+namespace {
 
 // A summand of the objective's code: the words [beg, end) of m.code that compute it, and its sign.
 struct Summand {

@@ -421,6 +421,12 @@ struct MpsReader {
     else return false;
     return true;
   }
+};
+
+// MpsInstall - the file's model, as the reader left it, made the model's data.
+struct MpsInstall {
+  pvModelRec& m;
+  MpsModel& d;
 
   // install - the file's model becomes the model's data; a ranged row becomes two rows.
   void install() {
@@ -938,7 +944,7 @@ int PVreadMPSFile(pvModel model, const char* name, int format) {
       m.fileText = r.text;
       return rc;
     }
-    r.install();
+    MpsInstall{r.m, r.d}.install();
     return 0;
   });
 }

@@ -451,6 +451,15 @@ struct Decoder {
     const Entry& e = st.back();
     ++rowStamp;
     bool hasNL = e.nl || e.nb != e.ne;
+    keepNonlinearPart(row, e, hasNL);
+    keepLinearPart(row, e);
+    keepConstant(row, e);
+    if (!hasNL && e.qb != e.qe) keepQuadraticPart(row, e);
+  }
+
+  // keepNonlinearPart - the columns of a nonlinear row's remainder (its quadratic terms among
+  // them) into the nonlinear pattern.
+  void keepNonlinearPart(int row, const Entry& e, bool hasNL) {
     if (hasNL) {
       // quadratic terms of a nonlinear row belong to its nonlinear remainder
       for (uint32_t t = e.qb; t < e.qe; ++t) {
@@ -473,7 +482,10 @@ struct Decoder {
       m.nonlinear = true;
       m.loadNlRows++;
     }
-    // linear terms, duplicates summed, columns of the nonlinear part left out
+  }
+
+  // keepLinearPart - the linear terms, duplicates summed, columns of the nonlinear part left out.
+  void keepLinearPart(int row, const Entry& e) {
     touched.clear();
     for (uint32_t t = e.lb; t < e.le; ++t) {
       int c = lin[t].col;
@@ -495,10 +507,14 @@ struct Decoder {
         lval.push_back(acc[c]);
       }
     }
-    // a row's constant whose sum (to twice a double's precision) is within what reading its
-    // decimal data into doubles may move it, two units of rounding of the constants' size, is
-    // none: a row of columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by
-    // 5.6E-17; 1E15 + 1 - 1E15 is 1
+  }
+
+  // keepConstant - the row's constant as its side (the objective's as its constant). A row's
+  // constant whose sum (to twice a double's precision) is within what reading its decimal data
+  // into doubles may move it, two units of rounding of the constants' size, is none: a row of
+  // columns fixed at 0.2 and 0.1 against 0.3 holds, and is not infeasible by 5.6E-17;
+  // 1E15 + 1 - 1E15 is 1
+  void keepConstant(int row, const Entry& e) {
     if (row < 0) {
       m.objconst = e.c;
     } else {
@@ -507,28 +523,30 @@ struct Decoder {
       // rounded off, and half a unit of rounding of each constant that reading may have rounded
       m.rhsRoom[row] = std::fabs(e.cl) + DBL_EPSILON / 2 * e.cr;
     }
-    if (!hasNL && e.qb != e.qe) {
-      // quadratic terms: pairs ordered, duplicates summed, the diagonal doubled
-      auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
-      for (auto it = first; it != last; ++it)
-        if (it->i > it->j) std::swap(it->i, it->j);
-      std::sort(first, last, [](const QuadT& a, const QuadT& b) {
-        return a.i != b.i ? a.i < b.i : a.j < b.j;
-      });
-      bool any = false;
-      for (auto it = first; it != last;) {
-        auto nx = it;
-        double s = 0;
-        while (nx != last && nx->i == it->i && nx->j == it->j) s += (nx++)->v;
-        if (s != 0) {
-          m.quad.push_back({row, it->i, it->j, it->i == it->j ? 2 * s : s});
-          nlvar[it->i] = nlvar[it->j] = 1;
-          any = true;
-        }
-        it = nx;
+  }
+
+  // keepQuadraticPart - the quadratic terms of a row without nonlinear remainder: pairs ordered,
+  // duplicates summed, the diagonal doubled.
+  void keepQuadraticPart(int row, const Entry& e) {
+    auto first = qd.begin() + e.qb, last = qd.begin() + e.qe;
+    for (auto it = first; it != last; ++it)
+      if (it->i > it->j) std::swap(it->i, it->j);
+    std::sort(first, last, [](const QuadT& a, const QuadT& b) {
+      return a.i != b.i ? a.i < b.i : a.j < b.j;
+    });
+    bool any = false;
+    for (auto it = first; it != last;) {
+      auto nx = it;
+      double s = 0;
+      while (nx != last && nx->i == it->i && nx->j == it->j) s += (nx++)->v;
+      if (s != 0) {
+        m.quad.push_back({row, it->i, it->j, it->i == it->j ? 2 * s : s});
+        nlvar[it->i] = nlvar[it->j] = 1;
+        any = true;
       }
-      if (any && row >= 0) m.nlconflag[row] = 1;
+      it = nx;
     }
+    if (any && row >= 0) m.nlconflag[row] = 1;
   }
 };
 
@@ -584,14 +602,184 @@ bool checkType(char t, const char* allowed) {
   return false;
 }
 
+// argumentsHold - true when the arguments of a load describe a model: its sizes, the types of
+// its rows and columns, and every row's code within the list.
+bool argumentsHold(int ncons, int nobjs, int nvars, int nnums, const char* contype,
+                   const char* vartype, const int* code, int lsize, const double* numval,
+                   const int* objs_beg, const int* objs_length, const int* cons_beg,
+                   const int* cons_length) {
+  if (ncons < 0 || nvars < 0 || nnums < 0 || lsize < 0 || nobjs < 0 || nobjs > 1)
+    return false;
+  if ((lsize > 0 && !code) || (nnums > 0 && !numval) ||
+      (ncons > 0 && (!contype || !cons_beg || !cons_length)) ||
+      (nobjs == 1 && (!objs_beg || !objs_length)))
+    return false;
+  for (int i = 0; i < ncons; ++i) {
+    if (!checkType(contype[i], "GLE")) return false;
+    if (cons_beg[i] < 0 || cons_length[i] < 1 || (long long)cons_beg[i] + cons_length[i] > lsize)
+      return false;
+  }
+  if (nobjs == 1 && (objs_beg[0] < 0 || objs_length[0] < 1 ||
+                     (long long)objs_beg[0] + objs_length[0] > lsize))
+    return false;
+  if (vartype)
+    for (int j = 0; j < nvars; ++j)
+      if (!checkType(vartype[j], "CIB")) return false;
+  return true;
+}
+
+// startModel - the model emptied and given its sizes, sense, row and column types, bounds and
+// start.
+void startModel(pvModelRec& m, int ncons, int nobjs, int nvars, const int* objsense,
+                const char* contype, const char* vartype, const double* varval,
+                const double* lower, const double* upper) {
+  clearModel(m);
+  m.n = nvars;
+  m.m = ncons;
+  m.sense = (nobjs == 1 && objsense && *objsense == -1) ? -1 : 1;
+  m.obj.assign(nvars, 0.0);
+  m.rhs.assign(ncons, 0.0);
+  m.rhsRoom.assign(ncons, 0.0);
+  m.contype.assign(contype, contype + ncons);
+  m.vartype.assign(nvars, 'C');
+  if (vartype) m.vartype.assign(vartype, vartype + nvars);
+  m.lb.assign(nvars, 0.0);
+  m.ub.assign(nvars, PV_INFINITY);
+  for (int j = 0; j < nvars; ++j) {
+    if (lower) m.lb[j] = std::max(lower[j], -PV_INFINITY);
+    if (upper) m.ub[j] = std::min(upper[j], PV_INFINITY);
+  }
+  m.nlconflag.assign(ncons, 0);
+  if (varval) m.start.assign(varval, varval + nvars);
+}
+
+// decodeRows - the objective's code and every row's decoded into d's parts, the progress
+// reported as the code is read; false with the model cleared and error set (the row of a
+// numeric error kept) when a row fails or the call-back stops the load.
+bool decodeRows(pvModelRec& m, Decoder& d, int ncons, int nobjs, int lsize, const int* objs_beg,
+                const int* objs_length, const int* cons_beg, const int* cons_length, int& error) {
+  m.loadProgress = 0;
+  m.loadNz = m.loadNlNz = m.loadNlRows = m.loadNlVars = 0;
+  if (callBack(m, PVLOC_LOAD_START, true)) {
+    clearModel(m);
+    error = PVERR_INTERRUPTED;
+    return false;
+  }
+  long long done = 0;
+  int lastPct = 0;
+  for (int r = (nobjs == 1 ? -1 : 0); r < ncons; ++r) {
+    int beg = r < 0 ? objs_beg[0] : cons_beg[r];
+    int len = r < 0 ? objs_length[0] : cons_length[r];
+    if (!d.decodeRow(beg, len)) {
+      int e = d.err;
+      clearModel(m);
+      m.errorRow = r;
+      error = e;
+      return false;
+    }
+    d.finishRow(r);
+    done += len;
+    int pct = lsize ? (int)(done * 100 / lsize) : 100;
+    if (pct > lastPct && m.cb) {
+      lastPct = pct;
+      m.loadProgress = pct;
+      m.loadNz = (int)d.lval.size();
+      m.loadNlNz = (int)d.nrow.size();
+      if (callBack(m, PVLOC_LOAD, true)) {
+        clearModel(m);
+        error = PVERR_INTERRUPTED;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// quadraticAsNonlinear - a model with any nonlinear remainder is nonlinear throughout: its
+// quadratic terms join the nonlinear pattern of their rows.
+void quadraticAsNonlinear(pvModelRec& m, Decoder& d, int ncons, int nvars) {
+  std::vector<std::pair<int, int>> pairs;
+  pairs.reserve(d.nrow.size() + 2 * m.quad.size());
+  for (size_t k = 0; k < d.nrow.size(); ++k) pairs.push_back({d.nrow[k], d.ncol[k]});
+  for (const QTerm& q : m.quad) {
+    pairs.push_back({q.row, q.c1});
+    pairs.push_back({q.row, q.c2});
+    if (q.row >= 0) m.nlconflag[q.row] = 1;
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  // the columns of those terms are no longer linear in their rows
+  std::vector<char> hadQuad(ncons + 1, 0);
+  for (const QTerm& q : m.quad) hadQuad[q.row + 1] = 1;
+  auto nonlinearIn = [&](int row, int col) {
+    return std::binary_search(pairs.begin(), pairs.end(), std::make_pair(row, col));
+  };
+  if (hadQuad[0])
+    for (int j = 0; j < nvars; ++j)
+      if (m.obj[j] != 0 && nonlinearIn(-1, j)) m.obj[j] = 0;
+  size_t w = 0;
+  for (size_t k = 0; k < d.lval.size(); ++k) {
+    if (hadQuad[d.lrow[k] + 1] && nonlinearIn(d.lrow[k], d.lcol[k])) continue;
+    d.lrow[w] = d.lrow[k];
+    d.lcol[w] = d.lcol[k];
+    d.lval[w++] = d.lval[k];
+  }
+  d.lrow.resize(w);
+  d.lcol.resize(w);
+  d.lval.resize(w);
+  d.nrow.clear();
+  d.ncol.clear();
+  m.loadNlRows = 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    d.nrow.push_back(pairs[k].first);
+    d.ncol.push_back(pairs[k].second);
+    if (k == 0 || pairs[k].first != pairs[k - 1].first) m.loadNlRows++;
+  }
+  m.quad.clear();
+}
+
+// storeColumnwise - the linear matrix and the nonlinear pattern of d's entries by row stored by
+// column in the model; the linear matrix's entries.
+int storeColumnwise(pvModelRec& m, Decoder& d, int nvars) {
+  // column-wise linear matrix
+  int nz = (int)d.lval.size();
+  m.colbeg.assign(nvars + 1, 0);
+  for (int c : d.lcol) m.colbeg[c + 1]++;
+  for (int j = 0; j < nvars; ++j) m.colbeg[j + 1] += m.colbeg[j];
+  m.rowind.resize(nz);
+  m.val.resize(nz);
+  {
+    std::vector<int> next(m.colbeg.begin(), m.colbeg.end() - 1);
+    for (int k = 0; k < nz; ++k) {
+      int p = next[d.lcol[k]]++;
+      m.rowind[p] = d.lrow[k];
+      m.val[p] = d.lval[k];
+    }
+  }
+  // nonlinear pattern: objective columns and column-wise constraint entries
+  m.nlbeg.assign(nvars + 1, 0);
+  for (size_t k = 0; k < d.nrow.size(); ++k) {
+    if (d.nrow[k] < 0)
+      m.nlobj.push_back(d.ncol[k]);
+    else
+      m.nlbeg[d.ncol[k] + 1]++;
+  }
+  for (int j = 0; j < nvars; ++j) m.nlbeg[j + 1] += m.nlbeg[j];
+  m.nlrow.resize(m.nlbeg[nvars]);
+  {
+    std::vector<int> next(m.nlbeg.begin(), m.nlbeg.end() - 1);
+    for (size_t k = 0; k < d.nrow.size(); ++k)
+      if (d.nrow[k] >= 0) m.nlrow[next[d.ncol[k]]++] = d.nrow[k];
+  }
+  return nz;
+}
+
 }  // namespace
 
 extern "C" {
 
 // PVloadNLPCode - loads the model given as postfix code per row (lhs - rhs, compared with 0
 // by the row type) and analyses it into linear, quadratic and nonlinear parts.
-// Long: the library's entry point checks its arguments and fills the model record in one
-// place, so that a refused call leaves the model as it was.
 int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, const int* objsense,
                   const char* contype, const char* vartype, const int* code, int lsize,
                   const int* varndx, const double* numval, const double* varval,
@@ -599,43 +787,12 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
                   const int* cons_length, const double* lower, const double* upper) {
   if (!validModel(model)) return PVERR_BAD_ARGUMENT;
   pvModelRec& m = *model;
-  if (ncons < 0 || nvars < 0 || nnums < 0 || lsize < 0 || nobjs < 0 || nobjs > 1)
+  if (!argumentsHold(ncons, nobjs, nvars, nnums, contype, vartype, code, lsize, numval, objs_beg,
+                     objs_length, cons_beg, cons_length))
     return PVERR_BAD_ARGUMENT;
-  if ((lsize > 0 && !code) || (nnums > 0 && !numval) ||
-      (ncons > 0 && (!contype || !cons_beg || !cons_length)) ||
-      (nobjs == 1 && (!objs_beg || !objs_length)))
-    return PVERR_BAD_ARGUMENT;
-  for (int i = 0; i < ncons; ++i) {
-    if (!checkType(contype[i], "GLE")) return PVERR_BAD_ARGUMENT;
-    if (cons_beg[i] < 0 || cons_length[i] < 1 || (long long)cons_beg[i] + cons_length[i] > lsize)
-      return PVERR_BAD_ARGUMENT;
-  }
-  if (nobjs == 1 && (objs_beg[0] < 0 || objs_length[0] < 1 ||
-                     (long long)objs_beg[0] + objs_length[0] > lsize))
-    return PVERR_BAD_ARGUMENT;
-  if (vartype)
-    for (int j = 0; j < nvars; ++j)
-      if (!checkType(vartype[j], "CIB")) return PVERR_BAD_ARGUMENT;
 
   try {
-    clearModel(m);
-    m.n = nvars;
-    m.m = ncons;
-    m.sense = (nobjs == 1 && objsense && *objsense == -1) ? -1 : 1;
-    m.obj.assign(nvars, 0.0);
-    m.rhs.assign(ncons, 0.0);
-    m.rhsRoom.assign(ncons, 0.0);
-    m.contype.assign(contype, contype + ncons);
-    m.vartype.assign(nvars, 'C');
-    if (vartype) m.vartype.assign(vartype, vartype + nvars);
-    m.lb.assign(nvars, 0.0);
-    m.ub.assign(nvars, PV_INFINITY);
-    for (int j = 0; j < nvars; ++j) {
-      if (lower) m.lb[j] = std::max(lower[j], -PV_INFINITY);
-      if (upper) m.ub[j] = std::min(upper[j], PV_INFINITY);
-    }
-    m.nlconflag.assign(ncons, 0);
-    if (varval) m.start.assign(varval, varval + nvars);
+    startModel(m, ncons, nobjs, nvars, objsense, contype, vartype, varval, lower, upper);
     Decoder d(m);
     d.code = code;
     d.nums = numval;
@@ -650,110 +807,11 @@ int PVloadNLPCode(pvModel model, int ncons, int nobjs, int nvars, int nnums, con
     d.lcol.reserve(lsize / 2);
     d.lval.reserve(lsize / 2);
 
-    m.loadProgress = 0;
-    m.loadNz = m.loadNlNz = m.loadNlRows = m.loadNlVars = 0;
-    if (callBack(m, PVLOC_LOAD_START, true)) {
-      clearModel(m);
-      return PVERR_INTERRUPTED;
-    }
-    long long done = 0;
-    int lastPct = 0;
-    for (int r = (nobjs == 1 ? -1 : 0); r < ncons; ++r) {
-      int beg = r < 0 ? objs_beg[0] : cons_beg[r];
-      int len = r < 0 ? objs_length[0] : cons_length[r];
-      if (!d.decodeRow(beg, len)) {
-        int e = d.err;
-        clearModel(m);
-        m.errorRow = r;
-        return e;
-      }
-      d.finishRow(r);
-      done += len;
-      int pct = lsize ? (int)(done * 100 / lsize) : 100;
-      if (pct > lastPct && m.cb) {
-        lastPct = pct;
-        m.loadProgress = pct;
-        m.loadNz = (int)d.lval.size();
-        m.loadNlNz = (int)d.nrow.size();
-        if (callBack(m, PVLOC_LOAD, true)) {
-          clearModel(m);
-          return PVERR_INTERRUPTED;
-        }
-      }
-    }
-
-    if (m.nonlinear && !m.quad.empty()) {
-      // a model with any nonlinear remainder is nonlinear throughout: its quadratic terms
-      // join the nonlinear pattern of their rows
-      std::vector<std::pair<int, int>> pairs;
-      pairs.reserve(d.nrow.size() + 2 * m.quad.size());
-      for (size_t k = 0; k < d.nrow.size(); ++k) pairs.push_back({d.nrow[k], d.ncol[k]});
-      for (const QTerm& q : m.quad) {
-        pairs.push_back({q.row, q.c1});
-        pairs.push_back({q.row, q.c2});
-        if (q.row >= 0) m.nlconflag[q.row] = 1;
-      }
-      std::sort(pairs.begin(), pairs.end());
-      pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-      // the columns of those terms are no longer linear in their rows
-      std::vector<char> hadQuad(ncons + 1, 0);
-      for (const QTerm& q : m.quad) hadQuad[q.row + 1] = 1;
-      auto nonlinearIn = [&](int row, int col) {
-        return std::binary_search(pairs.begin(), pairs.end(), std::make_pair(row, col));
-      };
-      if (hadQuad[0])
-        for (int j = 0; j < nvars; ++j)
-          if (m.obj[j] != 0 && nonlinearIn(-1, j)) m.obj[j] = 0;
-      size_t w = 0;
-      for (size_t k = 0; k < d.lval.size(); ++k) {
-        if (hadQuad[d.lrow[k] + 1] && nonlinearIn(d.lrow[k], d.lcol[k])) continue;
-        d.lrow[w] = d.lrow[k];
-        d.lcol[w] = d.lcol[k];
-        d.lval[w++] = d.lval[k];
-      }
-      d.lrow.resize(w);
-      d.lcol.resize(w);
-      d.lval.resize(w);
-      d.nrow.clear();
-      d.ncol.clear();
-      m.loadNlRows = 0;
-      for (size_t k = 0; k < pairs.size(); ++k) {
-        d.nrow.push_back(pairs[k].first);
-        d.ncol.push_back(pairs[k].second);
-        if (k == 0 || pairs[k].first != pairs[k - 1].first) m.loadNlRows++;
-      }
-      m.quad.clear();
-    }
-    // column-wise linear matrix
-    int nz = (int)d.lval.size();
-    m.colbeg.assign(nvars + 1, 0);
-    for (int c : d.lcol) m.colbeg[c + 1]++;
-    for (int j = 0; j < nvars; ++j) m.colbeg[j + 1] += m.colbeg[j];
-    m.rowind.resize(nz);
-    m.val.resize(nz);
-    {
-      std::vector<int> next(m.colbeg.begin(), m.colbeg.end() - 1);
-      for (int k = 0; k < nz; ++k) {
-        int p = next[d.lcol[k]]++;
-        m.rowind[p] = d.lrow[k];
-        m.val[p] = d.lval[k];
-      }
-    }
-    // nonlinear pattern: objective columns and column-wise constraint entries
-    m.nlbeg.assign(nvars + 1, 0);
-    for (size_t k = 0; k < d.nrow.size(); ++k) {
-      if (d.nrow[k] < 0)
-        m.nlobj.push_back(d.ncol[k]);
-      else
-        m.nlbeg[d.ncol[k] + 1]++;
-    }
-    for (int j = 0; j < nvars; ++j) m.nlbeg[j + 1] += m.nlbeg[j];
-    m.nlrow.resize(m.nlbeg[nvars]);
-    {
-      std::vector<int> next(m.nlbeg.begin(), m.nlbeg.end() - 1);
-      for (size_t k = 0; k < d.nrow.size(); ++k)
-        if (d.nrow[k] >= 0) m.nlrow[next[d.ncol[k]]++] = d.nrow[k];
-    }
+    int error = 0;
+    if (!decodeRows(m, d, ncons, nobjs, lsize, objs_beg, objs_length, cons_beg, cons_length, error))
+      return error;
+    if (m.nonlinear && !m.quad.empty()) quadraticAsNonlinear(m, d, ncons, nvars);
+    const int nz = storeColumnwise(m, d, nvars);
     keepNonlinearCode(m, code, numval, nnums, varndx, objs_beg, objs_length, cons_beg,
                       cons_length);
     m.loaded = true;

@@ -17,6 +17,7 @@
 #include "lp/lpsolve.h"
 #include "lp/refine.h"
 #include "lp/substitute.h"
+#include "form/certify.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
@@ -213,7 +214,7 @@ void fixedLp(pvModelRec& m) {
       s.initialSolve(opts);
     }
     const double* x = s.primalColumnSolution();
-    checked = s.status() == 0 && fits(m, f, x, false) &&
+    checked = s.status() == 0 && pointFits(m, f, x, false) &&
               optimalAt(m, f, at.data(), s.dualRowSolution(), s.dualColumnSolution());
   }
   m.mipdual.assign(m.m, 0.0);
@@ -233,7 +234,7 @@ void fixedLp(pvModelRec& m) {
       f.rowub[i] = std::max(f.rowub[i], act[i] + room);
     }
     ExactOutcome r;
-    checked = exactOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());
+    checked = exactLpOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());
     for (int i = 0; checked && i < m.m; ++i) m.mipdual[i] = m.sense * r.y[i] / f.objScale;
     for (int j = 0; checked && j < m.n; ++j) m.miprc[j] = m.sense * r.d[j] / f.objScale;
   }
@@ -284,7 +285,7 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop) 
   t.primal(0);
   r.iterations += t.numberIterations();
   r.status = *stop ? 5 : t.status();
-  if (r.status != 0 && !fits(m, f, t.primalColumnSolution(), false))
+  if (r.status != 0 && !pointFits(m, f, t.primalColumnSolution(), false))
     t.setColSolution(feasible.data());  // keep a point that satisfies the model
   s = t;
   return r;
@@ -674,7 +675,7 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
     if (rc == 0) {
       std::vector<double> x0 = x;
       proven = provesOptimum(m, t, x, y.data());
-      if (!proven && dropUnfelt(m, t, y)) {
+      if (!proven && dropNonbinding(m, t, y)) {
         x = x0;
         proven = provesOptimum(m, t, x, y.data());
       }
@@ -690,9 +691,9 @@ int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const
   return cs;
 }
 
-// polish - the solve s again from its last basis by the primal simplex, without perturbation
+// polishSimplex - the solve s again from its last basis by the primal simplex, without perturbation
 // and with tolerances a hundred times tighter; Clp's status.
-int polish(ClpSimplex& s, int& iterations) {
+int polishSimplex(ClpSimplex& s, int& iterations) {
   s.setPerturbation(100);
   s.setPrimalTolerance(1e-9);
   s.setDualTolerance(1e-9);
@@ -750,7 +751,7 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
     int pc = provenOutcome(m, t, s, s.status(), sf, p, stop);
     if (pc >= 0 || *stop) return pc;
     const int before = iterations;
-    int cs = polish(s, iterations);
+    int cs = polishSimplex(s, iterations);
     r.iterations += iterations - before;
     pc = provenOutcome(m, t, s, cs, sf, p, stop);
     if (pc >= 0 || *stop) return pc;
@@ -1046,7 +1047,7 @@ int PVoptimize(pvModel model, int method, int* status) {
         cs = 2;
         break;
       }
-      bool settled = scale != 1 || big < LARGE_BOUND || cs == 1 || (cs == 0 && fits(m, t, x, false));
+      bool settled = scale != 1 || big < LARGE_BOUND || cs == 1 || (cs == 0 && pointFits(m, t, x, false));
       if (stop || pass == 3 || (settled && !huge)) break;
       double size = big;
       for (int j = 0; j < m.n; ++j)
@@ -1067,7 +1068,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       uniformForm(m, scale, sf, f);  // (f moves in and back)
       pc = provenOutcome(m, t, s, cs, sf, p, &stop);
       if (pc < 0 && !stop) {
-        cs = polish(s, iterations);
+        cs = polishSimplex(s, iterations);
         pc = provenOutcome(m, t, s, cs, sf, p, &stop);
       }
       std::vector<double> xhat;
@@ -1087,7 +1088,7 @@ int PVoptimize(pvModel model, int method, int* status) {
       }
       if (pc < 0 && !stop && !infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
       // a small model whose numbers no floating-point solve holds together: solved in rationals
-      if (pc < 0 && !stop) pc = exactOutcome(m, t, exact);
+      if (pc < 0 && !stop) pc = exactLpOutcome(m, t, exact);
       stop = stop || m.stopAsked;
       // a small model's floating-point optimum checked in rationals from its basis: its
       // certificate holds each row to a part of its size, which on an ill-conditioned model can

@@ -9,12 +9,13 @@
 #include "form/clpform.h"
 #include "exact/exactlp.h"
 #include "nlp/nlprows.h"
+#include "form/certify.h"
 
 namespace {
 
-// fromCoin - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (the
+// fromCoinScaled - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (the
 // scale of the model that the amount belongs to).
-double fromCoin(double v, double scale = 1) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v / scale; }
+double fromCoinScaled(double v, double scale = 1) { return std::fabs(v) >= 1e29 ? PV_INFINITY : v / scale; }
 
 // Ranges of an optimal LP in the model's own sense.
 struct Ranging {
@@ -36,15 +37,15 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, double scale, double objScale, 
   r.objinc.resize(n);
   for (int j = 0; j < n; ++j) {
     // Clp ranges the costs of the minimisation; a maximisation's coefficients are their negatives
-    r.objinc[j] = fromCoin(m.sense > 0 ? inc[j] : dec[j], objScale);
-    r.objdec[j] = fromCoin(m.sense > 0 ? dec[j] : inc[j], objScale);
+    r.objinc[j] = fromCoinScaled(m.sense > 0 ? inc[j] : dec[j], objScale);
+    r.objdec[j] = fromCoinScaled(m.sense > 0 ? dec[j] : inc[j], objScale);
   }
   s.primalRanging(n + M, which.data(), inc.data(), si.data(), dec.data(), sd.data());
   r.valinc.assign(inc.begin(), inc.begin() + n);
   r.valdec.assign(dec.begin(), dec.begin() + n);
   for (int j = 0; j < n; ++j) {
-    r.valinc[j] = fromCoin(r.valinc[j], scale);
-    r.valdec[j] = fromCoin(r.valdec[j], scale);
+    r.valinc[j] = fromCoinScaled(r.valinc[j], scale);
+    r.valdec[j] = fromCoinScaled(r.valdec[j], scale);
   }
   r.rowdec.resize(M);
   r.rowinc.resize(M);
@@ -58,8 +59,8 @@ void rangeLp(const pvModelRec& m, ClpSimplex& s, double scale, double objScale, 
       r.rowdec[i] = m.contype[i] == 'L' ? gap : PV_INFINITY;
     } else {
       // a binding row moves with its rhs as far as the basis stays feasible
-      r.rowinc[i] = fromCoin(inc[n + i], scale);
-      r.rowdec[i] = fromCoin(dec[n + i], scale);
+      r.rowinc[i] = fromCoinScaled(inc[n + i], scale);
+      r.rowdec[i] = fromCoinScaled(dec[n + i], scale);
     }
   }
 }
@@ -105,9 +106,9 @@ int rowSign(const CoinForm& t, int i) {
 // inverse or a change is rounding of a zero.
 constexpr long double ROUNDING = 1e-16L;
 
-// rounded - the entries of v (one per row or column of which, each measured by its largest
+// clearRounding - the entries of v (one per row or column of which, each measured by its largest
 // coefficient in size) that are rounding set to zero.
-void rounded(std::vector<long double>& v, const std::vector<long double>& size,
+void clearRounding(std::vector<long double>& v, const std::vector<long double>& size,
              const std::vector<int>& which) {
   long double big = 0;
   for (size_t q = 0; q < v.size(); ++q) big = std::max(big, std::fabs(v[q]) * size[which[q]]);
@@ -166,7 +167,7 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
       std::vector<long double> dy(b.k, 0.0L);
       dy[colpos[j]] = 1;
       b.solveT(dy);
-      rounded(dy, rowmax, b.rows);
+      clearRounding(dy, rowmax, b.rows);
       for (int q = 0; q < b.k; ++q) l.keep(y[b.rows[q]], dy[q], rowSign(t, b.rows[q]));
       for (int k = 0; k < m.n; ++k) {
         if (colpos[k] >= 0) continue;
@@ -195,7 +196,7 @@ bool denseRanges(const pvModelRec& m, Ranging& r) {
       std::vector<long double> dx(b.k, 0.0L);
       dx[rowpos[i]] = 1;
       b.solve(dx);
-      rounded(dx, colmax, b.cols);
+      clearRounding(dx, colmax, b.cols);
       std::vector<long double> dact(m.m, 0.0L), size(m.m, 0.0L);
       for (int c = 0; c < b.k; ++c) {
         int j = b.cols[c];
@@ -253,8 +254,8 @@ bool within(const mpq_class& v, double lo, double hi) {
   return (lo <= -COIN_DBL_MAX || v >= mpq_class(lo)) && (hi >= COIN_DBL_MAX || v <= mpq_class(hi));
 }
 
-// holds - a reduced cost or dual v of the sign a basis asks for (as Limits::keep's sign).
-bool holds(const mpq_class& v, int sign) {
+// signHolds - a reduced cost or dual v of the sign a basis asks for (as Limits::keep's sign).
+bool signHolds(const mpq_class& v, int sign) {
   return sign == 0 || (sign == 2 ? sgn(v) == 0 : sign * sgn(v) >= 0);
 }
 
@@ -337,9 +338,9 @@ bool exactRanges(const pvModelRec& m, const unsigned char* status, Ranging& r) {
     return 2;
   };
   for (int j = 0; j < m.n; ++j)
-    if (colpos[j] < 0 && !holds(d[j], colSign(j))) return false;
+    if (colpos[j] < 0 && !signHolds(d[j], colSign(j))) return false;
   for (int q = 0; q < k; ++q)
-    if (!holds(y[q], rowSign(t, rows[q]))) return false;
+    if (!signHolds(y[q], rowSign(t, rows[q]))) return false;
   r.objinc.assign(m.n, PV_INFINITY);
   r.objdec.assign(m.n, PV_INFINITY);
   for (int j = 0; j < m.n; ++j) {

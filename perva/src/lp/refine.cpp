@@ -11,6 +11,7 @@
 #include "api/model.h"
 #include "form/clpform.h"
 #include "lp/refine.h"
+#include "form/certify.h"
 
 namespace {
 
@@ -53,15 +54,15 @@ Entering price(const pvModelRec& m, const CoinForm& t, const unsigned char* stat
     }
   }
   // a row's dual counts as much as its largest share of a column's reduced cost
-  std::vector<double> felt(m.m, 0.0);
+  std::vector<double> rowShare(m.m, 0.0);
   for (int j = 0; j < m.n; ++j)
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
-      felt[m.rowind[k]] = std::max(felt[m.rowind[k]], std::fabs(y[m.rowind[k]] * m.val[k]) / terms[j]);
+      rowShare[m.rowind[k]] = std::max(rowShare[m.rowind[k]], std::fabs(y[m.rowind[k]] * m.val[k]) / terms[j]);
   for (int i = 0; i < m.m; ++i) {
     if (st(m.n + i) == ClpSimplex::basic || t.rowlb[i] == t.rowub[i] || y[i] == 0) continue;
     int dir = open(t.rowlb[i]) ? -1 : 1;  // off its side, into the row
-    if ((double)dir * y[i] >= 0 || felt[i] <= best) continue;
-    best = felt[i];
+    if ((double)dir * y[i] >= 0 || rowShare[i] <= best) continue;
+    best = rowShare[i];
     e = {m.n + i, dir};
   }
   return e;

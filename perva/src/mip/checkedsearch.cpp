@@ -12,6 +12,7 @@
 
 #include "mip/checkedsearch.h"
 #include "mip/mipcheck.h"
+#include "form/certify.h"
 
 namespace {
 

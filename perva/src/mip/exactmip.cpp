@@ -116,24 +116,24 @@ std::vector<char> lostDigits(const pvModelRec& m) {
   return lost;
 }
 
-// sideRoom - how far a decimal that reads as row i's side's double may lie from that double: half
+// exactSideRoom - how far a decimal that reads as row i's side's double may lie from that double: half
 // a unit of its rounding, or the room the loader found in the side where that is more (the
 // reading of the constants summed into it, and the rounding of their sum).
-mpq_class sideRoom(const pvModelRec& m, int i) {
+mpq_class exactSideRoom(const pvModelRec& m, int i) {
   mpq_class room = mpq_class(roundingUnit(m.rhs[i])) / 2;
   if (i < (int)m.rhsRoom.size() && room < m.rhsRoom[i]) room = m.rhsRoom[i];
   return room;
 }
 
 // widen - row i's sides lo and up (decimals; lb and ub as doubles) where its numbers may have
-// lost digits: the doubles' own values widened by its sideRoom, so that every decimal that reads
+// lost digits: the doubles' own values widened by its exactSideRoom, so that every decimal that reads
 // as its side's double lies within them. An equality row of whole columns whose side lost digits
 // is met at the whole point the written decimals meet, and no search here proves a model empty
 // on a side's lost digits nor takes a point that no such decimal has.
 void widen(const pvModelRec& m, const std::vector<char>& lost, int i, double lb, double ub, mpq_class& lo,
            mpq_class& up) {
   if (!lost[i]) return;
-  const mpq_class room = sideRoom(m, i);
+  const mpq_class room = exactSideRoom(m, i);
   if (std::isfinite(lb)) lo = mpq_class(lb) - room;
   if (std::isfinite(ub)) up = mpq_class(ub) + room;
 }
@@ -306,9 +306,9 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
   return br;
 }
 
-// split - the children of a node (copies down and upper) at br: false where a column's branch
+// branchChildren - the children of a node (copies down and upper) at br: false where a column's branch
 // lies beyond the whole numbers that doubles hold.
-bool split(const Branch& br, Node& down, Node& upper) {
+bool branchChildren(const Branch& br, Node& down, Node& upper) {
   down.ract2 = upper.ract2 = down.ract;
   down.ract = upper.ract = br.act;
   mpz_class b = floorOf(br.value);
@@ -326,12 +326,12 @@ bool split(const Branch& br, Node& down, Node& upper) {
   return true;
 }
 
-// branchAndBound - the program f with the columns marked in integer searched for whole values
+// rationalBranchAndBound - the program f with the columns marked in integer searched for whole values
 // in rationals: the optimum's exact values into best (empty where f has no columns), status as
 // ExactMip's (PVSTATUS_UNBOUNDED: the relaxation is). The rows narrow (each the whole
 // combination of a binary column, both sides finite) branch first where their activity is no
 // whole number.
-int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
+int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
                    const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
                    size_t steady = SIZE_MAX) {
   const int n = f.cols;
@@ -430,7 +430,7 @@ int branchAndBound(ExactForm& f, const std::vector<char>& integer, const std::ve
       }
     }
     Node down = nd, upper = nd;
-    if (!split(br, down, upper)) {  // a branch that doubles cannot bound
+    if (!branchChildren(br, down, upper)) {  // a branch that doubles cannot bound
       out.beyond = true;
       return PVSTATUS_UNFINISHED;
     }
@@ -514,7 +514,7 @@ bool lostRows(const pvModelRec& m, const CoinForm& t, const std::vector<char>& l
   for (int i = 0; i < m.m; ++i) {
     if (m.contype[i] != 'E') continue;
     rows[i].side += lost[i] ? mpq_class(m.rhs[i]) : decimal(m.rhs[i]);  // (as widen reads it)
-    if (lost[i]) rows[i].room = sideRoom(m, i);
+    if (lost[i]) rows[i].room = exactSideRoom(m, i);
     any = any || lost[i];
   }
   if (!any) return true;
@@ -973,7 +973,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     if (kind == LatticeKind::found)
       for (size_t q = 0; q < lat.cols.size(); ++q) cut -= decimal(t.obj[lat.cols[q]]) * lat.x0[q];
   }
-  int st = branchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr, steady);
+  int st = rationalBranchAndBound(f, integer, narrow, lim, out, best, lim.cut ? &cut : nullptr, steady);
   if (st == PVSTATUS_CUTOFF) return st;
   // (the root's cost in the model's units, the lattice's point's and the constant's added)
   double offset = m.sense * m.objconst * t.objScale;
@@ -1005,7 +1005,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   // rational), and none makes it empty
   std::fill(f.cost.begin(), f.cost.end(), 0.0);
   std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
-  st = done(branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
+  st = done(rationalBranchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
   out.bound = -HUGE_VAL;  // (no cost bounds the search's parts)
   if (st != PVSTATUS_UNFINISHED || out.nodes >= lim.nodes || lim.over(out)) return st;
   // a branch past the whole numbers that doubles hold, a relaxation out there beyond the
@@ -1020,7 +1020,7 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
     f.colub[j] = std::min(f.colub[j], BOX_LIMIT);
   }
   out.beyond = false;
-  st = done(branchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
+  st = done(rationalBranchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
   out.bound = -HUGE_VAL;
   return st == PVSTATUS_INFEASIBLE && boxed ? PVSTATUS_UNFINISHED : st;
 }
@@ -1028,11 +1028,11 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
 // Binary columns whose values split the search into parts, at most.
 constexpr int PART_BINARIES = 3;
 
-// settle - p with the continuous columns fixed that its rows fix once its fixed columns are
+// fixForcedColumns - p with the continuous columns fixed that its rows fix once its fixed columns are
 // put in (a big-M row X3 <= 4.45E9 X7 beside X3 >= 58.3 X7 fixes X3 at 0 where X7 is 0), from
 // the decimals in rationals (but for rows whose numbers lost digits); fixed: whether one was
 // that stands in an equality row with an integer column. False when a row then has no point.
-bool settle(pvModelRec& p, bool& fixed) {
+bool fixForcedColumns(pvModelRec& p, bool& fixed) {
   fixed = false;
   std::vector<std::vector<std::pair<int, mpq_class>>> rows(p.m);
   for (int j = 0; j < p.n; ++j)
@@ -1086,7 +1086,7 @@ bool settle(pvModelRec& p, bool& fixed) {
   return true;
 }
 
-// partBinaries - the binary columns of m at one of whose values settle fixes a continuous column
+// partBinaries - the binary columns of m at one of whose values fixForcedColumns fixes a continuous column
 // of an equality row of integer columns (that row then joins their lattice), at most
 // PART_BINARIES of them.
 std::vector<int> partBinaries(const pvModelRec& m) {
@@ -1112,7 +1112,7 @@ std::vector<int> partBinaries(const pvModelRec& m) {
       linearCopy(m, p);
       p.lb[j] = p.ub[j] = v;
       bool fixed = false;
-      if (settle(p, fixed) && fixed) {
+      if (fixForcedColumns(p, fixed) && fixed) {
         out.push_back(j);
         break;
       }
@@ -1297,7 +1297,7 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
     p.rhsRoom = m.rhsRoom;
     for (size_t b = 0; b < split.size(); ++b) p.lb[split[b]] = p.ub[split[b]] = (mask >> b) & 1;
     bool fixed = false;
-    if (!settle(p, fixed)) continue;  // no point, by the rows in rationals
+    if (!fixForcedColumns(p, fixed)) continue;  // no point, by the rows in rationals
     ExactMip part;
     part.nodes = out.nodes;
     part.work = out.work;

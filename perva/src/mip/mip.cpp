@@ -454,12 +454,12 @@ struct Search {
   double bound = COIN_DBL_MAX;
 };
 
-// polish - x with its continuous columns made the best for its integer columns' whole values:
+// polishContinuous - x with its continuous columns made the best for its integer columns' whole values:
 // the LP over the continuous columns of f, from scratch and without presolve, whose point is a
 // vertex near the data rather than one that a search moved far out along directions of equal
 // objective (where the rows lose their precision and a point seems better than it is). x stays
 // as it is when the LP fails or its point does not fit f.
-void polish(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
+void polishContinuous(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   CoinForm g = f;
   bool any = false;
   for (int j = 0; j < m.n; ++j) {
@@ -485,7 +485,7 @@ void polish(const pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   if (s.status() == 0) y.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') y[j] = g.collb[j];
-  if (fits(m, f, y.data(), true)) x = y;
+  if (pointFits(m, f, y.data(), true)) x = y;
 }
 
 // takeBest - the search's best point when it satisfies the model (integer columns made integral
@@ -496,9 +496,9 @@ void takeBest(const pvModelRec& m, const CoinForm& f, CbcModel& cbc, Search& r) 
   std::vector<double> rounded = r.x;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') rounded[j] = std::round(rounded[j]);
-  polish(m, f, rounded);
-  if (fits(m, f, rounded.data(), true)) r.x = rounded;
-  r.found = fits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
+  polishContinuous(m, f, rounded);
+  if (pointFits(m, f, rounded.data(), true)) r.x = rounded;
+  r.found = pointFits(m, f, r.x.data(), true);  // never an incumbent that breaks the model
   if (!r.found) r.proven = false;
 }
 
@@ -545,7 +545,7 @@ bool completeStart(pvModelRec& m, const CoinForm& f, std::vector<double>& x) {
   s.dual();
   if (s.status() != 0) return false;
   x.assign(s.primalColumnSolution(), s.primalColumnSolution() + m.n);
-  return fits(m, f, x.data(), true);
+  return pointFits(m, f, x.data(), true);
 }
 
 // freeRowsEmptied - the matrix's values with the entries of the rows that f leaves free (a row
@@ -665,7 +665,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
                   Search& r, bool boxed = false, double cutoff = COIN_DBL_MAX, int stallNodes = -1) {
   int iters0 = m.mipSimIter, nodes0 = m.mipNodes;
   if (m.n == 0) {  // nothing to search: the empty point
-    r.found = r.proven = fits(m, f, nullptr, true);
+    r.found = r.proven = pointFits(m, f, nullptr, true);
     return;
   }
   if (secondsLeft(m) <= 0 || nodesLeft(m) == 0) {
@@ -732,7 +732,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   r.nodeLimit = cbc.isNodeLimitReached() && nodesLeft(m) == 0;
   m.mipSimIter = std::max(m.mipSimIter, iters0 + cbc.getIterationCount());
   takeBest(m, f, cbc, r);
-  if (!r.found && !r.proven && (int)m.mipx.size() == m.n && fits(m, f, m.mipx.data(), true)) {
+  if (!r.found && !r.proven && (int)m.mipx.size() == m.n && pointFits(m, f, m.mipx.data(), true)) {
     // a point that a heuristic's own search found and the progress reports showed, which the
     // search stopped before taking over: the model has it (a search that proved there is no
     // point beating its cutoff found none; the values shown are then an earlier search's)
@@ -974,7 +974,7 @@ Search searchSplit(pvModelRec& m, const CoinForm& g, bool* stop, bool anyPoint,
 // Columns of two values at most that a search fixes in turn (2^MAX_FIXED parts).
 constexpr int MAX_FIXED = 6;
 
-// fixedParts - the parts of g with its loud columns fixed at each pair of values in turn: the
+// fixedParts - the parts of g with its large-coefficient columns fixed at each pair of values in turn: the
 // integer columns of two values whose coefficient makes the integrality tolerance more than a
 // row's feasibility tolerance (at X4 = 1E-6, X5 <= 2.41E9 X4 lets X5 be 2410). The branch and
 // cut takes such a value for whole, and when the point fails its check made whole, drops the
@@ -982,7 +982,7 @@ constexpr int MAX_FIXED = 6;
 // there are more than MAX_FIXED such columns; no parts when there is none.
 bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& parts) {
   const double intTol = douParam(m, PVPAR_MIP_INTTOL, 1e-6), rowTol = douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7);
-  std::vector<int> loud;
+  std::vector<int> largeCoef;
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C' || std::ceil(g.collb[j]) + 1 != std::floor(g.colub[j])) continue;
     double most = 0;
@@ -993,12 +993,12 @@ bool fixedParts(const pvModelRec& m, const CoinForm& g, std::vector<CoinForm>& p
         if (std::fabs(b) < COIN_DBL_MAX) side = std::max(side, std::fabs(b));
       most = std::max(most, intTol * std::fabs(m.val[k]) / (rowTol * side));
     }
-    if (most > 1) loud.push_back(j);
+    if (most > 1) largeCoef.push_back(j);
   }
   parts.clear();
-  if (loud.empty() || loud.size() > MAX_FIXED) return loud.empty();
+  if (largeCoef.empty() || largeCoef.size() > MAX_FIXED) return largeCoef.empty();
   parts.push_back(g);
-  for (int j : loud) {
+  for (int j : largeCoef) {
     size_t n = parts.size();
     for (size_t p = 0; p < n; ++p) {
       parts.push_back(parts[p]);
@@ -1020,7 +1020,7 @@ bool holdsWhole(const pvModelRec& m, const std::vector<double>& x) {
 
 // confirmEmpty - after a search r of g that proved there is no point: the search again over the
 // parts of fixedParts (for any point with anyPoint), whose proof stands where r's may not; r
-// unproven when g has too many loud columns for that (the search of our own then decides).
+// unproven when g has too many large-coefficient columns for that (the search of our own then decides).
 void confirmEmpty(pvModelRec& m, const CoinForm& g, bool* stop, double limit, const std::vector<double>& x0,
                   Search& r, bool anyPoint = false) {
   std::vector<CoinForm> parts;
@@ -1082,7 +1082,7 @@ bool boxedPoint(pvModelRec& m, const CoinForm& f, const double* x0, bool* stop, 
   }
   Search b;
   branchAndCut(m, g, nullptr, stop, b, true, cutoff);
-  if (!b.found || !fits(m, f, b.x.data(), true)) return false;
+  if (!b.found || !pointFits(m, f, b.x.data(), true)) return false;
   x = b.x;
   return true;
 }
@@ -1145,7 +1145,7 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
     if (misses) continue;
     Search b;
     branchAndCut(m, g, nullptr, stop, b, true);
-    if (b.found && fits(m, f, b.x.data(), true)) {
+    if (b.found && pointFits(m, f, b.x.data(), true)) {
       r = b;
       return PVSTATUS_UNBOUNDED;
     }
@@ -1157,12 +1157,12 @@ int unboundedRelaxation(pvModelRec& m, const CoinForm& f, const double* x0, bool
   }
   const std::vector<double> centre = centres.empty() ? std::vector<double>(m.n, 0.0) : centres[0];
   r = searchSplit(m, z, stop, true, nullptr, COIN_DBL_MAX, centre);
-  // a proof that there is no point stands as it does for a bounded model: with the loud columns
+  // a proof that there is no point stands as it does for a bounded model: with the large-coefficient columns
   // fixed in turn (-2.16E17 X3 + X5 <= 0 at X3 = 1E-14 seems whole, and the node whose point
   // then fails made whole is dropped with every point beneath it) and on the rows unscaled
   if (r.proven && !r.found && !*stop) confirmEmpty(m, z, stop, COIN_DBL_MAX, centre, r, true);
   if (r.proven && !r.found && !*stop) searchUnscaled(m, z, stop, COIN_DBL_MAX, centre, r, true);
-  if (r.found && fits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
+  if (r.found && pointFits(m, f, r.x.data(), true)) return PVSTATUS_UNBOUNDED;
   r.found = false;
   return r.proven ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
 }
@@ -1460,7 +1460,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       m.mipSimIter += o.iterations;
     }
     if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
-        (cs == 0 && fits(m, t, rel.primalColumnSolution(), false)))
+        (cs == 0 && pointFits(m, t, rel.primalColumnSolution(), false)))
       break;
     scale = downScale(large);
   }
@@ -1474,7 +1474,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
   if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
     cs = 2;
-    if (!fits(m, f, rel.primalColumnSolution(), false)) {
+    if (!pointFits(m, f, rel.primalColumnSolution(), false)) {
       LpOutcome o = settleLp(m, f, rel, &stop);
       cs = o.status == 0 ? 2 : o.status;
       m.mipSimIter += o.iterations;
@@ -1608,7 +1608,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       r.found = true;
     }
     if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
-      // a point that holds only through a loud column's integrality tolerance (X6 <= 75100 X8
+      // a point that holds only through a large-coefficient column's integrality tolerance (X6 <= 75100 X8
       // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
       // with those columns fixed, whose points hold made whole, against the user's cutoff alone
       std::vector<CoinForm> parts;
@@ -1648,7 +1648,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
     r.proven = false;
     st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
   }
-  if (r.found && keep <= LARGE_BOUND && !fits(m, t, r.x.data(), true)) {
+  if (r.found && keep <= LARGE_BOUND && !pointFits(m, t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
     // (beyond a larger keep, the continuous columns' best for its whole values decides)
     r = Search();
@@ -1733,11 +1733,11 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
   r.x = y;
 }
 
-// exactOutcome - the outcome of m's search in rationals within work and nodes (and the model's
+// exactMipOutcome - the outcome of m's search in rationals within work and nodes (and the model's
 // own limits of time and nodes) into o, with turn and above as exactSearch takes them: false
 // when it decides nothing (beyond: whether it stopped at a branch beyond 2^53), o's search then
 // marked as stopped, or ended by the time or node limit, where one of those ended it.
-bool exactOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
+bool exactMipOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
                   const std::vector<double>* above = nullptr) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
@@ -1776,7 +1776,7 @@ bool exactOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long tu
 // host's stop cuts that search short, o's point stands unproven, and says what ended it.
 void optimumInRationals(pvModelRec& m, Outcome& o, int& st, bool above) {
   Outcome p;
-  const bool decided = exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr);
+  const bool decided = exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, nullptr, above ? &o.r.x : nullptr);
   if (!decided && (p.r.timeLimit || p.r.stopped)) {
     o.r.timeLimit = o.r.timeLimit || p.r.timeLimit;
     o.r.stopped = o.r.stopped || p.r.stopped;
@@ -1903,7 +1903,7 @@ int solveMip(pvModelRec& m, int* status) {
   // together is searched in rationals first, briefly: its answer is exact where it has one
   const bool first = (large || wideRow(m)) && fitsExact(m);
   Outcome o;
-  if (!first || !exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, o)) {
+  if (!first || !exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, o)) {
     o = large ? largeSolve(m) : integerSolve(m, true);
     // where that finds nothing it can stand by, the model with its values brought down may
     if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
@@ -1932,7 +1932,7 @@ int solveMip(pvModelRec& m, int* status) {
   if (unlimited) ownVerdict(m, o, st);
   unlimited = unlimited && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
   if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
+      fitsExact(m) && exactMipOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
     // nothing here stands by an answer: a small model is searched again in rationals, the last way
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
@@ -1946,7 +1946,7 @@ int solveMip(pvModelRec& m, int* status) {
     // search in doubles cannot tell apart, or where the time limit or the host's stop cut it short
     Outcome p;
     bool beyond = false;
-    if (exactOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
+    if (exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
       o = p;
       st = o.status;
       if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);

@@ -42,8 +42,8 @@ namespace {
 // rowTolerance - the feasibility tolerance of a checked point, relative to each row's terms.
 double rowTolerance(const pvModelRec& m) { return std::max(10 * douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7), 1e-7); }
 
-// relaxation - the linear copy of m with every column continuous (a binary's within 0 and 1).
-void relaxation(const pvModelRec& m, pvModelRec& lp) {
+// relaxedCopy - the linear copy of m with every column continuous (a binary's within 0 and 1).
+void relaxedCopy(const pvModelRec& m, pvModelRec& lp) {
   linearCopy(m, lp);
   lp.vartype.assign(m.n, 'C');
   for (int j = 0; j < m.n; ++j)
@@ -177,7 +177,7 @@ int relaxedStatus(const pvModelRec& m) {
 // relaxedStatus - the same, with the optimum's point in x when there is one.
 int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
   pvModelRec lp;
-  relaxation(m, lp);
+  relaxedCopy(m, lp);
   int st = PVSTATUS_UNFINISHED;
   if (PVoptimize(&lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && (int)lp.x.size() != m.n) return PVSTATUS_UNFINISHED;
@@ -193,7 +193,7 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint) 
   if ((int)x.size() != m.n || std::all_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return false;
   pvModelRec lp;
-  relaxation(m, lp);
+  relaxedCopy(m, lp);
   if (anyPoint) std::fill(lp.obj.begin(), lp.obj.end(), 0.0);
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);

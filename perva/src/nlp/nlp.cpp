@@ -546,7 +546,7 @@ class Problem : public Ipopt::TNLP {
     r_.f = rows_.value(m_.m, r_.x.data(), &fx) == 0 && std::isfinite(fx) ? fx : m_.sense * f / scale_;
     r_.havePoint = true;
     fixedMultipliers(r_.x.data());
-    if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settle();
+    if (status == Ipopt::SUCCESS || status == Ipopt::STOP_AT_ACCEPTABLE_POINT) settleOnBounds();
     foldBoundRows(taken_, r_.zl, r_.zu, r_.lam);
   }
   // intermediate_callback - progress, the time limit and the user's stop.
@@ -602,13 +602,13 @@ class Problem : public Ipopt::TNLP {
     for (int j = 0; j < m_.n; ++j) xs_[j] = x[j] * sc_.col[j];
     return xs_.data();
   }
-  // settle - moves the columns that the optimum holds at a bound onto it: the interior-point
+  // settleOnBounds - moves the columns that the optimum holds at a bound onto it: the interior-point
   // method ends a little inside its bounds (about its tolerance over the bound's multiplier),
   // and the objective and rows would report the barrier's remainder. A column is held where
   // it ends within 1e-7 (relative) of the bound and the bound's multiplier exceeds that
   // distance, both in the solver's scales. The point moves only as a whole and only where no
   // row ends further outside its bounds than before.
-  void settle() {
+  void settleOnBounds() {
     std::vector<double> y = r_.x;
     bool moved = false;
     for (int j = 0; j < m_.n; ++j) {

@@ -21,10 +21,10 @@ constexpr int kMostSize = 300;
 constexpr int kMostSets = 12;
 // A column or row nearer than kOn of its size to a bound or side is on it, whatever its
 // multiplier; one nearer than kNear, with a multiplier of the right sign that carries at
-// least kFelt of a column's balance, is taken to hold at first.
+// least kBindingShare of a column's balance, is taken to hold at first.
 constexpr double kOn = 1e-9;
 constexpr double kNear = 1e-2;
-constexpr double kFelt = 1e-6;
+constexpr double kBindingShare = 1e-6;
 // Past kPast of its size a column beyond a bound, or a row outside its side, is no rounding;
 // a multiplier of the wrong sign counts beyond kWrong of the balance of a column it is in.
 constexpr double kPast = 1e-12;
@@ -172,7 +172,7 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
       double size = std::max(s.col[j], std::fabs(b));
       if (d <= kOn * size) return true;
       const double unit = std::max(s.unit[j], std::fabs(b));
-      return p > kFelt * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p) &&
+      return p > kBindingShare * s.balance[j] && (d <= kNear * size || d * s.curve[j] <= 2 * p) &&
              d * s.reach < p * unit * unit;
     };
     // (a column where a slope has no bound stays where it is)
@@ -181,7 +181,7 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
     if (lo && up) lo = x - m.lb[j] <= m.ub[j] - x;
     h.col[j] = lo ? -1 : up ? 1 : 0;
   }
-  const std::vector<double> felt = share(m, sl, s, r.lam);
+  const std::vector<double> rowShare = share(m, sl, s, r.lam);
   for (int i = 0; i < m.m; ++i) {
     if (!hasSlope[i]) continue;
     if (m.contype[i] == 'E') {
@@ -190,8 +190,8 @@ Held firstGuess(const pvModelRec& m, const NlpPoint& r, const Slope& sl, const S
     }
     double off = -outside(m, i, sl.v[i]);
     bool right = m.contype[i] == 'L' ? r.lam[i] > 0 : r.lam[i] < 0;
-    h.row[i] = off <= kOn * s.row[i] || (right && felt[i] >= kFelt && off <= kNear * s.row[i] &&
-                                         off < felt[i] * s.row[i]);
+    h.row[i] = off <= kOn * s.row[i] || (right && rowShare[i] >= kBindingShare && off <= kNear * s.row[i] &&
+                                         off < rowShare[i] * s.row[i]);
   }
   return h;
 }
@@ -217,11 +217,11 @@ double residual(const pvModelRec& m, const NlpPoint& t, const Slope& sl, const S
   return std::isfinite(worst) ? worst : HUGE_VAL;
 }
 
-// settle - Newton's method on the set h from r's point, the held columns put on their bounds
+// settleByNewton - Newton's method on the set h from r's point, the held columns put on their bounds
 // and the free ones that lie on one moved off it by kOn of their sizes, into t; a step into
 // points where a row is undefined is halved until it is defined. False where the steps fail,
 // run out (*steps counts them down) or end above kSettled.
-bool settle(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, const Held& h,
+bool settleByNewton(pvModelRec& m, NlpRows& rows, const NlpPoint& r, const Sizes& s, const Held& h,
             NlpPoint& t, int* steps) {
   t = r;
   for (int j = 0; j < m.n; ++j) {
@@ -303,10 +303,10 @@ bool mend(pvModelRec& m, NlpRows& rows, NlpPoint& t, const Slope& sl, const Size
     }
   if (changed) return true;
   Held next = h;
-  const std::vector<double> felt = share(m, sl, s, t.lam), red = sl.red(t.lam);
+  const std::vector<double> rowShare = share(m, sl, s, t.lam), red = sl.red(t.lam);
   for (int i = 0; i < m.m; ++i) {
     bool wrong = m.contype[i] == 'L' ? t.lam[i] < 0 : m.contype[i] == 'G' && t.lam[i] > 0;
-    if (h.row[i] && wrong && felt[i] > kWrong) next.row[i] = 0;
+    if (h.row[i] && wrong && rowShare[i] > kWrong) next.row[i] = 0;
   }
   for (int j = 0; j < m.n; ++j) {
     if (h.col[j] == 0 || m.lb[j] == m.ub[j] || sl.pole[j]) continue;
@@ -402,7 +402,7 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
     int size = 0;
     for (int j = 0; j < n; ++j) size += h.col[j] == 0;
     for (int i = 0; i < M; ++i) size += h.row[i];
-    if (size > kMostSize || !settle(m, rows, r, s, h, t, &steps) || !sl.at(m, rows, t.x)) return false;
+    if (size > kMostSize || !settleByNewton(m, rows, r, s, h, t, &steps) || !sl.at(m, rows, t.x)) return false;
     agreed = !mend(m, rows, t, sl, s, h);
   }
   if (!agreed) return false;
