@@ -15,17 +15,19 @@ import sys
 
 # Lowest first. hostlib replaces the host call-backs for the callable library and sits on top.
 FLOORS = ["core", "model", "compiler", "generator", "solve", "commands", "hostlib"]
-# The solver library's rooms, lowest first. A module's trampoline (a function of dispatch/ or of a
+# The solver library's rooms, lowest first; another room includes only a room's own header,
+# ROOM/ROOM.h. A module's trampoline (a function of dispatch/ or of a
 # module's entry file that forwards to another module's table) has the name of the function it
 # forwards to, whose lowest definition is the real one: a call to it counts as a call to that.
 ROOMS = ["api", "input", "form", "exact", "interval", "nlp", "lp", "mip", "global", "minlp",
          "diagnose", "dispatch"]
-INCLUDE = re.compile(r'\s*#\s*include\s*"([^"/]+)/')
+INCLUDE = re.compile(r'\s*#\s*include\s*"([^"/]+)/([^"]+)"')
 
 
-def include_faults(root, floor):
+def include_faults(root, floor, rooms=False):
     """Prints every include of a higher floor, every folder without a floor and every source
-    outside the folders; their count."""
+    outside the folders; of the solver library's rooms also every include of another room's
+    header but the one named after the room (what it offers the others); their count."""
     faults = 0
     for folder in sorted(os.listdir(root)):
         path = os.path.join(root, folder)
@@ -49,6 +51,11 @@ def include_faults(root, floor):
                         if m and floor.get(m.group(1), -1) > floor[folder]:
                             print(f"{os.path.relpath(file, root)}:{n}: {folder} includes from {m.group(1)}, "
                                   f"a higher floor: {line.strip()}")
+                            faults += 1
+                        elif (m and rooms and m.group(1) in floor and m.group(1) != folder
+                              and m.group(2) != m.group(1) + ".h"):
+                            print(f"{os.path.relpath(file, root)}:{n}: {folder} includes a header of "
+                                  f"{m.group(1)} other than {m.group(1)}/{m.group(1)}.h: {line.strip()}")
                             faults += 1
     return faults
 
@@ -130,7 +137,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "engine")
     order = ROOMS if os.path.basename(os.path.normpath(root)) == "src" else FLOORS
     floor = {name: i for i, name in enumerate(order)}
-    faults = include_faults(root, floor)
+    faults = include_faults(root, floor, order is ROOMS)
     if len(sys.argv) > 2:
         faults += call_faults(root, sys.argv[2:], floor)
     if faults:

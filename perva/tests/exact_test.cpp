@@ -13,8 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../src/exact/contain.h"
-#include "../src/exact/exactlp.h"
+#include "../src/exact/exact.h"
 
 namespace {
 

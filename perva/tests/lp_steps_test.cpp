@@ -10,9 +10,8 @@
 #include <coin/ClpSimplex.hpp>
 
 #include "builder.h"
-#include "form/clpform.h"
-#include "form/certify.h"
-#include "api/model.h"
+#include "form/form.h"
+#include "api/api.h"
 #include "lp/refine.h"
 #include "lp/substitute.h"
 

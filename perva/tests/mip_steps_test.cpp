@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "builder.h"
-#include "form/clpform.h"
+#include "form/form.h"
 #include "mip/exactmip.h"
 #include "mip/lattice.h"
-#include "api/model.h"
+#include "api/api.h"
 #include "mip/tame.h"
 
 namespace {

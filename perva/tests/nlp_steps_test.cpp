@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "builder.h"
-#include "api/model.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
-#include "nlp/nlpcheck.h"
-#include "nlp/nlprows.h"
-#include "nlp/polish.h"
 #include "global/global.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include <coin/ClpSimplex.hpp>
 
-#include "../src/interval/convex.h"
 #include "../src/interval/interval.h"
 #include "../src/global/relax.h"
 #include "builder.h"

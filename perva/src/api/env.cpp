@@ -5,8 +5,7 @@
 #include <new>
 #include <string>
 
-#include "api/model.h"
-#include "api/modules.h"
+#include "api/api.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "modload.h"
-#include "api/modules.h"
+#include "api/api.h"
 
 namespace {
 

@@ -20,10 +20,9 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/ClpSolve.hpp>
 
-#include "form/clpform.h"
-#include "exact/contain.h"
-#include "exact/exactlp.h"
-#include "lp/lpsolve.h"
+#include "form/form.h"
+#include "exact/exact.h"
+#include "lp/lp.h"
 
 namespace {
 

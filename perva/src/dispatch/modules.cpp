@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "global/global.h"
-#include "lp/lpsolve.h"
-#include "api/modules.h"
+#include "lp/lp.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
 
 int solveNonlinear(pvModelRec& m, bool global, int* status) {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "api/model.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
-#include "lp/lpsolve.h"
+#include "lp/lp.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // contain.cpp - a helper process that serves requests, its answers through a socket.
-#include "exact/contain.h"
+#include "exact/exact.h"
 
 #include <dirent.h>
 #include <fcntl.h>

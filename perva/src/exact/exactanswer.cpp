@@ -2,7 +2,9 @@
 // more magnitudes than any floating-point solve can hold together (a point out at 1e23 fixed by
 // rows with coefficients of 1e-5): the simplex in rationals is exact on the model's doubles,
 // and its outcome is checked again in rationals before it stands.
-#include "exact/exactanswer.h"
+#include "api/api.h"
+#include "exact/exact.h"
+#include "form/form.h"
 
 #include <coin/ClpSimplex.hpp>
 

@@ -1,5 +1,5 @@
 // exactlp.cpp - the bounded primal simplex in rational arithmetic over a dense basis inverse.
-#include "exact/exactlp.h"
+#include "exact/exact.h"
 
 #include <gmpxx.h>
 

@@ -9,8 +9,8 @@
 #include <coin/CoinIndexedVector.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 
-#include "api/model.h"
-#include "form/basislu.h"
+#include "api/api.h"
+#include "form/form.h"
 
 namespace {
 // finite - neither infinite nor a NaN.

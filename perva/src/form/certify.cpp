@@ -8,10 +8,8 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "api/model.h"
-#include "form/clpform.h"
-#include "form/basislu.h"
-#include "form/certify.h"
+#include "api/api.h"
+#include "form/form.h"
 
 namespace {
 

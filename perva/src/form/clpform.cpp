@@ -7,8 +7,8 @@
 #include <coin/CoinFinite.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {

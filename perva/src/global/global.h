@@ -1,6 +1,6 @@
 // global.h - what the global search offers: the spatial branch and bound of PVsolveGOP.
 #pragma once
-#include "api/model.h"
+#include "api/api.h"
 
 // solveGlobal - the spatial branch and bound of PVsolveGOP for quadratic and nonlinear models.
 int solveGlobal(pvModelRec& m, int* status);

@@ -10,17 +10,13 @@
 #include <memory>
 #include <queue>
 
-#include "form/clpform.h"
+#include "form/form.h"
 #include "global/global.h"
 #include "input/input.h"
-#include "interval/convex.h"
 #include "interval/interval.h"
-#include "api/modules.h"
+#include "api/api.h"
 #include "global/lagrange.h"
 #include "nlp/nlp.h"
-#include "nlp/nlpcheck.h"
-#include "nlp/nlprows.h"
-#include "nlp/polish.h"
 #include "global/relax.h"
 #include "global/gopsearch.h"
 

@@ -5,14 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "form/clpform.h"
-#include "interval/convex.h"
+#include "form/form.h"
 #include "interval/interval.h"
 #include "global/lagrange.h"
 #include "nlp/nlp.h"
-#include "nlp/nlpcheck.h"
-#include "nlp/nlprows.h"
-#include "nlp/polish.h"
 #include "global/relax.h"
 #include "global/gopsearch.h"
 

@@ -12,7 +12,6 @@
 #include "interval/interval.h"
 #include "global/lagrange.h"
 #include "nlp/nlp.h"
-#include "nlp/nlprows.h"
 #include "global/relax.h"
 
 namespace gop {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <map>
 
-#include "interval/convex.h"
+#include "interval/interval.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #pragma once
 #include <vector>
 
-#include "interval/convex.h"
 #include "interval/interval.h"
 
 class LagrangianBound {

@@ -1,5 +1,5 @@
 // nlentry.cpp - the nonlinear module's table of entry points.
-#include "api/modules.h"
+#include "api/api.h"
 #include "global/global.h"
 #include "nlp/nlp.h"
 

@@ -8,7 +8,7 @@
 #include <coin/CoinPackedMatrix.hpp>
 
 #include "../ops/tavops.h"
-#include "interval/convex.h"
+#include "interval/interval.h"
 
 namespace {
 

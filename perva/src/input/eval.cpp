@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../ops/tavops.h"
-#include "api/model.h"
+#include "api/api.h"
 #include "input/input.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../ops/tavops.h"
-#include "api/model.h"
+#include "api/api.h"
 #include "input/input.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "api/model.h"
+#include "api/api.h"
 
 // Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
 std::string pvRowName(const pvModelRec& m, int i);

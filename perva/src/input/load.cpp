@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "../ops/tavops.h"
-#include "api/model.h"
+#include "api/api.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/model.h"
+#include "api/api.h"
 #include "input/input.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // convex.cpp - the convexity tests: of quadratic models by their Hessians, and of any model's
 // rows on a box by the rules of composition.
-#include "interval/convex.h"
+#include "interval/interval.h"
 
 #include <algorithm>
 #include <cmath>

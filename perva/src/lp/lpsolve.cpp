@@ -10,14 +10,13 @@
 #include <coin/ClpSolve.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "api/model.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
-#include "form/clpform.h"
-#include "exact/exactanswer.h"
-#include "lp/lpsolve.h"
+#include "form/form.h"
+#include "exact/exact.h"
+#include "lp/lp.h"
 #include "lp/refine.h"
 #include "lp/substitute.h"
-#include "form/certify.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced

@@ -6,10 +6,9 @@
 #include <coin/CoinPackedMatrix.hpp>
 #include <gmpxx.h>
 
-#include "form/clpform.h"
-#include "exact/exactlp.h"
-#include "nlp/nlprows.h"
-#include "form/certify.h"
+#include "form/form.h"
+#include "exact/exact.h"
+#include "nlp/nlp.h"
 
 namespace {
 

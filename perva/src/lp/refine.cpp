@@ -8,10 +8,9 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 #include "lp/refine.h"
-#include "form/certify.h"
 
 namespace {
 

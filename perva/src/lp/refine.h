@@ -2,8 +2,8 @@
 #pragma once
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // refineBasis - the primal simplex in long double on t's minimisation from the basis status
 // (Clp's statuses of the columns, then the rows; x holds the point on entry), pivot by pivot

@@ -10,8 +10,8 @@
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinFinite.hpp>
 
-#include "api/model.h"
-#include "lp/lpsolve.h"
+#include "api/api.h"
+#include "lp/lp.h"
 #include "lp/substitute.h"
 
 namespace {

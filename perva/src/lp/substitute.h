@@ -2,7 +2,7 @@
 #pragma once
 #include <coin/ClpSimplex.hpp>
 
-#include "api/model.h"
+#include "api/api.h"
 
 // substitutedLp - the loaded, unsolved model s solved through the smaller model left when the
 // free columns of its equality rows of two entries are substituted out, when many of those

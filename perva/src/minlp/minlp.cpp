@@ -10,10 +10,9 @@
 
 #include "global/global.h"
 #include "input/input.h"
-#include "lp/lpsolve.h"
-#include "api/modules.h"
+#include "lp/lp.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
-#include "nlp/nlprows.h"
 
 using Ipopt::Index;
 using Ipopt::Number;

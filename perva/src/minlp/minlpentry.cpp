@@ -3,7 +3,7 @@
 // lock over the process's interior-point solves, and the same view of the model.
 #include <stdexcept>
 
-#include "api/modules.h"
+#include "api/api.h"
 #include "nlp/nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const MinlpModule* pvMinlpModule() {

@@ -12,7 +12,7 @@
 
 #include "mip/checkedsearch.h"
 #include "mip/mipcheck.h"
-#include "form/certify.h"
+#include "form/form.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // The outcome of checkedSearch: PVSTATUS_INFEASIBLE when every node is closed on a checked
 // certificate, PVSTATUS_FEASIBLE with x a point of the model that holds (its integer columns

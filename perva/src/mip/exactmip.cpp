@@ -11,9 +11,8 @@
 #include <queue>
 #include <string>
 
-#include "form/clpform.h"
-#include "exact/exactanswer.h"
-#include "exact/exactlp.h"
+#include "form/form.h"
+#include "exact/exact.h"
 #include "mip/lattice.h"
 #include "mip/wholelattice.h"
 #include "mip/mipcheck.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "api/model.h"
+#include "api/api.h"
 
 // Limits of the search in rationals: its nodes and its work (the rational simplex's count,
 // EXACT_FORM_WORK), within the model's own limits of nodes and time; where it goes first, before

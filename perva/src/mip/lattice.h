@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // Lattice - the whole values of the integer columns cols that the equality rows allow (with
 // real values of the continuous columns in those rows): x0 + K z for whole z, K's columns in

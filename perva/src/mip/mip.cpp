@@ -30,13 +30,12 @@
 #include <coin/CoinFinite.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
 
-#include "api/model.h"
-#include "form/clpform.h"
-#include "lp/lpsolve.h"
+#include "api/api.h"
+#include "form/form.h"
+#include "lp/lp.h"
 #include "mip/exactmip.h"
 #include "mip/lattice.h"
 #include "mip/checkedsearch.h"
-#include "api/modules.h"
 #include "mip/mipcheck.h"
 #include "mip/tame.h"
 

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 #include "mip/mipcheck.h"
 
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective

@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // Magnitude from which a double no longer holds every whole number (2^53): integer columns
 // cannot be kept whole beyond it.

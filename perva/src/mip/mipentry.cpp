@@ -1,5 +1,5 @@
 // mipentry.cpp - the integer module's table of entry points.
-#include "api/modules.h"
+#include "api/api.h"
 
 extern "C" __attribute__((visibility("default"))) const MipModule* pvMipModule() {
   static const MipModule table{sizeof(pvModelRec), sizeof(MipModule), solveMip};

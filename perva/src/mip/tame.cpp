@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 #include "mip/mipcheck.h"
 #include "mip/tame.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "api/model.h"
+#include "api/api.h"
 
 // Taming - how a tamed model was made from its model: the continuous columns set aside with the
 // rows that they alone can always meet.

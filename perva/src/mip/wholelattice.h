@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "form/clpform.h"
+#include "form/form.h"
 #include "mip/lattice.h"
-#include "api/model.h"
+#include "api/api.h"
 
 // Overflow - thrown when a machine word of the computation grows past its limit.
 struct Overflow {};

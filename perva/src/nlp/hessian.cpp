@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/model.h"
+#include "api/api.h"
 #include "input/input.h"
-#include "nlp/nlprows.h"
+#include "nlp/nlp.h"
 
 namespace {
 

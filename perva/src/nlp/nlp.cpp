@@ -16,13 +16,10 @@
 #include <coin/IpIpoptApplication.hpp>
 #include <coin/IpTNLP.hpp>
 
-#include "form/clpform.h"
+#include "form/form.h"
 #include "input/input.h"
-#include "interval/convex.h"
+#include "interval/interval.h"
 #include "nlp/nlp.h"
-#include "nlp/nlpcheck.h"
-#include "nlp/polish.h"
-#include "nlp/nlprows.h"
 #include "tavops.h"
 
 using Ipopt::Index;

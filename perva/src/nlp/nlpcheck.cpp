@@ -1,13 +1,11 @@
 // nlpcheck.cpp - the checks behind the outcomes of the nonlinear and quadratic solves.
-#include "nlp/nlpcheck.h"
+#include "nlp/nlp.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "form/clpform.h"
-#include "nlp/nlp.h"
-#include "nlp/nlprows.h"
+#include "form/form.h"
 #include "tavops.h"
 
 namespace {

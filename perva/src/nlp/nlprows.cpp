@@ -1,5 +1,5 @@
 // nlprows.cpp - values and derivatives of the rows of a quadratic or nonlinear model.
-#include "nlp/nlprows.h"
+#include "nlp/nlp.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // polish.cpp - a nonlinear optimum finished on the rows and bounds that hold at it: Newton's
 // method on the equalities of that set, the set mended until its point and its multipliers
 // agree with it.
-#include "nlp/polish.h"
+#include "nlp/nlp.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "nlp/nlprows.h"
 
 namespace {
 

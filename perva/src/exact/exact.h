@@ -1,9 +1,11 @@
-// exactlp.h - small linear programs solved in rational arithmetic, for the diagnosis's checks
-// where the simplex in doubles cannot settle a subsystem whose numbers span many magnitudes.
+// exact.h - what the exact room offers the others: small linear programs in rational
+// arithmetic, and work run in a helper process.
 #pragma once
-#include <gmpxx.h>
-
+#include <cstdint>
 #include <functional>
+#include <gmpxx.h>
+#include <mutex>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -105,3 +107,67 @@ bool solveExactFromBasis(const ExactForm& f, const std::vector<unsigned char>& s
 // gaussJordan - a (k rows of 2k: [B | I]) brought by Gauss-Jordan elimination in rationals to
 // [I | B^-1]; false when B is singular.
 bool gaussJordan(std::vector<std::vector<mpq_class>>& a, int k);
+
+// A small linear model settled in rational arithmetic when no floating-point
+// solve's certificate checks (exactanswer.cpp).
+
+struct pvModelRec;
+struct CoinForm;
+
+// exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
+// stopped by the host's call-back and by the linear solve's time limit (the user's), counted
+// from now.
+void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f);
+// exactLpOutcome - t (the model as it stands) solved in rationals when it is small enough: Clp's
+// status (0 optimal, 1 infeasible, 2 unbounded) with the outcome in r, else -1 (also when the
+// host's call-back stops it).
+int exactLpOutcome(pvModelRec& m, const CoinForm& t, ExactOutcome& r);
+// exactCheck - the floating-point optimum of t at x (per column) with its basis checked in
+// rationals when the model is small enough: the basis's exact solution, carried on by the
+// rational simplex when it is not optimal, or else the model solved in rationals afresh. 0 when
+// the point stands as it is (the model too large to check, the check cut short by its limits
+// or the call-back, the basis exactly optimal with the point within a part in 1e9 of its
+// exact solution, or data infeasible only within the rounding of reading them), 1 when r holds
+// the exact outcome that must be given instead.
+int exactCheck(pvModelRec& m, const CoinForm& t, const std::vector<double>& x,
+               const std::vector<unsigned char>& basis, ExactOutcome& r);
+// keepExact - the outcome r as the model's point, slacks, duals, reduced costs, basis and
+// objective in the model's sense and units.
+void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r);
+
+// Work run in a helper process, so that a library that asserts or faults in it ends
+// the helper and never the caller (contain.cpp).
+
+// Helper - a child process kept to serve one kind of request: it reads a request, hands back
+// the numbers serve gives for it, and waits for the next. Starting a process costs more than
+// most requests, so one helper serves many. The helper holds none of the caller's files (its
+// standard files are /dev/null), writes nothing, leaves no core file and ends without running
+// the caller's exit handlers. It leaves after a number of answers
+// (so that what a library leaks does not pile up) and after idle milliseconds without a request
+// (it holds the pages its caller has written since it started, which are copied for it); it
+// ends early in an assertion, a fault, an exception or an exit in the library, or when killed.
+// The next request starts a new one, as does a request from a child process of the caller,
+// which never shares its parent's.
+struct Helper {
+  using Serve = std::vector<int32_t> (*)(const std::vector<char>& request);
+  explicit Helper(Serve s, int idleMs = 2000) : serve(s), idle(idleMs) {}
+  ~Helper();  // the helper ends once it has read its socket's end
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  Serve serve;
+  int idle;          // milliseconds
+  std::mutex lock;   // one request at a time
+  pid_t pid = -1;    // the helper
+  pid_t owner = -1;  // the process that started it
+  int fd = -1;       // the caller's end of their socket
+};
+
+// What became of a request: answered, failed (no helper could start, or a new helper ended
+// without handing back its whole answer: the library ended it on this request), or stopped.
+enum class Served { ANSWERED, FAILED, STOPPED };
+
+// served - serve(request) in h's helper, its numbers in out. While the answer is awaited, stop
+// (when given) is asked every few milliseconds; once it says so, the helper is ended and the
+// request is STOPPED.
+Served served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out,
+              const std::function<bool()>& stop = nullptr);

@@ -1,12 +1,13 @@
-// lpsolve.h - the simplex solves that the linear and the integer paths share.
+// lp.h - what the lp room offers the others: the simplex solves that the linear and the
+// integer paths share.
 #pragma once
 #include <vector>
 
 #include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 
-#include "api/model.h"
-#include "form/clpform.h"
+#include "api/api.h"
+#include "form/form.h"
 
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {
