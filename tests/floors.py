@@ -16,9 +16,7 @@ import sys
 # Lowest first. hostlib replaces the host call-backs for the callable library and sits on top.
 FLOORS = ["core", "model", "compiler", "generator", "solve", "commands", "hostlib"]
 # The solver library's rooms, lowest first; another room includes only a room's own header,
-# ROOM/ROOM.h. A module's trampoline (a function of dispatch/ or of a
-# module's entry file that forwards to another module's table) has the name of the function it
-# forwards to, whose lowest definition is the real one: a call to it counts as a call to that.
+# ROOM/ROOM.h.
 ROOMS = ["api", "input", "form", "exact", "interval", "nlp", "lp", "mip", "global", "minlp",
          "diagnose", "dispatch"]
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"/]+)/([^"]+)"')

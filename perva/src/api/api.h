@@ -279,8 +279,37 @@ std::string moduleLoadError();
 // solveMip - PVsolveMIP for a linear model, in the integer module.
 int solveMip(pvModelRec& m, int* status);
 
-// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model.
-int solveMinlp(pvModelRec& m, int* status);
-
 // searchMinlp - solveMinlp in the mixed-integer nonlinear module.
 int searchMinlp(pvModelRec& m, int* status);
+
+// The trampolines: functions of the modules reached through their tables, each loading its
+// module on first use (modtables.cpp). The solve paths call a module's function by these
+// wherever the module may not be their own.
+namespace pv::module {
+
+// In the nonlinear module: a missing module makes a solve fail with 2026 and a step throw.
+int solveNonlinear(pvModelRec& m, bool global, int* status);
+void fixedNlp(pvModelRec& m);
+bool checkIncumbent(pvModelRec& m);
+int solveGlobal(pvModelRec& m, int* status);
+
+// solveMinlp - PVsolveMIP for a mixed-integer quadratic or nonlinear model, in the
+// mixed-integer nonlinear module (which takes the nonlinear one's interior-point path too).
+int solveMinlp(pvModelRec& m, int* status);
+
+// What the mixed-integer nonlinear search shares with the interior-point path, from the
+// nonlinear module (nlp.h): the same lock over the process's interior-point solves, and the
+// same view of the model. Without the module they throw.
+std::mutex& nlpMutex();
+bool refuseNonconvex(pvModelRec& m, int* status);
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
+               BoundRows* taken = nullptr);
+void quietNlpOptions(Ipopt::OptionsList& opts);
+void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0,
+                         const double* cols = nullptr);
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales);
+int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status);
+
+}  // namespace pv::module

@@ -1,10 +1,13 @@
 // modtables.cpp - the tables of the solver library's modules, each loaded from beside this
-// library the first time it is asked for, and the mixed-integer nonlinear search reached
-// through its table (from the library, the integer module and the global search alike).
+// library the first time it is asked for, and the trampolines that reach a module's functions
+// through its table: the nonlinear solves (from the library and the other modules), the
+// mixed-integer nonlinear search (from the library, the integer module and the global search
+// alike), and the interior-point path's parts that the mixed-integer nonlinear search shares.
 #include <dlfcn.h>
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "modload.h"
@@ -62,8 +65,74 @@ int moduleMissing(pvModelRec& m, int* status) {
   return PVERR_MODULE_LOAD;
 }
 
+namespace pv::module {
+
+int solveNonlinear(pvModelRec& m, bool global, int* status) {
+  const NlModule* t = nlModule();
+  return t ? t->solveNonlinear(m, global, status) : moduleMissing(m, status);
+}
+
+void fixedNlp(pvModelRec& m) {
+  const NlModule* t = nlModule();
+  if (!t) throw std::runtime_error("nonlinear module");
+  t->fixedNlp(m);
+}
+
+bool checkIncumbent(pvModelRec& m) {
+  const NlModule* t = nlModule();
+  if (!t) throw std::runtime_error("nonlinear module");
+  return t->checkIncumbent(m);
+}
+
+int solveGlobal(pvModelRec& m, int* status) {
+  const NlModule* t = nlModule();
+  return t ? t->solveGlobal(m, status) : moduleMissing(m, status);
+}
+
 int solveMinlp(pvModelRec& m, int* status) {
   // the search takes the nonlinear module's interior-point path too
   const MinlpModule* t = nlModule() ? minlpModule() : nullptr;
   return t ? t->solveMinlp(m, status) : moduleMissing(m, status);
 }
+
+namespace {
+
+// nl - the nonlinear module's table; the mixed-integer nonlinear search does not start
+// without it.
+const NlModule& nl() {
+  const NlModule* t = nlModule();
+  if (!t) throw std::runtime_error("nonlinear module");
+  return *t;
+}
+
+}  // namespace
+
+std::mutex& nlpMutex() { return nl().nlpMutex(); }
+
+bool refuseNonconvex(pvModelRec& m, int* status) { return nl().refuseNonconvex(m, status); }
+
+void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
+               BoundRows* taken) {
+  nl().nlpBounds(m, xl, xu, gl, gu, taken);
+}
+
+void quietNlpOptions(Ipopt::OptionsList& opts) { nl().quietNlpOptions(opts); }
+
+void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
+  nl().nlpTolerances(m, opts);
+}
+
+double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0, const double* cols) {
+  return nl().nlpObjectiveScale(rows, x0, cols);
+}
+
+bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
+                double* scales) {
+  return nl().rowScaling(m, objScaling, useX, useG, rows, scales);
+}
+
+int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) {
+  return nl().finishNonlinear(m, st, location, code, status);
+}
+
+}  // namespace pv::module

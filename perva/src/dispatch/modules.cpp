@@ -1,36 +1,10 @@
-// modules.cpp - the nonlinear solvers and the integer searches as the rest of the library sees
-// them: each call loads its module on first use (a linear model maps neither Ipopt and its
+// modules.cpp - PVsolveMIP and PVsolveGOP, which pick a path by the model's linearity and go on
+// into the module that holds it, loaded on first use (a linear model maps neither Ipopt and its
 // linear algebra nor Bonmin, Cbc and Cgl; a continuous nonlinear one maps no Bonmin, Cbc or Cgl;
-// and every program that links the library starts sooner) and goes on into it. Without its
-// module a solve fails with 2026, whose text names the module and the loader's reason.
-#include <stdexcept>
-
-#include "global/global.h"
+// and every program that links the library starts sooner). Without its module a solve fails
+// with 2026, whose text names the module and the loader's reason.
 #include "lp/lp.h"
 #include "api/api.h"
-#include "nlp/nlp.h"
-
-int solveNonlinear(pvModelRec& m, bool global, int* status) {
-  const NlModule* t = nlModule();
-  return t ? t->solveNonlinear(m, global, status) : moduleMissing(m, status);
-}
-
-void fixedNlp(pvModelRec& m) {
-  const NlModule* t = nlModule();
-  if (!t) throw std::runtime_error("nonlinear module");
-  t->fixedNlp(m);
-}
-
-bool checkIncumbent(pvModelRec& m) {
-  const NlModule* t = nlModule();
-  if (!t) throw std::runtime_error("nonlinear module");
-  return t->checkIncumbent(m);
-}
-
-int solveGlobal(pvModelRec& m, int* status) {
-  const NlModule* t = nlModule();
-  return t ? t->solveGlobal(m, status) : moduleMissing(m, status);
-}
 
 extern "C" {
 
@@ -50,7 +24,7 @@ int PVsolveMIP(pvModel model, int* status) {
       m.mipSolved = true;
       return numericStop(m, row, status);
     }
-    return solveMinlp(m, status);
+    return pv::module::solveMinlp(m, status);
   } catch (const std::bad_alloc&) {
     m.inMip = false;
     return PVERR_OUT_OF_MEMORY;
@@ -80,7 +54,7 @@ int PVsolveGOP(pvModel model, int* status) {
   try {
     clearSolution(m);
     if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
-    return solveGlobal(m, status);
+    return pv::module::solveGlobal(m, status);
   } catch (const std::bad_alloc&) {
     return PVERR_OUT_OF_MEMORY;
   } catch (...) {

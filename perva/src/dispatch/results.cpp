@@ -78,7 +78,7 @@ int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   try {
     if (!model->mipDualDone) {
       if (isLinear(*model)) fixedLp(*model);
-      else fixedNlp(*model);
+      else pv::module::fixedNlp(*model);
     }
   } catch (...) {
     return PVERR_SOLVER_FAILED;

@@ -778,7 +778,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   if (!im.ok()) {
     // code the intervals cannot follow: the local searches alone
     bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
-    return mixed ? solveMinlp(m, status) : solveNonlinear(m, true, status);
+    return mixed ? pv::module::solveMinlp(m, status) : solveNonlinear(m, true, status);
   }
   if (linearInfeasible(m)) {
     m.errorRow = -2;
@@ -805,7 +805,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   // lets a linear part seem to grow): the local solves decide, their outcome checked (and
   // global where the model is proven convex)
   if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
-    return solveMinlp(m, status);
+    return pv::module::solveMinlp(m, status);
   m.convexKnown = provenConvex(im);
   const int code = solveNonlinear(m, true, status);
   m.convexKnown = false;

@@ -984,7 +984,7 @@ int PVoptimize(pvModel model, int method, int* status) {
     clearSolution(m);
     if (!isLinear(m)) {
       if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
-      return solveNonlinear(m, false, status);
+      return pv::module::solveNonlinear(m, false, status);
     }
     if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
     m.lastcb = {};

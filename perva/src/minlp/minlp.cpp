@@ -8,7 +8,6 @@
 #include <coin/BonTMINLP.hpp>
 #include <coin/BonTNLPSolver.hpp>
 
-#include "global/global.h"
 #include "input/input.h"
 #include "lp/lp.h"
 #include "api/api.h"
@@ -60,7 +59,7 @@ class MixedProblem : public Bonmin::TMINLP {
   // get_bounds_info - column and row bounds; an integer column's taken in to the whole numbers
   // within them (the search fails on a fractional bound of an integer column: 0.5 is 1).
   bool get_bounds_info(Index n, Number* xl, Number* xu, Index, Number* gl, Number* gu) override {
-    nlpBounds(m_, xl, xu, gl, gu);
+    pv::module::nlpBounds(m_, xl, xu, gl, gu);
     for (int j = 0; j < n; ++j) {
       if (m_.vartype[j] == 'C') continue;
       if (std::isfinite(xl[j]) && std::fabs(xl[j]) < 1e15) xl[j] = std::ceil(xl[j] - 1e-9);
@@ -77,7 +76,7 @@ class MixedProblem : public Bonmin::TMINLP {
   // get_scaling_parameters - the rows' scales (asked only when some row has one).
   bool get_scaling_parameters(Number& objScaling, bool& useX, Index, Number*, bool& useG,
                               Index mm, Number* g) override {
-    return rowScaling(m_, objScaling, useX, useG, mm, g);
+    return pv::module::rowScaling(m_, objScaling, useX, useG, mm, g);
   }
   // eval_f - the objective to minimise; polls the call-back, and fails every evaluation once
   // it has asked to stop so that the search winds down.
@@ -144,16 +143,16 @@ namespace {
 // branchAndBound - the search of a mixed-integer nonlinear model; *unproven where it failed by
 // claiming an unbounded or infeasible relaxation that nothing shows.
 int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
-  if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
+  if (pv::module::refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
   bool convex = !m.nonlinear;
   m.convexProven = convex;
-  std::unique_lock<std::mutex> lock(nlpMutex());
+  std::unique_lock<std::mutex> lock(pv::module::nlpMutex());
   NlpRows rows(m);
   std::vector<double> x0;
   startPoint(m, x0);
   for (int j = 0; j < m.n; ++j) x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);
   bool stop = false;
-  double scale = nlpObjectiveScale(rows, x0);
+  double scale = pv::module::nlpObjectiveScale(rows, x0);
   Ipopt::SmartPtr<Bonmin::TMINLP> problem = new MixedProblem(m, rows, x0, &stop, scale);
   Bonmin::BonminSetup setup;
   setup.initializeOptionsAndJournalist();
@@ -162,11 +161,11 @@ int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
   opts->SetIntegerValue("bonmin.bb_log_level", 0);
   opts->SetIntegerValue("bonmin.nlp_log_level", 0);
   opts->SetIntegerValue("bonmin.lp_log_level", 0);
-  quietNlpOptions(*opts);
-  nlpTolerances(m, *opts);
+  pv::module::quietNlpOptions(*opts);
+  pv::module::nlpTolerances(m, *opts);
   double objScaling;
   bool useX, useG;
-  if (rowScaling(m, objScaling, useX, useG, 0, nullptr))
+  if (pv::module::rowScaling(m, objScaling, useX, useG, 0, nullptr))
     opts->SetStringValue("nlp_scaling_method", "user-scaling");
   // an iteration limit set by the caller holds for every subproblem of the search
   int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
@@ -235,7 +234,7 @@ int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
       // again with them fixed); else the incumbent is the feasible point it is
       if (!stop && m.haveMip) {
         lock.unlock();
-        if (!checkIncumbent(m)) st = PVSTATUS_FEASIBLE;
+        if (!pv::module::checkIncumbent(m)) st = PVSTATUS_FEASIBLE;
       }
       break;
     case Bonmin::Bab::ProvenInfeasible:
@@ -272,7 +271,7 @@ int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
     }
   }
   m.mipstatus = st;
-  return finishNonlinear(m, st, PVLOC_MIP, code, status);
+  return pv::module::finishNonlinear(m, st, PVLOC_MIP, code, status);
 }
 
 // divergesWithIntegersFixed - true when the continuous relaxation is unbounded and stays so
@@ -284,7 +283,7 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
   const std::vector<double> lb = m.lb, ub = m.ub;
   std::fill(m.vartype.begin(), m.vartype.end(), 'C');
   int st = PVSTATUS_UNKNOWN;
-  bool unbounded = solveNonlinear(m, false, &st) == 0 && st == PVSTATUS_UNBOUNDED;
+  bool unbounded = pv::module::solveNonlinear(m, false, &st) == 0 && st == PVSTATUS_UNBOUNDED;
   if (unbounded) {
     // the whole numbers nearest the relaxation's last point, first held to a moderate size
     // (a fixed column of 1e15 defeats the interior-point method), then as they are
@@ -297,7 +296,9 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
         r = std::min(std::max(r, std::ceil(lb[j])), std::floor(ub[j]));
         m.lb[j] = m.ub[j] = r;
       }
-      if ((unbounded = solveNonlinear(m, false, &st) == 0 && st == PVSTATUS_UNBOUNDED)) break;
+      if ((unbounded = pv::module::solveNonlinear(m, false, &st) == 0 &&
+                       st == PVSTATUS_UNBOUNDED))
+        break;
     }
   }
   m.vartype = types;
@@ -320,7 +321,7 @@ int searchMinlp(pvModelRec& m, int* status) {
   if (!cutoff && divergesWithIntegersFixed(m)) {
     m.mipSolved = true;
     m.mipstatus = PVSTATUS_UNBOUNDED;
-    return finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
+    return pv::module::finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
   }
   bool unproven = false;
   int code = branchAndBound(m, status, &unproven);
@@ -329,7 +330,7 @@ int searchMinlp(pvModelRec& m, int* status) {
   // where its relaxation ran off (the global search takes such a model without end)
   if (code == PVERR_SOLVER_FAILED && !unproven && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
     clearSolution(m);
-    code = solveGlobal(m, status);
+    code = pv::module::solveGlobal(m, status);
   }
   return code;
 }
