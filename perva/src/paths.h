@@ -1,0 +1,138 @@
+// paths.h - the steps that the solve paths (paths.cpp) take in order, and the state a linear
+// solve hands from one step to the next.
+#pragma once
+#include <vector>
+
+#include <coin/ClpSimplex.hpp>
+#include <coin/CoinFinite.hpp>
+
+#include "clpform.h"
+#include "exactlp.h"
+#include "lpsolve.h"
+#include "model.h"
+
+// LpRun - one linear solve as its steps hand it on.
+struct LpRun {
+  LpRun(pvModelRec& model, int how)
+      : m(model), method(how), presolve(intParam(model, PVPAR_PRESOLVE, 2) != 0), big(largestBound(model)) {
+    coinForm(m, t);
+  }
+  pvModelRec& m;
+  int method;             // 0 automatic, 1 primal, 2 dual, 3 barrier
+  bool presolve;          // asked for, and paying on this model
+  bool stop = false;      // the call-back or a limit stopped the solve
+  double big;             // the largest side or bound
+  double scale = 1;       // of the current pass
+  ClpSimplex s;           // the simplex of the last pass
+  CoinForm f, t;          // the form of the solve, and the model as it stands
+  int cs = 0;             // Clp's status of the last pass
+  int iterations = 0;
+  int pc = -1;            // the proven status, -1 while none is
+  Proven p;               // the proven outcome
+  ExactOutcome exact;     // the outcome in rationals, when one is given
+};
+
+// lpPath - a linear model solved (a nonlinear one goes to the nonlinear path): the order of its
+// steps.
+int lpPath(pvModelRec& m, int method, int* status);
+
+// The linear path's steps (lpsolve.cpp).
+int simplexPass(LpRun& r, int pass, int* status);
+void settlePass(LpRun& r);
+bool passEnds(LpRun& r, int pass);
+int finishLp(LpRun& r, int* status);
+void uniformForm(const pvModelRec& m, double scale, SolveForm& sf, CoinForm& f);
+void mapped(const double* v, const std::vector<double>& mul, std::vector<double>& out);
+int provenOutcome(pvModelRec& m, const CoinForm& t, ClpSimplex& s, int cs, const SolveForm& sf, Proven& p,
+                  bool* stop);
+int polish(ClpSimplex& s, int& iterations);
+int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool level, Proven& p, bool* stop,
+             int& iterations, Resolves& r);
+int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs, const std::vector<double>& xhat,
+           Proven& p, bool* stop, Resolves& r);
+int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p, Resolves& r);
+
+#ifdef PATHS_MIP
+// The integer path's (the integer module's).
+
+// Search - what one branch and cut found.
+struct Search {
+  bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
+  bool stalled = false;  // ended by the stall limit (nodeLimit: the model's node limit only)
+  bool failed = false;   // ended by the library on a failed assertion
+  std::vector<double> x;
+  double bound = COIN_DBL_MAX;
+};
+
+// Outcome - what integerSolve found: the status, the point in r (checked on the model as it
+// stands) with the limits that ended the search, and whether it was interrupted.
+struct Outcome {
+  int status = PVSTATUS_UNFINISHED;
+  Search r;
+  bool interrupted = false;
+  bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
+  bool whole = false;   // the relaxation's optimum, whole as it stands
+  bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
+                           // whole numbers meet), not the search's
+  bool exact = false;       // the search in rationals's: its point exact on the decimals
+  std::vector<double> relaxed;  // the relaxation's optimum, where it has one
+};
+
+// IntRun - one integer solve as its steps hand it on: the relaxation's verdict and the outcome.
+struct IntRun {
+  IntRun(pvModelRec& model, double k)
+      : m(model), keep(k), cutoff(intParam(model, PVPAR_MIP_USECUTOFF, 0) != 0), large(largestBound(model)) {
+    coinForm(m, t);
+  }
+  pvModelRec& m;
+  double keep;            // the search keeps the sides and bounds below this
+  bool cutoff;            // the user's cutoff is on
+  double large;           // the largest side or bound
+  double scale = 1;       // of the relaxation's solve
+  bool stop = false;
+  CoinForm f, t;          // the form of the solve, and the model as it stands
+  ClpSimplex rel;         // the relaxation's simplex
+  int cs = 0;             // its Clp status
+  std::vector<double> x0;  // its point
+  bool certified = false;  // its whole optimum certified by the linear path
+  bool shortRelaxation = false;  // the linear path found it better than the simplex here did
+  Outcome o;
+};
+
+// integerSolve - the relaxation and the search of a linear integer model; with lattice the model
+// may be taken over the lattice of its equality rows; the search keeps the sides and bounds below
+// keep.
+Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
+
+// The integer path's steps (mip.cpp).
+void relaxationPasses(IntRun& w);
+void checkedRay(IntRun& w);
+void certifiedRelaxation(IntRun& w);
+void checkShortRelaxation(IntRun& w);
+bool relaxationStopped(IntRun& w);
+bool relaxationEmpty(IntRun& w);
+bool relaxationWhole(IntRun& w);
+bool latticeAnswer(IntRun& w);
+bool noWholePoint(IntRun& w);
+bool relaxationUnbounded(IntRun& w);
+void branchSearch(IntRun& w);
+void closeSearch(IntRun& w);
+Outcome largeSolve(pvModelRec& m);
+bool tamedSolve(pvModelRec& m, Outcome& o);
+bool wideRow(const pvModelRec& m);
+bool exactOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
+                  const std::vector<double>* above = nullptr);
+void standByPoint(pvModelRec& m, Outcome& o, int& st, bool large);
+void ownVerdict(pvModelRec& m, Outcome& o, int& st);
+void betterInRationals(pvModelRec& m, Outcome& o, int& st);
+void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded);
+bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x);
+void exactRefutation(pvModelRec& m, Outcome& o, int& st);
+int finishMip(pvModelRec& m, Outcome& o, int st, int* status);
+#endif
+
+#ifdef PATHS_MINLP
+// The mixed-integer nonlinear path's steps (minlp.cpp).
+int branchAndBound(pvModelRec& m, int* status, bool* unproven);
+bool divergesWithIntegersFixed(pvModelRec& m);
+#endif
