@@ -1905,6 +1905,28 @@ void standByPoint(pvModelRec& m, Outcome& o, int& st, bool large) {
   else if (r.found && !o.exact && st == PVSTATUS_GLOBAL_OPTIMUM && fitsExact(m)) exactOrBetter(m, o, st);
 }
 
+// mipEndsAtStart - true, with the code in code, where the integer solve ends before it starts: a
+// coefficient the simplex cannot take (the row named) or a stop the call-back asks for; else the
+// search's clock starts.
+bool mipEndsAtStart(pvModelRec& m, int* status, int& code) {
+  clearSolution(m);
+  if (int row = hugeRow(m); row != -2) {
+    m.mipSolved = true;
+    code = numericStop(m, row, status);
+    return true;
+  }
+  roomyHeap();
+  m.lastcb = {};
+  if (callBack(m, PVLOC_MIP, false)) {
+    m.mipSolved = true;
+    code = stopBeforeSolve(m, PVLOC_MIP, status);
+    return true;
+  }
+  m.inMip = true;
+  m.mipStart = std::chrono::steady_clock::now();
+  return false;
+}
+
 // exactRefutation - "no point" that only the search in doubles proves: a small model is searched
 // briefly in rationals, whose whole point refutes it; without one the verdict stands, but where
 // that search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the

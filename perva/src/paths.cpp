@@ -6,9 +6,24 @@
 // Which path a GO takes is the engine's (DOSOLVE, engine/solve/solver.cpp): PVsolveGOP for the
 // global solver, PVsolveMIP for a model with integer columns, else PVoptimize. PVsolveMIP and
 // PVsolveGOP look again at the loaded model (modules.cpp): a linear one goes to solveMip (or
-// lpPath), any other to solveMinlp (or solveGlobal); lpPath sends a nonlinear model to
-// solveNonlinear. Each module builds its own part of this file; the library builds the linear
-// path's.
+// PVoptimize, which is lpPath), any other to solveMinlp (or solveGlobal); lpPath sends a
+// nonlinear model to solveNonlinear. The integer and the mixed-integer nonlinear modules build
+// their own parts of this file (PATHS_MIP, PATHS_MINLP); the library builds the linear path's.
+//
+// Two lists stay beside the state that their steps share, each one screen long:
+// - the nonlinear solve (solveNonlinear, nlp.cpp): a nonconvex model refused where asked; the
+//   start; a model of kSeparableNlp columns or more of one-column parts by its own steps first;
+//   linear rows that contradict each other: infeasible; a row undefined at the start: no solve;
+//   the starts (the first within kOwnIterCap iterations, samples within kSampleIterCap), the
+//   best one's optimum checked by a second solve, else by a start that passed its check; no
+//   optimum: the best point's own outcome; an optimum polished (below kLargeNlp columns), off
+//   saddles, finished on its active rows.
+// - the global solve (solveGlobal, gop.cpp): code the intervals cannot follow: the local
+//   searches (solveMinlp, solveNonlinear); linear rows that contradict each other: infeasible;
+//   independent blocks searched one by one, else the spatial branch and bound from its first
+//   incumbent and root bound (kOwnBoxCap boxes without an iteration limit; a separable row's
+//   bound within SEPARABLE_WORK operations, interval.cpp); a best point left on the limit of an
+//   unbounded column: the local solves decide.
 #include <vector>
 
 #include "exactanswer.h"
@@ -16,7 +31,7 @@
 #include "nlp.h"
 #include "paths.h"
 
-#if !defined(PATHS_MIP) && !defined(PATHS_NL) && !defined(PATHS_MINLP)
+#if !defined(PATHS_MIP) && !defined(PATHS_MINLP)
 
 namespace {
 
@@ -108,16 +123,15 @@ int lpPath(pvModelRec& m, int method, int* status) {
 #endif
 
 #ifdef PATHS_MIP
-#include <chrono>
-
 #include "exactmip.h"
 #include "mipcheck.h"
 #include "modules.h"
 
 // integerSolve - the integer path's search in doubles: the relaxation's verdict first, then the
-// first step that answers the model. The searches' node limits: FIRST_STALL_NODES and
-// STALL_NODES after which a search whose point and bound stand still ends, BOX_NODES of a boxed
-// point's search, CHECKED_NODES and CHECKED_WORK of the checked search of "no point" (mip.cpp).
+// first step that answers the model. The searches' limits (mip.cpp): FIRST_STALL_NODES and
+// STALL_NODES after which a search whose bound closes less than STALL_SHARE of its gap ends,
+// BOX_NODES of a search for a point within a box, CHECKED_NODES and CHECKED_WORK (or
+// CHECKED_SHARE of the searches before it) of our own search that proves "no point".
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   IntRun w(m, keep);
   // 1. the relaxation, scaled as a linear model is where it has values of LARGE_BOUND and more
@@ -145,19 +159,7 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
 // relaxation first decides whether the model is infeasible or unbounded, then branch and cut
 // finds the optimum. Its failures come back to PVsolveMIP as exceptions.
 int solveMip(pvModelRec& m, int* status) {
-  clearSolution(m);
-  if (int row = hugeRow(m); row != -2) {
-    m.mipSolved = true;
-    return numericStop(m, row, status);
-  }
-  roomyHeap();
-  m.lastcb = {};
-  if (callBack(m, PVLOC_MIP, false)) {
-    m.mipSolved = true;
-    return stopBeforeSolve(m, PVLOC_MIP, status);
-  }
-  m.inMip = true;
-  m.mipStart = std::chrono::steady_clock::now();
+  if (int code = 0; mipEndsAtStart(m, status, code)) return code;
   const bool large = largestBound(m) >= LARGE_BOUND;
   // 1. a small model (fitsExact) whose values or rows span more magnitudes than the search in
   // doubles holds together: in rationals first, within EXACT_FIRST_WORK and EXACT_FIRST_NODES

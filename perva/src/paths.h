@@ -127,6 +127,7 @@ void ownVerdict(pvModelRec& m, Outcome& o, int& st);
 void betterInRationals(pvModelRec& m, Outcome& o, int& st);
 void evenOut(const pvModelRec& m, std::vector<double>& x, bool unbounded);
 bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x);
+bool mipEndsAtStart(pvModelRec& m, int* status, int& code);
 void exactRefutation(pvModelRec& m, Outcome& o, int& st);
 int finishMip(pvModelRec& m, Outcome& o, int st, int* status);
 #endif
