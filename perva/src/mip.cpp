@@ -1572,93 +1572,132 @@ bool relaxationUnbounded(IntRun& w) {
   return true;
 }
 
-// branchSearch - the integer search of a model whose relaxation has an optimum with fractions: a
-// boxed point's bound, branch and cut over the whole model, the split search, and the searches
-// that check what those prove.
-void branchSearch(IntRun& w) {
+// searchForm - the search's form of the model (with its divisors' bounds and whole sides when
+// those cuts are on), the user's cutoff as the search's limit, and a start completed from the
+// loaded point.
+void searchForm(IntRun& w) {
   pvModelRec& m = w.m;
-  const CoinForm& f = w.f;
+  CoinForm& g = w.g;
+  g = w.f;
+  if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) {
+    divisorBounds(m, g);
+    wholeSides(m, g);
+  }
+  w.userLimit = w.cutoff ? solverObjective(m, w.f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+  w.limit = w.userLimit;
+  w.haveStart = completeStart(m, g, w.start);
+}
+
+// boxedBound - a point of a box first, whose objective, a hair worse, bounds the whole search: a
+// point as good is then found again or the search proves that there is none better (not about a
+// relaxation's point among large values: boxes so far out are beyond the precision of the
+// search, whose probing then asserts).
+void boxedBound(IntRun& w) {
+  w.haveBoxed = !w.haveStart && w.large < LARGE_BOUND && boxedPoint(w.m, w.g, w.x0.data(), &w.stop, w.limit, w.boxed);
+  if (w.haveBoxed) {
+    double z = solverObjective(w.m, w.f.objScale, objectiveAt(w.m, w.boxed.data()));
+    w.limit = std::min(w.limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+  }
+}
+
+// wholeFirst - with an integer column open on a side, branch and cut over the whole model first,
+// ended early when it stalls: it mostly proves the optimum at once, where the split search runs
+// a search for each of up to MAX_PARTS parts, each to its own stall limit. True when its outcome
+// stands; a point it found bounds the split search.
+bool wholeFirst(IntRun& w) {
+  pvModelRec& m = w.m;
+  bool& stop = w.stop;
+  bool plain = false;
+  if (!stop && openInteger(m, w.g)) {
+    Search p;
+    branchAndCut(m, w.g, w.haveStart ? &w.start : nullptr, &stop, p, false, w.limit, FIRST_STALL_NODES);
+    plain = !p.stalled || stop || p.stopped || p.timeLimit;
+    if (plain) {
+      w.o.r = p;
+    } else if (p.found) {
+      double z = solverObjective(m, w.f.objScale, objectiveAt(m, p.x.data()));
+      w.limit = std::min(w.limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+      w.boxed = p.x;
+      w.haveBoxed = true;
+    }
+  }
+  return plain;
+}
+
+// partsSearch - the search of the model split along its whole directions into parts.
+void partsSearch(IntRun& w) {
+  w.o.r = searchSplit(w.m, w.g, &w.stop, false, w.haveStart ? &w.start : nullptr, w.limit, w.x0);
+}
+
+// checkProofs - a search that stalled without a point settled; a proof that no point is there
+// confirmed, then made again on the model unscaled.
+void checkProofs(IntRun& w) {
+  pvModelRec& m = w.m;
+  Search& r = w.o.r;
+  bool& stop = w.stop;
+  if (!r.found && !w.haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
+    settleStalled(m, w.g, &stop, w.limit, w.x0, r);
+  if (r.proven && !r.found && !w.haveBoxed && !stop) confirmEmpty(m, w.g, &stop, w.limit, w.x0, r);
+  if (r.proven && !r.found && !w.haveBoxed && !stop) searchUnscaled(m, w.g, &stop, w.limit, w.x0, r);
+}
+
+// looseColumns - the search again over parts with the columns fixed whose integrality tolerance
+// alone lets the point hold.
+void looseColumns(IntRun& w) {
+  pvModelRec& m = w.m;
+  const CoinForm& g = w.g;
   const std::vector<double>& x0 = w.x0;
-  const double large = w.large;
+  const double userLimit = w.userLimit;
   bool& stop = w.stop;
   Search& r = w.o.r;
-  int& st = w.o.status;
-  {
-    CoinForm g = f;
-    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) {
-      divisorBounds(m, g);
-      wholeSides(m, g);
-    }
-    const double userLimit = w.cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
-    double limit = userLimit;
-    std::vector<double> start, boxed;
-    bool haveStart = completeStart(m, g, start);
-    // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-    // as good is then found again or the search proves that there is none better (not about
-    // a relaxation's point among large values: boxes so far out are beyond the precision of the
-    // search, whose probing then asserts)
-    bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
-    if (haveBoxed) {
-      double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
-      limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-    }
-    // with an integer column open on a side, branch and cut over the whole model first, ended
-    // early when it stalls: it mostly proves the optimum at once, where the split search below
-    // runs a search for each of up to MAX_PARTS parts, each to its own stall limit
-    bool plain = false;
-    if (!stop && openInteger(m, g)) {
-      Search p;
-      branchAndCut(m, g, haveStart ? &start : nullptr, &stop, p, false, limit, FIRST_STALL_NODES);
-      plain = !p.stalled || stop || p.stopped || p.timeLimit;
-      if (plain) {
-        r = p;
-      } else if (p.found) {
-        double z = solverObjective(m, f.objScale, objectiveAt(m, p.x.data()));
-        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-        boxed = p.x;
-        haveBoxed = true;
-      }
-    }
-    if (!stop && !plain) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
-    if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
-      settleStalled(m, g, &stop, limit, x0, r);
-    if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
-    if (r.proven && !r.found && !haveBoxed && !stop) searchUnscaled(m, g, &stop, limit, x0, r);
-    if (haveBoxed && !r.found) {
-      r.x = boxed;
-      r.found = true;
-    }
-    if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
-      // a point that holds only through a loud column's integrality tolerance (X6 <= 75100 X8
-      // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
-      // with those columns fixed, whose points hold made whole, against the user's cutoff alone
-      std::vector<CoinForm> parts;
-      if (fixedParts(m, g, parts) && !parts.empty())
-        r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
-    }
-    if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
-        (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
-      // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
-      // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
-      // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
-      // better points; the search then proves a worse one optimal. The search again without
-      // those cuts and without a cutoff of its own: a better point replaces this one with that
-      // search's proof, and a proof stands only where both searches give it
-      std::unordered_map<int, int> own = m.params.ints;
-      m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
-      Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
-      m.params.ints = own;
-      double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
-      if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
-        r = p;
-      else
-        r.proven = p.proven;
-    }
-    if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
-    else if (r.proven) st = w.cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-    else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-    if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+  if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
+    // a point that holds only through a loud column's integrality tolerance (X6 <= 75100 X8
+    // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
+    // with those columns fixed, whose points hold made whole, against the user's cutoff alone
+    std::vector<CoinForm> parts;
+    if (fixedParts(m, g, parts) && !parts.empty())
+      r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
   }
+}
+
+// gomoryFree - an optimum of a model with a row of coefficients 1E10 and more apart searched
+// again without the cuts that lose its small terms.
+void gomoryFree(IntRun& w) {
+  pvModelRec& m = w.m;
+  const CoinForm& f = w.f;
+  const CoinForm& g = w.g;
+  const std::vector<double>& x0 = w.x0;
+  const double userLimit = w.userLimit;
+  bool& stop = w.stop;
+  Search& r = w.o.r;
+  if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
+      (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
+    // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
+    // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
+    // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
+    // better points; the search then proves a worse one optimal. The search again without
+    // those cuts and without a cutoff of its own: a better point replaces this one with that
+    // search's proof, and a proof stands only where both searches give it
+    std::unordered_map<int, int> own = m.params.ints;
+    m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
+    Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
+    m.params.ints = own;
+    double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
+    if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
+      r = p;
+    else
+      r.proven = p.proven;
+  }
+}
+
+// searchStatus - the search's status and bound.
+void searchStatus(IntRun& w) {
+  Search& r = w.o.r;
+  int& st = w.o.status;
+  if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+  else if (r.proven) st = w.cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+  else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+  if (std::fabs(r.bound) < 1e29) w.m.mipBound = userObjective(w.m, w.f.objScale, r.bound);
 }
 
 // closeSearch - the checks of the search's outcome against the relaxation: a point worse than a

@@ -155,6 +155,31 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
   return w.o;
 }
 
+// branchSearch - the integer search of a model whose relaxation has an optimum with fractions.
+void branchSearch(IntRun& w) {
+  // the search's form, its limit (the user's cutoff) and its start
+  searchForm(w);
+  // 1. a point of a box (within BOX_NODES) whose objective, a hair worse, bounds the search
+  boxedBound(w);
+  // 2. with an integer column open on a side, branch and cut over the whole model, ended at
+  // FIRST_STALL_NODES where it stalls; without one, or where it stalled, the model split into
+  // up to MAX_PARTS parts, each to its own stall limit (STALL_NODES with a wide integer column)
+  if (!wholeFirst(w) && !w.stop) partsSearch(w);
+  // 3. a search stalled without a point settled; a proof of no point confirmed, then again unscaled
+  checkProofs(w);
+  // 4. no point found: the boxed one
+  if (w.haveBoxed && !w.o.r.found) {
+    w.o.r.x = w.boxed;
+    w.o.r.found = true;
+  }
+  // 5. a point that holds only through a column's integrality tolerance: again over the parts
+  // with those columns fixed
+  looseColumns(w);
+  // 6. an optimum beside a row of coefficients 1E10 apart: again without the Gomory cuts
+  gomoryFree(w);
+  searchStatus(w);
+}
+
 // solveMip - the integer search of a linear model (the module's entry point): the continuous
 // relaxation first decides whether the model is infeasible or unbounded, then branch and cut
 // finds the optimum. Its failures come back to PVsolveMIP as exceptions.

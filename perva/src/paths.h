@@ -96,6 +96,10 @@ struct IntRun {
   std::vector<double> x0;  // its point
   bool certified = false;  // its whole optimum certified by the linear path
   bool shortRelaxation = false;  // the linear path found it better than the simplex here did
+  CoinForm g;             // the search's form
+  double userLimit = COIN_DBL_MAX, limit = COIN_DBL_MAX;  // the user's cutoff; the search's bound
+  std::vector<double> start, boxed;  // the completed start; a point found before the search
+  bool haveStart = false, haveBoxed = false;
   Outcome o;
 };
 
@@ -116,6 +120,14 @@ bool latticeAnswer(IntRun& w);
 bool noWholePoint(IntRun& w);
 bool relaxationUnbounded(IntRun& w);
 void branchSearch(IntRun& w);
+void searchForm(IntRun& w);
+void boxedBound(IntRun& w);
+bool wholeFirst(IntRun& w);
+void partsSearch(IntRun& w);
+void checkProofs(IntRun& w);
+void looseColumns(IntRun& w);
+void gomoryFree(IntRun& w);
+void searchStatus(IntRun& w);
 void closeSearch(IntRun& w);
 Outcome largeSolve(pvModelRec& m);
 bool tamedSolve(pvModelRec& m, Outcome& o);
