@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The public test instances of ../shared/realdata (Netlib LPs and MIPLIB 3 models in MPS, with
 their known optima in its README.md), each read by the console host with RMPS and solved with
-GO, and given to the cbc command, alternating A B B A ...: the user CPU time and the wall time
-of every run, the medians and the medians of the pairwise ratios ours / cbc, the 1-minute load
-average before and after each model, and each optimum checked against the README's (ours to its
-seven printed digits, cbc's to 1e-7 of its value).
+GO, and given to the cbc command, alternating A B B A ...: the CPU time (user and system) and
+the wall time of every run, the medians and the medians of the pairwise ratios ours / cbc, the
+1-minute load average before and after each model, and each optimum checked against the
+README's (ours to its seven printed digits, cbc's to 1e-7 of its value).
 
     bench/realdata.py build/bin/tavro [--pairs N] [--timlim S] [--dir DIR] [NAME ...]
 
@@ -31,7 +31,8 @@ def known(folder):
 
 
 def timed(cmd, stdin, cwd):
-    """User CPU seconds, wall seconds and the output of one run of cmd."""
+    """CPU seconds (user and system), wall seconds and the output of one run of cmd: under a
+    high load the CPU time says more than the wall time, which waits for the processors."""
     with open(stdin or os.devnull, "rb") as inp, tempfile.TemporaryFile() as out:
         old = os.getcwd()
         os.chdir(cwd)
@@ -43,7 +44,7 @@ def timed(cmd, stdin, cwd):
         ru = os.wait4(pid, 0)[2]
         wall = time.monotonic() - t0
         out.seek(0)
-        return ru.ru_utime, wall, out.read().decode(errors="replace")
+        return ru.ru_utime + ru.ru_stime, wall, out.read().decode(errors="replace")
 
 
 def ours_value(text):
@@ -110,7 +111,7 @@ def main():
                 wrong += side == "A" and value is not None and not ok
                 refused += side == "A" and value is None
                 got[side].append((cpu, wall))
-                print("  %s %-4s user %8.2f s  wall %8.2f s  load %5.1f  %s %s  %s  %s" % (
+                print("  %s %-4s cpu %8.2f s  wall %8.2f s  load %5.1f  %s %s  %s  %s" % (
                     side, "ours" if side == "A" else "cbc", cpu, wall, os.getloadavg()[0],
                     "%.10g" % value if value is not None else "-",
                     "right" if ok else "none" if value is None else "WRONG", outcome, effort(text) if side == "B" else ""))
@@ -123,8 +124,8 @@ def main():
                                                   "cbc wall", "ratio", "load before/after"))
     for r in rows:
         print("%-10s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f  %.1f / %.1f" % r)
-    print("medians of %d pairs (A B, B A, ...), user CPU and wall seconds; runs of ours with a wrong "
-          "optimum: %d, without one: %d" % (o.pairs, wrong, refused))
+    print("medians of %d pairs (A B, B A, ...), CPU (user and system) and wall seconds; runs of ours "
+          "with a wrong optimum: %d, without one: %d" % (o.pairs, wrong, refused))
     shutil.rmtree(work)
     return 1 if wrong else 0
 

@@ -86,6 +86,40 @@ struct LpOutcome {
   int iterations = 0;
 };
 
+// A form of the model handed to the simplex, and how its values map back to the model as it
+// stands: x_j = col_j x'_j, and a row's multiplier in the objective's units of that model
+// y_i = row_i y'_i.
+struct SolveForm {
+  CoinForm f;
+  std::vector<double> val;  // the matrix's values when scaled; empty: the model's own
+  std::vector<double> col, row;
+};
+
+// Iterations of the solves made again from scratch below which a model may be solved so once
+// more: a small model whose numbers are hard (its solves are quick), where a large one is
+// solved from scratch at most once after its first solve.
+constexpr long FEW_RESOLVE_ITERATIONS = 1000;
+
+// Resolves - the solves from scratch made after the first one, and their iterations.
+struct Resolves {
+  int solves = 0;
+  long iterations = 0;
+  // allowed - whether one more may be made
+  bool allowed() const { return solves == 0 || iterations < FEW_RESOLVE_ITERATIONS; }
+  void add(long its) {
+    ++solves;
+    iterations += its;
+  }
+};
+
+// An outcome proven on the model as it stands: Clp's status (0 optimal, 1 infeasible, 2
+// unbounded), the point in the model's units, the row duals of t's minimisation and the basis.
+struct Proven {
+  int status = -1;
+  std::vector<double> x, y;
+  std::vector<unsigned char> basis;
+};
+
 // openImproving - true when the simplex's optimum has a column whose reduced cost falls
 // towards a side on which the column has no bound.
 bool openImproving(const ClpSimplex& s, const CoinForm& f);
@@ -96,3 +130,7 @@ LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop);
 // level d <= 0.
 bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
                    std::vector<double>& x, const std::vector<double>* level = nullptr);
+
+// lpPath - a linear model solved (a nonlinear one goes to the nonlinear path): the order of its
+// steps (lppath.cpp).
+int lpPath(pvModelRec& m, int method, int* status);

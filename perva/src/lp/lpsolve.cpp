@@ -17,6 +17,7 @@
 #include "lp/lp.h"
 #include "lp/refine.h"
 #include "lp/substitute.h"
+#include "lp/lppath.h"
 
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
@@ -388,15 +389,6 @@ bool crossedBounds(const pvModelRec& m, const CoinForm& t) {
   return false;
 }
 
-// A form of the model handed to the simplex, and how its values map back to the model as it
-// stands: x_j = col_j x'_j, and a row's multiplier in the objective's units of that model
-// y_i = row_i y'_i.
-struct SolveForm {
-  CoinForm f;
-  std::vector<double> val;  // the matrix's values when scaled; empty: the model's own
-  std::vector<double> col, row;
-};
-
 // uniformForm - the form of a solve at scale: the model's own matrix, the point times scale; f,
 // the model's form at that scale, moves in.
 void uniformForm(const pvModelRec& m, double scale, SolveForm& sf, CoinForm& f) {
@@ -516,23 +508,6 @@ int valueFormSolve(pvModelRec& m, const pvModelRec& e, const SolveForm& sf, ClpS
   return s.status();
 }
 
-// Iterations of the solves made again from scratch below which a model may be solved so once
-// more: a small model whose numbers are hard (its solves are quick), where a large one is
-// solved from scratch at most once after its first solve.
-constexpr long FEW_RESOLVE_ITERATIONS = 1000;
-
-// Resolves - the solves from scratch made after the first one, and their iterations.
-struct Resolves {
-  int solves = 0;
-  long iterations = 0;
-  // allowed - whether one more may be made
-  bool allowed() const { return solves == 0 || iterations < FEW_RESOLVE_ITERATIONS; }
-  void add(long its) {
-    ++solves;
-    iterations += its;
-  }
-};
-
 // feasiblePoint - a point of t that holds its rows, found without objective in the value form of
 // the model's bounds and sides (and again in that of the point found, when it does not hold),
 // into x, and its basis into basis when asked for; false when none is found. With r, each solve
@@ -556,14 +531,6 @@ bool feasiblePoint(pvModelRec& m, const CoinForm& t, bool* stop, std::vector<dou
   }
   return false;
 }
-
-// An outcome proven on the model as it stands: Clp's status (0 optimal, 1 infeasible, 2
-// unbounded), the point in the model's units, the row duals of t's minimisation and the basis.
-struct Proven {
-  int status = -1;
-  std::vector<double> x, y;
-  std::vector<unsigned char> basis;
-};
 
 // dropOpenSides - the multipliers of y that point at an open side of their rows set to zero
 // (they prove nothing); false when there are none.
@@ -971,174 +938,126 @@ void keepProven(pvModelRec& m, const CoinForm& t, const Proven& p) {
   for (int j = 0; j < m.n; ++j) m.rc[j] = m.sense * d[j] / t.objScale;
 }
 
+// simplexPass - one pass of the simplex over the model at r.scale (through the substituted model
+// first, on the first pass with presolve); -1 when it ran, else the code that ends the solve.
+int simplexPass(LpRun& r, int pass, int* status) {
+  pvModelRec& m = r.m;
+  lpForm(m, r.f, r.scale);
+  if (pass == 0 && r.presolve) r.presolve = presolvePays(m, r.f);
+  r.s = ClpSimplex();
+  loadClp(r.s, m, r.f);
+  r.f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
+  if (!m.start.empty()) {
+    std::vector<double> x0(m.start);
+    for (double& v : x0) v *= r.scale;
+    r.s.setColSolution(x0.data());
+  }
+  if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
+  // the simplex holds the only copy of the model while it solves
+  const double objScale = r.t.objScale;
+  r.t = CoinForm();
+  {
+    ModelLoan loan(m, r.s, r.scale, objScale);
+    // (a stop asked for during the substituted solve ends the simplex at its first event; the
+    // presolve would run to its end first)
+    int sub = pass == 0 && r.presolve ? substitutedLp(m, r.s, r.method, &r.stop, objScale) : -1;
+    r.cs = sub >= 0 ? sub : runClp(m, r.s, r.method, r.presolve && !r.stop, &r.stop, false, objScale);
+    if (!loan.end()) return PVERR_OUT_OF_MEMORY;
+  }
+  coinForm(m, r.t);
+  lpForm(m, r.f, r.scale);
+  r.iterations += r.s.numberIterations();
+  return -1;
+}
+
+// settlePass - the pass's verdict decided again the safe way where the simplex may be wrong:
+// neither presolve nor the simplex always tells infeasible from unbounded, an "optimum" out at
+// 1e20 may be an unbounded direction the simplex walked along, and one with a reduced cost that
+// falls towards an open side is none.
+void settlePass(LpRun& r) {
+  int& cs = r.cs;
+  if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(r.s) || openImproving(r.s, r.f)))) && !r.stop) {
+    LpOutcome o = settleLp(r.m, r.f, r.s, &r.stop);
+    cs = o.status;
+    r.iterations += o.iterations;
+  }
+}
+
+// passEnds - true when the pass's outcome stands; else r.scale is the next pass's. A point out at
+// 1e20 is a walk along an unbounded direction only when one improves the objective; otherwise
+// the rows reach that far and the model is solved further down.
+bool passEnds(LpRun& r, int pass) {
+  pvModelRec& m = r.m;
+  const double* x = r.s.getColSolution();
+  bool huge = r.cs == 0 && !r.stop && hugePoint(r.s);
+  bool whole = r.scale != 1 || r.big < LARGE_BOUND;  // the solve had the whole model
+  if (huge && whole && improvingRay(m, r.t, &r.stop)) {
+    r.cs = 2;
+    return true;
+  }
+  bool settled = r.scale != 1 || r.big < LARGE_BOUND || r.cs == 1 || (r.cs == 0 && pointFits(m, r.t, x, false));
+  if (r.stop || pass == 3 || (settled && !huge)) return true;
+  double size = r.big;
+  for (int j = 0; j < m.n; ++j)
+    if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / r.scale);
+  r.scale = downScale(size);
+  return false;
+}
+
+// finishLp - the solve's outcome kept as the model's (the proven one over the simplex's) and its
+// status and code: where no certificate checks, a refusal rather than a guess.
+int finishLp(LpRun& r, int* status) {
+  pvModelRec& m = r.m;
+  ClpSimplex& s = r.s;
+  int cs = r.cs;
+  const int pc = r.pc;
+  const bool stop = r.stop;
+  bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
+  if (pc >= 0) cs = pc;
+  m.lpScale = r.scale;
+  m.simIter = r.iterations;
+  storeLp(m, s, m.x, m.slack, m.dual, m.rc, r.f);
+  if (pc >= 0 && r.exact.status < 0) keepProven(m, r.t, r.p);
+  m.havePoint = true;
+  m.haveDual = pc == 0;
+  if (m.haveDual) m.basis = r.p.basis;
+  m.objval = objectiveAt(m, m.x.data());
+  m.infeas = s.sumPrimalInfeasibilities() / r.scale;
+  if (r.exact.status >= 0) keepExact(m, r.t, r.exact);
+  int code = 0, st;
+  if (stop && pc < 0) cs = 5;
+  switch (tooFar ? -1 : cs) {
+    case -1:
+      // no certificate checks: a refusal rather than a guess
+      st = PVSTATUS_UNFINISHED;
+      code = r.big >= LARGE_BOUND || hugePoint(s) ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
+      break;
+    case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
+    case 1: st = PVSTATUS_INFEASIBLE; break;
+    case 2: st = PVSTATUS_UNBOUNDED; break;
+    case 3:
+    case 5: {
+      st = primalFeasible(s) ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+      int iterlim = intParam(m, PVPAR_LP_ITERLIM, -1);
+      bool iterHit = iterlim > 0 && s.numberIterations() >= iterlim;
+      code = limitCode(stop || cs == 5, !iterHit, iterHit);
+      break;
+    }
+    default: st = PVSTATUS_UNKNOWN; break;
+  }
+  code = endSolve(m, PVLOC_LP, st, code);
+  if (status) *status = st;
+  return code;
+}
+
 extern "C" {
 
-// PVoptimize - solves a linear model (method 0 automatic, 1 primal, 2 dual, 3 barrier).
-// Long: the order of the attempts (without large values, scaled, polished, rescaled) and
-// the checks between them is the point, and reads best in one place.
+// PVoptimize - solves a linear model (method 0 automatic, 1 primal, 2 dual, 3 barrier); the
+// order of its steps is lpPath's (paths.cpp).
 int PVoptimize(pvModel model, int method, int* status) {
   if (!validModel(model) || method < 0 || method > 3) return PVERR_BAD_ARGUMENT;
-  pvModelRec& m = *model;
-  if (!m.loaded) return PVERR_NO_MODEL;
-  try {
-    clearSolution(m);
-    if (!isLinear(m)) {
-      if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
-      return pv::module::solveNonlinear(m, false, status);
-    }
-    if (int row = hugeRow(m); row != -2) return numericStop(m, row, status);
-    m.lastcb = {};
-    if (callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-    bool stop = false;
-    bool presolve = intParam(m, PVPAR_PRESOLVE, 2) != 0;
-    ClpSimplex s;
-    CoinForm f;
-    int cs = 0, iterations = 0;
-    // Right-hand sides and bounds so large that the simplex counts them as infinite or loses its
-    // tolerances on them: the model is solved without them first, which stands when it is
-    // infeasible or when its optimum keeps them all (most such values are limits far from any
-    // point); otherwise the model is solved scaled down by a power of two, and further down
-    // when its point lies out where the simplex counts values as infinite.
-    const double big = largestBound(m);
-    CoinForm t;  // the model as it stands
-    coinForm(m, t);
-    double scale = 1;
-    for (int pass = 0;; ++pass) {
-      lpForm(m, f, scale);
-      if (pass == 0 && presolve) presolve = presolvePays(m, f);
-      s = ClpSimplex();
-      loadClp(s, m, f);
-      f = CoinForm();  // Clp keeps a copy: this one is made again once the solve is over
-      if (!m.start.empty()) {
-        std::vector<double> x0(m.start);
-        for (double& v : x0) v *= scale;
-        s.setColSolution(x0.data());
-      }
-      if (pass == 0 && callBack(m, PVLOC_LP, false)) return stopBeforeSolve(m, PVLOC_LP, status);
-      // the simplex holds the only copy of the model while it solves
-      const double objScale = t.objScale;
-      t = CoinForm();
-      {
-        ModelLoan loan(m, s, scale, objScale);
-        // (a stop asked for during the substituted solve ends the simplex at its first event; the
-        // presolve would run to its end first)
-        int sub = pass == 0 && presolve ? substitutedLp(m, s, method, &stop, objScale) : -1;
-        cs = sub >= 0 ? sub : runClp(m, s, method, presolve && !stop, &stop, false, objScale);
-        if (!loan.end()) return PVERR_OUT_OF_MEMORY;
-      }
-      coinForm(m, t);
-      lpForm(m, f, scale);
-      iterations += s.numberIterations();
-      if ((cs == 1 || cs == 2 || cs == 4 || (cs == 0 && (hugePoint(s) || openImproving(s, f)))) && !stop) {
-        // neither presolve nor the simplex always tells infeasible from unbounded, an "optimum"
-        // out at 1e20 may be an unbounded direction the simplex walked along, and one with a
-        // reduced cost that falls towards an open side is none
-        LpOutcome o = settleLp(m, f, s, &stop);
-        cs = o.status;
-        iterations += o.iterations;
-      }
-      // a point out at 1e20 is a walk along an unbounded direction only when one improves the
-      // objective; otherwise the rows reach that far and the model is solved further down
-      const double* x = s.getColSolution();
-      bool huge = cs == 0 && !stop && hugePoint(s);
-      bool whole = scale != 1 || big < LARGE_BOUND;  // the solve had the whole model
-      if (huge && whole && improvingRay(m, t, &stop)) {
-        cs = 2;
-        break;
-      }
-      bool settled = scale != 1 || big < LARGE_BOUND || cs == 1 || (cs == 0 && pointFits(m, t, x, false));
-      if (stop || pass == 3 || (settled && !huge)) break;
-      double size = big;
-      for (int j = 0; j < m.n; ++j)
-        if (std::isfinite(x[j])) size = std::max(size, std::fabs(x[j]) / scale);
-      scale = downScale(size);
-    }
-    // every outcome stands only with its certificate checked on the model as it stands; when
-    // the check fails, the point and duals are worked out again from the solve's basis and its
-    // few wrong pivots made there, then the solve is polished from its basis; only then is the
-    // model solved again from scratch, with every value at its own scale (with the costs at
-    // those scales, then levelled), once for a large model; when none is proven, the model is
-    // refused rather than answered with a guess
-    Proven p;
-    ExactOutcome exact;
-    int pc = -1;
-    if (cs != 3 && cs != 5 && !stop) {
-      SolveForm sf;
-      uniformForm(m, scale, sf, f);  // (f moves in and back)
-      pc = provenOutcome(m, t, s, cs, sf, p, &stop);
-      if (pc < 0 && !stop) {
-        cs = polishSimplex(s, iterations);
-        pc = provenOutcome(m, t, s, cs, sf, p, &stop);
-      }
-      std::vector<double> xhat;
-      mapped(s.getColSolution(), sf.col, xhat);
-      Resolves resolves;
-      // an infeasible verdict is solved again for its certificate first
-      const bool infeasible = cs == 1;
-      if (pc < 0 && !stop && infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
-      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, false, p, &stop, iterations, resolves);
-      if (pc < 0 && !stop) pc = rescaled(m, t, xhat, true, p, &stop, iterations, resolves);
-      if (pc < 0 && !stop) pc = rescaled(m, t, {}, false, p, &stop, iterations, resolves);
-      if (pc < 0 && !stop && cs == 0) {
-        std::vector<double> y;
-        mapped(s.dualRowSolution(), sf.row, y);
-        pc = onFace(m, t, y, false, xhat, p, &stop, resolves);
-        if (pc < 0 && !stop) pc = onFace(m, t, y, true, xhat, p, &stop, resolves);
-      }
-      if (pc < 0 && !stop && !infeasible) pc = elasticCertificate(m, t, &stop, p, resolves);
-      // a small model whose numbers no floating-point solve holds together: solved in rationals
-      if (pc < 0 && !stop) pc = exactLpOutcome(m, t, exact);
-      stop = stop || m.stopAsked;
-      // a small model's floating-point optimum checked in rationals from its basis: its
-      // certificate holds each row to a part of its size, which on an ill-conditioned model can
-      // move the objective visibly; the exact optimum is given when it differs
-      if (pc == 0 && exact.status < 0 && !stop) {
-        if (exactCheck(m, t, p.x, p.basis, exact) > 0) pc = exact.status;
-        stop = stop || m.stopAsked;
-      }
-      f = std::move(sf.f);
-    }
-    bool tooFar = pc < 0 && cs != 3 && cs != 5 && !stop;
-    if (pc >= 0) cs = pc;
-    m.lpScale = scale;
-    m.simIter = iterations;
-    storeLp(m, s, m.x, m.slack, m.dual, m.rc, f);
-    if (pc >= 0 && exact.status < 0) keepProven(m, t, p);
-    m.havePoint = true;
-    m.haveDual = pc == 0;
-    if (m.haveDual) m.basis = p.basis;
-    m.objval = objectiveAt(m, m.x.data());
-    m.infeas = s.sumPrimalInfeasibilities() / scale;
-    if (exact.status >= 0) keepExact(m, t, exact);
-    int code = 0, st;
-    if (stop && pc < 0) cs = 5;
-    switch (tooFar ? -1 : cs) {
-      case -1:
-        // no certificate checks: a refusal rather than a guess
-        st = PVSTATUS_UNFINISHED;
-        code = big >= LARGE_BOUND || hugePoint(s) ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
-        break;
-      case 0: st = PVSTATUS_GLOBAL_OPTIMUM; break;
-      case 1: st = PVSTATUS_INFEASIBLE; break;
-      case 2: st = PVSTATUS_UNBOUNDED; break;
-      case 3:
-      case 5: {
-        st = primalFeasible(s) ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-        int iterlim = intParam(m, PVPAR_LP_ITERLIM, -1);
-        bool iterHit = iterlim > 0 && s.numberIterations() >= iterlim;
-        code = limitCode(stop || cs == 5, !iterHit, iterHit);
-        break;
-      }
-      default: st = PVSTATUS_UNKNOWN; break;
-    }
-    code = endSolve(m, PVLOC_LP, st, code);
-    if (status) *status = st;
-    return code;
-  } catch (const std::bad_alloc&) {
-    return PVERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return PVERR_SOLVER_FAILED;
-  }
+  if (!model->loaded) return PVERR_NO_MODEL;
+  return lpPath(*model, method, status);
 }
 
 }  // extern "C"

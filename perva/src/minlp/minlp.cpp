@@ -12,6 +12,7 @@
 #include "lp/lp.h"
 #include "api/api.h"
 #include "nlp/nlp.h"
+#include "minlp/minlppath.h"
 
 using Ipopt::Index;
 using Ipopt::Number;
@@ -135,8 +136,6 @@ class MixedProblem : public Bonmin::TMINLP {
 };
 
 }  // namespace
-
-namespace {
 
 // Long: the search's options, its run and the reading of its end (the incumbent, its check and
 // the status the end claims) share the search's state.
@@ -305,32 +304,4 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
   m.lb = lb;
   m.ub = ub;
   return unbounded;
-}
-
-// Most columns of a model whose failed search is made again as the global search.
-constexpr int GLOBAL_AFTER_FAILURE = 50;
-
-}  // namespace
-
-int searchMinlp(pvModelRec& m, int* status) {
-  // A relaxation that diverges with the integers fixed at whole numbers shows a point of the
-  // model from which the objective improves without end: the model is unbounded, decided
-  // before a search whose nodes would each chase the divergence to the solver's limits. (The
-  // search also reads such a root as infeasible.)
-  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-  if (!cutoff && divergesWithIntegersFixed(m)) {
-    m.mipSolved = true;
-    m.mipstatus = PVSTATUS_UNBOUNDED;
-    return pv::module::finishNonlinear(m, PVSTATUS_UNBOUNDED, PVLOC_MIP, 0, status);
-  }
-  bool unproven = false;
-  int code = branchAndBound(m, status, &unproven);
-  // a search that failed on its own (not stopped) is made again as the global search, whose
-  // boxes branch the integer columns at whole numbers, on a model small enough for it; not
-  // where its relaxation ran off (the global search takes such a model without end)
-  if (code == PVERR_SOLVER_FAILED && !unproven && !m.stopAsked && m.n <= GLOBAL_AFTER_FAILURE) {
-    clearSolution(m);
-    code = pv::module::solveGlobal(m, status);
-  }
-  return code;
 }

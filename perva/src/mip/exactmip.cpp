@@ -935,6 +935,34 @@ void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std:
 // its integer columns: within the whole numbers that doubles hold, with room to branch.
 constexpr double BOX_LIMIT = 0x1p52;
 
+// writtenPoint - where rows of m lost digits, the search (which returns its status, its point
+// into out) run first with those rows of f at the sides as written rather than at every decimal
+// that reads as their doubles: true where that makes the model unbounded, with a point that
+// meets the decimals as written. Otherwise out is as before but for the host's stop and the
+// time limit, and f's sides are widened again. (That search's work is its own, within the
+// same limits.)
+template <class Search>
+bool writtenPoint(pvModelRec& m, const CoinForm& t, ExactForm& f, Search search, ExactMip& out) {
+  const std::vector<char> lost = lostDigits(m);
+  if (std::find(lost.begin(), lost.end(), 1) == lost.end()) return false;
+  ExactForm g;
+  exactForm(m, t, g);
+  const ExactForm wide = f;
+  for (int i = 0; i < m.m && i < f.rows; ++i) {
+    if (!lost[i]) continue;
+    const mpq_class room = exactSideRoom(m, i);
+    if (std::isfinite(g.rowlb[i])) f.qrowlb[i] += room + decimal(g.rowlb[i]) - mpq_class(g.rowlb[i]);
+    if (std::isfinite(g.rowub[i])) f.qrowub[i] -= room - decimal(g.rowub[i]) + mpq_class(g.rowub[i]);
+  }
+  ExactMip before = out;
+  if (search() == PVSTATUS_UNBOUNDED) return true;
+  before.stopped = out.stopped;
+  before.timeUp = out.timeUp;
+  out = before;
+  f = wide;
+  return false;
+}
+
 // wholeSearch - m (t its form, lost its rows that lost digits) searched in rationals within lim,
 // with the rows of whole columns whole in its lattice besides its equality rows: its status,
 // with its optimum in out.x.
@@ -1004,6 +1032,11 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   // rational), and none makes it empty
   std::fill(f.cost.begin(), f.cost.end(), 0.0);
   std::fill(f.qcost.begin(), f.qcost.end(), mpq_class(0));
+  if (writtenPoint(m, t, f, [&] { return done(rationalBranchAndBound(f, integer, narrow, lim, out, best, nullptr, steady)); },
+                   out)) {
+    out.bound = -HUGE_VAL;
+    return PVSTATUS_UNBOUNDED;
+  }
   st = done(rationalBranchAndBound(f, integer, narrow, lim, out, best, nullptr, steady));
   out.bound = -HUGE_VAL;  // (no cost bounds the search's parts)
   if (st != PVSTATUS_UNFINISHED || out.nodes >= lim.nodes || lim.over(out)) return st;

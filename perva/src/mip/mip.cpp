@@ -38,6 +38,7 @@
 #include "mip/checkedsearch.h"
 #include "mip/mipcheck.h"
 #include "mip/tame.h"
+#include "mip/mippath.h"
 
 namespace {
 
@@ -443,15 +444,6 @@ constexpr int FIRST_STALL_NODES = 2000;
 
 // noCallBack - Cbc's driver call-back: nothing to do, progress comes through the event handler.
 int noCallBack(CbcModel*, int) { return 0; }
-
-// Search - what one branch and cut found.
-struct Search {
-  bool found = false, proven = false, stopped = false, timeLimit = false, nodeLimit = false;
-  bool stalled = false;  // ended by the stall limit (nodeLimit: the model's node limit only)
-  bool failed = false;   // ended by the library on a failed assertion
-  std::vector<double> x;
-  double bound = COIN_DBL_MAX;
-};
 
 // polishContinuous - x with its continuous columns made the best for its integer columns' whole values:
 // the LP over the continuous columns of f, from scratch and without presolve, whose point is a
@@ -1045,6 +1037,8 @@ void searchUnscaled(pvModelRec& m, const CoinForm& g, bool* stop, double limit, 
   if (p.found) r = p;
 }
 
+}  // namespace
+
 // wideRow - true when a row's coefficients lie 1E10 or more apart.
 bool wideRow(const pvModelRec& m) {
   std::vector<double> least(m.m, COIN_DBL_MAX), most(m.m, 0.0);
@@ -1058,6 +1052,8 @@ bool wideRow(const pvModelRec& m) {
     if (most[i] >= 1e10 * least[i]) return true;
   return false;
 }
+
+namespace {
 
 // Half-width of the box about the relaxation's optimum in which a model whose relaxation has an
 // integer ray is searched first.
@@ -1182,22 +1178,6 @@ std::vector<double> bearing(const pvModelRec& m, const std::vector<double>& x0, 
   return y;
 }
 
-// Outcome - what integerSolve found: the status, the point in r (checked on the model as it
-// stands) with the limits that ended the search, and whether it was interrupted.
-struct Outcome {
-  int status = PVSTATUS_UNFINISHED;
-  Search r;
-  bool interrupted = false;
-  bool beyond = false;  // the outcome needs integer columns beyond WHOLE_LIMIT
-  bool whole = false;   // the relaxation's optimum, whole as it stands
-  bool emptyProof = false;  // infeasible by a proof of its own (the relaxation's, rows that no
-                           // whole numbers meet), not the search's
-  bool exact = false;       // the search in rationals's: its point exact on the decimals
-  std::vector<double> relaxed;  // the relaxation's optimum, where it has one
-};
-
-Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
-
 // Forward - the call-back of a model over a lattice: its progress goes to the model it was made
 // from, whose call-back answers.
 struct Forward {
@@ -1292,6 +1272,8 @@ bool worseThan(const pvModelRec& m, const std::vector<double>& x, const std::vec
 // Magnitude within which an unbounded model's integer point is looked for when the first is
 // beyond 2^53.
 constexpr double NEAR_WHOLE = 1e12;
+
+}  // namespace
 
 // largeSolve - the outcome of a model with large sides or bounds: searched as searchModel takes
 // it, with every side and bound below 1e20 kept (the integer columns' beyond 2^53 brought to it);
@@ -1423,31 +1405,19 @@ bool tamedSolve(pvModelRec& m, Outcome& o) {
   return true;
 }
 
-// integerSolve - the relaxation and the search of a linear integer model; with lattice the model
-// may be taken over the lattice of its equality rows; the search keeps the sides and bounds
-// below keep.
-// Long: the relaxation's verdict, the checked ray and the search are one chain of decisions,
-// each explained where it is taken.
-Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
-  Outcome o;
-  Search& r = o.r;
-  int& st = o.status;
-  CoinForm f, t;  // the form of the solve, and the model as it stands
-  coinForm(m, t);
-  bool stop = false;
-  bool cutoff = intParam(m, PVPAR_MIP_USECUTOFF, 0) != 0;
-
-  // the relaxation: its verdict is settled before any integer search starts. With right-hand
-  // sides or bounds that the simplex counts as infinite it is solved scaled, as a linear model
-  // is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
-  // columns take whole values), and its solvers count 1e20 as infinite too
-  const double large = largestBound(m);
-  double scale = 1;
-  ClpSimplex rel;
-  int cs;
+// relaxationPasses - the relaxation's verdict, settled before any integer search starts. With
+// right-hand sides or bounds that the simplex counts as infinite it is solved scaled, as a linear
+// model is, unless its optimum keeps them as it stands; the integer search cannot be scaled (its
+// columns take whole values), and its solvers count 1e20 as infinite too.
+void relaxationPasses(IntRun& w) {
+  pvModelRec& m = w.m;
+  CoinForm& f = w.f;
+  ClpSimplex& rel = w.rel;
+  int& cs = w.cs;
+  bool& stop = w.stop;
   m.mipSimIter = 0;
   for (;;) {
-    lpForm(m, f, scale);
+    lpForm(m, f, w.scale);
     rel = ClpSimplex();
     loadClp(rel, m, f);
     stop = callBack(m, PVLOC_MIP, false);
@@ -1458,203 +1428,299 @@ Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
       cs = o.status;
       m.mipSimIter += o.iterations;
     }
-    if (scale != 1 || large < LARGE_BOUND || stop || cs == 1 ||
-        (cs == 0 && pointFits(m, t, rel.primalColumnSolution(), false)))
+    if (w.scale != 1 || w.large < LARGE_BOUND || stop || cs == 1 ||
+        (cs == 0 && pointFits(m, w.t, rel.primalColumnSolution(), false)))
       break;
-    scale = downScale(large);
+    w.scale = downScale(w.large);
   }
-  coinForm(m, f, scale);
-  // an unbounded verdict stands only with a direction of the relaxation that is checked to
-  // improve the objective; without one, branch and cut decides the model as a bounded one.
-  // An optimum with such a direction is one the simplex stopped short of (that needs a column
-  // without a bound on some side).
+  coinForm(m, f, w.scale);
+}
+
+// checkedRay - an unbounded verdict stands only with a direction of the relaxation that is
+// checked to improve the objective; without one, branch and cut decides the model as a bounded
+// one. An optimum with such a direction is one the simplex stopped short of (that needs a column
+// without a bound on some side). x0 takes the relaxation's point.
+void checkedRay(IntRun& w) {
+  pvModelRec& m = w.m;
+  CoinForm& f = w.f;
+  int& cs = w.cs;
+  bool& stop = w.stop;
   bool open = false;
   for (int j = 0; j < m.n && !open; ++j)
     open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
   if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
     cs = 2;
-    if (!pointFits(m, f, rel.primalColumnSolution(), false)) {
-      LpOutcome o = settleLp(m, f, rel, &stop);
+    if (!pointFits(m, f, w.rel.primalColumnSolution(), false)) {
+      LpOutcome o = settleLp(m, f, w.rel, &stop);
       cs = o.status == 0 ? 2 : o.status;
       m.mipSimIter += o.iterations;
     }
   } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
     cs = 0;
   }
-  std::vector<double> x0(rel.primalColumnSolution(), rel.primalColumnSolution() + m.n);
-  for (double& v : x0) v /= scale;
-  // a relaxation that the simplex here fails on (a coefficient of 1.76E20 beside ones of 1E4) is
-  // settled by the linear solve, which certifies its optimum or its lack of points: a lack of
-  // points, or an optimum with whole values, answers the model (a search of such a model is
-  // not trusted to prove anything: it called the model of that coefficient empty)
-  bool certified = false;
-  if (cs == 4 && !stop) {
-    std::vector<double> x;
-    int lst = relaxedStatus(m, x);
-    if (lst == PVSTATUS_GLOBAL_OPTIMUM && wholeOptimum(m, x)) {
-      cs = 0;
-      x0 = x;
-      certified = true;
-    } else if (lst == PVSTATUS_INFEASIBLE) {
-      cs = 1;
-    }
+  w.x0.assign(w.rel.primalColumnSolution(), w.rel.primalColumnSolution() + m.n);
+  for (double& v : w.x0) v /= w.scale;
+}
+
+// certifiedRelaxation - a relaxation that the simplex here fails on (a coefficient of 1.76E20
+// beside ones of 1E4) settled by the linear solve, which certifies its optimum or its lack of
+// points: a lack of points, or an optimum with whole values, answers the model (a search of
+// such a model is not trusted to prove anything: it called the model of that coefficient empty).
+void certifiedRelaxation(IntRun& w) {
+  std::vector<double> x;
+  int lst = relaxedStatus(w.m, x);
+  if (lst == PVSTATUS_GLOBAL_OPTIMUM && wholeOptimum(w.m, x)) {
+    w.cs = 0;
+    w.x0 = x;
+    w.certified = true;
+  } else if (lst == PVSTATUS_INFEASIBLE) {
+    w.cs = 1;
   }
-  // a relaxation's optimum that the simplex took within its dual tolerance, where a column open
-  // on a side lets that tolerance's slope run on without end (a reduced cost of 1.7E-7 along a
-  // row whose slack reaches 8E14: -2136949 taken for -1.34E8): where the linear solve, which
-  // certifies its own outcome, finds the relaxation better, its point stands for the
-  // relaxation's, and no bound of the search in doubles, whose nodes the same simplex solves,
-  // proves the model's optimum
-  bool shortRelaxation = false;
-  if (cs == 0 && !certified && !stop && openInteger(m, f)) {
-    std::vector<double> x;
-    int lst = relaxedStatus(m, x);
-    const double was = objectiveAt(m, x0.data());
-    if (lst == PVSTATUS_UNBOUNDED) {
-      shortRelaxation = true;
-    } else if (lst == PVSTATUS_GLOBAL_OPTIMUM &&
-               m.sense * (objectiveAt(m, x.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
-      shortRelaxation = true;
-      x0 = x;
-    }
+}
+
+// checkShortRelaxation - a relaxation's optimum that the simplex took within its dual tolerance,
+// where a column open on a side lets that tolerance's slope run on without end (a reduced cost of
+// 1.7E-7 along a row whose slack reaches 8E14: -2136949 taken for -1.34E8): where the linear
+// solve, which certifies its own outcome, finds the relaxation better, its point stands for the
+// relaxation's, and no bound of the search in doubles, whose nodes the same simplex solves,
+// proves the model's optimum.
+void checkShortRelaxation(IntRun& w) {
+  pvModelRec& m = w.m;
+  if (!(w.cs == 0 && !w.certified && !w.stop && openInteger(m, w.f))) return;
+  std::vector<double> x;
+  int lst = relaxedStatus(m, x);
+  const double was = objectiveAt(m, w.x0.data());
+  if (lst == PVSTATUS_UNBOUNDED) {
+    w.shortRelaxation = true;
+  } else if (lst == PVSTATUS_GLOBAL_OPTIMUM &&
+             m.sense * (objectiveAt(m, x.data()) - was) < -1e-9 * std::max(1.0, std::fabs(was))) {
+    w.shortRelaxation = true;
+    w.x0 = x;
   }
-  // the integer search takes the model without its values of keep or more, which its solvers
-  // count as infinite or lose precision on (it then asserts, or proves a model infeasible that
-  // is not): its points must keep them. A model that searchModel gave keeps every value below
-  // 1e20 (whose presolve asserts on sides beyond): what it drops the point's continuous
-  // columns, made again by the linear solve, must keep
-  wideForm(m, f, keep);
+}
+
+// relaxationStopped - true, the search unfinished, when a stop, a limit or a failure of the
+// simplex ended the relaxation.
+bool relaxationStopped(IntRun& w) {
+  if (!(w.stop || (w.cs != 0 && w.cs != 1 && w.cs != 2))) return false;
+  w.o.interrupted = w.stop || w.cs == 5;  // else the simplex failed or ran out of the search's time
+  w.o.r.timeLimit = w.cs == 3;
+  w.o.status = PVSTATUS_UNFINISHED;
+  return true;
+}
+
+// relaxationEmpty - true for a relaxation without a point: among large values infeasible only
+// where the linear solve, which certifies its own outcome, agrees (the simplex here loses the
+// rows' precision there).
+bool relaxationEmpty(IntRun& w) {
+  if (w.cs != 1) return false;
+  w.o.emptyProof = w.large < LARGE_BOUND || relaxedStatus(w.m) == PVSTATUS_INFEASIBLE;
+  w.o.status = w.o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
+  return true;
+}
+
+// relaxationWhole - true when the relaxation's optimum, among large values or certified, has
+// whole values: the optimum (a search from it could only lose precision on values so large).
+bool relaxationWhole(IntRun& w) {
+  pvModelRec& m = w.m;
+  if (!(w.cs == 0 && (w.large >= LARGE_BOUND || w.certified) && wholeOptimum(m, w.x0) &&
+        (w.certified || optimalAt(m, w.t, w.x0.data(), w.rel.dualRowSolution(), w.rel.dualColumnSolution()))))
+    return false;
+  Search& r = w.o.r;
+  r.x = w.x0;
+  r.found = r.proven = true;
+  w.o.whole = true;
+  w.o.status = PVSTATUS_GLOBAL_OPTIMUM;
+  m.mipBound = objectiveAt(m, w.x0.data());
+  return true;
+}
+
+// latticeAnswer - true when integer columns free on a side in equality rows take the model over
+// the lattice of their whole solutions (no large values): its empty lattice, or its search.
+bool latticeAnswer(IntRun& w) {
   Lattice lat;
   LatticeKind kind = LatticeKind::none;
-  if (stop || (cs != 0 && cs != 1 && cs != 2)) {
-    o.interrupted = stop || cs == 5;  // else the simplex failed or ran out of the search's time
-    r.timeLimit = cs == 3;
-    st = PVSTATUS_UNFINISHED;
-  } else if (cs == 1) {
-    // a relaxation without a point: among large values only where the linear solve, which
-    // certifies its own outcome, agrees (the simplex here loses the rows' precision there)
-    o.emptyProof = large < LARGE_BOUND || relaxedStatus(m) == PVSTATUS_INFEASIBLE;
-    st = o.emptyProof ? PVSTATUS_INFEASIBLE : PVSTATUS_UNFINISHED;
-  } else if (cs == 0 && (large >= LARGE_BOUND || certified) && wholeOptimum(m, x0) &&
-             (certified || optimalAt(m, t, x0.data(), rel.dualRowSolution(), rel.dualColumnSolution()))) {
-    // the relaxation's optimum has whole values: the optimum (a search from it could only
-    // lose precision on values so large)
-    r.x = x0;
-    r.found = r.proven = true;
-    o.whole = true;
-    st = PVSTATUS_GLOBAL_OPTIMUM;
-    m.mipBound = objectiveAt(m, x0.data());
-  } else if (lattice && large < LARGE_BOUND && (kind = wholeLattice(m, f, lat)) != LatticeKind::none) {
-    // integer columns free on a side in equality rows: their whole solutions over a lattice
-    if (kind == LatticeKind::empty) {
-      st = PVSTATUS_INFEASIBLE;
-      o.emptyProof = true;
-    } else {
-      // a point with the relaxation's checked improving ray: unbounded, and never so without
-      o = overLattice(m, lat);
-      if (cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
-      else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
-    }
-  } else if (noWholeSolution(m)) {
-    st = PVSTATUS_INFEASIBLE;
+  if (!(w.large < LARGE_BOUND && (kind = wholeLattice(w.m, w.f, lat)) != LatticeKind::none)) return false;
+  Outcome& o = w.o;
+  if (kind == LatticeKind::empty) {
+    o.status = PVSTATUS_INFEASIBLE;
     o.emptyProof = true;
-  } else if (cs == 2) {
-    // an unbounded relaxation: the model is unbounded when it has an integer point at all
-    st = unboundedRelaxation(m, f, x0.data(), &stop, r);
   } else {
-    CoinForm g = f;
-    if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) {
-      divisorBounds(m, g);
-      wholeSides(m, g);
-    }
-    const double userLimit = cutoff ? solverObjective(m, f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
-    double limit = userLimit;
-    std::vector<double> start, boxed;
-    bool haveStart = completeStart(m, g, start);
-    // a point of a box first, whose objective, a hair worse, bounds the whole search: a point
-    // as good is then found again or the search proves that there is none better (not about
-    // a relaxation's point among large values: boxes so far out are beyond the precision of the
-    // search, whose probing then asserts)
-    bool haveBoxed = !haveStart && large < LARGE_BOUND && boxedPoint(m, g, x0.data(), &stop, limit, boxed);
-    if (haveBoxed) {
-      double z = solverObjective(m, f.objScale, objectiveAt(m, boxed.data()));
-      limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-    }
-    // with an integer column open on a side, branch and cut over the whole model first, ended
-    // early when it stalls: it mostly proves the optimum at once, where the split search below
-    // runs a search for each of up to MAX_PARTS parts, each to its own stall limit
-    bool plain = false;
-    if (!stop && openInteger(m, g)) {
-      Search p;
-      branchAndCut(m, g, haveStart ? &start : nullptr, &stop, p, false, limit, FIRST_STALL_NODES);
-      plain = !p.stalled || stop || p.stopped || p.timeLimit;
-      if (plain) {
-        r = p;
-      } else if (p.found) {
-        double z = solverObjective(m, f.objScale, objectiveAt(m, p.x.data()));
-        limit = std::min(limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
-        boxed = p.x;
-        haveBoxed = true;
-      }
-    }
-    if (!stop && !plain) r = searchSplit(m, g, &stop, false, haveStart ? &start : nullptr, limit, x0);
-    if (!r.found && !haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
-      settleStalled(m, g, &stop, limit, x0, r);
-    if (r.proven && !r.found && !haveBoxed && !stop) confirmEmpty(m, g, &stop, limit, x0, r);
-    if (r.proven && !r.found && !haveBoxed && !stop) searchUnscaled(m, g, &stop, limit, x0, r);
-    if (haveBoxed && !r.found) {
-      r.x = boxed;
-      r.found = true;
-    }
-    if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
-      // a point that holds only through a large-coefficient column's integrality tolerance (X6 <= 75100 X8
-      // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
-      // with those columns fixed, whose points hold made whole, against the user's cutoff alone
-      std::vector<CoinForm> parts;
-      if (fixedParts(m, g, parts) && !parts.empty())
-        r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
-    }
-    if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
-        (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
-      // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
-      // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
-      // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
-      // better points; the search then proves a worse one optimal. The search again without
-      // those cuts and without a cutoff of its own: a better point replaces this one with that
-      // search's proof, and a proof stands only where both searches give it
-      std::unordered_map<int, int> own = m.params.ints;
-      m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
-      Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
-      m.params.ints = own;
-      double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
-      if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
-        r = p;
-      else
-        r.proven = p.proven;
-    }
-    if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
-    else if (r.proven) st = cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
-    else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
-    if (std::fabs(r.bound) < 1e29) m.mipBound = userObjective(m, f.objScale, r.bound);
+    // a point with the relaxation's checked improving ray: unbounded, and never so without
+    o = overLattice(w.m, lat);
+    if (w.cs == 2 && o.r.found) o.status = PVSTATUS_UNBOUNDED;
+    else if (o.status == PVSTATUS_UNBOUNDED) o.status = PVSTATUS_UNFINISHED;
   }
-  // a point worse than a relaxation's optimum whose integer columns pass 2^53: the search
-  // branched where doubles hold no fractions, and cannot have proved that nothing out there is
-  // better
-  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, x0, r.x)))
-    o.beyond = worseThan(m, r.x, x0);
-  if (cs == 0) o.relaxed = x0;
-  if (shortRelaxation && !o.whole && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_CUTOFF)) {
+  return true;
+}
+
+// noWholePoint - true, infeasible, when a row holds for no whole values of its integer columns.
+bool noWholePoint(IntRun& w) {
+  if (!noWholeSolution(w.m)) return false;
+  w.o.status = PVSTATUS_INFEASIBLE;
+  w.o.emptyProof = true;
+  return true;
+}
+
+// relaxationUnbounded - true for an unbounded relaxation: the model is unbounded when it has an
+// integer point at all.
+bool relaxationUnbounded(IntRun& w) {
+  if (w.cs != 2) return false;
+  w.o.status = unboundedRelaxation(w.m, w.f, w.x0.data(), &w.stop, w.o.r);
+  return true;
+}
+
+// searchForm - the search's form of the model (with its divisors' bounds and whole sides when
+// those cuts are on), the user's cutoff as the search's limit, and a start completed from the
+// loaded point.
+void searchForm(IntRun& w) {
+  pvModelRec& m = w.m;
+  CoinForm& g = w.g;
+  g = w.f;
+  if (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GCD) {
+    divisorBounds(m, g);
+    wholeSides(m, g);
+  }
+  w.userLimit = w.cutoff ? solverObjective(m, w.f.objScale, douParam(m, PVPAR_MIP_CUTOFF, 0.0)) : COIN_DBL_MAX;
+  w.limit = w.userLimit;
+  w.haveStart = completeStart(m, g, w.start);
+}
+
+// boxedBound - a point of a box first, whose objective, a hair worse, bounds the whole search: a
+// point as good is then found again or the search proves that there is none better (not about a
+// relaxation's point among large values: boxes so far out are beyond the precision of the
+// search, whose probing then asserts).
+void boxedBound(IntRun& w) {
+  w.haveBoxed = !w.haveStart && w.large < LARGE_BOUND && boxedPoint(w.m, w.g, w.x0.data(), &w.stop, w.limit, w.boxed);
+  if (w.haveBoxed) {
+    double z = solverObjective(w.m, w.f.objScale, objectiveAt(w.m, w.boxed.data()));
+    w.limit = std::min(w.limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+  }
+}
+
+// wholeFirst - with an integer column open on a side, branch and cut over the whole model first,
+// ended early when it stalls: it mostly proves the optimum at once, where the split search runs
+// a search for each of up to MAX_PARTS parts, each to its own stall limit. True when its outcome
+// stands; a point it found bounds the split search.
+bool wholeFirst(IntRun& w) {
+  pvModelRec& m = w.m;
+  bool& stop = w.stop;
+  bool plain = false;
+  if (!stop && openInteger(m, w.g)) {
+    Search p;
+    branchAndCut(m, w.g, w.haveStart ? &w.start : nullptr, &stop, p, false, w.limit, FIRST_STALL_NODES);
+    plain = !p.stalled || stop || p.stopped || p.timeLimit;
+    if (plain) {
+      w.o.r = p;
+    } else if (p.found) {
+      double z = solverObjective(m, w.f.objScale, objectiveAt(m, p.x.data()));
+      w.limit = std::min(w.limit, z + 1e-6 * std::max(1.0, std::fabs(z)));
+      w.boxed = p.x;
+      w.haveBoxed = true;
+    }
+  }
+  return plain;
+}
+
+// partsSearch - the search of the model split along its whole directions into parts.
+void partsSearch(IntRun& w) {
+  w.o.r = searchSplit(w.m, w.g, &w.stop, false, w.haveStart ? &w.start : nullptr, w.limit, w.x0);
+}
+
+// checkProofs - a search that stalled without a point settled; a proof that no point is there
+// confirmed, then made again on the model unscaled.
+void checkProofs(IntRun& w) {
+  pvModelRec& m = w.m;
+  Search& r = w.o.r;
+  bool& stop = w.stop;
+  if (!r.found && !w.haveBoxed && r.stalled && !stop && !r.stopped && !r.timeLimit)
+    settleStalled(m, w.g, &stop, w.limit, w.x0, r);
+  if (r.proven && !r.found && !w.haveBoxed && !stop) confirmEmpty(m, w.g, &stop, w.limit, w.x0, r);
+  if (r.proven && !r.found && !w.haveBoxed && !stop) searchUnscaled(m, w.g, &stop, w.limit, w.x0, r);
+}
+
+// looseColumns - the search again over parts with the columns fixed whose integrality tolerance
+// alone lets the point hold.
+void looseColumns(IntRun& w) {
+  pvModelRec& m = w.m;
+  const CoinForm& g = w.g;
+  const std::vector<double>& x0 = w.x0;
+  const double userLimit = w.userLimit;
+  bool& stop = w.stop;
+  Search& r = w.o.r;
+  if (r.found && !stop && !r.stopped && !holdsWhole(m, r.x)) {
+    // a point that holds only through a large-coefficient column's integrality tolerance (X6 <= 75100 X8
+    // at X8 = 2E-12 lets X6 be 1.5E-7, and X8 = 0 does not): the search again over the parts
+    // with those columns fixed, whose points hold made whole, against the user's cutoff alone
+    std::vector<CoinForm> parts;
+    if (fixedParts(m, g, parts) && !parts.empty())
+      r = searchParts(m, parts, &stop, false, nullptr, userLimit, x0);
+  }
+}
+
+// gomoryFree - an optimum of a model with a row of coefficients 1E10 and more apart searched
+// again without the cuts that lose its small terms.
+void gomoryFree(IntRun& w) {
+  pvModelRec& m = w.m;
+  const CoinForm& f = w.f;
+  const CoinForm& g = w.g;
+  const std::vector<double>& x0 = w.x0;
+  const double userLimit = w.userLimit;
+  bool& stop = w.stop;
+  Search& r = w.o.r;
+  if (r.found && r.proven && !stop && !r.stopped && wideRow(m) &&
+      (intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & CUT_GOMORY)) {
+    // a row of coefficients 1E10 and more apart (a big-M row, X1 <= 1.21E14 X2): the
+    // library's Gomory cuts from it, and its fixing of columns by their reduced costs against
+    // a cutoff (X2's is -6E15 there), lose the precision of its small terms and cut off
+    // better points; the search then proves a worse one optimal. The search again without
+    // those cuts and without a cutoff of its own: a better point replaces this one with that
+    // search's proof, and a proof stands only where both searches give it
+    std::unordered_map<int, int> own = m.params.ints;
+    m.params.ints[PVPAR_MIP_CUTMASK] = intParam(m, PVPAR_MIP_CUTMASK, 0x1FFE) & ~CUT_GOMORY;
+    Search p = searchSplit(m, g, &stop, false, nullptr, userLimit, x0);
+    m.params.ints = own;
+    double was = solverObjective(m, f.objScale, objectiveAt(m, r.x.data()));
+    if (p.found && solverObjective(m, f.objScale, objectiveAt(m, p.x.data())) < was - 1e-9 * std::max(1.0, std::fabs(was)))
+      r = p;
+    else
+      r.proven = p.proven;
+  }
+}
+
+// searchStatus - the search's status and bound.
+void searchStatus(IntRun& w) {
+  Search& r = w.o.r;
+  int& st = w.o.status;
+  if (r.found && r.proven) st = PVSTATUS_GLOBAL_OPTIMUM;
+  else if (r.proven) st = w.cutoff ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;
+  else st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
+  if (std::fabs(r.bound) < 1e29) w.m.mipBound = userObjective(w.m, w.f.objScale, r.bound);
+}
+
+// closeSearch - the checks of the search's outcome against the relaxation: a point worse than a
+// relaxation's optimum whose integer columns pass 2^53 (the search branched where doubles hold no
+// fractions, and cannot have proved that nothing out there is better), an optimum over a short
+// relaxation, and a point beyond the values the search took as infinite.
+void closeSearch(IntRun& w) {
+  pvModelRec& m = w.m;
+  Outcome& o = w.o;
+  Search& r = o.r;
+  int& st = o.status;
+  if (r.found && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_FEASIBLE) && beyondWhole(m, bearing(m, w.x0, r.x)))
+    o.beyond = worseThan(m, r.x, w.x0);
+  if (w.cs == 0) o.relaxed = w.x0;
+  if (w.shortRelaxation && !o.whole && (st == PVSTATUS_GLOBAL_OPTIMUM || st == PVSTATUS_CUTOFF)) {
     r.proven = false;
     st = r.found ? PVSTATUS_FEASIBLE : PVSTATUS_UNFINISHED;
   }
-  if (r.found && keep <= LARGE_BOUND && !pointFits(m, t, r.x.data(), true)) {
+  if (r.found && w.keep <= LARGE_BOUND && !pointFits(m, w.t, r.x.data(), true)) {
     // a point beyond a value that the search took as infinite: the search cannot decide
     // (beyond a larger keep, the continuous columns' best for its whole values decides)
     r = Search();
     st = PVSTATUS_UNFINISHED;
   }
-  r.stopped = r.stopped || stop;
-  return o;
+  r.stopped = r.stopped || w.stop;
 }
 
 // misses - per row of m, how far x breaks it (0 where it holds), summed in long double, and
@@ -1736,8 +1802,8 @@ void completeExactly(pvModelRec& m, Search& r, int& st) {
 // own limits of time and nodes) into o, with turn and above as exactSearch takes them: false
 // when it decides nothing (beyond: whether it stopped at a branch beyond 2^53), o's search then
 // marked as stopped, or ended by the time or node limit, where one of those ended it.
-bool exactMipOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn = 0, bool* beyond = nullptr,
-                  const std::vector<double>* above = nullptr) {
+bool exactMipOutcome(pvModelRec& m, long long work, long nodes, Outcome& o, long turn, bool* beyond,
+                  const std::vector<double>* above) {
   int left = nodesLeft(m);
   if (left >= 0) nodes = std::min<long>(nodes, left);
   const double seconds = secondsLeft(m);
@@ -1876,88 +1942,57 @@ void standByPoint(pvModelRec& m, Outcome& o, int& st, bool large) {
   else if (r.found && !o.exact && st == PVSTATUS_GLOBAL_OPTIMUM && fitsExact(m)) exactOrBetter(m, o, st);
 }
 
-}  // namespace
-
-// solveMip - the integer search of a linear model (the module's entry point): the continuous
-// relaxation first decides whether the model is infeasible or unbounded, then branch and cut
-// finds the optimum. Its failures come back to PVsolveMIP as exceptions.
-int solveMip(pvModelRec& m, int* status) {
+// mipEndsAtStart - true, with the code in code, where the integer solve ends before it starts: a
+// coefficient the simplex cannot take (the row named) or a stop the call-back asks for; else the
+// search's clock starts.
+bool mipEndsAtStart(pvModelRec& m, int* status, int& code) {
   clearSolution(m);
   if (int row = hugeRow(m); row != -2) {
     m.mipSolved = true;
-    return numericStop(m, row, status);
+    code = numericStop(m, row, status);
+    return true;
   }
   roomyHeap();
   m.lastcb = {};
   if (callBack(m, PVLOC_MIP, false)) {
     m.mipSolved = true;
-    return stopBeforeSolve(m, PVLOC_MIP, status);
+    code = stopBeforeSolve(m, PVLOC_MIP, status);
+    return true;
   }
   m.inMip = true;
   m.mipStart = std::chrono::steady_clock::now();
-  // a model with large values is searched in the form that keeps them; where that needs
-  // integers beyond 2^53, a whole optimum of its relaxation as it stands still answers it
-  const bool large = largestBound(m) >= LARGE_BOUND;
-  // a small model whose values or rows span more magnitudes than the search in doubles holds
-  // together is searched in rationals first, briefly: its answer is exact where it has one
-  const bool first = (large || wideRow(m)) && fitsExact(m);
-  Outcome o;
-  if (!first || !exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, o)) {
-    o = large ? largeSolve(m) : integerSolve(m, true);
-    // where that finds nothing it can stand by, the model with its values brought down may
-    if (large && (o.beyond || (!o.r.found && o.status == PVSTATUS_UNFINISHED)) && !o.interrupted &&
-        !o.r.stopped && !o.r.timeLimit && !o.r.nodeLimit && !m.stopAsked) {
-      Outcome p;
-      if (tamedSolve(m, p)) o = p;
-    }
-    // a searched point beyond 2^53 has integer columns whole only because doubles are there
-    if (!o.whole && o.r.found && beyondWhole(m, o.r.x)) o.beyond = true;
-    if (o.beyond && !o.interrupted && !o.r.stopped && !m.stopAsked) {
-      Outcome p = integerSolve(m, true);
-      if (p.whole) o = p;
-    }
-  }
-  m.inMip = false;
-  m.mipSolved = true;
-  m.mipActive = 0;
+  return false;
+}
+
+// exactRefutation - "no point" that only the search in doubles proves: a small model is searched
+// briefly in rationals, whose whole point refutes it; without one the verdict stands, but where
+// that search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the
+// search in doubles cannot tell apart, or where the time limit or the host's stop cut it short.
+void exactRefutation(pvModelRec& m, Outcome& o, int& st) {
   Search& r = o.r;
-  int st = o.status, code = 0;
-  if (r.found && !o.beyond) standByPoint(m, o, st, large);
-  if (o.beyond) {
-    r.found = false;
+  Outcome p;
+  bool beyond = false;
+  if (exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
+    o = p;
+    st = o.status;
+    if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+  } else if (beyond) {
+    o.beyond = true;
+    st = PVSTATUS_UNFINISHED;
+  } else if (p.r.timeLimit || p.r.stopped) {
+    r.timeLimit = p.r.timeLimit;
+    r.stopped = p.r.stopped;
     st = PVSTATUS_UNFINISHED;
   }
-  bool unlimited = !o.interrupted && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
-  if (unlimited) ownVerdict(m, o, st);
-  unlimited = unlimited && !r.stopped && !r.timeLimit && !r.nodeLimit && !m.stopAsked;
-  if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactMipOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
-    // nothing here stands by an answer: a small model is searched again in rationals, the last way
-    st = o.status;
-    if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
-  } else if (unlimited && st == PVSTATUS_GLOBAL_OPTIMUM && r.found && !o.exact && fitsExact(m) &&
-             (wholeBeyondTolerance(m, r.x) || first)) {
-    betterInRationals(m, o, st);
-  } else if (unlimited && st == PVSTATUS_INFEASIBLE && !o.emptyProof && !o.exact && fitsExact(m)) {
-    // "no point" that only the search in doubles proves: a small model is searched briefly in
-    // rationals, whose whole point refutes it; without one the verdict stands, but where that
-    // search met a relaxation whose integer columns lie off whole numbers beyond 2^53, which the
-    // search in doubles cannot tell apart, or where the time limit or the host's stop cut it short
-    Outcome p;
-    bool beyond = false;
-    if (exactMipOutcome(m, EXACT_FIRST_WORK, EXACT_FIRST_NODES, p, 0, &beyond) && p.r.found) {
-      o = p;
-      st = o.status;
-      if (largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
-    } else if (beyond) {
-      o.beyond = true;
-      st = PVSTATUS_UNFINISHED;
-    } else if (p.r.timeLimit || p.r.stopped) {
-      r.timeLimit = p.r.timeLimit;
-      r.stopped = p.r.stopped;
-      st = PVSTATUS_UNFINISHED;
-    }
-  }
+}
+
+// finishMip - the outcome kept as the model's, its status and its code: a search that failed
+// without large values failed; with them they may be the cause. So did one that ended with a
+// point but without the proof, where no limit ended it: its point is no answer (the searches'
+// proofs disagreed).
+int finishMip(pvModelRec& m, Outcome& o, int st, int* status) {
+  Search& r = o.r;
+  int code = 0;
   if (r.found) {
     keepIncumbent(m, r.x.data(), objectiveAt(m, r.x.data()));
     activities(m, m.x.data(), m.slack);
@@ -1968,9 +2003,6 @@ int solveMip(pvModelRec& m, int* status) {
   if (o.beyond) code = PVERR_WHOLE_RANGE;
   else if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
     code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
-  // a search that failed without large values failed; with them they may be the cause. So did
-  // one that ended with a point but without the proof, where no limit ended it: its point is no
-  // answer (the searches' proofs disagreed)
   if ((st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE) && code == 0)
     code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
   m.mipstatus = st;

@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "form/form.h"
+#include "lp/lp.h"
 #include "mip/mipcheck.h"
 
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
@@ -179,7 +180,7 @@ int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
   pvModelRec lp;
   relaxedCopy(m, lp);
   int st = PVSTATUS_UNFINISHED;
-  if (PVoptimize(&lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
+  if (lpPath(lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && (int)lp.x.size() != m.n) return PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM) x = lp.x;
   return st;
@@ -198,7 +199,7 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint) 
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;
-  if (PVoptimize(&lp, 0, &st) != 0 || st != PVSTATUS_GLOBAL_OPTIMUM || (int)lp.x.size() != m.n) return false;
+  if (lpPath(lp, 0, &st) != 0 || st != PVSTATUS_GLOBAL_OPTIMUM || (int)lp.x.size() != m.n) return false;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] == 'C') x[j] = lp.x[j];
   return true;

@@ -2594,32 +2594,46 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
   return code;
 }
 
-// Long: the starts and the judgement of their end points share the best point so far and
-// its check; each step is named by its comment.
-int solveNonlinear(pvModelRec& m, bool global, int* status) {
-  if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
-  // (a model the global search proved convex: its checked local optimum is the global one)
-  bool convex = !m.nonlinear || std::exchange(m.convexKnown, false);
-  m.convexProven = convex;
-  std::lock_guard<std::mutex> lock(nlpMutex());
-  NlpRows rows(m);
-  int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
-  Clock::time_point deadline =
-      timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
-  int starts = std::max(1, intParam(m, PVPAR_NLP_MULTISTARTS, 1));
-  if (global && starts < 2) starts = 5;
-  if (convex) starts = 1;  // every local optimum is global
-  int location = global ? PVLOC_GOP : PVLOC_NLP;
-  m.lastcb = {};
+namespace {
 
-  // the start: the loaded point moved into the bounds the solver takes and a little off
-  // them, as the interior-point method moves it
-  std::vector<double> x0, xl(m.n), xu(m.n);
+// NlRun - one nonlinear solve as its steps hand it on: the starts and the best of their ends.
+struct NlRun {
+  NlRun(pvModelRec& model, bool g, bool c)
+      : m(model), global(g), convex(c), rows(model), location(g ? PVLOC_GOP : PVLOC_NLP) {
+    int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
+    deadline = timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
+    starts = std::max(1, intParam(m, PVPAR_NLP_MULTISTARTS, 1));
+    if (global && starts < 2) starts = 5;
+    if (convex) starts = 1;  // every local optimum is global
+  }
+  pvModelRec& m;
+  bool global, convex;
+  NlpRows rows;
+  int location;
+  Clock::time_point deadline;
+  int starts;
+  std::vector<double> x0, xl, xu;  // the start and the bounds the solver takes
+  LocalResult own;                 // the own steps' end, where they were taken
+  bool ownTaken = false, ownChecked = false;
+  LocalResult best, sure;          // the best end, and the best whose optimum passed its check
+  Graded top, topSure;
+  std::vector<double> bestStart;
+  bool stopped = false, timed = false, limited = false;
+  int made = 0;                    // starts made
+};
+
+// firstStart - the start: the loaded point moved into the bounds the solver takes and a little
+// off them, as the interior-point method moves it.
+void firstStart(NlRun& w) {
+  pvModelRec& m = w.m;
+  std::vector<double>& x0 = w.x0;
+  w.xl.assign(m.n, 0.0);
+  w.xu.assign(m.n, 0.0);
   BoundRows taken;
-  columnBounds(m, xl.data(), xu.data(), taken);
+  columnBounds(m, w.xl.data(), w.xu.data(), taken);
   startPoint(m, x0);
   for (int j = 0; j < m.n; ++j) {
-    double lo = xl[j], up = xu[j];
+    double lo = w.xl[j], up = w.xu[j];
     if (lo > -PV_INFINITY && up < PV_INFINITY && up - lo <= 0) {
       x0[j] = lo;
       continue;
@@ -2630,132 +2644,130 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
     if (up < PV_INFINITY)
       x0[j] = std::min(x0[j], up - std::min(1e-2 * std::max(1.0, std::fabs(up)), gap));
   }
-  // a large model of one-column parts by its own steps first (boxNewton, separableBarrier): an
-  // optimum of theirs that passes its check also shows that its linear rows and bounds admit a
-  // point, where the simplex of linearInfeasible, moving one column at a time off its bound,
-  // grows with the square of the columns
-  LocalResult own;
+}
+
+// ownSteps - a large model of one-column parts by its own steps first (boxNewton,
+// separableBarrier): an optimum of theirs that passes its check also shows that its linear rows
+// and bounds admit a point, where the simplex of linearInfeasible, moving one column at a time
+// off its bound, grows with the square of the columns.
+void ownSteps(NlRun& w) {
+  pvModelRec& m = w.m;
   Coupling coupling;
-  const bool ownTaken =
-      m.n >= kSeparableNlp && separableParts(m, rows, coupling) &&
-      (coupling.row.empty() ? boxNewton(m, rows, x0, own, deadline, location)
-                            : separableBarrier(m, rows, x0, coupling, own, deadline, location));
-  const bool ownChecked = ownTaken && isOptimum(own) && kktHolds(m, rows, own);
-  if (!ownChecked && linearInfeasible(m)) {
-    // the linear rows and bounds alone contradict each other: infeasible for every solver
-    m.errorRow = -2;
-    return finishNonlinear(m, PVSTATUS_INFEASIBLE, location, 0, status);
-  }
+  w.ownTaken = m.n >= kSeparableNlp && separableParts(m, w.rows, coupling) &&
+               (coupling.row.empty() ? boxNewton(m, w.rows, w.x0, w.own, w.deadline, w.location)
+                                     : separableBarrier(m, w.rows, w.x0, coupling, w.own, w.deadline, w.location));
+  w.ownChecked = w.ownTaken && isOptimum(w.own) && kktHolds(m, w.rows, w.own);
+}
+
+// unevaluableStart - true, the solve ended with its code in code, when a row cannot be evaluated
+// at the start: an instruction this library cannot evaluate (no solve at all), or a row
+// undefined there (no solve can start).
+bool unevaluableStart(NlRun& w, int* status, int& code) {
+  pvModelRec& m = w.m;
   double v;
   for (int i = 0; i <= m.m; ++i) {
-    int err = rows.value(i, x0.data(), &v);
+    int err = w.rows.value(i, w.x0.data(), &v);
     if (err == PVERR_UNSUPPORTED_OPCODE || err == PVERR_BAD_CODE) {
-      // an instruction this library cannot evaluate: no solve at all
       setStatus(m, PVSTATUS_UNKNOWN);
       if (status) *status = PVSTATUS_UNKNOWN;
-      return err;
+      code = err;
+      return true;
     }
     if (err == PVERR_NUMERIC) {
-      // no solve can start where a row is undefined
-      m.errorRow = rows.errorRow();
-      m.x = x0;
+      m.errorRow = w.rows.errorRow();
+      m.x = w.x0;
       m.slack.assign(m.m, 0.0);
       m.havePoint = true;
       setStatus(m, PVSTATUS_NUMERICAL_ERROR);
       if (status) *status = PVSTATUS_NUMERICAL_ERROR;
-      callBack(m, location, true);
-      return 0;
+      callBack(m, w.location, true);
+      code = 0;
+      return true;
     }
   }
+  return false;
+}
+
+// runStarts - every start judged by the point it ended at; the best start makes the result. An
+// optimum stands once it passes its check (with the solver's multipliers, or with its own where
+// the solver leaves a barrier's remainder on rows that do not hold). Samples after the first
+// start within the bounds; a stop, the time or the iteration limit ends the starts.
+void runStarts(NlRun& w) {
+  pvModelRec& m = w.m;
+  NlpRows& rows = w.rows;
   std::mt19937_64 rng(20180219);
-  // every start is judged by the point it ended at; the best start makes the result. An
-  // optimum stands once it passes its check (with the solver's multipliers, or with its own
-  // where the solver leaves a barrier's remainder on rows that do not hold): the best start's
-  // with a second solve where the first check fails, else the best of those that passed
-  LocalResult best, sure;
-  Graded top, topSure;
-  std::vector<double> bestStart;
-  bool stopped = false, timed = false, limited = false;
-  int made = 0;
-  for (int s = 0; s < starts; ++s) {
-    if (s > 0) sampleStart(m, xl, xu, rng, x0);
+  for (int s = 0; s < w.starts; ++s) {
+    if (s > 0) sampleStart(m, w.xl, w.xu, rng, w.x0);
     LocalResult r;
     // the own steps of a large model of one-column parts stand where they end at an optimum
     // that passes its check (or where the user or a limit ends them)
     const int cap = s == 0 ? kOwnIterCap : kSampleIterCap;
-    const bool taken = s == 0 && ownTaken, checked = taken && ownChecked;
-    if (taken) r = std::move(own);
+    const bool taken = s == 0 && w.ownTaken, checked = taken && w.ownChecked;
+    if (taken) r = std::move(w.own);
     if (!checked && (!taken || isOptimum(r))) {
       r = LocalResult();
-      runLocal(m, rows, x0, r, deadline, location, cap);
+      runLocal(m, rows, w.x0, r, w.deadline, w.location, cap);
     }
     r.certified = checked || (mayBeOptimum(r) && (kktHolds(m, rows, r) || optimumAt(m, rows, r)));
     // an end near bounds where slopes grow without bound, solved again with those columns on them
     if (!r.certified && !r.stop && !r.timeHit && r.ret != Ipopt::CPUTIME_EXCEEDED &&
         r.ret != Ipopt::OUT_OF_MEMORY && !(r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap))
-      steepHeld(m, rows, r, deadline, location, cap);
-    ++made;
+      steepHeld(m, rows, r, w.deadline, w.location, cap);
+    ++w.made;
     Graded g = grade(m, rows, r);
-    stopped = r.stop || m.stopAsked;  // (asked while its point was checked, too)
-    timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
-    limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
-    if (r.certified && (!sure.certified || better(m, g, topSure))) {
-      sure = r;
-      topSure = g;
+    w.stopped = r.stop || m.stopAsked;  // (asked while its point was checked, too)
+    w.timed = r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
+    w.limited = r.ret == Ipopt::MAXITER_EXCEEDED && !r.ownCap;
+    if (r.certified && (!w.sure.certified || better(m, g, w.topSure))) {
+      w.sure = r;
+      w.topSure = g;
     }
-    if (made == 1 || better(m, g, top)) {
-      best = std::move(r);
-      top = g;
-      bestStart = x0;
+    if (w.made == 1 || better(m, g, w.top)) {
+      w.best = std::move(r);
+      w.top = g;
+      w.bestStart = w.x0;
     }
-    if (starts > 1) {
-      m.msStarts = made;
-      if (top.outcome == OPTIMUM || top.outcome == FEASIBLE) m.msBest = top.f;
+    if (w.starts > 1) {
+      m.msStarts = w.made;
+      if (w.top.outcome == OPTIMUM || w.top.outcome == FEASIBLE) m.msBest = w.top.f;
     }
-    if (stopped || timed || limited) break;
+    if (w.stopped || w.timed || w.limited) break;
   }
-  if (top.outcome == OPTIMUM && !best.certified && !stopped && !timed) {
-    certify(m, rows, best, deadline, location, kOwnIterCap);
-    stopped = stopped || best.stop;
-    timed = timed || best.timeHit;
-    if (best.certified) {
-      top.f = best.f;
-    } else if (sure.certified) {
-      best = std::move(sure);
-      top = topSure;
-    } else {
-      top = grade(m, rows, best, false);
-    }
-  } else if (top.outcome == OPTIMUM && !best.certified) {
-    // a solve stopped or out of time has no room for a second one: a start whose optimum passed
-    // its check stands in, else the best start counts by its point alone
-    if (sure.certified) {
-      best = std::move(sure);
-      top = topSure;
-    } else {
-      top = grade(m, rows, best, false);
+}
+
+// certifyBest - the best start's optimum without its check: a second solve where there is room
+// for one, else (or where that fails too) a start whose optimum passed its check stands in, else
+// the best start counts by its point alone.
+void certifyBest(NlRun& w) {
+  if (w.top.outcome != OPTIMUM || w.best.certified) return;
+  if (!w.stopped && !w.timed) {
+    certify(w.m, w.rows, w.best, w.deadline, w.location, kOwnIterCap);
+    w.stopped = w.stopped || w.best.stop;
+    w.timed = w.timed || w.best.timeHit;
+    if (w.best.certified) {
+      w.top.f = w.best.f;
+      return;
     }
   }
-  if (top.outcome != OPTIMUM && top.outcome != UNDEFINED && !stopped && !timed && !limited &&
-      best.ret != Ipopt::OUT_OF_MEMORY)
-    pointOutcome(m, rows, best, top, sure, bestStart, deadline, location);
-  if (top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, rows, best))
-    rows.value(m.m, best.x.data(), &best.f);
-  if (top.outcome == OPTIMUM && !convex && !stopped && !timed)
-    leaveSaddles(m, rows, best, top, deadline, location, stopped, timed);
-  // the optimum finished on the rows and bounds that hold at it
-  if (top.outcome == OPTIMUM && m.n < kLargeNlp && polishActive(m, rows, best))
-    rows.value(m.m, best.x.data(), &best.f);
-  if (global) {
-    m.gopBranches = made;
-    m.gopIter = m.nlpIter;
+  if (w.sure.certified) {
+    w.best = std::move(w.sure);
+    w.top = w.topSure;
+  } else {
+    w.top = grade(w.m, w.rows, w.best, false);
   }
-  const LocalResult& r = best;
+}
+
+// nonlinearOutcome - the best end kept as the model's point, and its status and code.
+int nonlinearOutcome(NlRun& w, int* status) {
+  pvModelRec& m = w.m;
+  const LocalResult& r = w.best;
+  const Graded& top = w.top;
+  const bool stopped = w.stopped, timed = w.timed, limited = w.limited;
   int code = 0, st = PVSTATUS_UNKNOWN;
-  if (r.havePoint) store(m, rows, r, top.outcome == OPTIMUM);
+  if (r.havePoint) store(m, w.rows, r, top.outcome == OPTIMUM);
   if (top.outcome == OPTIMUM) {
-    st = convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
-    if (starts > 1) m.msBest = m.objval;
+    st = w.convex ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+    if (w.starts > 1) m.msBest = m.objval;
     // a multistart stopped after a local optimum keeps it and says why it stopped
     if (stopped) code = PVERR_INTERRUPTED;
     else if (timed) code = PVERR_TIME_LIMIT;
@@ -2770,8 +2782,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
       case UNBOUNDED: st = PVSTATUS_UNBOUNDED; break;
       case FEASIBLE: st = PVSTATUS_FEASIBLE; break;
       case INFEASIBLE:
-        st = convex && r.ret == Ipopt::LOCAL_INFEASIBILITY ? PVSTATUS_INFEASIBLE
-                                                          : PVSTATUS_LOCAL_INFEASIBLE;
+        st = w.convex && r.ret == Ipopt::LOCAL_INFEASIBILITY ? PVSTATUS_INFEASIBLE
+                                                            : PVSTATUS_LOCAL_INFEASIBLE;
         break;
       case UNDEFINED:
         st = PVSTATUS_NUMERICAL_ERROR;
@@ -2780,7 +2792,54 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
       default: st = PVSTATUS_UNKNOWN; break;
     }
   }
-  return finishNonlinear(m, st, location, code, status);
+  return finishNonlinear(m, st, w.location, code, status);
+}
+
+}  // namespace
+
+// solveNonlinear - the order of a nonlinear solve's steps. Limits: kSeparableNlp columns for the
+// own steps, kOwnIterCap iterations of the first start and of a second solve, kSampleIterCap of
+// each sampled start, kLargeNlp columns beyond which the optimum is not polished.
+int solveNonlinear(pvModelRec& m, bool global, int* status) {
+  // 1. a nonconvex model refused where the user asks for convex ones only
+  if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
+  // (a model the global search proved convex: its checked local optimum is the global one)
+  bool convex = !m.nonlinear || std::exchange(m.convexKnown, false);
+  m.convexProven = convex;
+  std::lock_guard<std::mutex> lock(nlpMutex());
+  NlRun w(m, global, convex);
+  m.lastcb = {};
+  // 2. the start, and a large separable model's own steps from it
+  firstStart(w);
+  ownSteps(w);
+  // 3. the linear rows and bounds alone contradict each other: infeasible for every solver
+  if (!w.ownChecked && linearInfeasible(m)) {
+    m.errorRow = -2;
+    return finishNonlinear(m, PVSTATUS_INFEASIBLE, w.location, 0, status);
+  }
+  // 4. a row that cannot be evaluated at the start: no solve
+  if (int code = 0; unevaluableStart(w, status, code)) return code;
+  // 5. the starts (the first, then samples), and the best one's optimum checked
+  runStarts(w);
+  certifyBest(w);
+  // 6. no optimum: the best point's own outcome (a ray, a feasible point, a proof of none)
+  if (w.top.outcome != OPTIMUM && w.top.outcome != UNDEFINED && !w.stopped && !w.timed && !w.limited &&
+      w.best.ret != Ipopt::OUT_OF_MEMORY)
+    pointOutcome(m, w.rows, w.best, w.top, w.sure, w.bestStart, w.deadline, w.location);
+  // 7. an optimum polished; off saddles where the model is not convex; finished on the rows and
+  // bounds that hold at it
+  if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, w.rows, w.best))
+    w.rows.value(m.m, w.best.x.data(), &w.best.f);
+  if (w.top.outcome == OPTIMUM && !convex && !w.stopped && !w.timed)
+    leaveSaddles(m, w.rows, w.best, w.top, w.deadline, w.location, w.stopped, w.timed);
+  if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishActive(m, w.rows, w.best))
+    w.rows.value(m.m, w.best.x.data(), &w.best.f);
+  if (global) {
+    m.gopBranches = w.made;
+    m.gopIter = m.nlpIter;
+  }
+  // 8. the outcome kept
+  return nonlinearOutcome(w, status);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "form/form.h"
+#include "interval/interval.h"
 #include "tavops.h"
 
 namespace {
@@ -170,6 +171,24 @@ bool rayCurves(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
   return true;
 }
 
+// fallsAllAlong - true when the objective's slope along d is below 0 at every point p + t d
+// (t >= 0), by the enclosures of its derivatives over the box that the ray sweeps: the
+// objective then falls without end at that slope at least, whatever it curves.
+bool fallsAllAlong(pvModelRec& m, const std::vector<double>& p, const std::vector<double>& d) {
+  IntervalModel im(m);
+  if (!im.ok()) return false;
+  std::vector<Ival> box(m.n), grad;
+  for (int j = 0; j < m.n; ++j)
+    box[j] = d[j] > 0 ? Ival(p[j], Ival::kInf) : d[j] < 0 ? Ival(-Ival::kInf, p[j]) : Ival(p[j]);
+  bool smooth = false;
+  im.range(m.m, box.data(), &grad, &smooth);
+  if (!smooth || (int)grad.size() != m.n) return false;
+  Ival slope(0);
+  for (int j = 0; j < m.n; ++j)
+    if (d[j] != 0) slope = slope + Ival(m.sense * d[j]) * grad[j];
+  return slope.hi < 0;
+}
+
 // rayHolds - true when the model is unbounded along p + t d (t >= 0) from the feasible point p:
 // every bound kept (d_j of the sign a finite bound allows), every row's slope and second
 // derivative along d on its side or 0 (within 1e-9 of their terms), the objective's slope
@@ -199,7 +218,9 @@ bool rayHolds(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
     if ((m.contype[i] != 'G' && up) || (m.contype[i] != 'L' && down)) return false;
     if (m.contype[i] == 'E' && std::fabs(k) > kt) return false;
   }
-  if (!(c.slope[M] < -1e-7 * c.slopeTerms[M]) || c.curve[M] > eps * c.curveTerms[M]) return false;
+  if (!(c.slope[M] < -1e-7 * c.slopeTerms[M])) return false;
+  // (an objective that curves up along d may still fall all along it)
+  if (c.curve[M] > eps * c.curveTerms[M] && !(m.nonlinear && fallsAllAlong(m, p, d))) return false;
   if (!m.nonlinear) return true;
   // rows given as code: followed out along the ray
   const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
