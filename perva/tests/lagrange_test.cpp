@@ -11,6 +11,8 @@
 #include "../src/global/lagrange.h"
 #include "builder.h"
 
+using namespace pv::global;
+
 namespace {
 
 // at - the code from position beg (len instructions) at x (false where it has no value).

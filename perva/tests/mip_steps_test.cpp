@@ -14,6 +14,8 @@
 #include "api/api.h"
 #include "mip/tame.h"
 
+using namespace pv::mip;
+
 namespace {
 
 // holds - x within m's bounds, whole on its integer columns and meeting every row (each side

@@ -12,6 +12,8 @@
 #include "nlp/nlp.h"
 #include "global/global.h"
 
+using namespace pv::global;
+
 namespace {
 
 const double inf = PV_INFINITY;

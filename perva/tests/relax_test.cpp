@@ -12,6 +12,8 @@
 #include "../src/global/relax.h"
 #include "builder.h"
 
+using namespace pv::global;
+
 namespace {
 
 struct RangeCase {

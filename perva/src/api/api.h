@@ -276,11 +276,6 @@ int moduleMissing(pvModelRec& m, int* status);
 // moduleLoadError - which module could not be loaded last, and why; empty when none failed.
 std::string moduleLoadError();
 
-// solveMip - PVsolveMIP for a linear model, in the integer module.
-int solveMip(pvModelRec& m, int* status);
-
-// searchMinlp - solveMinlp in the mixed-integer nonlinear module.
-int searchMinlp(pvModelRec& m, int* status);
 
 // The trampolines: functions of the modules reached through their tables, each loading its
 // module on first use (modtables.cpp). The solve paths call a module's function by these

@@ -24,6 +24,8 @@
 #include "exact/exact.h"
 #include "lp/lp.h"
 
+namespace pv::diagnose {
+
 namespace {
 
 using Real = long double;
@@ -1562,6 +1564,13 @@ int startSet(pvModel model) {
 }
 
 }  // namespace
+
+}  // namespace pv::diagnose
+
+using pv::diagnose::Found;
+using pv::diagnose::IIS_SET;
+using pv::diagnose::IUS_SET;
+using pv::diagnose::startSet;
 
 extern "C" {
 

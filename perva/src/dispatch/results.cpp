@@ -6,6 +6,8 @@
 #include "nlp/nlp.h"
 #include "lp/lp.h"
 
+namespace pv::dispatch {
+
 namespace {
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
@@ -18,6 +20,10 @@ int giveArray(pvModel model, bool pvModelRec::*have, std::vector<double> pvModel
 }
 
 }  // namespace
+
+}  // namespace pv::dispatch
+
+using pv::dispatch::giveArray;
 
 extern "C" {
 
@@ -100,4 +106,3 @@ int PVgetCurrentMIPSolutionInfo(pvModel model, double* objective, double* values
 }
 
 }  // extern "C"
-

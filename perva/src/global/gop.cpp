@@ -20,6 +20,8 @@
 #include "global/relax.h"
 #include "global/gopsearch.h"
 
+namespace pv::global {
+
 namespace gop {
 
 // convexOn - true when the model is convex on box by the rules of composition, with no shift in
@@ -812,3 +814,4 @@ int solveGlobal(pvModelRec& m, int* status) {
   return code;
 }
 
+}  // namespace pv::global

@@ -12,6 +12,8 @@
 #include "global/relax.h"
 #include "global/gopsearch.h"
 
+namespace pv::global {
+
 namespace gop {
 
 // Boxes narrower than this (relative to the variable's size) are not split again.
@@ -115,3 +117,5 @@ void GlobalSearch::split(Box& box, const Examined& e) {
 }
 
 }  // namespace gop
+
+}  // namespace pv::global

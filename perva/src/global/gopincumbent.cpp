@@ -12,6 +12,8 @@
 #include "global/relax.h"
 #include "global/gopsearch.h"
 
+namespace pv::global {
+
 namespace gop {
 
 // local - a local solve from x0 with the integer columns fixed at their values in x0. Its
@@ -183,3 +185,5 @@ LocalPoint GlobalSearch::finishedIncumbent() {
 }
 
 }  // namespace gop
+
+}  // namespace pv::global

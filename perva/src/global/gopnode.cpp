@@ -13,6 +13,8 @@
 #include "global/relax.h"
 #include "global/gopsearch.h"
 
+namespace pv::global {
+
 namespace gop {
 
 // Numbers beyond this are kept out of the relaxations.
@@ -195,3 +197,5 @@ void GlobalSearch::upperBounds(const Box& box, const Examined& e) {
 }
 
 }  // namespace gop
+
+}  // namespace pv::global

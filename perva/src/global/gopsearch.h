@@ -14,6 +14,8 @@
 #include "nlp/nlp.h"
 #include "global/relax.h"
 
+namespace pv::global {
+
 namespace gop {
 
 using Clock = std::chrono::steady_clock;
@@ -218,3 +220,5 @@ class GlobalSearch {
 };
 
 }  // namespace gop
+
+}  // namespace pv::global

@@ -13,6 +13,8 @@
 
 #include "interval/interval.h"
 
+namespace pv::global {
+
 namespace {
 
 constexpr double INF = Ival::kInf;
@@ -151,3 +153,5 @@ double LagrangianBound::bound(const std::vector<Ival>& box, const std::vector<do
   total = total + value + reach - half * sig * Ival(spread.hi);
   return std::isnan(total.lo) ? -INF : total.lo;
 }
+
+}  // namespace pv::global

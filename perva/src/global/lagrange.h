@@ -10,6 +10,8 @@
 
 #include "interval/interval.h"
 
+namespace pv::global {
+
 class LagrangianBound {
  public:
   // The objective (minimised: sense x objective) and the rows as polynomials of degree at
@@ -47,3 +49,5 @@ class LagrangianBound {
   double sigma_ = 0;
   double slack_ = 0;              // delta times the rows' multipliers' magnitudes
 };
+
+}  // namespace pv::global

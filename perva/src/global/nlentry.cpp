@@ -6,7 +6,7 @@
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
   static const NlModule table{sizeof(pvModelRec), sizeof(NlModule), solveNonlinear, fixedNlp,
                               checkIncumbent,
-                              solveGlobal, nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
+                              pv::global::solveGlobal, nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
                               nlpTolerances, nlpObjectiveScale, rowScaling, finishNonlinear};
   return &table;
 }

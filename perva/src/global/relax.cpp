@@ -10,6 +10,8 @@
 #include "../ops/tavops.h"
 #include "interval/interval.h"
 
+namespace pv::global {
+
 namespace {
 
 constexpr double INF = Ival::kInf;
@@ -816,3 +818,5 @@ bool BoxRelaxation::tighten(std::vector<Ival>& box, double delta, double cutoff,
   }
   return true;
 }
+
+}  // namespace pv::global

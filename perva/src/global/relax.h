@@ -11,6 +11,8 @@
 
 class ClpSimplex;
 
+namespace pv::global {
+
 // A linear program over columns with bounds, solved by the simplex but answered only as far as
 // a check in interval arithmetic bears the answer out: the rows are kept as written (each
 // brought to a largest coefficient near 1; a coefficient too small for the simplex, which would
@@ -164,3 +166,5 @@ class BoxRelaxation {
   Outcome build(const std::vector<Ival>& box, const std::vector<Ival>& limits, double delta,
                 std::vector<double>& obj, double* objConst);
 };
+
+}  // namespace pv::global

@@ -14,6 +14,8 @@
 #include "nlp/nlp.h"
 #include "minlp/minlppath.h"
 
+namespace pv::minlp {
+
 using Ipopt::Index;
 using Ipopt::Number;
 
@@ -305,3 +307,5 @@ bool divergesWithIntegersFixed(pvModelRec& m) {
   m.ub = ub;
   return unbounded;
 }
+
+}  // namespace pv::minlp

@@ -4,6 +4,8 @@
 #include "nlp/nlp.h"
 #include "minlp/minlppath.h"
 
+namespace pv::minlp {
+
 // Most columns of a model whose failed search is made again as the global search.
 constexpr int GLOBAL_AFTER_FAILURE = 50;
 
@@ -31,3 +33,5 @@ int searchMinlp(pvModelRec& m, int* status) {
   }
   return code;
 }
+
+}  // namespace pv::minlp

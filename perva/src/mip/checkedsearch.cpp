@@ -14,6 +14,8 @@
 #include "mip/mipcheck.h"
 #include "form/form.h"
 
+namespace pv::mip {
+
 namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
@@ -296,3 +298,5 @@ CheckedOutcome checkedSearch(pvModelRec& m, const CoinForm& g, long nodes, long 
   out.status = PVSTATUS_INFEASIBLE;
   return out;
 }
+
+}  // namespace pv::mip

@@ -7,6 +7,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::mip {
+
 // The outcome of checkedSearch: PVSTATUS_INFEASIBLE when every node is closed on a checked
 // certificate, PVSTATUS_FEASIBLE with x a point of the model that holds (its integer columns
 // whole), PVSTATUS_UNFINISHED when the work runs out, a relaxation is not settled or the caller
@@ -22,3 +24,5 @@ struct CheckedOutcome {
 // asked at every node and ends the search when true.
 CheckedOutcome checkedSearch(pvModelRec& m, const CoinForm& g, long nodes, long pivots,
                              const std::function<bool()>& halt);
+
+}  // namespace pv::mip

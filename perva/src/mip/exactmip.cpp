@@ -17,6 +17,8 @@
 #include "mip/wholelattice.h"
 #include "mip/mipcheck.h"
 
+namespace pv::mip {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -1338,3 +1340,5 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
   out.status = settled(parts.status());
   return out;
 }
+
+}  // namespace pv::mip

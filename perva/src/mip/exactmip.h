@@ -8,6 +8,8 @@
 
 #include "api/api.h"
 
+namespace pv::mip {
+
 // Limits of the search in rationals: its nodes and its work (the rational simplex's count,
 // EXACT_FORM_WORK), within the model's own limits of nodes and time; where it goes first, before
 // the search in doubles, and where it is the last way. Work, not seconds: the search ends at the
@@ -53,3 +55,5 @@ bool exactCompletion(pvModelRec& m, std::vector<double>& x, bool anyPoint);
 // model's gaps are searched for: PVSTATUS_CUTOFF when there is none.
 ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, long turn = 0,
                      const std::vector<double>* above = nullptr);
+
+}  // namespace pv::mip

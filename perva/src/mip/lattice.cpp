@@ -11,6 +11,8 @@
 #include "mip/wholelattice.h"
 #include "mip/mipcheck.h"
 
+namespace pv::mip {
+
 namespace {
 
 using Int = long long;
@@ -225,3 +227,5 @@ std::vector<double> fromLattice(const pvModelRec& m, const Lattice& lat, const d
   }
   return x;
 }
+
+}  // namespace pv::mip

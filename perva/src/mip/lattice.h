@@ -6,6 +6,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::mip {
+
 // Lattice - the whole values of the integer columns cols that the equality rows allow (with
 // real values of the continuous columns in those rows): x0 + K z for whole z, K's columns in
 // basis. rest: the model's other columns.
@@ -28,3 +30,5 @@ void latticeModel(const pvModelRec& m, const Lattice& lat, pvModelRec& sub);
 // fromLattice - the model's point of a point y of latticeModel's (its lattice coordinates
 // rounded to whole numbers).
 std::vector<double> fromLattice(const pvModelRec& m, const Lattice& lat, const double* y);
+
+}  // namespace pv::mip

@@ -40,6 +40,8 @@
 #include "mip/tame.h"
 #include "mip/mippath.h"
 
+namespace pv::mip {
+
 namespace {
 
 // Cut classes of the cut mask (parameter 314).
@@ -2010,3 +2012,5 @@ int finishMip(pvModelRec& m, Outcome& o, int st, int* status) {
   if (status) *status = st;
   return code;
 }
+
+}  // namespace pv::mip

@@ -10,6 +10,8 @@
 #include "lp/lp.h"
 #include "mip/mipcheck.h"
 
+namespace pv::mip {
+
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
 // constant, for a model made from m to be searched in its place.
 void derivedModel(const pvModelRec& m, pvModelRec& sub) {
@@ -290,3 +292,5 @@ bool wholeOptimum(const pvModelRec& m, const std::vector<double>& x) {
   }
   return true;
 }
+
+}  // namespace pv::mip

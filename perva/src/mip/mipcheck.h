@@ -6,6 +6,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::mip {
+
 // Magnitude from which a double no longer holds every whole number (2^53): integer columns
 // cannot be kept whole beyond it.
 constexpr double WHOLE_LIMIT = 9007199254740992.0;
@@ -62,3 +64,5 @@ double sideRoom(const pvModelRec& m, int i, double scale);
 // wholeSides - f's sides of the inequality rows of integer columns moved in to the values that
 // whole numbers give their terms.
 void wholeSides(const pvModelRec& m, CoinForm& f);
+
+}  // namespace pv::mip

@@ -7,6 +7,8 @@
 #include "mip/mipcheck.h"
 #include "mip/mippath.h"
 
+namespace pv::mip {
+
 // integerSolve - the integer path's search in doubles: the relaxation's verdict first, then the
 // first step that answers the model. The searches' limits (mip.cpp): FIRST_STALL_NODES and
 // STALL_NODES after which a search whose bound closes less than STALL_SHARE of its gap ends,
@@ -117,3 +119,5 @@ int solveMip(pvModelRec& m, int* status) {
   // 7. the point kept; a search that ended without an answer and without a limit: refused
   return finishMip(m, o, st, status);
 }
+
+}  // namespace pv::mip

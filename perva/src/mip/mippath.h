@@ -9,6 +9,8 @@
 #include "form/form.h"
 #include "lp/lp.h"
 
+namespace pv::mip {
+
 // The integer path's (the integer module's).
 
 // Search - what one branch and cut found.
@@ -98,3 +100,8 @@ bool wholeBeyondTolerance(const pvModelRec& m, const std::vector<double>& x);
 bool mipEndsAtStart(pvModelRec& m, int* status, int& code);
 void exactRefutation(pvModelRec& m, Outcome& o, int& st);
 int finishMip(pvModelRec& m, Outcome& o, int st, int* status);
+
+// solveMip - PVsolveMIP for a linear model, the integer module's entry (mippath.cpp).
+int solveMip(pvModelRec& m, int* status);
+
+}  // namespace pv::mip

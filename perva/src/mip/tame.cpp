@@ -9,6 +9,8 @@
 #include "mip/mipcheck.h"
 #include "mip/tame.h"
 
+namespace pv::mip {
+
 namespace {
 
 // Side from which a row is scaled down, and the size it is brought below.
@@ -376,3 +378,5 @@ void untame(const pvModelRec& m, const Taming& w, std::vector<double>& x) {
     x[j] = v;
   }
 }
+
+}  // namespace pv::mip

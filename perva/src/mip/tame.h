@@ -5,6 +5,8 @@
 
 #include "api/api.h"
 
+namespace pv::mip {
+
 // Taming - how a tamed model was made from its model: the continuous columns set aside with the
 // rows that they alone can always meet.
 struct Taming {
@@ -23,3 +25,5 @@ bool tameModel(const pvModelRec& m, pvModelRec& t, Taming& w);
 // untame - x, a point of the tamed model, made a point of m: each column set aside given the
 // value that meets its rows at the other columns' values.
 void untame(const pvModelRec& m, const Taming& w, std::vector<double>& x);
+
+}  // namespace pv::mip

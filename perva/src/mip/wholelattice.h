@@ -14,6 +14,8 @@
 #include "mip/lattice.h"
 #include "api/api.h"
 
+namespace pv::mip {
+
 // Overflow - thrown when a machine word of the computation grows past its limit.
 struct Overflow {};
 
@@ -246,3 +248,5 @@ LatticeKind wholeSolutions(std::vector<std::vector<Z>> eq, int nj, int nc, std::
   reduceBasis(basis, x0);
   return LatticeKind::found;
 }
+
+}  // namespace pv::mip
