@@ -307,8 +307,27 @@ Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std:
   return br;
 }
 
-// branchChildren - the children of a node (copies down and upper) at br: false where a column's branch
-// lies beyond the whole numbers that doubles hold.
+// edgeSplit - the children of a node (copies down and upper) whose column's branch br lies
+// beyond the whole numbers that doubles hold, split instead at their edge: the part within them
+// and the part beyond. False where the node lies beyond them already.
+bool edgeSplit(const Branch& br, Node& down, Node& upper) {
+  const int j = br.column;
+  if (br.value > 0 && down.lo[j] < WHOLE_LIMIT) {
+    down.up[j] = WHOLE_LIMIT - 1;
+    upper.lo[j] = WHOLE_LIMIT;
+    return true;
+  }
+  if (br.value < 0 && upper.up[j] > -WHOLE_LIMIT) {
+    down.up[j] = -WHOLE_LIMIT;
+    upper.lo[j] = -WHOLE_LIMIT + 1;
+    return true;
+  }
+  return false;
+}
+
+// branchChildren - the children of a node (copies down and upper) at br: a column's branch beyond
+// the whole numbers that doubles hold splits at their edge (edgeSplit); false where the node lies
+// beyond them already.
 bool branchChildren(const Branch& br, Node& down, Node& upper) {
   down.ract2 = upper.ract2 = down.ract;
   down.ract = upper.ract = br.act;
@@ -321,9 +340,31 @@ bool branchChildren(const Branch& br, Node& down, Node& upper) {
     return true;
   }
   double v;
-  if (!exactWhole(mpq_class(b), v) || std::fabs(v) >= WHOLE_LIMIT) return false;
+  if (!exactWhole(mpq_class(b), v) || std::fabs(v) >= WHOLE_LIMIT) return edgeSplit(br, down, upper);
   down.up[br.column] = v;
   upper.lo[br.column] = v + 1;
+  return true;
+}
+
+// rootNode - the search's first node: f's bounds, an integer column's at the whole numbers
+// within them, and the sides of the narrow rows; narrowAt: each row's place among them, or -1.
+// False where an integer column has no whole value within its bounds.
+bool rootNode(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow, Node& root,
+              std::vector<int>& narrowAt) {
+  root = Node{f.collb, f.colub, {}, {}, {}, {}, {}, mpq_class(0), 0};
+  narrowAt.assign(f.rows, -1);
+  for (size_t k = 0; k < narrow.size(); ++k) {
+    root.rlo.push_back(f.qrowlb[narrow[k]]);
+    root.rup.push_back(f.qrowub[narrow[k]]);
+    root.rset.push_back((std::isfinite(f.rowlb[narrow[k]]) ? 1 : 0) | (std::isfinite(f.rowub[narrow[k]]) ? 2 : 0));
+    narrowAt[narrow[k]] = (int)k;
+  }
+  for (int j = 0; j < f.cols; ++j) {
+    if (!integer[j]) continue;
+    if (std::isfinite(root.lo[j])) root.lo[j] = std::ceil(root.lo[j]);
+    if (std::isfinite(root.up[j])) root.up[j] = std::floor(root.up[j]);
+    if (root.lo[j] > root.up[j]) return false;
+  }
   return true;
 }
 
@@ -335,7 +376,6 @@ bool branchChildren(const Branch& br, Node& down, Node& upper) {
 int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
                    const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
                    size_t steady = SIZE_MAX) {
-  const int n = f.cols;
   std::vector<mpq_class> cost = f.qcost;
   if (cost.empty())
     for (double c : f.cost) cost.emplace_back(c);
@@ -347,21 +387,9 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
     const std::vector<double> lo, up;
     ~Sides() { f.qrowlb = qlo, f.qrowub = qup, f.rowlb = lo, f.rowub = up; }
   } keep{f, f.qrowlb, f.qrowub, f.rowlb, f.rowub};
-  Node root{f.collb, f.colub, {}, {}, {}, {}, {}, mpq_class(0), 0};
-  std::vector<int> narrowAt(f.rows, -1);
-  for (size_t k = 0; k < narrow.size(); ++k) {
-    root.rlo.push_back(f.qrowlb[narrow[k]]);
-    root.rup.push_back(f.qrowub[narrow[k]]);
-    root.rset.push_back((std::isfinite(f.rowlb[narrow[k]]) ? 1 : 0) | (std::isfinite(f.rowub[narrow[k]]) ? 2 : 0));
-    narrowAt[narrow[k]] = (int)k;
-  }
-  for (int j = 0; j < n; ++j) {
-    if (!integer[j]) continue;
-    // an integer column's bounds at the whole numbers within them
-    if (std::isfinite(root.lo[j])) root.lo[j] = std::ceil(root.lo[j]);
-    if (std::isfinite(root.up[j])) root.up[j] = std::floor(root.up[j]);
-    if (root.lo[j] > root.up[j]) return PVSTATUS_INFEASIBLE;
-  }
+  Node root;
+  std::vector<int> narrowAt;
+  if (!rootNode(f, integer, narrow, root, narrowAt)) return PVSTATUS_INFEASIBLE;
   bool have = cut != nullptr, found = false;  // (a cost to beat prunes as a whole point's would)
   mpq_class bestCost;                         // in the solvers' sense (a minimum)
   if (cut) bestCost = *cut;
@@ -389,6 +417,7 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
     return true;
   };
   Node nd;
+  std::vector<mpq_class> aside;  // the bounds of the nodes set aside beyond 2^53
   while (next(nd)) {
     if (out.nodes >= lim.nodes || lim.over(out)) return PVSTATUS_UNFINISHED;
     if (have && lim.closed(nd.bound, bestCost)) continue;
@@ -431,9 +460,9 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
       }
     }
     Node down = nd, upper = nd;
-    if (!branchChildren(br, down, upper)) {  // a branch that doubles cannot bound
-      out.beyond = true;
-      return PVSTATUS_UNFINISHED;
+    if (!branchChildren(br, down, upper)) {  // a branch that doubles cannot bound, wholly out there
+      aside.push_back(value);
+      continue;
     }
     down.bound = upper.bound = value;
     down.depth = upper.depth = nd.depth + 1;
@@ -448,6 +477,13 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
       plunge.push_back(std::move(down));
     }
   }
+  // a node set aside beyond 2^53 leaves the search undecided unless the point found, or the cost
+  // to beat, is as good as its bound
+  for (const mpq_class& v : aside)
+    if (!have || !lim.closed(v, bestCost)) {
+      out.beyond = true;
+      return PVSTATUS_UNFINISHED;
+    }
   if (found) return PVSTATUS_GLOBAL_OPTIMUM;
   return cut ? PVSTATUS_CUTOFF : PVSTATUS_INFEASIBLE;  // (none beats the cost to beat)
 }
