@@ -15,6 +15,8 @@
 #include "lp/refine.h"
 #include "lp/substitute.h"
 
+using namespace pv::lp;
+
 namespace {
 
 // max x + y  st  x - y <= 1; y - x <= 1: the strip is open along (1, 1), which raises x + y.

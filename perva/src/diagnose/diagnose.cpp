@@ -274,7 +274,7 @@ class Checker {
   bool hasLower(int i) const { return m_.contype[i] != 'L' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
   bool hasUpper(int i) const { return m_.contype[i] != 'G' && std::fabs(m_.rhs[i]) < PV_INFINITY; }
   // beyond - whether row i asks for more than infinity (>= +inf, <= -inf, = either)
-  bool beyond(int i) const { return rowBeyond(m_, i); }
+  bool beyond(int i) const { return lp::rowBeyond(m_, i); }
   bool up(int j) const { return !(m_.ub[j] < PV_INFINITY); }     // may rise without limit
   bool down(int j) const { return !(m_.lb[j] > -PV_INFINITY); }  // may fall without limit
   std::vector<Way> ways() const {

@@ -15,14 +15,14 @@ int PVsolveMIP(pvModel model, int* status) {
   pvModelRec& m = *model;
   if (!m.loaded) return PVERR_NO_MODEL;
   try {
-    if (isLinear(m)) {
+    if (pv::lp::isLinear(m)) {
       const MipModule* t = mipModule();
       return t ? t->solveMip(m, status) : moduleMissing(m, status);
     }
     clearSolution(m);
-    if (int row = sideBeyond(m); row != -2) {
+    if (int row = pv::lp::sideBeyond(m); row != -2) {
       m.mipSolved = true;
-      return numericStop(m, row, status);
+      return pv::lp::numericStop(m, row, status);
     }
     return pv::module::solveMinlp(m, status);
   } catch (const std::bad_alloc&) {
@@ -53,7 +53,7 @@ int PVsolveGOP(pvModel model, int* status) {
   }
   try {
     clearSolution(m);
-    if (int row = sideBeyond(m); row != -2) return numericStop(m, row, status);
+    if (int row = pv::lp::sideBeyond(m); row != -2) return pv::lp::numericStop(m, row, status);
     return pv::module::solveGlobal(m, status);
   } catch (const std::bad_alloc&) {
     return PVERR_OUT_OF_MEMORY;

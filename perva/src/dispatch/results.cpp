@@ -83,7 +83,7 @@ int PVgetDualMIPsolution(pvModel model, double* duals, double* reduced) {
   if (!model->haveMip) return PVERR_NO_SOLUTION;
   try {
     if (!model->mipDualDone) {
-      if (isLinear(*model)) fixedLp(*model);
+      if (pv::lp::isLinear(*model)) pv::lp::fixedLp(*model);
       else pv::module::fixedNlp(*model);
     }
   } catch (...) {

@@ -88,13 +88,6 @@ bool denseColumn(const pvModelRec& m);
 // emptyRowFails - true when a row without entries fails by its bounds alone (the simplex fails
 // on such rows).
 bool emptyRowFails(const pvModelRec& m, const CoinForm& f);
-// feasibleLp - a point within the rows and bounds of f, without objective, into t: Clp's status
-// (0 found, 1 none exists). The iterations are added up; stop (null: no progress reported) is
-// set when the call-back asks to stop.
-int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int& iterations);
-// improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
-// objective (checked, not trusted); stop as above.
-bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
 
 // rowsWithEntries - per row, 1 when a column has a nonzero linear coefficient in it.
 std::vector<char> rowsWithEntries(const pvModelRec& m);

@@ -9,6 +9,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::lp {
+
 // Progress of a Clp solve: feeds the call-back, stops when it asks.
 class LpHandler : public ClpEventHandler {
  public:
@@ -134,3 +136,13 @@ bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& 
 // lpPath - a linear model solved (a nonlinear one goes to the nonlinear path): the order of its
 // steps (lppath.cpp).
 int lpPath(pvModelRec& m, int method, int* status);
+
+// feasibleLp - a point within the rows and bounds of f, without objective, into t: Clp's status
+// (0 found, 1 none exists). The iterations are added up; stop (null: no progress reported) is
+// set when the call-back asks to stop (lpsolve.cpp).
+int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int& iterations);
+// improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
+// objective (checked, not trusted); stop as above.
+bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
+
+}  // namespace pv::lp

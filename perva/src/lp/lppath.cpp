@@ -32,6 +32,7 @@
 #include "nlp/nlp.h"
 #include "lp/lppath.h"
 
+namespace pv::lp {
 
 namespace {
 
@@ -119,3 +120,5 @@ int lpPath(pvModelRec& m, int method, int* status) {
     return PVERR_SOLVER_FAILED;
   }
 }
+
+}  // namespace pv::lp

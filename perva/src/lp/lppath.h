@@ -11,6 +11,8 @@
 #include "lp/lp.h"
 #include "api/api.h"
 
+namespace pv::lp {
+
 // LpRun - one linear solve as its steps hand it on.
 struct LpRun {
   LpRun(pvModelRec& model, int how)
@@ -47,3 +49,5 @@ int rescaled(pvModelRec& m, const CoinForm& t, std::vector<double> xhat, bool le
 int onFace(pvModelRec& m, const CoinForm& t, std::vector<double> y, bool costs, const std::vector<double>& xhat,
            Proven& p, bool* stop, Resolves& r);
 int elasticCertificate(pvModelRec& m, const CoinForm& t, bool* stop, Proven& p, Resolves& r);
+
+}  // namespace pv::lp

@@ -19,6 +19,8 @@
 #include "lp/substitute.h"
 #include "lp/lppath.h"
 
+namespace pv::lp {
+
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
 // costs its over f's objective scale.
@@ -1049,6 +1051,10 @@ int finishLp(LpRun& r, int* status) {
   if (status) *status = st;
   return code;
 }
+
+}  // namespace pv::lp
+
+using pv::lp::lpPath;
 
 extern "C" {
 

@@ -10,6 +10,8 @@
 #include "exact/exact.h"
 #include "nlp/nlp.h"
 
+namespace pv::lp {
+
 namespace {
 
 // fromCoinScaled - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (the
@@ -499,6 +501,15 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
 }
 
 }  // namespace
+
+}  // namespace pv::lp
+
+using pv::lp::Ranging;
+using pv::lp::copyOut;
+using pv::lp::linearRanges;
+using pv::lp::lpRanges;
+using pv::lp::optimalLp;
+using pv::lp::rangeLp;
 
 extern "C" {
 

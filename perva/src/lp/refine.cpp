@@ -12,6 +12,8 @@
 #include "form/form.h"
 #include "lp/refine.h"
 
+namespace pv::lp {
+
 namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }
@@ -278,3 +280,5 @@ int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned cha
   }
   return -1;
 }
+
+}  // namespace pv::lp

@@ -5,6 +5,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::lp {
+
 // refineBasis - the primal simplex in long double on t's minimisation from the basis status
 // (Clp's statuses of the columns, then the rows; x holds the point on entry), pivot by pivot
 // with the factors made anew each time, and on a basis too large for dense factors the dual
@@ -15,3 +17,5 @@
 // is singular or the pivots or their work run out. Nothing is proven: the caller checks.
 int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned char>& status,
                 std::vector<double>& x, std::vector<double>& y, std::vector<double>& ray);
+
+}  // namespace pv::lp

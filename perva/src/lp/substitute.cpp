@@ -14,6 +14,8 @@
 #include "lp/lp.h"
 #include "lp/substitute.h"
 
+namespace pv::lp {
+
 namespace {
 
 // One substitution: row `row` reads a x_keep + b x_gone = rhs.
@@ -262,3 +264,5 @@ int substitutedLp(pvModelRec& m, ClpSimplex& s, int method, bool* stop, double o
   restore(s, q, steps, r, t);
   return cs;
 }
+
+}  // namespace pv::lp

@@ -266,7 +266,7 @@ int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
       int why = bb.model().secondaryStatus();
       bool iterHit = why == 3 || why == 8 || (nodelim > 0 && bb.numNodes() >= nodelim) ||
                      (iterlim > 0 && iterlim < 2147483640);
-      code = limitCode(stop, timeHit || why == 4, iterHit);
+      code = lp::limitCode(stop, timeHit || why == 4, iterHit);
       if (code == 0 && st == PVSTATUS_UNFINISHED) code = PVERR_SOLVER_FAILED;
       break;
     }

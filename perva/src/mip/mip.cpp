@@ -512,7 +512,7 @@ bool integerRay(pvModelRec& m, const CoinForm& f, bool* stop) {
     }
   }
   if (!open) return false;
-  if (!coneDirection(m, f, c, stop, x)) return true;
+  if (!lp::coneDirection(m, f, c, stop, x)) return true;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C' && std::fabs(x[j]) > 1e-6) return true;
   return false;
@@ -676,7 +676,7 @@ void branchAndCut(pvModelRec& m, const CoinForm& f, const std::vector<double>* s
   si.getModelPtr()->setPrimalTolerance(douParam(m, PVPAR_LP_PRIMAL_TOL, 1e-7));
   int warm = intParam(m, PVPAR_MIP_REOPT_WARM, 0);
   if (warm == 1 || warm == 2) si.setHintParam(OsiDoDualInResolve, warm == 2, OsiHintDo);
-  LpHandler lh(&m, stop);
+  lp::LpHandler lh(&m, stop);
   si.getModelPtr()->passInEventHandler(&lh);
 
   double relGap = douParam(m, PVPAR_MIP_RELGAP, 0.0);
@@ -800,7 +800,7 @@ bool wholeRay(pvModelRec& m, const CoinForm& g, bool* stop, std::vector<double>&
   bool level = std::any_of(g.obj.begin(), g.obj.end(), [](double c) { return c != 0; });
   for (const std::vector<double>& w : pushes) {
     std::vector<double> x, moves(m.n, 0.0);
-    if (*stop || !coneDirection(m, g, w, stop, x, level ? &g.obj : nullptr)) continue;
+    if (*stop || !lp::coneDirection(m, g, w, stop, x, level ? &g.obj : nullptr)) continue;
     bool moved = false;
     for (int j = 0; j < m.n; ++j)
       if (m.vartype[j] != 'C' && std::fabs(x[j]) > 1e-9) {
@@ -1423,10 +1423,10 @@ void relaxationPasses(IntRun& w) {
     rel = ClpSimplex();
     loadClp(rel, m, f);
     stop = callBack(m, PVLOC_MIP, false);
-    cs = stop ? 5 : runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
+    cs = stop ? 5 : lp::runClp(m, rel, 0, intParam(m, PVPAR_PRESOLVE, 2) != 0, &stop, true, f.objScale);
     m.mipSimIter += rel.numberIterations();
     if ((cs == 1 || cs == 2 || cs == 4) && !stop) {
-      LpOutcome o = settleLp(m, f, rel, &stop);
+      lp::LpOutcome o = lp::settleLp(m, f, rel, &stop);
       cs = o.status;
       m.mipSimIter += o.iterations;
     }
@@ -1450,14 +1450,14 @@ void checkedRay(IntRun& w) {
   bool open = false;
   for (int j = 0; j < m.n && !open; ++j)
     open = f.collb[j] <= -COIN_DBL_MAX || f.colub[j] >= COIN_DBL_MAX;
-  if (cs == 0 && open && !stop && improvingRay(m, f, &stop) && !stop) {
+  if (cs == 0 && open && !stop && lp::improvingRay(m, f, &stop) && !stop) {
     cs = 2;
     if (!pointFits(m, f, w.rel.primalColumnSolution(), false)) {
-      LpOutcome o = settleLp(m, f, w.rel, &stop);
+      lp::LpOutcome o = lp::settleLp(m, f, w.rel, &stop);
       cs = o.status == 0 ? 2 : o.status;
       m.mipSimIter += o.iterations;
     }
-  } else if (cs == 2 && !stop && !improvingRay(m, f, &stop) && !stop) {
+  } else if (cs == 2 && !stop && !lp::improvingRay(m, f, &stop) && !stop) {
     cs = 0;
   }
   w.x0.assign(w.rel.primalColumnSolution(), w.rel.primalColumnSolution() + m.n);
@@ -1949,16 +1949,16 @@ void standByPoint(pvModelRec& m, Outcome& o, int& st, bool large) {
 // search's clock starts.
 bool mipEndsAtStart(pvModelRec& m, int* status, int& code) {
   clearSolution(m);
-  if (int row = hugeRow(m); row != -2) {
+  if (int row = lp::hugeRow(m); row != -2) {
     m.mipSolved = true;
-    code = numericStop(m, row, status);
+    code = lp::numericStop(m, row, status);
     return true;
   }
   roomyHeap();
   m.lastcb = {};
   if (callBack(m, PVLOC_MIP, false)) {
     m.mipSolved = true;
-    code = stopBeforeSolve(m, PVLOC_MIP, status);
+    code = lp::stopBeforeSolve(m, PVLOC_MIP, status);
     return true;
   }
   m.inMip = true;
@@ -2004,7 +2004,7 @@ int finishMip(pvModelRec& m, Outcome& o, int st, int* status) {
   }
   if (o.beyond) code = PVERR_WHOLE_RANGE;
   else if (st == PVSTATUS_FEASIBLE || st == PVSTATUS_UNFINISHED)
-    code = limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
+    code = lp::limitCode(o.interrupted || r.stopped, r.timeLimit, r.nodeLimit);
   if ((st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE) && code == 0)
     code = largestBound(m) >= LARGE_BOUND ? PVERR_LARGE_BOUND : PVERR_SOLVER_FAILED;
   m.mipstatus = st;

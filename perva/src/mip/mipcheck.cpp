@@ -182,7 +182,7 @@ int relaxedStatus(const pvModelRec& m, std::vector<double>& x) {
   pvModelRec lp;
   relaxedCopy(m, lp);
   int st = PVSTATUS_UNFINISHED;
-  if (lpPath(lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
+  if (lp::lpPath(lp, 0, &st) != 0) return PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM && (int)lp.x.size() != m.n) return PVSTATUS_UNFINISHED;
   if (st == PVSTATUS_GLOBAL_OPTIMUM) x = lp.x;
   return st;
@@ -201,7 +201,7 @@ bool bestContinuous(const pvModelRec& m, std::vector<double>& x, bool anyPoint) 
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] != 'C') lp.lb[j] = lp.ub[j] = std::round(x[j]);
   int st = 0;
-  if (lpPath(lp, 0, &st) != 0 || st != PVSTATUS_GLOBAL_OPTIMUM || (int)lp.x.size() != m.n) return false;
+  if (lp::lpPath(lp, 0, &st) != 0 || st != PVSTATUS_GLOBAL_OPTIMUM || (int)lp.x.size() != m.n) return false;
   for (int j = 0; j < m.n; ++j)
     if (m.vartype[j] == 'C') x[j] = lp.x[j];
   return true;
