@@ -13,6 +13,7 @@
 #include "global/global.h"
 
 using namespace pv::global;
+using namespace pv::nlp;
 
 namespace {
 

@@ -221,8 +221,10 @@ void keepIncumbent(pvModelRec& m, const double* x, double obj);
 namespace Ipopt {
 class OptionsList;
 }
+namespace pv::nlp {
 class NlpRows;
 struct BoundRows;
+}  // namespace pv::nlp
 
 struct NlModule {
   // sizeof(pvModelRec) and of this table as the module was built: a stale module is refused
@@ -236,10 +238,11 @@ struct NlModule {
   std::mutex& (*nlpMutex)();
   bool (*refuseNonconvex)(pvModelRec& m, int* status);
   void (*nlpBounds)(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
-                    BoundRows* taken);
+                    pv::nlp::BoundRows* taken);
   void (*quietNlpOptions)(Ipopt::OptionsList& opts);
   void (*nlpTolerances)(const pvModelRec& m, Ipopt::OptionsList& opts);
-  double (*nlpObjectiveScale)(NlpRows& rows, const std::vector<double>& x0, const double* cols);
+  double (*nlpObjectiveScale)(pv::nlp::NlpRows& rows, const std::vector<double>& x0,
+                              const double* cols);
   bool (*rowScaling)(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
                      double* scales);
   int (*finishNonlinear)(pvModelRec& m, int st, int location, int code, int* status);
@@ -298,10 +301,10 @@ int solveMinlp(pvModelRec& m, int* status);
 std::mutex& nlpMutex();
 bool refuseNonconvex(pvModelRec& m, int* status);
 void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
-               BoundRows* taken = nullptr);
+               nlp::BoundRows* taken = nullptr);
 void quietNlpOptions(Ipopt::OptionsList& opts);
 void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts);
-double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0,
+double nlpObjectiveScale(nlp::NlpRows& rows, const std::vector<double>& x0,
                          const double* cols = nullptr);
 bool rowScaling(const pvModelRec& m, double& objScaling, bool& useX, bool& useG, int rows,
                 double* scales);

@@ -112,7 +112,7 @@ std::mutex& nlpMutex() { return nl().nlpMutex(); }
 bool refuseNonconvex(pvModelRec& m, int* status) { return nl().refuseNonconvex(m, status); }
 
 void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* gu,
-               BoundRows* taken) {
+               nlp::BoundRows* taken) {
   nl().nlpBounds(m, xl, xu, gl, gu, taken);
 }
 
@@ -122,7 +122,7 @@ void nlpTolerances(const pvModelRec& m, Ipopt::OptionsList& opts) {
   nl().nlpTolerances(m, opts);
 }
 
-double nlpObjectiveScale(NlpRows& rows, const std::vector<double>& x0, const double* cols) {
+double nlpObjectiveScale(nlp::NlpRows& rows, const std::vector<double>& x0, const double* cols) {
   return nl().nlpObjectiveScale(rows, x0, cols);
 }
 

@@ -124,9 +124,9 @@ void GlobalSearch::boundRoot(Box& root) {
 bool GlobalSearch::convexOptimum(const std::vector<double>& excess) {
   if (!bestAt.optimum || std::any_of(excess.begin(), excess.end(), [](double e) { return e != 0; }))
     return false;
-  NlpPoint q{bestAt.x, bestAt.zl, bestAt.zu, bestAt.lam, {}};
+  nlp::NlpPoint q{bestAt.x, bestAt.zl, bestAt.zu, bestAt.lam, {}};
   double f;
-  if (!polishPoint(m, rows, q) || !feasible(q.x) || rows.value(M, q.x.data(), &f) || !std::isfinite(f))
+  if (!nlp::polishPoint(m, rows, q) || !feasible(q.x) || rows.value(M, q.x.data(), &f) || !std::isfinite(f))
     return false;
   if (m.sense * f <= fbest) best = q.x;
   fbest = std::min(fbest, m.sense * f);
@@ -211,7 +211,7 @@ int GlobalSearch::finish(int* status) {
     if (std::isfinite(lb)) m.mipBound = m.sense * std::min(lb, std::isfinite(fbest) ? fbest : lb);
     m.mipstatus = st;
   }
-  return finishNonlinear(m, st, PVLOC_GOP, code, status);
+  return nlp::finishNonlinear(m, st, PVLOC_GOP, code, status);
 }
 
 bool GlobalSearch::provenEmpty() const {
@@ -238,7 +238,7 @@ void GlobalSearch::take(const std::vector<double>& px, bool incumbent, double ga
     if (incumbent && feasible(px)) {
       fbest = m.sense * fx;
       best = px;
-      bestAt = LocalPoint();
+      bestAt = nlp::LocalPoint();
     } else if (within(px, 1.0, 1.0)) {
       fnear = m.sense * fx;
       near.x = px;
@@ -381,7 +381,7 @@ bool GlobalSearch::rayProven() {
   std::vector<double> col(n), d, none;
   double far = 1;
   for (int j = 0; j < n; ++j) col[j] = std::max(1.0, std::fabs(m.x[j])), far = std::max(far, col[j]);
-  bool ray = rayFrom(m, rows, m.x, col, none, none, d);
+  bool ray = nlp::rayFrom(m, rows, m.x, col, none, none, d);
   m.lb = lbk, m.ub = ubk;
   if (!ray) return growsOut();
   // as far out as the ray's check follows it
@@ -780,14 +780,14 @@ int solveGlobal(pvModelRec& m, int* status) {
   if (!im.ok()) {
     // code the intervals cannot follow: the local searches alone
     bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });
-    return mixed ? pv::module::solveMinlp(m, status) : solveNonlinear(m, true, status);
+    return mixed ? pv::module::solveMinlp(m, status) : nlp::solveNonlinear(m, true, status);
   }
-  if (linearInfeasible(m)) {
+  if (nlp::linearInfeasible(m)) {
     m.errorRow = -2;
-    return finishNonlinear(m, PVSTATUS_INFEASIBLE, PVLOC_GOP, 0, status);
+    return nlp::finishNonlinear(m, PVSTATUS_INFEASIBLE, PVLOC_GOP, 0, status);
   }
   {
-    std::lock_guard<std::mutex> lock(nlpMutex());
+    std::lock_guard<std::mutex> lock(nlp::nlpMutex());
     // a model of independent blocks is searched block by block
     BlockSearch blocks(m);
     GlobalSearch g(m, im, s);
@@ -809,7 +809,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
     return pv::module::solveMinlp(m, status);
   m.convexKnown = provenConvex(im);
-  const int code = solveNonlinear(m, true, status);
+  const int code = nlp::solveNonlinear(m, true, status);
   m.convexKnown = false;
   return code;
 }

@@ -24,8 +24,8 @@ void GlobalSearch::local(const std::vector<double>& x0) {
   std::vector<double> lb = m.lb, ub = m.ub;
   for (int j = 0; j < n; ++j)
     if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = x0[j];
-  LocalPoint p;
-  bool ok = localSolve(m, rows, x0, s.deadline, PVLOC_GOP, p);
+  nlp::LocalPoint p;
+  bool ok = nlp::localSolve(m, rows, x0, s.deadline, PVLOC_GOP, p);
   m.lb = lb;
   m.ub = ub;
   localIter += p.iter;
@@ -33,7 +33,7 @@ void GlobalSearch::local(const std::vector<double>& x0) {
   timed = timed || p.timeHit;
   if (!ok) return;
   if (p.optimum) {
-    LocalPoint q = p;
+    nlp::LocalPoint q = p;
     finishLocal(q);
     if (m.sense * q.f > m.sense * p.f) p = std::move(q);
   }
@@ -54,7 +54,7 @@ void GlobalSearch::tryPoint(const std::vector<double>& p) {
   if (rows.value(M, p.data(), &fx) == 0 && m.sense * fx < fbest && within(p, 0.0, 1e-3)) {
     fbest = m.sense * fx;
     best = p;
-    bestAt = LocalPoint();
+    bestAt = nlp::LocalPoint();
   }
 }
 
@@ -67,7 +67,7 @@ void GlobalSearch::keepPoint(const std::vector<double>& px) {
   double fx = 0;
   rows.value(M, m.x.data(), &fx);
   m.objval = fx;
-  m.infeas = std::max(0.0, pointViolation(m, rows, m.x));
+  m.infeas = std::max(0.0, nlp::pointViolation(m, rows, m.x));
   m.havePoint = true;
   m.haveDual = false;
   m.nlpLambda.clear();
@@ -81,30 +81,30 @@ int GlobalSearch::polishLocal(bool proven, double lb, int code) {
   const bool incumbent = !best.empty();
   const std::vector<double> from = incumbent ? best : near.x;
   const double ffrom = incumbent ? fbest : fnear;
-  LocalPoint p;
+  nlp::LocalPoint p;
   std::vector<double> lbk = m.lb, ubk = m.ub;
   for (int j = 0; j < n; ++j)
     if (m.vartype[j] != 'C') m.lb[j] = m.ub[j] = from[j];
-  bool polished = localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
+  bool polished = nlp::localSolve(m, rows, from, Clock::time_point::max(), PVLOC_GOP, p);
   const bool checked = polished && p.optimum && finishLocal(p);
   // multipliers are reported only where they passed the check
   p.optimum = checked;
-  auto close = [&](const LocalPoint& q) {
+  auto close = [&](const nlp::LocalPoint& q) {
     return m.sense * q.f <= ffrom + tolOf(ffrom) && (!proven || lb >= m.sense * q.f - tolOf(m.sense * q.f));
   };
   polished = polished && close(p);
   if (incumbent && !(polished && checked)) {
     // the solve from a corner where more rows meet than the columns need may stall short of
     // an optimum: the incumbent finished on its own rows and bounds gives the duals instead
-    LocalPoint q = finishedIncumbent();
+    nlp::LocalPoint q = finishedIncumbent();
     if (q.optimum && close(q)) p = std::move(q), polished = true;
   }
   m.lb = lbk;
   m.ub = ubk;
   polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
-  if (polished) keepLocal(m, rows, p);
+  if (polished) nlp::keepLocal(m, rows, p);
   else if (incumbent) keepPoint(best);
-  else keepLocal(m, rows, checkedOnly(near));
+  else nlp::keepLocal(m, rows, checkedOnly(near));
   // only an incumbent the search proved is a global optimum; any other point is a local one
   int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
   // a point on the search's limit of a column without a bound of its own: the objective
@@ -135,9 +135,9 @@ int GlobalSearch::polishLocal(bool proven, double lb, int code) {
 // check that its finish passes); where neither finish passes, the point as the solve left it
 // with the multipliers the check keeps, where it passes. True where the point kept passes:
 // its multipliers are then checked ones.
-bool GlobalSearch::finishLocal(LocalPoint& p) {
-  NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
-  NlpPoint asLeft = q;
+bool GlobalSearch::finishLocal(nlp::LocalPoint& p) {
+  nlp::NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
+  nlp::NlpPoint asLeft = q;
   double f;
   const bool moved = polishPoint(m, rows, q);
   if (!polishActive(m, rows, q) && !moved) {
@@ -152,8 +152,8 @@ bool GlobalSearch::finishLocal(LocalPoint& p) {
 
 // checkedOnly - p with the multipliers that pass the check of an optimum at its point
 // (kktHolds), or as no optimum where they do not: a solve's own claim is no check.
-LocalPoint GlobalSearch::checkedOnly(LocalPoint p) {
-  NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
+nlp::LocalPoint GlobalSearch::checkedOnly(nlp::LocalPoint p) {
+  nlp::NlpPoint q{p.x, p.zl, p.zu, p.lam, {}};
   double f;
   p.optimum = p.optimum && kktHolds(m, rows, q) && !rows.value(M, q.x.data(), &f) && std::isfinite(f);
   if (p.optimum)
@@ -167,17 +167,17 @@ LocalPoint GlobalSearch::checkedOnly(LocalPoint p) {
 // local optimum (finishLocal), from the multipliers of the local solve that found it where
 // one did and that passes, else from those that balance its slopes (multipliersAt); optimum
 // true where that passes and the point meets the rows.
-LocalPoint GlobalSearch::finishedIncumbent() {
-  LocalPoint p;
+nlp::LocalPoint GlobalSearch::finishedIncumbent() {
+  nlp::LocalPoint p;
   p.x = best;
   std::vector<char> steep;
   if (!steepOnBounds(m, rows, best, steep) && (!convexOn(im, rootB.data()) || curvedRowHolds(best)))
     return p;
   if (bestAt.x == best) {
-    LocalPoint q = bestAt;
+    nlp::LocalPoint q = bestAt;
     if (finishLocal(q) && feasible(q.x)) return q.optimum = true, q;
   }
-  NlpPoint q{best, {}, {}, {}, {}};
+  nlp::NlpPoint q{best, {}, {}, {}, {}};
   if (!multipliersAt(m, rows, q)) return p;
   p.zl = std::move(q.zl), p.zu = std::move(q.zu), p.lam = std::move(q.lam);
   p.optimum = finishLocal(p) && feasible(p.x);

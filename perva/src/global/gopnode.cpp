@@ -184,7 +184,7 @@ void GlobalSearch::upperBounds(const Box& box, const Examined& e) {
   if (e.haveLp && boxes - lastLpLocal >= 8) {
     // a relaxation's point that nearly meets the rows and would better the incumbent: a
     // local solve from it finds the points that the relaxations close in on
-    double v = pointViolation(m, rows, lpx), fx;
+    double v = nlp::pointViolation(m, rows, lpx), fx;
     nearLp = v >= 0 && v <= 1e-3 && rows.value(M, lpx.data(), &fx) == 0 &&
              m.sense * fx < fbest - tolOf(fbest);
   }

@@ -171,9 +171,9 @@ class GlobalSearch {
   void tryPoint(const std::vector<double>& p);
   void keepPoint(const std::vector<double>& px);
   int polishLocal(bool proven, double lb, int code);
-  bool finishLocal(LocalPoint& p);
-  LocalPoint checkedOnly(LocalPoint p);
-  LocalPoint finishedIncumbent();
+  bool finishLocal(nlp::LocalPoint& p);
+  nlp::LocalPoint checkedOnly(nlp::LocalPoint p);
+  nlp::LocalPoint finishedIncumbent();
 
  public:
   // unsettled - true when the search ended on its limit of a column without a ray that
@@ -184,7 +184,7 @@ class GlobalSearch {
   pvModelRec& m;
   IntervalModel& im;
   const GopSettings& s;
-  NlpRows rows;
+  nlp::NlpRows rows;
   const int n, M;
   BoxPool pool;
   BoxRelaxation relaxation;
@@ -201,11 +201,11 @@ class GlobalSearch {
   std::unique_ptr<LagrangianBound> lagrangian;
   std::vector<double> bestLam;
   bool lamNew = false;
-  LocalPoint bestAt;  // the local solve's point that is the incumbent (none where another is)
+  nlp::LocalPoint bestAt;  // the local solve's point that is the incumbent (none where another is)
   int lagrMisses = 0;  // boxes in a row whose best bound was not the Lagrangian's
   // a local solve's point that meets the rows only within the absolute tolerance: the answer
   // when no incumbent turns up, never a proven one
-  LocalPoint near;
+  nlp::LocalPoint near;
   double fnear = Ival::kInf;
   double objScale = 1;
   bool stop = false, timed = false, capped = false;

@@ -4,9 +4,11 @@
 #include "nlp/nlp.h"
 
 extern "C" __attribute__((visibility("default"))) const NlModule* pvNonlinearModule() {
-  static const NlModule table{sizeof(pvModelRec), sizeof(NlModule), solveNonlinear, fixedNlp,
-                              checkIncumbent,
-                              pv::global::solveGlobal, nlpMutex, refuseNonconvex, nlpBounds, quietNlpOptions,
-                              nlpTolerances, nlpObjectiveScale, rowScaling, finishNonlinear};
+  static const NlModule table{sizeof(pvModelRec), sizeof(NlModule),
+                              pv::nlp::solveNonlinear, pv::nlp::fixedNlp, pv::nlp::checkIncumbent,
+                              pv::global::solveGlobal, pv::nlp::nlpMutex, pv::nlp::refuseNonconvex,
+                              pv::nlp::nlpBounds, pv::nlp::quietNlpOptions, pv::nlp::nlpTolerances,
+                              pv::nlp::nlpObjectiveScale, pv::nlp::rowScaling,
+                              pv::nlp::finishNonlinear};
   return &table;
 }

@@ -541,7 +541,7 @@ int PVgetNLPRanges(pvModel model, double* valdec, double* valinc, double* rowdec
       if (!m.haveDual || (m.status != PVSTATUS_GLOBAL_OPTIMUM &&
                           m.status != PVSTATUS_LOCAL_OPTIMUM))
         return PVERR_NO_SOLUTION;
-      NlpRows rows(m);
+      pv::nlp::NlpRows rows(m);
       std::vector<int> ir(rows.nnzJac()), jc(rows.nnzJac());
       std::vector<double> jv(rows.nnzJac()), grad(m.n), act(m.m);
       rows.jacPattern(ir.data(), jc.data());

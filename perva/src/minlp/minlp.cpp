@@ -25,7 +25,7 @@ namespace {
 // brings an objective of small slope to the size the search's absolute tolerances assume).
 class MixedProblem : public Bonmin::TMINLP {
  public:
-  MixedProblem(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0, bool* stop,
+  MixedProblem(pvModelRec& m, nlp::NlpRows& rows, const std::vector<double>& x0, bool* stop,
                double scale)
       : m_(m), rows_(rows), x0_(x0), stop_(stop), scale_(scale) {}
 
@@ -131,7 +131,7 @@ class MixedProblem : public Bonmin::TMINLP {
 
  private:
   pvModelRec& m_;
-  NlpRows& rows_;
+  nlp::NlpRows& rows_;
   const std::vector<double>& x0_;
   bool* stop_;
   double scale_;
@@ -148,7 +148,7 @@ int branchAndBound(pvModelRec& m, int* status, bool* unproven) {
   bool convex = !m.nonlinear;
   m.convexProven = convex;
   std::unique_lock<std::mutex> lock(pv::module::nlpMutex());
-  NlpRows rows(m);
+  nlp::NlpRows rows(m);
   std::vector<double> x0;
   startPoint(m, x0);
   for (int j = 0; j < m.n; ++j) x0[j] = std::min(std::max(x0[j], m.lb[j]), m.ub[j]);

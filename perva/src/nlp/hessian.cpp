@@ -7,6 +7,8 @@
 #include "input/input.h"
 #include "nlp/nlp.h"
 
+namespace pv::nlp {
+
 namespace {
 
 using namespace tavops;
@@ -324,3 +326,5 @@ void rowHessianPattern(const pvModelRec& m, int row, std::vector<std::pair<int, 
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
+
+}  // namespace pv::nlp

@@ -22,6 +22,8 @@
 #include "nlp/nlp.h"
 #include "tavops.h"
 
+namespace pv::nlp {
+
 using Ipopt::Index;
 using Ipopt::Number;
 
@@ -2914,3 +2916,5 @@ bool fixedCheck(pvModelRec& m, bool moveOk) {
 void fixedNlp(pvModelRec& m) { fixedCheck(m, false); }
 
 bool checkIncumbent(pvModelRec& m) { return fixedCheck(m, true); }
+
+}  // namespace pv::nlp

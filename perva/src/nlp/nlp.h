@@ -8,10 +8,11 @@
 #include "api/api.h"
 
 class ClpSimplex;
-
 namespace Ipopt {
 class OptionsList;
 }
+
+namespace pv::nlp {
 
 // solveNonlinear - PVoptimize for a quadratic or nonlinear model (multistart when id 221 asks
 // for more than one start); 0 or an error code, the status in *status.
@@ -325,3 +326,5 @@ class NlpRows;
 // optimality tolerance (id 207); true then. The interior-point method ends a little inside the
 // bounds and rows that hold, by more than a report's digits where their multipliers are small.
 bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& r);
+
+}  // namespace pv::nlp

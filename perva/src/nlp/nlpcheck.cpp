@@ -9,6 +9,8 @@
 #include "interval/interval.h"
 #include "tavops.h"
 
+namespace pv::nlp {
+
 namespace {
 
 // termSize - |slope x|, the size of a term at x, or 0 where the slope has no bound (X^0.5 at 0,
@@ -1366,3 +1368,5 @@ bool descentStep(pvModelRec& m, NlpRows& rows, const NlpPoint& r, std::vector<do
   }
   return false;
 }
+
+}  // namespace pv::nlp

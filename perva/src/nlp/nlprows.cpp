@@ -6,6 +6,8 @@
 
 #include "input/input.h"
 
+namespace pv::nlp {
+
 namespace {
 
 // sortUnique - sorts v and drops repeats.
@@ -233,3 +235,5 @@ int NlpRows::hessian(const double* x, double objw, const double* lambda, double*
   }
   return 0;
 }
+
+}  // namespace pv::nlp

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+namespace pv::nlp {
 
 namespace {
 
@@ -435,3 +436,5 @@ bool polishActive(pvModelRec& m, NlpRows& rows, NlpPoint& solved) {
   solved = std::move(c);
   return true;
 }
+
+}  // namespace pv::nlp
