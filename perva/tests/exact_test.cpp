@@ -15,6 +15,8 @@
 
 #include "../src/exact/exact.h"
 
+using namespace pv::exact;
+
 namespace {
 
 const double inf = HUGE_VAL;

@@ -12,6 +12,7 @@
 #include "builder.h"
 
 using namespace pv::global;
+using namespace pv::interval;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "builder.h"
 
 using namespace pv::global;
+using namespace pv::interval;
 
 namespace {
 

@@ -896,10 +896,10 @@ bool Checker::exactElastic(const std::vector<char>& on, std::vector<double>& x,
                            std::vector<double>& y, bool& exact) const {
   const int m = m_.m, n = m_.n;
   std::vector<int> local(m, -1);
-  ExactLp p;
+  exact::ExactLp p;
   for (int i = 0; i < m; ++i)
     if (on[i] && (hasLower(i) || hasUpper(i))) local[i] = p.rows++;
-  if (p.rows > EXACT_ROWS || n + 3 * p.rows > EXACT_COLS) return false;
+  if (p.rows > exact::EXACT_ROWS || n + 3 * p.rows > exact::EXACT_COLS) return false;
   std::vector<Real> act(m, 0);
   for (int j = 0; j < n; ++j) {
     double lo = on[m + 2 * j] ? m_.lb[j] : -HUGE_VAL, up = on[m + 2 * j + 1] ? m_.ub[j] : HUGE_VAL;
@@ -928,7 +928,7 @@ bool Checker::exactElastic(const std::vector<char>& on, std::vector<double>& x,
   }
   std::vector<double> z, dual;
   int sign = 1;
-  if (!solveExact(p, z, dual, &sign)) return false;
+  if (!exact::solveExact(p, z, dual, &sign)) return false;
   exact = sign == 0;
   x.assign(z.begin(), z.begin() + n);
   y.assign(m, 0.0);
@@ -1238,9 +1238,9 @@ bool Checker::coneSolve(const std::vector<char>& moving, const Way* w, std::vect
     for (int j = 0; j < n; ++j) d[j] = s.primalColumnSolution()[j] * cs[j];
     dual.assign(s.dualRowSolution(), s.dualRowSolution() + order.size());
   } else {
-    ExactLp p;
+    exact::ExactLp p;
     p.rows = (int)order.size();
-    if (p.rows > EXACT_ROWS || n + p.rows > EXACT_COLS) return false;
+    if (p.rows > exact::EXACT_ROWS || n + p.rows > exact::EXACT_COLS) return false;
     each([&](double lo, double up, double c, const std::vector<std::pair<int, double>>& entries) {
       p.column(lo, up, c, 0);
       p.col.back() = entries;
@@ -1251,7 +1251,7 @@ bool Checker::coneSolve(const std::vector<char>& moving, const Way* w, std::vect
       p.col.back().emplace_back(local[i], -1.0);
     }
     std::vector<double> z;
-    if (!solveExact(p, z, dual)) return false;
+    if (!exact::solveExact(p, z, dual)) return false;
     d.assign(z.begin(), z.begin() + n);
   }
   y.assign(m, 0.0);
@@ -1532,18 +1532,18 @@ std::vector<int32_t> serveSearch(const std::vector<char>& bytes) {
 // search - the search in a helper process, and once more in safe ways when the first ended in
 // the library; 2014 when neither gave an answer, 2016 when the model's call-back stopped it.
 Found search(pvModelRec& m, SetKind kind) {
-  static Helper searcher(serveSearch);
+  static exact::Helper searcher(serveSearch);
   Found f;
   blankSimplex();  // made before the helper starts, so that it shares it
   auto stop = [&m] { return m.cb && m.cb(&m, PVLOC_LP, m.cbdata) != 0; };
   for (bool safe : {false, true}) {
     std::vector<int32_t> answer;
-    Served s = served(searcher, request(m, kind, safe), answer, stop);
-    if (s == Served::STOPPED) {
+    exact::Served s = served(searcher, request(m, kind, safe), answer, stop);
+    if (s == exact::Served::STOPPED) {
       f.code = PVERR_INTERRUPTED;
       return f;
     }
-    if (s == Served::ANSWERED && decode(answer, f)) return f;
+    if (s == exact::Served::ANSWERED && decode(answer, f)) return f;
   }
   f = Found();
   f.code = PVERR_SOLVER_FAILED;

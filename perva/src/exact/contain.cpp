@@ -18,6 +18,8 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+namespace pv::exact {
+
 namespace {
 
 // Answers after which a helper leaves, to be started afresh at the next request.
@@ -242,3 +244,5 @@ Served served(Helper& h, const std::vector<char>& request, std::vector<int32_t>&
   }
   return Served::FAILED;
 }
+
+}  // namespace pv::exact

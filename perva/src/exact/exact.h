@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+struct pvModelRec;
+struct CoinForm;
+
+namespace pv::exact {
+
 // min cost z subject to M z = 0 and lower <= z <= upper (an infinite bound as +-HUGE_VAL),
 // started from the columns' values start (each nonbasic one within its bounds, at a bound or
 // anywhere when it has none) and a basis of one column per row whose columns are +-1 in that
@@ -111,9 +116,6 @@ bool gaussJordan(std::vector<std::vector<mpq_class>>& a, int k);
 // A small linear model settled in rational arithmetic when no floating-point
 // solve's certificate checks (exactanswer.cpp).
 
-struct pvModelRec;
-struct CoinForm;
-
 // exactForm - t, with m's matrix, sides and objective, as the rational simplex's program,
 // stopped by the host's call-back and by the linear solve's time limit (the user's), counted
 // from now.
@@ -171,3 +173,5 @@ enum class Served { ANSWERED, FAILED, STOPPED };
 // request is STOPPED.
 Served served(Helper& h, const std::vector<char>& request, std::vector<int32_t>& out,
               const std::function<bool()>& stop = nullptr);
+
+}  // namespace pv::exact

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace pv::exact {
+
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
   using Clock = std::chrono::steady_clock;
   int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
@@ -153,3 +155,5 @@ void keepExact(pvModelRec& m, const CoinForm& t, const ExactOutcome& r) {
     m.basis[k] = (unsigned char)st;
   }
 }
+
+}  // namespace pv::exact

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pv::exact {
+
 namespace {
 
 using Q = mpq_class;
@@ -646,3 +648,5 @@ bool gaussJordan(std::vector<std::vector<mpq_class>>& a, int k) {
   }
   return true;
 }
+
+}  // namespace pv::exact

@@ -22,11 +22,13 @@
 
 namespace pv::global {
 
+using interval::Ival;
+
 namespace gop {
 
 // convexOn - true when the model is convex on box by the rules of composition, with no shift in
 // the proof.
-bool convexOn(IntervalModel& im, const Ival* box) {
+bool convexOn(interval::IntervalModel& im, const Ival* box) {
   std::vector<int> curv;
   std::vector<double> excess;
   return convexModel(im, box, curv, excess) &&
@@ -101,7 +103,7 @@ void GlobalSearch::boundRoot(Box& root) {
   root.bound = -Ival::kInf;
   std::vector<int> curv;
   std::vector<double> excess;
-  if (!best.empty() && convexModel(im, root.b.data(), curv, excess)) {
+  if (!best.empty() && interval::convexModel(im, root.b.data(), curv, excess)) {
     if (convexOptimum(excess)) {
       root.bound = fbest;
       return;
@@ -566,7 +568,7 @@ class BlockSearch {
       Part& p = parts[k];
       build(p, k == 0);
       tie.subs.push_back(p.model.get());
-      p.im = std::make_unique<IntervalModel>(*p.model);
+      p.im = std::make_unique<interval::IntervalModel>(*p.model);
       p.s = std::make_unique<GopSettings>(s);
       // the blocks' gaps add up: each is held to its share of the tolerance
       p.s->opt = s.opt / K;
@@ -625,7 +627,7 @@ class BlockSearch {
   struct Part {
     std::vector<int> cols, rows;
     std::unique_ptr<pvModelRec> model;
-    std::unique_ptr<IntervalModel> im;
+    std::unique_ptr<interval::IntervalModel> im;
     std::unique_ptr<GopSettings> s;
     std::unique_ptr<GlobalSearch> g;
     Box root;
@@ -757,7 +759,7 @@ class BlockSearch {
 // provenConvex - true when the model, nonlinear and without integer columns, is convex on the
 // box of its own bounds by the rules of composition, with no shift in the proof: every local
 // optimum is then global.
-bool provenConvex(IntervalModel& im) {
+bool provenConvex(interval::IntervalModel& im) {
   pvModelRec& m = im.model();
   if (!m.nonlinear) return false;
   std::vector<Ival> box(m.n);
@@ -776,7 +778,7 @@ int solveGlobal(pvModelRec& m, int* status) {
   m.gopBest = PV_INFINITY;
   m.gopBound = -m.sense * PV_INFINITY;
 
-  IntervalModel im(m);
+  interval::IntervalModel im(m);
   if (!im.ok()) {
     // code the intervals cannot follow: the local searches alone
     bool mixed = std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; });

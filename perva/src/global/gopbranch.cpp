@@ -14,6 +14,8 @@
 
 namespace pv::global {
 
+using interval::Ival;
+
 namespace gop {
 
 // Boxes narrower than this (relative to the variable's size) are not split again.

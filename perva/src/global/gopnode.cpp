@@ -15,6 +15,8 @@
 
 namespace pv::global {
 
+using interval::Ival;
+
 namespace gop {
 
 // Numbers beyond this are kept out of the relaxations.
@@ -28,7 +30,7 @@ constexpr double kBig = 1e12;
 // the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
 // that point instead, each on the side its curvature keeps valid over the whole box, moved out
 // by its excess.
-Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
+Relaxed relax(pvModelRec& m, interval::IntervalModel& im, const std::vector<Ival>& box, double delta,
               double* bound, const double* at, const std::vector<int>* curv,
               const std::vector<double>* excess) {
   const int n = m.n, M = m.m;
@@ -39,7 +41,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   auto holds = [&](int i, bool upper) {
     if (!curv) return true;
     int k = (*curv)[i];
-    return k == AFFINE || k == (upper ? CONCAVE : CONVEX);
+    return k == interval::AFFINE || k == (upper ? interval::CONCAVE : interval::CONVEX);
   };
   // how far row i may lie beyond its linearisation at at on the side that holds
   auto beyond = [&](int i) { return excess ? (*excess)[i] : 0.0; };
@@ -85,7 +87,7 @@ Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, do
   for (int i = 0; i < M; ++i) {
     if (!im.linearise(i, box.data(), c, v, g, at) || !sane()) continue;
     Ival r = im.rowTarget(i, delta, box.data());
-    give = widening(r, im.rowTarget(i, 0));
+    give = interval::widening(r, im.rowTarget(i, 0));
     // lowest activity <= hi, highest >= lo
     const double e = beyond(i);
     if (std::isfinite(r.hi) && holds(i, false))
@@ -121,7 +123,7 @@ bool GlobalSearch::lowerBound(Box& box, Examined& e) {
   if (im.coded(M)) lower = std::max(lower, im.separableLower(M, box.b.data(), m.sense));
   // rows that cannot be met anywhere in the box rule it out
   for (int i = 0; i < M; ++i)
-    if (meet(im.range(i, box.b.data()), im.rowTarget(i, s.delta, box.b.data())).empty()) return false;
+    if (interval::meet(im.range(i, box.b.data()), im.rowTarget(i, s.delta, box.b.data())).empty()) return false;
   box.bound = std::max(box.bound, lower);
   // the Lagrangian bound; only now and then once it has fallen short of another on many
   // boxes in a row

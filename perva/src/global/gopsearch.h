@@ -21,10 +21,10 @@ namespace gop {
 using Clock = std::chrono::steady_clock;
 
 struct Box {
-  std::vector<Ival> b;
+  std::vector<interval::Ival> b;
   double bound;  // lower bound of the minimised objective (sense x objective)
   int depth;
-  std::vector<Ival> forms;  // the limits of the relaxation's forms (see BoxRelaxation)
+  std::vector<interval::Ival> forms;  // the limits of the relaxation's forms (see BoxRelaxation)
 };
 
 // Boxes waiting: a stack (depth first) or a heap on the bound (worst bound first).
@@ -45,9 +45,9 @@ class BoxPool {
   }
   // least - the smallest bound of the waiting boxes (infinity when none).
   double least() const {
-    if (v_.empty()) return Ival::kInf;
+    if (v_.empty()) return interval::Ival::kInf;
     if (!depthFirst_) return v_.front().bound;
-    double s = Ival::kInf;
+    double s = interval::Ival::kInf;
     for (const Box& b : v_) s = std::min(s, b.bound);
     return s;
   }
@@ -102,19 +102,19 @@ enum Relaxed { RELAX_BOUND, RELAX_EMPTY, RELAX_NONE };
 // the rows. With at and the rows' curvatures (see convexModel) the rows are linearised at
 // that point instead, each on the side its curvature keeps valid over the whole box, moved out
 // by its excess.
-Relaxed relax(pvModelRec& m, IntervalModel& im, const std::vector<Ival>& box, double delta,
+Relaxed relax(pvModelRec& m, interval::IntervalModel& im, const std::vector<interval::Ival>& box, double delta,
               double* bound, const double* at = nullptr, const std::vector<int>* curv = nullptr,
               const std::vector<double>* excess = nullptr);
 
 // convexOn - true when the model is convex on box by the rules of composition, with no shift in
 // the proof.
-bool convexOn(IntervalModel& im, const Ival* box);
+bool convexOn(interval::IntervalModel& im, const interval::Ival* box);
 
 // GlobalSearch - the branch and bound over boxes of the columns: the root box, the incumbent
 // and the point near it, the waiting boxes, and the counts the progress reports give.
 class GlobalSearch {
  public:
-  GlobalSearch(pvModelRec& m, IntervalModel& im, const GopSettings& s)
+  GlobalSearch(pvModelRec& m, interval::IntervalModel& im, const GopSettings& s)
       : m(m), im(im), s(s), rows(m), n(m.n), M(m.m), pool(s.bxs == 0), relaxation(im, s.level) {}
 
   // the search and its outcome (gop.cpp)
@@ -145,7 +145,7 @@ class GlobalSearch {
   struct Examined {
     bool haveLp = false;  // the relaxation gave a bound and its point (lpx)
     bool smooth = true;   // the objective's enclosure has a gradient enclosure (grad)
-    Ival f;               // the objective's range on the box
+    interval::Ival f;               // the objective's range on the box
   };
 
   double tolOf(double f) const;
@@ -153,7 +153,7 @@ class GlobalSearch {
   // feasible - the test of the local solves' points; the points of boxes and relaxations,
   // which lie on the rows' far side as often as not, are held to a thousandth of it
   bool feasible(const std::vector<double>& x) { return within(x, 0.0, 1.0); }
-  void midpoint(const std::vector<Ival>& b, std::vector<double>& x) const;
+  void midpoint(const std::vector<interval::Ival>& b, std::vector<double>& x) const;
   bool pruned(double b);
   void report(bool force);
   bool curvedRowHolds(const std::vector<double>& x);
@@ -182,21 +182,21 @@ class GlobalSearch {
 
  private:
   pvModelRec& m;
-  IntervalModel& im;
+  interval::IntervalModel& im;
   const GopSettings& s;
   nlp::NlpRows rows;
   const int n, M;
   BoxPool pool;
   BoxRelaxation relaxation;
   int passes = 0;                          // rounds of bounds propagation per box
-  std::vector<Ival> rootB;                 // the root box as first set
+  std::vector<interval::Ival> rootB;                 // the root box as first set
   std::vector<char> limitLo, limitHi;      // the ends the search's limit set
   std::vector<double> saveLb, saveUb;      // the model's own bounds
   std::vector<char> used, curved;          // columns worth splitting; those in nonlinear terms
   bool integers = false;
   // the incumbent, minimised: sense x objective
   std::vector<double> best;
-  double fbest = Ival::kInf;
+  double fbest = interval::Ival::kInf;
   // the Lagrangian bound and the multipliers of the local solve that found the incumbent
   std::unique_ptr<LagrangianBound> lagrangian;
   std::vector<double> bestLam;
@@ -206,14 +206,14 @@ class GlobalSearch {
   // a local solve's point that meets the rows only within the absolute tolerance: the answer
   // when no incumbent turns up, never a proven one
   nlp::LocalPoint near;
-  double fnear = Ival::kInf;
+  double fnear = interval::Ival::kInf;
   double objScale = 1;
   bool stop = false, timed = false, capped = false;
   bool open = false;  // the blocks of the model left boxes they could not settle (see take)
   int localIter = 0, boxes = 0;
-  double unresolved = Ival::kInf;  // bounds of boxes too small to split
-  double prunedMin = Ival::kInf;   // least bound of the boxes dropped by their bound
-  std::vector<Ival> grad;
+  double unresolved = interval::Ival::kInf;  // bounds of boxes too small to split
+  double prunedMin = interval::Ival::kInf;   // least bound of the boxes dropped by their bound
+  std::vector<interval::Ival> grad;
   std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
   int lastLpLocal = -1000;
   bool unsettled_ = false;

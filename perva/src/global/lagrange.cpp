@@ -15,6 +15,8 @@
 
 namespace pv::global {
 
+using interval::Ival;
+
 namespace {
 
 constexpr double INF = Ival::kInf;
@@ -25,15 +27,15 @@ constexpr double kSweepWork = 2e5;
 
 }  // namespace
 
-LagrangianBound::LagrangianBound(IntervalModel& im, const std::vector<Ival>& box) : im_(im) {
+LagrangianBound::LagrangianBound(interval::IntervalModel& im, const std::vector<Ival>& box) : im_(im) {
   pvModelRec& m = im.model();
   const int M = m.m;
   n_ = m.n;
   quadratic_.assign(M + 1, 0);
-  rows_.assign(M + 1, QuadPoly());
+  rows_.assign(M + 1, interval::QuadPoly());
   // the objective first: without it the rows are not worth reading
   for (int r = M; r >= 0; --r) {
-    QuadPoly& p = rows_[r];
+    interval::QuadPoly& p = rows_[r];
     if (!quadraticRow(im, r, box.data(), p)) {
       if (r == M) return;
       continue;
@@ -68,7 +70,7 @@ void LagrangianBound::setMultipliers(const std::vector<double>& lam, double delt
   // a row met within delta rather than exactly may raise the Lagrangian by |mu| delta
   slack_ = 0;
   for (int r = 0; r < M; ++r)
-    if (mu[r] != 0 && delta > 0) slack_ = up(slack_ + up(std::fabs(mu[r]) * delta));
+    if (mu[r] != 0 && delta > 0) slack_ = interval::up(slack_ + interval::up(std::fabs(mu[r]) * delta));
   std::map<std::pair<int, int>, Ival> h;
   for (int r = 0; r <= M; ++r) {
     if (mu[r] == 0) continue;
@@ -80,14 +82,14 @@ void LagrangianBound::setMultipliers(const std::vector<double>& lam, double delt
       it->second = it->second + w * v;
     }
   }
-  if (!formHessian(h, kMaxCols, cols_, hess_)) return;
+  if (!interval::formHessian(h, kMaxCols, cols_, hess_)) return;
   const int k = (int)cols_.size();
   // a shift proven for every Hessian within the enclosures: mid_ + t I passes the checked
   // factorisation and the radii's norm is at most sigma - t
-  const double e = deficit(hess_, k, 1, &mid_);
+  const double e = interval::deficit(hess_, k, 1, &mid_);
   // the factor is slack only: the factorisation's check covers the rounding of the shift and
   // deficit that of the radii's norm
-  sigma_ = k > 0 ? up(e * (1 + 1e-15)) : 0;
+  sigma_ = k > 0 ? interval::up(e * (1 + 1e-15)) : 0;
   if (!std::isfinite(sigma_)) return;
   ready_ = true;
 }

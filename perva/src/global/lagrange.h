@@ -16,7 +16,7 @@ class LagrangianBound {
  public:
   // The objective (minimised: sense x objective) and the rows as polynomials of degree at
   // most 2, read on box; rows of higher degree take no multiplier.
-  LagrangianBound(IntervalModel& im, const std::vector<Ival>& box);
+  LagrangianBound(interval::IntervalModel& im, const std::vector<interval::Ival>& box);
   // usable - the objective is a polynomial of degree at most 2 (whether the Lagrangian's
   // curved columns are few enough to handle, setMultipliers tells through ready).
   bool usable() const { return usable_; }
@@ -31,20 +31,20 @@ class LagrangianBound {
   // bound - a proven lower bound of the minimised objective at the points of box that meet
   // the rows within delta (-infinity when none); at is a point to start the convex minimisation from (may
   // be null or empty).
-  double bound(const std::vector<Ival>& box, const std::vector<double>* at = nullptr);
+  double bound(const std::vector<interval::Ival>& box, const std::vector<double>* at = nullptr);
 
  private:
-  IntervalModel& im_;
+  interval::IntervalModel& im_;
   bool usable_ = false, ready_ = false;
   int n_ = 0;
   std::vector<char> quadratic_;   // per row (m + 1, the objective last): a polynomial
-  std::vector<QuadPoly> rows_;    // those polynomials (the objective minimised)
+  std::vector<interval::QuadPoly> rows_;    // those polynomials (the objective minimised)
   // the Lagrangian for the multipliers set: constant, gradient at 0 (per column) and Hessian
   // over the columns it is curved in (cols_), each entry as an enclosure of its exact value
-  Ival c0_;
-  std::vector<Ival> lin_;
+  interval::Ival c0_;
+  std::vector<interval::Ival> lin_;
   std::vector<int> cols_;         // the curved columns
-  std::vector<Ival> hess_;        // k x k, row-major
+  std::vector<interval::Ival> hess_;        // k x k, row-major
   std::vector<double> mid_;       // its midpoints
   double sigma_ = 0;
   double slack_ = 0;              // delta times the rows' multipliers' magnitudes

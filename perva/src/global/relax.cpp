@@ -12,6 +12,8 @@
 
 namespace pv::global {
 
+using interval::Ival;
+
 namespace {
 
 constexpr double INF = Ival::kInf;
@@ -162,7 +164,7 @@ void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double
     Ival r = Ival(a) * Ival(fromCoin(collb_[j]), fromCoin(colub_[j]));
     side = Ival(side.lo == -INF || r.hi == INF ? -INF : side.lo - r.hi,
                 side.hi == INF || r.lo == -INF ? INF : side.hi - r.lo);
-    side = Ival(down(side.lo), up(side.hi));
+    side = Ival(interval::down(side.lo), interval::up(side.hi));
   }
   t.resize(k);
   // bounds the simplex cannot take as numbers are no bounds
@@ -391,13 +393,13 @@ BoxRelaxation::Lin BoxRelaxation::univariate(int kind, double e, const Lin& x, I
       Ival lim = (*limits_)[fid];
       double tol = 1e-9 * (1 + (std::isfinite(lim.lo) ? std::fabs(lim.lo) : 0) +
                            (std::isfinite(lim.hi) ? std::fabs(lim.hi) : 0));
-      xr = meet(xr, Ival(lim.lo - tol, lim.hi + tol));
+      xr = interval::meet(xr, Ival(lim.lo - tol, lim.hi + tol));
       emptyForm_ = emptyForm_ || xr.empty();
     }
     formRange_[fid] = xr;
   }
-  if (kind == F_LN) xr = meet(xr, Ival(1e-30, INF));
-  if (kind == F_POW && e != std::round(e)) xr = meet(xr, Ival(0, INF));
+  if (kind == F_LN) xr = interval::meet(xr, Ival(1e-30, INF));
+  if (kind == F_POW && e != std::round(e)) xr = interval::meet(xr, Ival(0, INF));
   if (x.t.size() > 1 && (std::isfinite(xr.lo) || std::isfinite(xr.hi))) addRow(x, xr.lo, xr.hi);
   int sh = level_ >= 2 && !xr.empty() ? shape(kind, e, xr.lo, xr.hi) : 0;
   Lin none;
@@ -473,7 +475,7 @@ bool BoxRelaxation::buildRow(int row, const std::vector<Ival>& box, Lin& out) {
     }
     return true;
   }
-  IntervalRow& code = im_.code(row);
+  interval::IntervalRow& code = im_.code(row);
   code.ranges(box.data());
   const int N = code.nodes();
   std::vector<Lin> L(N);
@@ -611,7 +613,7 @@ BoxRelaxation::Outcome BoxRelaxation::build(const std::vector<Ival>& box,
     Lin e;
     if (!buildRow(i, box, e)) return NONE;
     Ival t = im_.rowTarget(i, delta, box.data());
-    double give = widening(t, im_.rowTarget(i, 0));
+    double give = interval::widening(t, im_.rowTarget(i, 0));
     if (im_.coded(i)) t = t - Ival(m.rhs[i]);  // the code computes the activity less it
     double tol = 1e-9 * (1 + std::fabs(m.rhs[i]));
     addRow(e, t.lo - tol, t.hi + tol, give);
@@ -644,15 +646,15 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
   met_.assign(M, 0);
   for (int i = 0; i < M; ++i) {
     const int k = curv_[i];
-    if (k != CONVEX && k != CONCAVE) continue;
+    if (k != interval::CONVEX && k != interval::CONCAVE) continue;
     // a convex row lies above its tangent, so only its upper side is cut; a concave one's lower
     const Ival r = im_.rowTarget(i, delta, box.data());
-    const double side = k == CONVEX ? r.hi : r.lo;
+    const double side = k == interval::CONVEX ? r.hi : r.lo;
     if (!std::isfinite(side) || !im_.linearise(i, box.data(), c, v, g, at.data())) continue;
     const double tol = 1e-7 * (1 + std::fabs(side));
-    if (k == CONVEX ? !(v.lo > side + tol) : !(v.hi < side - tol)) {
+    if (k == interval::CONVEX ? !(v.lo > side + tol) : !(v.hi < side - tol)) {
       // its terms' errors say nothing when the other side is open
-      met_[i] = !std::isfinite(k == CONVEX ? r.lo : r.hi);
+      met_[i] = !std::isfinite(k == interval::CONVEX ? r.lo : r.hi);
       continue;
     }
     ++added;
@@ -660,7 +662,7 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
     // the derivative at the point is an enclosure: its midpoint is taken, and its radius
     // times the farthest step from the point in the box moved into the row's bound
     Lin e;
-    Ival rest = Ival(side) - (k == CONVEX ? Ival(v.lo) : Ival(v.hi));
+    Ival rest = Ival(side) - (k == interval::CONVEX ? Ival(v.lo) : Ival(v.hi));
     bool ok = true;
     for (int j = 0; j < n && ok; ++j) {
       if (!(box[j].width() > 0) || (g[j].lo == 0 && g[j].hi == 0)) continue;
@@ -670,13 +672,13 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
       ok = sane(gm) && sane(rad) && sane(reach);
       e.t.push_back({j, gm});
       Ival slack = Ival(rad) * Ival(reach);
-      rest = rest + Ival(gm) * Ival(c[j]) + (k == CONVEX ? slack : -slack);
+      rest = rest + Ival(gm) * Ival(c[j]) + (k == interval::CONVEX ? slack : -slack);
     }
     // a row proven convex only up to a small shift may fall below its tangent by its excess
-    if (excess_[i] > 0) rest = rest + (k == CONVEX ? Ival(excess_[i]) : -Ival(excess_[i]));
+    if (excess_[i] > 0) rest = rest + (k == interval::CONVEX ? Ival(excess_[i]) : -Ival(excess_[i]));
     if (!ok || e.t.empty() || !std::isfinite(rest.lo) || !std::isfinite(rest.hi)) continue;
-    const double give = widening(r, im_.rowTarget(i, 0));
-    if (k == CONVEX) addRow(e, -INF, rest.hi, give);
+    const double give = interval::widening(r, im_.rowTarget(i, 0));
+    if (k == interval::CONVEX) addRow(e, -INF, rest.hi, give);
     else addRow(e, rest.lo, INF, give);
   }
   return added;
@@ -684,10 +686,10 @@ int BoxRelaxation::tangents(const std::vector<Ival>& box, double delta,
 
 void BoxRelaxation::curvatures(const std::vector<Ival>& box) {
   const int M = im_.model().m;
-  curv_.assign(M, CURVED);
+  curv_.assign(M, interval::CURVED);
   excess_.assign(M, 0.0);
   if (level_ >= 2)
-    for (int i = 0; i < M; ++i) curv_[i] = rowCurvature(im_, i, box.data(), &excess_[i]);
+    for (int i = 0; i < M; ++i) curv_[i] = interval::rowCurvature(im_, i, box.data(), &excess_[i]);
 }
 
 void BoxRelaxation::cutRounds(ClpSimplex& s, const std::vector<Ival>& box, double delta,

@@ -9,6 +9,8 @@
 
 #include "../ops/tavops.h"
 
+namespace pv::interval {
+
 namespace {
 
 // Coefficients in interval arithmetic that stays exact where it can: an operation on two
@@ -743,3 +745,5 @@ bool quadConvex(const pvModelRec& m) {
   }
   return true;
 }
+
+}  // namespace pv::interval

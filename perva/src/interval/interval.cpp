@@ -7,6 +7,8 @@
 #include "../ops/kernels.h"
 #include "../ops/tavops.h"
 
+namespace pv::interval {
+
 namespace {
 
 constexpr double INF = Ival::kInf;
@@ -901,3 +903,5 @@ bool IntervalModel::linearise(int row, const Ival* box, std::vector<double>& c, 
       return false;
   return true;
 }
+
+}  // namespace pv::interval

@@ -12,6 +12,8 @@
 
 #include "api/api.h"
 
+namespace pv::interval {
+
 struct Ival {
   double lo = -std::numeric_limits<double>::infinity();
   double hi = std::numeric_limits<double>::infinity();
@@ -232,3 +234,5 @@ double deficit(const std::vector<Ival>& hess, int k, double sign, std::vector<do
 // semidefinite for a minimisation (negative for a maximisation), every quadratic L row
 // convex, every quadratic G row concave and no E row quadratic.
 bool quadConvex(const pvModelRec& m);
+
+}  // namespace pv::interval

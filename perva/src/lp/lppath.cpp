@@ -75,12 +75,12 @@ void proveLp(LpRun& r) {
   if (pc < 0 && !stop && !infeasible) pc = elasticCertificate(m, r.t, &stop, r.p, resolves);
   // 7. a small model (EXACT_ROWS, EXACT_COLS, exact.h) that no floating-point solve holds
   // together: solved in rationals
-  if (pc < 0 && !stop) pc = exactLpOutcome(m, r.t, r.exact);
+  if (pc < 0 && !stop) pc = exact::exactLpOutcome(m, r.t, r.exact);
   stop = stop || m.stopAsked;
   // 8. a small model's proven optimum checked in rationals from its basis (its certificate holds
   // each row to a part of its size): the exact optimum is given where it differs
   if (pc == 0 && r.exact.status < 0 && !stop) {
-    if (exactCheck(m, r.t, r.p.x, r.p.basis, r.exact) > 0) pc = r.exact.status;
+    if (exact::exactCheck(m, r.t, r.p.x, r.p.basis, r.exact) > 0) pc = r.exact.status;
     stop = stop || m.stopAsked;
   }
   r.f = std::move(sf.f);

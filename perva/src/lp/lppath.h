@@ -31,7 +31,7 @@ struct LpRun {
   int iterations = 0;
   int pc = -1;            // the proven status, -1 while none is
   Proven p;               // the proven outcome
-  ExactOutcome exact;     // the outcome in rationals, when one is given
+  exact::ExactOutcome exact;     // the outcome in rationals, when one is given
 };
 
 // The linear path's steps (lpsolve.cpp).

@@ -235,8 +235,8 @@ void fixedLp(pvModelRec& m) {
       f.rowlb[i] = std::min(f.rowlb[i], act[i] - room);
       f.rowub[i] = std::max(f.rowub[i], act[i] + room);
     }
-    ExactOutcome r;
-    checked = exactLpOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());
+    exact::ExactOutcome r;
+    checked = exact::exactLpOutcome(m, f, r) == 0 && optimalAt(m, f, at.data(), r.y.data(), r.d.data());
     for (int i = 0; checked && i < m.m; ++i) m.mipdual[i] = m.sense * r.y[i] / f.objScale;
     for (int j = 0; checked && j < m.n; ++j) m.miprc[j] = m.sense * r.d[j] / f.objScale;
   }
@@ -1025,7 +1025,7 @@ int finishLp(LpRun& r, int* status) {
   if (m.haveDual) m.basis = r.p.basis;
   m.objval = objectiveAt(m, m.x.data());
   m.infeas = s.sumPrimalInfeasibilities() / r.scale;
-  if (r.exact.status >= 0) keepExact(m, r.t, r.exact);
+  if (r.exact.status >= 0) exact::keepExact(m, r.t, r.exact);
   int code = 0, st;
   if (stop && pc < 0) cs = 5;
   switch (tooFar ? -1 : cs) {

@@ -270,7 +270,7 @@ bool exactInverse(const pvModelRec& m, const std::vector<int>& cols, const std::
     for (int e = m.colbeg[cols[c]]; e < m.colbeg[cols[c] + 1]; ++e)
       if (rowpos[m.rowind[e]] >= 0) a[rowpos[m.rowind[e]]][c] = m.val[e];
   for (int q = 0; q < k; ++q) a[q][k + q] = 1;
-  return gaussJordan(a, k);
+  return exact::gaussJordan(a, k);
 }
 
 // exactRanges - the ranges of the basis status of m in rational arithmetic on the numbers of

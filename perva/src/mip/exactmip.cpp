@@ -141,7 +141,7 @@ void widen(const pvModelRec& m, const std::vector<char>& lost, int i, double lb,
 
 // decimalForm - f (m's program) with its matrix, sides and costs as the decimals they were read
 // from, the sides widened where wide.
-void decimalForm(const pvModelRec& m, ExactForm& f, bool wide = true) {
+void decimalForm(const pvModelRec& m, exact::ExactForm& f, bool wide = true) {
   f.qval.clear();
   for (int k = 0; k < f.colbeg[f.cols]; ++k) f.qval.push_back(decimal(f.val[k]));
   f.qrowlb.clear();
@@ -183,7 +183,7 @@ struct Limits {
   long turn = 0;                   // nodes of each turn of depth first (none: best bound first)
   const mpq_class* cut = nullptr;  // a cost to beat, the model's (none: any point)
   // workLeft - the work that out's count leaves a solve (at least a little, to settle a point)
-  long long workLeft(const ExactMip& out) const { return std::max(work - out.work, EXACT_FORM_WORK / 500); }
+  long long workLeft(const ExactMip& out) const { return std::max(work - out.work, exact::EXACT_FORM_WORK / 500); }
   // timeUp - true once the model's time limit has passed, which out then notes
   bool timeUp(ExactMip& out) const {
     out.timeUp = out.timeUp || (deadline != Clock::time_point::max() && Clock::now() >= deadline);
@@ -209,9 +209,9 @@ struct Limits {
 
 // solved - f solved in rationals within the work that lim leaves out, whose count takes the
 // solve's work: true when settled, with r filled (solveExactForm).
-bool solved(const Limits& lim, ExactForm& f, ExactOutcome& r, ExactMip& out) {
+bool solved(const Limits& lim, exact::ExactForm& f, exact::ExactOutcome& r, ExactMip& out) {
   f.work = lim.workLeft(out);
-  const bool settled = solveExactForm(f, r);
+  const bool settled = exact::solveExactForm(f, r);
   out.work += r.work;
   return settled;
 }
@@ -220,11 +220,11 @@ bool solved(const Limits& lim, ExactForm& f, ExactOutcome& r, ExactMip& out) {
 // fixed one at a time at the whole value nearest theirs (the nearest of all first, the other
 // side where that has no point) and the program solved again each time: true with a whole point
 // x and its cost z (costs cost) when the fixings meet one.
-bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<double>& up,
+bool dive(const exact::ExactForm& f, const std::vector<double>& lo, const std::vector<double>& up,
           const std::vector<mpq_class>& x0, const std::vector<char>& integer, const std::vector<mpq_class>& cost,
           const Limits& lim, ExactMip& out, std::vector<mpq_class>& x, mpq_class& z) {
   const int n = f.cols;
-  ExactForm g = f;
+  exact::ExactForm g = f;
   g.collb = lo;
   g.colub = up;
   x = x0;
@@ -246,9 +246,9 @@ bool dive(const ExactForm& f, const std::vector<double>& lo, const std::vector<d
     for (int side = 0; side < 2 && !moved; ++side) {
       double v;
       if (!exactWhole(mpq_class(below + ((side == 0) == upFirst ? 1 : 0)), v) || v < lo[at] || v > up[at]) continue;
-      ExactForm h = g;
+      exact::ExactForm h = g;
       h.collb[at] = h.colub[at] = v;
-      ExactOutcome w;
+      exact::ExactOutcome w;
       if (!solved(lim, h, w, out)) return false;
       out.pivots += w.pivots;
       if (w.status != 0) continue;
@@ -279,7 +279,7 @@ struct Branch {
 // stand for a combination the columns' branches trade along, one column or two at a time: a
 // thin row 1.49E11 X3 - 5.95E11 X4 moves X3 - 4 X4 by parts in 1E7 while X3 and X4 creep down
 // a step a node).
-Branch branchOf(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
+Branch branchOf(const exact::ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrowAt,
                 const Node& nd, const std::vector<mpq_class>& x, size_t steady) {
   Branch br;
   bool binary = false;
@@ -349,7 +349,7 @@ bool branchChildren(const Branch& br, Node& down, Node& upper) {
 // rootNode - the search's first node: f's bounds, an integer column's at the whole numbers
 // within them, and the sides of the narrow rows; narrowAt: each row's place among them, or -1.
 // False where an integer column has no whole value within its bounds.
-bool rootNode(const ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow, Node& root,
+bool rootNode(const exact::ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow, Node& root,
               std::vector<int>& narrowAt) {
   root = Node{f.collb, f.colub, {}, {}, {}, {}, {}, mpq_class(0), 0};
   narrowAt.assign(f.rows, -1);
@@ -373,7 +373,7 @@ bool rootNode(const ExactForm& f, const std::vector<char>& integer, const std::v
 // ExactMip's (PVSTATUS_UNBOUNDED: the relaxation is). The rows narrow (each the whole
 // combination of a binary column, both sides finite) branch first where their activity is no
 // whole number.
-int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
+int rationalBranchAndBound(exact::ExactForm& f, const std::vector<char>& integer, const std::vector<int>& narrow,
                    const Limits& lim, ExactMip& out, std::vector<mpq_class>& best, const mpq_class* cut = nullptr,
                    size_t steady = SIZE_MAX) {
   std::vector<mpq_class> cost = f.qcost;
@@ -382,7 +382,7 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
   f.stopped = lim.stopFor(out);
   // (the narrowed sides go back to f at the end)
   struct Sides {
-    ExactForm& f;
+    exact::ExactForm& f;
     const std::vector<mpq_class> qlo, qup;
     const std::vector<double> lo, up;
     ~Sides() { f.qrowlb = qlo, f.qrowub = qup, f.rowlb = lo, f.rowub = up; }
@@ -430,7 +430,7 @@ int rationalBranchAndBound(ExactForm& f, const std::vector<char>& integer, const
       f.rowlb[narrow[k]] = nd.rset[k] & 1 ? nd.rlo[k].get_d() : -HUGE_VAL;
       f.rowub[narrow[k]] = nd.rset[k] & 2 ? nd.rup[k].get_d() : HUGE_VAL;
     }
-    ExactOutcome r;
+    exact::ExactOutcome r;
     // (an unbounded relaxation is for the search in doubles, which has its ray and a point)
     if (!solved(lim, f, r, out) || r.status < 0) return PVSTATUS_UNFINISHED;
     // an unbounded relaxation at the root: the model is unbounded or has no point at all
@@ -731,10 +731,10 @@ struct Program {
 // free integer column per basis vector; the model's rows with the lattice point's part moved to
 // their sides, then a row for each finite bound of a lattice column (each number exact, and
 // held rounded in the doubles as well). integer marks the whole columns.
-void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program& p, ExactForm& f,
+void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program& p, exact::ExactForm& f,
                  std::vector<char>& integer, std::vector<int>& narrow) {
   const int nr = (int)lat.rest.size(), k = (int)lat.basis.size(), nq = (int)lat.cols.size();
-  exactForm(m, t, f);
+  exact::exactForm(m, t, f);
   // the rows' sides and the bound rows
   const std::vector<char> lost = lostDigits(m);
   std::vector<mpq_class> lo, up;
@@ -835,8 +835,8 @@ bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vecto
                std::vector<double>& x, bool anyPoint) {
   CoinForm t;
   coinForm(m, t);
-  ExactForm f;
-  exactForm(m, t, f);
+  exact::ExactForm f;
+  exact::exactForm(m, t, f);
   f.stopped = lim.stopped;
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C') continue;
@@ -844,7 +844,7 @@ bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vecto
     if (!exactWhole(whole[j], v)) return false;
     f.collb[j] = f.colub[j] = v;
   }
-  auto solve = [&](bool wide, ExactOutcome& r) {
+  auto solve = [&](bool wide, exact::ExactOutcome& r) {
     decimalForm(m, f, wide);
     if (anyPoint) {
       std::fill(f.cost.begin(), f.cost.end(), 0.0);
@@ -852,7 +852,7 @@ bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vecto
     }
     return solved(lim, f, r, out) && r.status == 0;
   };
-  ExactOutcome r, c;
+  exact::ExactOutcome r, c;
   if (!solve(true, r)) return false;
   bool lost = false;
   for (char l : lostDigits(m)) lost = lost || l;
@@ -901,7 +901,7 @@ constexpr size_t AGGREGATE_COLUMNS = 6;
 // must step: 215000 X6 + 3850000 X8 takes multiples of 5000, and a side 27.35 past one is met
 // only by a continuous column of the row far from its cheap value, which the relaxation never
 // moves while X6 and X8 trade places a unit at a time.
-void aggregates(ExactForm& f, const std::vector<char>& integer, Program& p, std::vector<int>& narrow) {
+void aggregates(exact::ExactForm& f, const std::vector<char>& integer, Program& p, std::vector<int>& narrow) {
   std::vector<std::vector<std::pair<int, mpq_class>>> byRow(f.rows);
   // (binary columns branch first, and in a combination would set its step to theirs)
   for (int j = 0; j < f.cols; ++j)
@@ -980,12 +980,12 @@ constexpr double BOX_LIMIT = 0x1p52;
 // time limit, and f's sides are widened again. (That search's work is its own, within the
 // same limits.)
 template <class Search>
-bool writtenPoint(pvModelRec& m, const CoinForm& t, ExactForm& f, Search search, ExactMip& out) {
+bool writtenPoint(pvModelRec& m, const CoinForm& t, exact::ExactForm& f, Search search, ExactMip& out) {
   const std::vector<char> lost = lostDigits(m);
   if (std::find(lost.begin(), lost.end(), 1) == lost.end()) return false;
-  ExactForm g;
+  exact::ExactForm g;
   exactForm(m, t, g);
-  const ExactForm wide = f;
+  const exact::ExactForm wide = f;
   for (int i = 0; i < m.m && i < f.rows; ++i) {
     if (!lost[i]) continue;
     const mpq_class room = exactSideRoom(m, i);
@@ -1019,13 +1019,13 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   std::vector<mpq_class> best;
   std::vector<char> integer;
   std::vector<int> narrow;
-  ExactForm f;
+  exact::ExactForm f;
   Program p;
   if (kind == LatticeKind::found) {
     latticeForm(m, t, lat, p, f, integer, narrow);
-    if (f.rows > EXACT_FORM_ROWS || f.cols > EXACT_FORM_COLS) return PVSTATUS_UNFINISHED;
+    if (f.rows > exact::EXACT_FORM_ROWS || f.cols > exact::EXACT_FORM_COLS) return PVSTATUS_UNFINISHED;
   } else {
-    exactForm(m, t, f);
+    exact::exactForm(m, t, f);
     decimalForm(m, f);
     for (int j = 0; j < m.n; ++j) integer.push_back(m.vartype[j] != 'C');
   }
@@ -1330,7 +1330,7 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
 }  // namespace
 
 bool fitsExact(const pvModelRec& m) {
-  return m.m <= EXACT_FORM_ROWS && m.n <= EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
+  return m.m <= exact::EXACT_FORM_ROWS && m.n <= exact::EXACT_FORM_COLS && !m.nonlinear && m.quad.empty();
 }
 
 ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, long turn,

@@ -2410,7 +2410,7 @@ std::mutex& nlpMutex() {
 }
 
 bool refuseNonconvex(pvModelRec& m, int* status) {
-  if (m.nonlinear || quadConvex(m)) return false;
+  if (m.nonlinear || interval::quadConvex(m)) return false;
   setStatus(m, PVSTATUS_UNKNOWN);
   if (status) *status = PVSTATUS_UNKNOWN;
   return true;

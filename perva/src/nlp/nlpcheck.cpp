@@ -177,17 +177,17 @@ bool rayCurves(pvModelRec& m, NlpRows& rows, const std::vector<double>& p,
 // (t >= 0), by the enclosures of its derivatives over the box that the ray sweeps: the
 // objective then falls without end at that slope at least, whatever it curves.
 bool fallsAllAlong(pvModelRec& m, const std::vector<double>& p, const std::vector<double>& d) {
-  IntervalModel im(m);
+  interval::IntervalModel im(m);
   if (!im.ok()) return false;
-  std::vector<Ival> box(m.n), grad;
+  std::vector<interval::Ival> box(m.n), grad;
   for (int j = 0; j < m.n; ++j)
-    box[j] = d[j] > 0 ? Ival(p[j], Ival::kInf) : d[j] < 0 ? Ival(-Ival::kInf, p[j]) : Ival(p[j]);
+    box[j] = d[j] > 0 ? interval::Ival(p[j], interval::Ival::kInf) : d[j] < 0 ? interval::Ival(-interval::Ival::kInf, p[j]) : interval::Ival(p[j]);
   bool smooth = false;
   im.range(m.m, box.data(), &grad, &smooth);
   if (!smooth || (int)grad.size() != m.n) return false;
-  Ival slope(0);
+  interval::Ival slope(0);
   for (int j = 0; j < m.n; ++j)
-    if (d[j] != 0) slope = slope + Ival(m.sense * d[j]) * grad[j];
+    if (d[j] != 0) slope = slope + interval::Ival(m.sense * d[j]) * grad[j];
   return slope.hi < 0;
 }
 
