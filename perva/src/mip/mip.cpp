@@ -65,10 +65,6 @@ int nodesLeft(const pvModelRec& m) {
   return nodelim > 0 ? std::max(0, nodelim - m.mipNodes) : -1;
 }
 
-// Share of the gap between the best point and the bound that the bound must close within a
-// search's stall limit of nodes for the search to count as moving on.
-constexpr double STALL_SHARE = 0.1;
-
 // Progress of a Cbc search.
 class MipHandler : public CbcEventHandler {
  public:
@@ -119,22 +115,17 @@ class MipHandler : public CbcEventHandler {
   CbcEventHandler* clone() const override { return new MipHandler(*this); }
 
  private:
-  // stalledNow - true when for stallNodes_ nodes neither a better point has come nor, once
-  // there is one, the bound has closed a share STALL_SHARE of the gap to it: a search that dives
-  // without end along a direction where nothing changes, where the bound creeps on without a
-  // point, or where it creeps towards the point (50 of a gap of 1300 in 20000 nodes, which would
-  // take hours to close)
+  // stalledNow - true when for stallNodes_ nodes no better point has come, however the bound
+  // moves: a search that dives without end along a direction where nothing changes, where the
+  // bound creeps on without a point, or where it creeps towards the point (50 of a gap of 1300 in
+  // 20000 nodes, which would take hours to close; a tenth of the gap in 20000 nodes, each time
+  // slower as the tree deepens, runs on as long)
   bool stalledNow() {
     int nodes = model_->getNodeCount();
-    double bound = model_->getBestPossibleObjValue();
     // (between events the library may show no point, or an objective of 1e50, where it had one:
     // the point it had stands, or the count would start again without end)
     double best = model_->bestSolution() && model_->getObjValue() < 1e49 ? model_->getObjValue() : lastBest_;
-    double moved = std::fabs(bound - fromBound_);
-    if (best != lastBest_ || (best < COIN_DBL_MAX && moved > 0 && moved >= STALL_SHARE * std::fabs(best - fromBound_))) {
-      stallFrom_ = nodes;
-      fromBound_ = bound;
-    }
+    if (best != lastBest_) stallFrom_ = nodes;
     lastBest_ = best;
     return nodes - stallFrom_ >= stallNodes_;
   }
@@ -147,7 +138,7 @@ class MipHandler : public CbcEventHandler {
   int relAfter_;
   int stallNodes_;  // 0: no limit
   int stallFrom_ = 0;
-  double fromBound_ = COIN_DBL_MAX, lastBest_ = COIN_DBL_MAX;  // the bound where the count began
+  double lastBest_ = COIN_DBL_MAX;  // the best point's objective when the count began
   double objScale_;  // of the objective the search has
   int iterBase_, nodeBase_;  // counts of the solves before this search
   std::chrono::steady_clock::time_point start_;
@@ -439,7 +430,7 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
 }
 
 // Nodes after which a search without a time limit, with an integer column open on a side, whose
-// best point and bound have not moved since ends: it dives without end.
+// best point has not moved since ends, however its bound moves: it dives without end.
 constexpr int STALL_NODES = 20000;
 // The same for the first search over the whole model, which the split search takes over.
 constexpr int FIRST_STALL_NODES = 2000;

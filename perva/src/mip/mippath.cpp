@@ -11,7 +11,7 @@ namespace pv::mip {
 
 // integerSolve - the integer path's search in doubles: the relaxation's verdict first, then the
 // first step that answers the model. The searches' limits (mip.cpp): FIRST_STALL_NODES and
-// STALL_NODES after which a search whose bound closes less than STALL_SHARE of its gap ends,
+// STALL_NODES without a better point after which a search ends, however its bound moves,
 // BOX_NODES of a search for a point within a box, CHECKED_NODES and CHECKED_WORK (or
 // CHECKED_SHARE of the searches before it) of our own search that proves "no point".
 Outcome integerSolve(pvModelRec& m, bool lattice, double keep) {
