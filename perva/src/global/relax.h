@@ -143,7 +143,8 @@ class BoxRelaxation {
   int column(interval::Ival r, bool scaled = true);
   void addRow(const Lin& e, double lo, double hi, double give = 0);
   bool buildRow(int row, const std::vector<interval::Ival>& box, Lin& out);
-  Lin bilinear(const Lin& x, const Lin& y, interval::Ival xr, interval::Ival yr, interval::Ival r, std::vector<int> deps);
+  Lin bilinear(const Lin& x, const Lin& y, interval::Ival xr, interval::Ival yr, interval::Ival r,
+               std::vector<int> deps);
   Lin quotient(const Lin& x, const Lin& y, interval::Ival yr, interval::Ival r, std::vector<int> deps);
   Lin univariate(int kind, double e, const Lin& x, interval::Ival xr, interval::Ival r, std::vector<int> deps);
   void measure(const std::vector<double>& lp);

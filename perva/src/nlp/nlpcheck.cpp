@@ -181,7 +181,9 @@ bool fallsAllAlong(pvModelRec& m, const std::vector<double>& p, const std::vecto
   if (!im.ok()) return false;
   std::vector<interval::Ival> box(m.n), grad;
   for (int j = 0; j < m.n; ++j)
-    box[j] = d[j] > 0 ? interval::Ival(p[j], interval::Ival::kInf) : d[j] < 0 ? interval::Ival(-interval::Ival::kInf, p[j]) : interval::Ival(p[j]);
+    box[j] = d[j] > 0   ? interval::Ival(p[j], interval::Ival::kInf)
+             : d[j] < 0 ? interval::Ival(-interval::Ival::kInf, p[j])
+                        : interval::Ival(p[j]);
   bool smooth = false;
   im.range(m.m, box.data(), &grad, &smooth);
   if (!smooth || (int)grad.size() != m.n) return false;
