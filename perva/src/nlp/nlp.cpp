@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <cmath>
 #include <queue>
 #include <random>
@@ -1210,45 +1211,89 @@ bool choleskySolve(const std::vector<double>& s, std::vector<double>& b, int k) 
   return false;
 }
 
-// separableBarrier - a local optimum, from x0, of a model that separableParts accepts with rows
-// (c), into r as runLocal leaves it: the interior-point method on the model itself, whose
-// system is the diagonal of the objective's second derivatives and the bounds' barrier, bordered
-// by those few rows, and so solved through their own small system (the columns' entries in
-// them gathered once per step, no factorisation of the whole). The columns are measured in
-// units of their sizes, the rows in units of their terms, and the objective in units of the
-// typical term of a column at the start, so that the barrier's one parameter weighs every
-// column alike; a column whose curvature is not positive enough steps as one of its size
-// would. Each step goes as far as the bounds allow and as the objective with the barrier and
-// the rows' misses falls; the parameter falls as each of its problems is solved, down to the
-// rounding of the terms. The end is finished on the bounds and rows that hold there: the
-// columns and rows held at their sides, the others and the rows' multipliers by Newton steps
-// on the rest, kept only where every sign and bound agrees. False where it gets no further
-// (an evaluation fails, no step lowers the objective, a column runs off, or kBoxNewtonSteps
-// steps); where the user stops it, the time limit or the user's iteration limit ends it, r has
-// its point so far.
-// Long: the units, the barrier's steps and the finish on the bounds and rows that hold share
-// the scaled columns and rows and the multipliers; each part is named by its comment.
-bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
-                      const Coupling& c, LocalResult& r, Clock::time_point deadline,
-                      int location) {
-  const int n = m.n, M = m.m, k = (int)c.row.size();
-  std::vector<double> xl(n), xu(n);
+// SeparableBarrier - the interior-point method of separableBarrier over the state its steps
+// share: the columns measured in units of their sizes, the rows in units of their terms, and
+// the objective in units of the typical term of a column at the start, so that the barrier's
+// one parameter weighs every column alike; the point, the rows' slacks and the multipliers.
+class SeparableBarrier {
+ public:
+  SeparableBarrier(pvModelRec& m, NlpRows& rows, const Coupling& c, LocalResult& r)
+      : m(m), rows(rows), c(c), r(r), n(m.n), M(m.m), k((int)c.row.size()), xl(n), xu(n), x(n),
+        g(n), h(n), cu(n), L(n), U(n), X(n), move(n), ru(k, 0.0), A(c.a.size()), lo(k), up(k),
+        fixedPart(k, 0.0), rowSum(k), gs(n), hs(n), eq(k), S(k), y(k, 0.0), zl(n, 0.0),
+        zu(n, 0.0), vl(k, 0.0), vu(k, 0.0), dx(n), H(n), rx(n), aty(n), dy(k), ds(k), D(k),
+        rs(k), sys((size_t)k * k), Xt(n), St(k) {}
+  bool units(const std::vector<double>& x0);
+  bool start();
+  bool descend(Clock::time_point deadline, int location);
+  void polish();
+  bool report();
+
+ private:
+  bool slopes(const std::vector<double>& at);
+  void activity(const std::vector<double>& at, std::vector<double>& act);
+  void scaled();
+  void model(const std::vector<double>& at, std::vector<double>& to);
+  double barrier(const std::vector<double>& Xa, const std::vector<double>& Sa, double& terms);
+  double miss(const std::vector<double>& a, const std::vector<double>& Sa);
+  double error(double at);
+  bool newtonStep();
+  void stepRoom(double& amax, double& zmax);
+  bool lineSearch(double amax, double& a, double& Ft);
+  bool advance(double a, double Ft, double zmax);
+  void holdSides();
+  double balance(bool& crossed);
+  bool letGo();
+  bool restStep();
+
+  pvModelRec& m;
+  NlpRows& rows;
+  const Coupling& c;
+  LocalResult& r;
+  const int n, M, k;
+  std::vector<double> xl, xu;
   BoundRows taken;
+  Scales sc;
+  int iterlim = 0;
+  bool capped = false;
+  int base = 0;
+  std::vector<double> x, g, h;
+  std::optional<SeparableSlopes> curves;
+  double f = 0;
+  std::vector<double> cu, L, U, X;
+  std::vector<char> move;
+  double unit = 1;
+  std::vector<double> ru, A, lo, up, fixedPart;
+  std::vector<long double> rowSum;
+  std::vector<double> gs, hs;
+  double F = 0;
+  std::vector<char> eq;
+  std::vector<double> S, act, y, zl, zu, vl, vu;
+  double mu = 0.1, nu = 1;
+  std::vector<double> dx, H, rx, aty, dy, ds, D, rs, sys;
+  std::vector<double> Xt, St, actT, xt;
+  std::vector<double> dzl, dzu, dvl, dvu;
+  // the finish on the bounds and rows that hold
+  std::vector<char> atL, atU, held, freed, rowFreed;
+  std::vector<double> side, yp, Xp, left, bal, xp;
+  bool polished = false;
+};
+
+// slopes - g and h at a point of the model; false where either has no finite value there
+bool SeparableBarrier::slopes(const std::vector<double>& at) { return curves->at(at.data(), g, h); }
+
+// units - the start clamped into the bounds, and the units: a column's size (powers of two),
+// the objective's typical column term, a row's largest term or side; false where the start
+// has no finite value or slopes
+bool SeparableBarrier::units(const std::vector<double>& x0) {
   columnBounds(m, xl.data(), xu.data(), taken);
-  Scales sc = problemScales(m, rows, x0, xl.data(), xu.data(), true);
-  const int iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
-  const bool capped = iterlim > 0 && iterlim < 2147483640;
-  const int base = m.nlpIter;
-  std::vector<double> x(n), g(n), h(n);
+  sc = problemScales(m, rows, x0, xl.data(), xu.data(), true);
+  iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
+  capped = iterlim > 0 && iterlim < 2147483640;
+  base = m.nlpIter;
   for (int j = 0; j < n; ++j) x[j] = std::min(std::max(x0[j], xl[j]), xu[j]);
-  SeparableSlopes curves(rows, m.sense, M);
-  auto slopes = [&](const std::vector<double>& at) { return curves.at(at.data(), g, h); };
-  double f;
+  curves.emplace(rows, m.sense, M);
   if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes(x)) return false;
-  // the units: a column's size (powers of two), the objective's typical column term, a row's
-  // largest term or side
-  std::vector<double> cu(n), L(n), U(n), X(n);
-  std::vector<char> move(n);
   std::vector<double> typical;
   for (int j = 0; j < n; ++j) {
     move[j] = xl[j] < xu[j];
@@ -1256,12 +1301,10 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     const double t = std::fabs(g[j]) * cu[j];
     if (move[j] && t > 0 && std::isfinite(t)) typical.push_back(t);
   }
-  double unit = 1;
   if (!typical.empty()) {
     std::nth_element(typical.begin(), typical.begin() + typical.size() / 2, typical.end());
     unit = twoPower(typical[typical.size() / 2]);
   }
-  std::vector<double> ru(k, 0.0), A(c.a.size()), lo(k), up(k), fixedPart(k, 0.0);
   for (int p = 0; p < k; ++p)
     for (double b : {c.lo[p], c.up[p]})
       if (std::fabs(b) < PV_INFINITY) ru[p] = std::max(ru[p], std::fabs(b));
@@ -1282,29 +1325,39 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     L[j] = xl[j] > -PV_INFINITY ? xl[j] / cu[j] : -PV_INFINITY;
     U[j] = xu[j] < PV_INFINITY ? xu[j] / cu[j] : PV_INFINITY;
   }
-  // (summed in long double: a row of a million terms summed in double misses by more than the
-  // last steps can mend, each column's share of the miss below its own rounding)
-  std::vector<long double> sum(k);
-  auto activity = [&](const std::vector<double>& at, std::vector<double>& act) {
-    std::copy(fixedPart.begin(), fixedPart.end(), sum.begin());
-    for (int j = 0; j < n; ++j)
-      if (move[j])
-        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) sum[c.at[e]] += (long double)A[e] * at[j];
-    act.assign(sum.begin(), sum.end());
-  };
-  // the scaled objective's slopes and curvatures
-  std::vector<double> gs(n), hs(n);
-  auto scaled = [&]() {
-    for (int j = 0; j < n; ++j) {
-      gs[j] = g[j] * cu[j] / unit;
-      hs[j] = h[j] * cu[j] * cu[j] / unit;
-    }
-  };
   scaled();
-  double F = m.sense * f / unit;
-  // slacks of the rows with a side each way, pushed into them; multipliers
-  std::vector<char> eq(k);
-  std::vector<double> S(k), act, y(k, 0.0), zl(n, 0.0), zu(n, 0.0), vl(k, 0.0), vu(k, 0.0);
+  F = m.sense * f / unit;
+  return true;
+}
+
+// activity - the rows' activities at a scaled point (summed in long double: a row of a
+// million terms summed in double misses by more than the last steps can mend, each column's
+// share of the miss below its own rounding)
+void SeparableBarrier::activity(const std::vector<double>& at, std::vector<double>& act) {
+  std::copy(fixedPart.begin(), fixedPart.end(), rowSum.begin());
+  for (int j = 0; j < n; ++j)
+    if (move[j])
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rowSum[c.at[e]] += (long double)A[e] * at[j];
+  act.assign(rowSum.begin(), rowSum.end());
+}
+
+// scaled - the scaled objective's slopes and curvatures
+void SeparableBarrier::scaled() {
+  for (int j = 0; j < n; ++j) {
+    gs[j] = g[j] * cu[j] / unit;
+    hs[j] = h[j] * cu[j] * cu[j] / unit;
+  }
+}
+
+// model - the model's point of a scaled one (the fixed columns at their values)
+void SeparableBarrier::model(const std::vector<double>& at, std::vector<double>& to) {
+  to.resize(n);
+  for (int j = 0; j < n; ++j) to[j] = move[j] ? at[j] * cu[j] : x[j];
+}
+
+// start - the slacks of the rows with a side each way and the columns pushed into their
+// bounds, with the multipliers; false where the point there has no finite value or slopes
+bool SeparableBarrier::start() {
   activity(X, act);
   for (int p = 0; p < k; ++p) {
     eq[p] = lo[p] == up[p];
@@ -1326,85 +1379,89 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     if (L[j] > -PV_INFINITY) X[j] = std::max(X[j], L[j] + push), zl[j] = 1;
     if (U[j] < PV_INFINITY) X[j] = std::min(X[j], U[j] - push), zu[j] = 1;
   }
-  auto model = [&](const std::vector<double>& at, std::vector<double>& to) {
-    to.resize(n);
-    for (int j = 0; j < n; ++j) to[j] = move[j] ? at[j] * cu[j] : x[j];
+  std::vector<double> y0;
+  model(X, y0);
+  if (rows.value(M, y0.data(), &f) || !std::isfinite(f) || !slopes(y0)) return false;
+  x = y0;
+  F = m.sense * f / unit;
+  scaled();
+  activity(X, act);
+  return true;
+}
+
+// barrier - the barrier's terms at X, S (infinite where a bound is passed)
+double SeparableBarrier::barrier(const std::vector<double>& Xa, const std::vector<double>& Sa,
+                                 double& terms) {
+  double b = 0;
+  terms = 0;
+  auto add = [&](double d) {
+    const double t = d > 0 ? std::log(d) : -PV_INFINITY;
+    b -= mu * t;
+    terms += std::fabs(mu * t);
   };
-  {
-    std::vector<double> y0;
-    model(X, y0);
-    if (rows.value(M, y0.data(), &f) || !std::isfinite(f) || !slopes(y0)) return false;
-    x = y0;
-    F = m.sense * f / unit;
-    scaled();
-    activity(X, act);
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    if (L[j] > -PV_INFINITY) add(Xa[j] - L[j]);
+    if (U[j] < PV_INFINITY) add(U[j] - Xa[j]);
   }
+  for (int p = 0; p < k; ++p) {
+    if (eq[p]) continue;
+    if (lo[p] > -PV_INFINITY) add(Sa[p] - lo[p]);
+    if (up[p] < PV_INFINITY) add(up[p] - Sa[p]);
+  }
+  return b;
+}
+
+// miss - how far the rows' activities a are from their slacks
+double SeparableBarrier::miss(const std::vector<double>& a, const std::vector<double>& Sa) {
+  double v = 0;
+  for (int p = 0; p < k; ++p) v += std::fabs(a[p] - Sa[p]);
+  return v;
+}
+
+// error - the optimality error of the barrier problem at mu (0: of the model)
+double SeparableBarrier::error(double at) {
+  std::fill(aty.begin(), aty.end(), 0.0);
+  double sum = 0, cnt = 0, dual = 0, prim = 0, comp = 0;
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) aty[j] += A[e] * y[c.at[e]];
+    // (against the column's own terms where they are large: a slope that grows without
+    // bound near a bound, balanced by that bound's multiplier, leaves its rounding)
+    const double terms = std::fabs(gs[j]) + std::fabs(aty[j]) + zl[j] + zu[j];
+    dual = std::max(dual, std::fabs(gs[j] + aty[j] - zl[j] + zu[j]) / std::max(1.0, terms));
+    if (L[j] > -PV_INFINITY) {
+      comp = std::max(comp, std::fabs(zl[j] * (X[j] - L[j]) - at));
+      sum += zl[j], ++cnt;
+    }
+    if (U[j] < PV_INFINITY) {
+      comp = std::max(comp, std::fabs(zu[j] * (U[j] - X[j]) - at));
+      sum += zu[j], ++cnt;
+    }
+  }
+  for (int p = 0; p < k; ++p) {
+    prim = std::max(prim, std::fabs(act[p] - S[p]));
+    sum += std::fabs(y[p]);
+    ++cnt;
+    if (eq[p]) continue;
+    dual = std::max(dual, std::fabs(-y[p] - vl[p] + vu[p]));
+    if (lo[p] > -PV_INFINITY) comp = std::max(comp, std::fabs(vl[p] * (S[p] - lo[p]) - at));
+    if (up[p] < PV_INFINITY) comp = std::max(comp, std::fabs(vu[p] * (up[p] - S[p]) - at));
+  }
+  const double sd = std::max(100.0, cnt > 0 ? sum / cnt : 0.0) / 100;
+  return std::max({dual / sd, prim, comp / sd});
+}
+
+// descend - the barrier's steps, the parameter falling as each of its problems is solved, down
+// to the rounding of the terms; false where it gets no further (an evaluation fails, no step
+// lowers the objective, a column runs off, or kBoxNewtonSteps steps)
+bool SeparableBarrier::descend(Clock::time_point deadline, int location) {
   const double tol = 1e-10, muMin = tol / 11;
-  double mu = 0.1, nu = 1, stallMu = 0, stallError = 0;
+  double stallMu = 0, stallError = 0;
   int stalled = 0;
-  std::vector<double> dx(n), H(n), rx(n), aty(n), dy(k), ds(k), D(k), rs(k), sys((size_t)k * k);
-  std::vector<double> Xt(n), St(k), actT, xt;
   r = LocalResult();
   r.size = sc.size;
   int iter = 0;
-  // barrier - the barrier's terms at X, S (infinite where a bound is passed)
-  auto barrier = [&](const std::vector<double>& Xa, const std::vector<double>& Sa, double& terms) {
-    double b = 0;
-    terms = 0;
-    auto add = [&](double d) {
-      const double t = d > 0 ? std::log(d) : -PV_INFINITY;
-      b -= mu * t;
-      terms += std::fabs(mu * t);
-    };
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      if (L[j] > -PV_INFINITY) add(Xa[j] - L[j]);
-      if (U[j] < PV_INFINITY) add(U[j] - Xa[j]);
-    }
-    for (int p = 0; p < k; ++p) {
-      if (eq[p]) continue;
-      if (lo[p] > -PV_INFINITY) add(Sa[p] - lo[p]);
-      if (up[p] < PV_INFINITY) add(up[p] - Sa[p]);
-    }
-    return b;
-  };
-  auto miss = [&](const std::vector<double>& a, const std::vector<double>& Sa) {
-    double v = 0;
-    for (int p = 0; p < k; ++p) v += std::fabs(a[p] - Sa[p]);
-    return v;
-  };
-  // error - the optimality error of the barrier problem at mu (0: of the model)
-  auto error = [&](double at) {
-    std::fill(aty.begin(), aty.end(), 0.0);
-    double sum = 0, cnt = 0, dual = 0, prim = 0, comp = 0;
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) aty[j] += A[e] * y[c.at[e]];
-      // (against the column's own terms where they are large: a slope that grows without
-      // bound near a bound, balanced by that bound's multiplier, leaves its rounding)
-      const double terms = std::fabs(gs[j]) + std::fabs(aty[j]) + zl[j] + zu[j];
-      dual = std::max(dual, std::fabs(gs[j] + aty[j] - zl[j] + zu[j]) / std::max(1.0, terms));
-      if (L[j] > -PV_INFINITY) {
-        comp = std::max(comp, std::fabs(zl[j] * (X[j] - L[j]) - at));
-        sum += zl[j], ++cnt;
-      }
-      if (U[j] < PV_INFINITY) {
-        comp = std::max(comp, std::fabs(zu[j] * (U[j] - X[j]) - at));
-        sum += zu[j], ++cnt;
-      }
-    }
-    for (int p = 0; p < k; ++p) {
-      prim = std::max(prim, std::fabs(act[p] - S[p]));
-      sum += std::fabs(y[p]);
-      ++cnt;
-      if (eq[p]) continue;
-      dual = std::max(dual, std::fabs(-y[p] - vl[p] + vu[p]));
-      if (lo[p] > -PV_INFINITY) comp = std::max(comp, std::fabs(vl[p] * (S[p] - lo[p]) - at));
-      if (up[p] < PV_INFINITY) comp = std::max(comp, std::fabs(vu[p] * (up[p] - S[p]) - at));
-    }
-    const double sd = std::max(100.0, cnt > 0 ? sum / cnt : 0.0) / 100;
-    return std::max({dual / sd, prim, comp / sd});
-  };
   for (;;) {
     if (error(0) <= tol && mu <= muMin * 1.0000001) break;
     if (capped && iter >= iterlim) {
@@ -1418,149 +1475,12 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     else if (++stalled == 20) return false;
     while (mu > muMin && error(mu) <= 10 * mu)
       mu = std::max(muMin, std::min(0.2 * mu, std::pow(mu, 1.5)));
-    // the step: each column's own curvature with the barrier's, the rows through their system
-    std::fill(sys.begin(), sys.end(), 0.0);
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      double sig = 0, grad = gs[j];
-      if (L[j] > -PV_INFINITY) sig += zl[j] / (X[j] - L[j]), grad -= mu / (X[j] - L[j]);
-      if (U[j] < PV_INFINITY) sig += zu[j] / (U[j] - X[j]), grad += mu / (U[j] - X[j]);
-      double hj = hs[j] + sig;
-      // a curvature not positive enough: the column steps as one of its size would
-      const double curve = std::fabs(hs[j]) + sig + std::fabs(gs[j]) + std::fabs(aty[j]) + mu;
-      if (!(hj > 1e-8 * curve)) hj = std::fabs(hs[j]) + sig + curve;
-      H[j] = hj;
-      rx[j] = grad + aty[j];
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e)
-        for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
-          sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hj;
-    }
-    for (int p = 0; p < k; ++p) {
-      D[p] = 0;
-      rs[p] = 0;
-      if (eq[p]) continue;
-      double sig = 0;
-      rs[p] = -y[p];
-      if (lo[p] > -PV_INFINITY) sig += vl[p] / (S[p] - lo[p]), rs[p] -= mu / (S[p] - lo[p]);
-      if (up[p] < PV_INFINITY) sig += vu[p] / (up[p] - S[p]), rs[p] += mu / (up[p] - S[p]);
-      D[p] = 1 / sig;
-      sys[(size_t)p * k + p] += D[p];
-    }
-    for (int p = 0; p < k; ++p) dy[p] = act[p] - S[p] + D[p] * rs[p];
-    for (int j = 0; j < n; ++j)
-      if (move[j])
-        for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) dy[c.at[e]] -= A[e] * rx[j] / H[j];
-    if (!choleskySolve(sys, dy, k)) return false;
-    for (int j = 0; j < n; ++j) {
-      dx[j] = 0;
-      if (!move[j]) continue;
-      double v = rx[j];
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
-      dx[j] = -v / H[j];
-    }
-    for (int p = 0; p < k; ++p) ds[p] = eq[p] ? 0.0 : D[p] * (dy[p] - rs[p]);
-    // as far as the bounds allow
-    const double tau = std::max(0.99, 1 - mu);
+    if (!newtonStep()) return false;
     double amax = 1, zmax = 1;
-    auto room = [](double d, double dist, double tauv, double& a) {
-      if (d < 0) a = std::min(a, -tauv * dist / d);
-    };
-    std::vector<double> dzl(n, 0.0), dzu(n, 0.0), dvl(k, 0.0), dvu(k, 0.0);
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      if (L[j] > -PV_INFINITY) {
-        const double d = X[j] - L[j];
-        room(dx[j], d, tau, amax);
-        dzl[j] = mu / d - zl[j] - zl[j] / d * dx[j];
-        room(dzl[j], zl[j], tau, zmax);
-      }
-      if (U[j] < PV_INFINITY) {
-        const double d = U[j] - X[j];
-        room(-dx[j], d, tau, amax);
-        dzu[j] = mu / d - zu[j] + zu[j] / d * dx[j];
-        room(dzu[j], zu[j], tau, zmax);
-      }
-    }
-    for (int p = 0; p < k; ++p) {
-      if (eq[p]) continue;
-      if (lo[p] > -PV_INFINITY) {
-        const double d = S[p] - lo[p];
-        room(ds[p], d, tau, amax);
-        dvl[p] = mu / d - vl[p] - vl[p] / d * ds[p];
-        room(dvl[p], vl[p], tau, zmax);
-      }
-      if (up[p] < PV_INFINITY) {
-        const double d = up[p] - S[p];
-        room(-ds[p], d, tau, amax);
-        dvu[p] = mu / d - vu[p] + vu[p] / d * ds[p];
-        room(dvu[p], vu[p], tau, zmax);
-      }
-    }
-    // the merit: the objective with the barrier and the rows' misses, weighed by more than the
-    // multipliers
-    double ynew = 0;
-    for (int p = 0; p < k; ++p) ynew = std::max(ynew, std::fabs(y[p] + dy[p]));
-    nu = std::max(nu, 1.01 * ynew + 1e-8);
-    double terms0;
-    const double miss0 = miss(act, S);
-    const double phi0 = F + barrier(X, S, terms0) + nu * miss0;
-    double slope = -nu * miss0;
-    for (int j = 0; j < n; ++j)
-      if (move[j]) slope += (rx[j] - aty[j]) * dx[j];
-    for (int p = 0; p < k; ++p)
-      if (!eq[p]) slope += (rs[p] + y[p]) * ds[p];
-    // the rounding of the merit's sums: of the objective's terms, the barrier's and the rows'
-    double fterms = std::fabs(F), rterms = miss0;
-    for (int j = 0; j < n; ++j) {
-      fterms += std::fabs(gs[j] * X[j]);
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rterms += std::fabs(A[e] * X[j]);
-    }
-    const double noise =
-        64 * DBL_EPSILON * std::sqrt(n + 1.0) * (fterms + terms0 + nu * rterms);
+    stepRoom(amax, zmax);
     double a = amax, Ft = 0;
-    bool moved = false;
-    for (int half = 0; half < 60; ++half, a *= 0.5) {
-      for (int j = 0; j < n; ++j) Xt[j] = move[j] ? X[j] + a * dx[j] : X[j];
-      for (int p = 0; p < k; ++p) St[p] = S[p] + a * ds[p];
-      model(Xt, xt);
-      double v, termsT;
-      if (rows.value(M, xt.data(), &v) || !std::isfinite(v)) continue;
-      activity(Xt, actT);
-      const double phi = m.sense * v / unit + barrier(Xt, St, termsT) + nu * miss(actT, St);
-      if (!std::isfinite(phi)) continue;
-      if (phi <= phi0 + 1e-4 * a * std::min(slope, 0.0) ||
-          (a * std::fabs(slope) <= noise && phi <= phi0 + noise)) {
-        Ft = m.sense * v / unit;
-        moved = true;
-        break;
-      }
-    }
-    if (!moved) return false;
-    X.swap(Xt);
-    S.swap(St);
-    act.swap(actT);
-    x.swap(xt);
-    F = Ft;
-    for (int p = 0; p < k; ++p) y[p] += a * dy[p];
-    const double az = std::min(zmax, 1.0);
-    // each bound's multiplier kept within a wide band about the barrier's own
-    auto keep = [&](double& z, double dz, double d) {
-      z += az * dz;
-      z = std::min(std::max(z, mu / (1e10 * d)), 1e10 * mu / d);
-    };
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      if (!(std::fabs(X[j]) < 1e20)) return false;  // runs off
-      if (L[j] > -PV_INFINITY) keep(zl[j], dzl[j], X[j] - L[j]);
-      if (U[j] < PV_INFINITY) keep(zu[j], dzu[j], U[j] - X[j]);
-    }
-    for (int p = 0; p < k; ++p) {
-      if (eq[p]) continue;
-      if (lo[p] > -PV_INFINITY) keep(vl[p], dvl[p], S[p] - lo[p]);
-      if (up[p] < PV_INFINITY) keep(vu[p], dvu[p], up[p] - S[p]);
-    }
-    if (!slopes(x)) return false;
-    scaled();
+    if (!lineSearch(amax, a, Ft)) return false;
+    if (!advance(a, Ft, zmax)) return false;
     ++iter;
     r.iter = iter;
     m.nlpIter = base + iter;
@@ -1572,14 +1492,186 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
       break;
     }
   }
-  // the end finished on the bounds and rows that hold there (a multiplier above the distance
-  // to its side): Newton steps on the other columns and the held rows' multipliers, a column
-  // that a step carries past a bound held there, a held one whose slope then points inward
-  // (or a row whose multiplier takes the wrong sign) let go once, a row let go that a step
-  // carries past its side held there; kept where every sign and side agrees
-  std::vector<char> atL(n, 0), atU(n, 0), held(k, 0), freed(n, 0), rowFreed(k, 0);
-  std::vector<double> side(k, 0.0), yp = y, Xp = X, d(n, 0.0), bal(n, 0.0);
-  bool polished = r.ret == Ipopt::UNASSIGNED;
+  return true;
+}
+
+// newtonStep - the step: each column's own curvature with the barrier's, the rows through
+// their system; false where that system has no solution
+bool SeparableBarrier::newtonStep() {
+  std::fill(sys.begin(), sys.end(), 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    double sig = 0, grad = gs[j];
+    if (L[j] > -PV_INFINITY) sig += zl[j] / (X[j] - L[j]), grad -= mu / (X[j] - L[j]);
+    if (U[j] < PV_INFINITY) sig += zu[j] / (U[j] - X[j]), grad += mu / (U[j] - X[j]);
+    double hj = hs[j] + sig;
+    // a curvature not positive enough: the column steps as one of its size would
+    const double curve = std::fabs(hs[j]) + sig + std::fabs(gs[j]) + std::fabs(aty[j]) + mu;
+    if (!(hj > 1e-8 * curve)) hj = std::fabs(hs[j]) + sig + curve;
+    H[j] = hj;
+    rx[j] = grad + aty[j];
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e)
+      for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
+        sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hj;
+  }
+  for (int p = 0; p < k; ++p) {
+    D[p] = 0;
+    rs[p] = 0;
+    if (eq[p]) continue;
+    double sig = 0;
+    rs[p] = -y[p];
+    if (lo[p] > -PV_INFINITY) sig += vl[p] / (S[p] - lo[p]), rs[p] -= mu / (S[p] - lo[p]);
+    if (up[p] < PV_INFINITY) sig += vu[p] / (up[p] - S[p]), rs[p] += mu / (up[p] - S[p]);
+    D[p] = 1 / sig;
+    sys[(size_t)p * k + p] += D[p];
+  }
+  for (int p = 0; p < k; ++p) dy[p] = act[p] - S[p] + D[p] * rs[p];
+  for (int j = 0; j < n; ++j)
+    if (move[j])
+      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) dy[c.at[e]] -= A[e] * rx[j] / H[j];
+  if (!choleskySolve(sys, dy, k)) return false;
+  for (int j = 0; j < n; ++j) {
+    dx[j] = 0;
+    if (!move[j]) continue;
+    double v = rx[j];
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
+    dx[j] = -v / H[j];
+  }
+  for (int p = 0; p < k; ++p) ds[p] = eq[p] ? 0.0 : D[p] * (dy[p] - rs[p]);
+  return true;
+}
+
+// stepRoom - as far as the bounds allow the step (amax) and the bounds' multipliers' steps
+// (zmax), and those steps
+void SeparableBarrier::stepRoom(double& amax, double& zmax) {
+  const double tau = std::max(0.99, 1 - mu);
+  auto room = [](double d, double dist, double tauv, double& a) {
+    if (d < 0) a = std::min(a, -tauv * dist / d);
+  };
+  dzl.assign(n, 0.0);
+  dzu.assign(n, 0.0);
+  dvl.assign(k, 0.0);
+  dvu.assign(k, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    if (L[j] > -PV_INFINITY) {
+      const double d = X[j] - L[j];
+      room(dx[j], d, tau, amax);
+      dzl[j] = mu / d - zl[j] - zl[j] / d * dx[j];
+      room(dzl[j], zl[j], tau, zmax);
+    }
+    if (U[j] < PV_INFINITY) {
+      const double d = U[j] - X[j];
+      room(-dx[j], d, tau, amax);
+      dzu[j] = mu / d - zu[j] + zu[j] / d * dx[j];
+      room(dzu[j], zu[j], tau, zmax);
+    }
+  }
+  for (int p = 0; p < k; ++p) {
+    if (eq[p]) continue;
+    if (lo[p] > -PV_INFINITY) {
+      const double d = S[p] - lo[p];
+      room(ds[p], d, tau, amax);
+      dvl[p] = mu / d - vl[p] - vl[p] / d * ds[p];
+      room(dvl[p], vl[p], tau, zmax);
+    }
+    if (up[p] < PV_INFINITY) {
+      const double d = up[p] - S[p];
+      room(-ds[p], d, tau, amax);
+      dvu[p] = mu / d - vu[p] + vu[p] / d * ds[p];
+      room(dvu[p], vu[p], tau, zmax);
+    }
+  }
+}
+
+// lineSearch - the step's length a, halved from amax until the merit (the objective with the
+// barrier and the rows' misses, weighed by more than the multipliers) falls, and the scaled
+// objective Ft there; false where no length lowers it
+bool SeparableBarrier::lineSearch(double amax, double& a, double& Ft) {
+  double ynew = 0;
+  for (int p = 0; p < k; ++p) ynew = std::max(ynew, std::fabs(y[p] + dy[p]));
+  nu = std::max(nu, 1.01 * ynew + 1e-8);
+  double terms0;
+  const double miss0 = miss(act, S);
+  const double phi0 = F + barrier(X, S, terms0) + nu * miss0;
+  double slope = -nu * miss0;
+  for (int j = 0; j < n; ++j)
+    if (move[j]) slope += (rx[j] - aty[j]) * dx[j];
+  for (int p = 0; p < k; ++p)
+    if (!eq[p]) slope += (rs[p] + y[p]) * ds[p];
+  // the rounding of the merit's sums: of the objective's terms, the barrier's and the rows'
+  double fterms = std::fabs(F), rterms = miss0;
+  for (int j = 0; j < n; ++j) {
+    fterms += std::fabs(gs[j] * X[j]);
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rterms += std::fabs(A[e] * X[j]);
+  }
+  const double noise =
+      64 * DBL_EPSILON * std::sqrt(n + 1.0) * (fterms + terms0 + nu * rterms);
+  a = amax;
+  Ft = 0;
+  for (int half = 0; half < 60; ++half, a *= 0.5) {
+    for (int j = 0; j < n; ++j) Xt[j] = move[j] ? X[j] + a * dx[j] : X[j];
+    for (int p = 0; p < k; ++p) St[p] = S[p] + a * ds[p];
+    model(Xt, xt);
+    double v, termsT;
+    if (rows.value(M, xt.data(), &v) || !std::isfinite(v)) continue;
+    activity(Xt, actT);
+    const double phi = m.sense * v / unit + barrier(Xt, St, termsT) + nu * miss(actT, St);
+    if (!std::isfinite(phi)) continue;
+    if (phi <= phi0 + 1e-4 * a * std::min(slope, 0.0) ||
+        (a * std::fabs(slope) <= noise && phi <= phi0 + noise)) {
+      Ft = m.sense * v / unit;
+      return true;
+    }
+  }
+  return false;
+}
+
+// advance - the point moved by the step of length a, the bounds' multipliers by zmax's share
+// of theirs; false where a column runs off or the slopes there have no finite value
+bool SeparableBarrier::advance(double a, double Ft, double zmax) {
+  X.swap(Xt);
+  S.swap(St);
+  act.swap(actT);
+  x.swap(xt);
+  F = Ft;
+  for (int p = 0; p < k; ++p) y[p] += a * dy[p];
+  const double az = std::min(zmax, 1.0);
+  // each bound's multiplier kept within a wide band about the barrier's own
+  auto keep = [&](double& z, double dz, double d) {
+    z += az * dz;
+    z = std::min(std::max(z, mu / (1e10 * d)), 1e10 * mu / d);
+  };
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    if (!(std::fabs(X[j]) < 1e20)) return false;  // runs off
+    if (L[j] > -PV_INFINITY) keep(zl[j], dzl[j], X[j] - L[j]);
+    if (U[j] < PV_INFINITY) keep(zu[j], dzu[j], U[j] - X[j]);
+  }
+  for (int p = 0; p < k; ++p) {
+    if (eq[p]) continue;
+    if (lo[p] > -PV_INFINITY) keep(vl[p], dvl[p], S[p] - lo[p]);
+    if (up[p] < PV_INFINITY) keep(vu[p], dvu[p], up[p] - S[p]);
+  }
+  if (!slopes(x)) return false;
+  scaled();
+  return true;
+}
+
+// holdSides - the bounds and rows that hold at the barrier's end (a multiplier above the
+// distance to its side), the columns held there moved onto them
+void SeparableBarrier::holdSides() {
+  atL.assign(n, 0);
+  atU.assign(n, 0);
+  held.assign(k, 0);
+  freed.assign(n, 0);
+  rowFreed.assign(k, 0);
+  side.assign(k, 0.0);
+  yp = y;
+  Xp = X;
+  left.assign(n, 0.0);
+  bal.assign(n, 0.0);
+  polished = r.ret == Ipopt::UNASSIGNED;
   for (int j = 0; j < n && polished; ++j) {
     if (!move[j]) continue;
     atL[j] = L[j] > -PV_INFINITY && zl[j] >= X[j] - L[j];
@@ -1593,7 +1685,15 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     side[p] = eq[p] || low ? lo[p] : up[p];
     if (!held[p]) yp[p] = 0;
   }
-  std::vector<double> xp;
+}
+
+// polish - the end finished on the bounds and rows that hold there: Newton steps on the other
+// columns and the held rows' multipliers, a column that a step carries past a bound held
+// there, a held one whose slope then points inward (or a row whose multiplier takes the wrong
+// sign) let go once, a row let go that a step carries past its side held there; kept where
+// every sign and side agrees, else the barrier's end
+void SeparableBarrier::polish() {
+  holdSides();
   double lastWorst = PV_INFINITY;
   for (int step = 0; polished; ++step) {
     model(Xp, xp);
@@ -1603,106 +1703,131 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
     }
     scaled();
     activity(Xp, act);
-    // the balance left on the free columns, each against its terms, and the held rows' misses
-    double worst = 0;
-    for (int j = 0; j < n; ++j) {
-      if (!move[j]) continue;
-      double v = gs[j], size = std::fabs(gs[j]);
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
-        v += A[e] * yp[c.at[e]];
-        size += std::fabs(A[e] * yp[c.at[e]]);
-      }
-      d[j] = v;
-      bal[j] = size;
-      if (!atL[j] && !atU[j]) worst = std::max(worst, std::fabs(v) / std::max(size, 1e-300));
-    }
     bool crossed = false;
-    std::vector<double> rowTerms(k, 0.0);
-    for (int j = 0; j < n; ++j)
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rowTerms[c.at[e]] += std::fabs(A[e] * Xp[j]);
-    for (int p = 0; p < k; ++p) {
-      if (held[p]) {
-        const double size = std::max({std::fabs(side[p]), rowTerms[p], 1e-300});
-        worst = std::max(worst, std::fabs(act[p] - side[p]) / size);
-      } else if (act[p] < lo[p] || act[p] > up[p]) {
-        held[p] = crossed = true;
-        side[p] = act[p] < lo[p] ? lo[p] : up[p];
-      }
-    }
+    const double worst = balance(crossed);
     if (crossed) continue;
     // settled: within the rounding, or no longer falling by much where that is near
     const bool settled = worst <= 1e-14 || (worst <= 1e-11 && worst > 0.25 * lastWorst);
     lastWorst = worst;
     if (settled) {
-      bool freedAny = false;
-      for (int j = 0; j < n; ++j)
-        if (((atL[j] && d[j] < -1e-9 * bal[j]) || (atU[j] && d[j] > 1e-9 * bal[j])) && !freed[j] &&
-            hs[j] > 0) {
-          atL[j] = atU[j] = 0;
-          freed[j] = freedAny = true;
-        }
-      for (int p = 0; p < k; ++p)
-        if (held[p] && !eq[p] && !rowFreed[p] && (side[p] == lo[p] ? yp[p] > 0 : yp[p] < 0)) {
-          held[p] = 0;
-          yp[p] = 0;
-          rowFreed[p] = freedAny = true;
-        }
-      if (!freedAny) break;
+      if (!letGo()) break;
       continue;
     }
     if (step == 40) {
       polished = false;
       break;
     }
-    std::fill(sys.begin(), sys.end(), 0.0);
-    for (int p = 0; p < k; ++p) dy[p] = held[p] ? act[p] - side[p] : 0.0;
-    for (int j = 0; j < n; ++j) {
-      if (!move[j] || atL[j] || atU[j]) continue;
-      if (!(hs[j] > 0)) {
-        polished = false;
-        break;
-      }
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
-        dy[c.at[e]] -= A[e] * d[j] / hs[j];
-        for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
-          sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hs[j];
-      }
-    }
-    for (int p = 0; p < k; ++p)
-      if (!held[p]) {
-        for (int q = 0; q < k; ++q) sys[(size_t)p * k + q] = sys[(size_t)q * k + p] = 0;
-        sys[(size_t)p * k + p] = 1;
-        dy[p] = 0;
-      }
-    if (!polished || !choleskySolve(sys, dy, k)) {
-      polished = false;
-      break;
-    }
-    for (int p = 0; p < k; ++p) yp[p] += dy[p];
-    for (int j = 0; j < n; ++j) {
-      if (!move[j] || atL[j] || atU[j]) continue;
-      double v = d[j];
-      for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
-      Xp[j] -= v / hs[j];
-      if (Xp[j] <= L[j]) Xp[j] = L[j], atL[j] = 1;
-      if (Xp[j] >= U[j]) Xp[j] = U[j], atU[j] = 1;
-    }
+    if (!restStep()) break;
   }
   // every sign and side as an optimum's, to the rounding of the terms
   for (int j = 0; j < n && polished; ++j)
-    polished = (!atL[j] || d[j] >= -1e-9 * bal[j]) && (!atU[j] || d[j] <= 1e-9 * bal[j]);
+    polished = (!atL[j] || left[j] >= -1e-9 * bal[j]) && (!atU[j] || left[j] <= 1e-9 * bal[j]);
   for (int p = 0; p < k && polished; ++p)
     if (held[p] && !eq[p]) polished = side[p] == lo[p] ? yp[p] <= 0 : yp[p] >= 0;
   if (polished) {
     x = xp;
     y = yp;
     for (int j = 0; j < n; ++j) {
-      zl[j] = atL[j] ? std::max(d[j], 0.0) : 0.0;
-      zu[j] = atU[j] ? std::max(-d[j], 0.0) : 0.0;
+      zl[j] = atL[j] ? std::max(left[j], 0.0) : 0.0;
+      zu[j] = atU[j] ? std::max(-left[j], 0.0) : 0.0;
     }
   } else {
     model(X, x);
   }
+}
+
+// balance - the worst of the balance left on the free columns, each against its terms, and of
+// the held rows' misses; a row let go that the point passes held at that side (crossed)
+double SeparableBarrier::balance(bool& crossed) {
+  double worst = 0;
+  for (int j = 0; j < n; ++j) {
+    if (!move[j]) continue;
+    double v = gs[j], size = std::fabs(gs[j]);
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
+      v += A[e] * yp[c.at[e]];
+      size += std::fabs(A[e] * yp[c.at[e]]);
+    }
+    left[j] = v;
+    bal[j] = size;
+    if (!atL[j] && !atU[j]) worst = std::max(worst, std::fabs(v) / std::max(size, 1e-300));
+  }
+  std::vector<double> rowTerms(k, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) rowTerms[c.at[e]] += std::fabs(A[e] * Xp[j]);
+  for (int p = 0; p < k; ++p) {
+    if (held[p]) {
+      const double size = std::max({std::fabs(side[p]), rowTerms[p], 1e-300});
+      worst = std::max(worst, std::fabs(act[p] - side[p]) / size);
+    } else if (act[p] < lo[p] || act[p] > up[p]) {
+      held[p] = crossed = true;
+      side[p] = act[p] < lo[p] ? lo[p] : up[p];
+    }
+  }
+  return worst;
+}
+
+// letGo - the held columns whose slope points inward and the held rows whose multiplier takes
+// the wrong sign let go, each once; false where none is
+bool SeparableBarrier::letGo() {
+  bool freedAny = false;
+  for (int j = 0; j < n; ++j)
+    if (((atL[j] && left[j] < -1e-9 * bal[j]) || (atU[j] && left[j] > 1e-9 * bal[j])) &&
+        !freed[j] && hs[j] > 0) {
+      atL[j] = atU[j] = 0;
+      freed[j] = freedAny = true;
+    }
+  for (int p = 0; p < k; ++p)
+    if (held[p] && !eq[p] && !rowFreed[p] && (side[p] == lo[p] ? yp[p] > 0 : yp[p] < 0)) {
+      held[p] = 0;
+      yp[p] = 0;
+      rowFreed[p] = freedAny = true;
+    }
+  return freedAny;
+}
+
+// restStep - a Newton step on the free columns and the held rows' multipliers, a column that
+// it carries past a bound held there; false (not polished) where it cannot be taken
+bool SeparableBarrier::restStep() {
+  std::fill(sys.begin(), sys.end(), 0.0);
+  for (int p = 0; p < k; ++p) dy[p] = held[p] ? act[p] - side[p] : 0.0;
+  for (int j = 0; j < n; ++j) {
+    if (!move[j] || atL[j] || atU[j]) continue;
+    if (!(hs[j] > 0)) {
+      polished = false;
+      break;
+    }
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) {
+      dy[c.at[e]] -= A[e] * left[j] / hs[j];
+      for (int q = c.beg[j]; q < c.beg[j + 1]; ++q)
+        sys[(size_t)c.at[e] * k + c.at[q]] += A[e] * A[q] / hs[j];
+    }
+  }
+  for (int p = 0; p < k; ++p)
+    if (!held[p]) {
+      for (int q = 0; q < k; ++q) sys[(size_t)p * k + q] = sys[(size_t)q * k + p] = 0;
+      sys[(size_t)p * k + p] = 1;
+      dy[p] = 0;
+    }
+  if (!polished || !choleskySolve(sys, dy, k)) {
+    polished = false;
+    return false;
+  }
+  for (int p = 0; p < k; ++p) yp[p] += dy[p];
+  for (int j = 0; j < n; ++j) {
+    if (!move[j] || atL[j] || atU[j]) continue;
+    double v = left[j];
+    for (int e = c.beg[j]; e < c.beg[j + 1]; ++e) v += A[e] * dy[c.at[e]];
+    Xp[j] -= v / hs[j];
+    if (Xp[j] <= L[j]) Xp[j] = L[j], atL[j] = 1;
+    if (Xp[j] >= U[j]) Xp[j] = U[j], atU[j] = 1;
+  }
+  return true;
+}
+
+// report - r from the end in the model's units: the point, its objective, the rows' and the
+// bounds' multipliers (a fixed column's the balance the rows leave); false where the point
+// has no finite value or slopes
+bool SeparableBarrier::report() {
   if (rows.value(M, x.data(), &f) || !std::isfinite(f) || !slopes(x)) return false;
   if (r.ret == Ipopt::UNASSIGNED) r.ret = Ipopt::SUCCESS;
   r.ownCap = !capped;
@@ -1727,6 +1852,27 @@ bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x
   }
   foldBoundRows(taken, r.zl, r.zu, r.lam);
   return true;
+}
+
+// separableBarrier - a local optimum, from x0, of a model that separableParts accepts with rows
+// (c), into r as runLocal leaves it: the interior-point method on the model itself, whose
+// system is the diagonal of the objective's second derivatives and the bounds' barrier, bordered
+// by those few rows, and so solved through their own small system (the columns' entries in
+// them gathered once per step, no factorisation of the whole). A column whose curvature is not
+// positive enough steps as one of its size would. Each step goes as far as the bounds allow
+// and as the objective with the barrier and the rows' misses falls. The end is finished on the
+// bounds and rows that hold there: the columns and rows held at their sides, the others and
+// the rows' multipliers by Newton steps on the rest, kept only where every sign and bound
+// agrees. False where it gets no further (an evaluation fails, no step lowers the objective, a
+// column runs off, or kBoxNewtonSteps steps); where the user stops it, the time limit or the
+// user's iteration limit ends it, r has its point so far.
+bool separableBarrier(pvModelRec& m, NlpRows& rows, const std::vector<double>& x0,
+                      const Coupling& c, LocalResult& r, Clock::time_point deadline,
+                      int location) {
+  SeparableBarrier b(m, rows, c, r);
+  if (!b.units(x0) || !b.start() || !b.descend(deadline, location)) return false;
+  b.polish();
+  return b.report();
 }
 
 // isOptimum - true when the solve ended at a local optimum.
