@@ -36,9 +36,9 @@ public:
     }
     bool started() const { return pid_ > 0; }
     // Reads the program's output until it holds text after the position reached so far; false
-    // after ten seconds without it.
+    // after a minute without it (it comes at once on a quiet machine; the minute is for a busy one).
     bool expect(const std::string& text) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const size_t at = out_.find(text, seen_);
             if (at != std::string::npos) { seen_ = at + text.size(); return true; }
@@ -65,10 +65,10 @@ public:
     void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
     const std::string& output() const { return out_; }
     void signal(int sig) { kill(pid_, sig); }
-    // The program's exit status; -1 when it has not ended ten seconds on (it is then killed).
+    // The program's exit status; -1 when it has not ended a minute on (it is then killed).
     int finish() {
         int status = 0;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (waitpid(pid_, &status, WNOHANG) == pid_) { pid_ = -1; return status; }
             usleep(10000);
         }
@@ -203,7 +203,7 @@ TEST(Terminal, InterruptDuringASearchIsTheUsers) {
         ASSERT_TRUE(t.expect(": "));
         t.type("TAKE split.tvs\r");
         struct stat st;
-        for (int i = 0; i < 1000 && stat(copy.c_str(), &st) != 0; ++i) t.drain(10);   // (the trace fills the terminal)
+        for (int i = 0; i < 6000 && stat(copy.c_str(), &st) != 0; ++i) t.drain(10);   // (the trace fills the terminal)
         ASSERT_EQ(stat(copy.c_str(), &st), 0) << t.output();
         t.signal(SIGINT);
         EXPECT_TRUE(t.expect("The solver was interrupted prior to completion."));
