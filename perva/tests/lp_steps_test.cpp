@@ -15,6 +15,13 @@
 #include "lp/refine.h"
 #include "lp/substitute.h"
 
+using pv::form::CoinForm;
+using pv::form::coinForm;
+using pv::form::holdsModel;
+using pv::form::loadClp;
+using pv::form::provesOptimum;
+using pv::form::provesRay;
+
 using namespace pv::lp;
 
 namespace {

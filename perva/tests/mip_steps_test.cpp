@@ -14,6 +14,11 @@
 #include "api/api.h"
 #include "mip/tame.h"
 
+using pv::form::CoinForm;
+using pv::form::LARGE_BOUND;
+using pv::form::coinForm;
+using pv::form::largestBound;
+
 using namespace pv::mip;
 
 namespace {

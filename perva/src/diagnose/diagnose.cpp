@@ -26,6 +26,8 @@
 
 namespace pv::diagnose {
 
+using form::HUGE_BOUND;
+
 namespace {
 
 using Real = long double;

@@ -15,6 +15,9 @@
 
 namespace pv::exact {
 
+using form::CoinForm;
+using form::termSums;
+
 void exactForm(pvModelRec& m, const CoinForm& t, ExactForm& f) {
   using Clock = std::chrono::steady_clock;
   int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);

@@ -12,6 +12,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::form {
+
 namespace {
 // finite - neither infinite nor a NaN.
 inline bool finite(long double x) { return x - x == 0; }
@@ -342,3 +344,5 @@ std::unique_ptr<SquareBasis> squareBasis(const pvModelRec& m, const unsigned cha
   }
   return nullptr;
 }
+
+}  // namespace pv::form

@@ -11,6 +11,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::form {
+
 namespace {
 
 // Infinite sides of the solvers' form.
@@ -428,3 +430,5 @@ bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x,
   }
   return moved;
 }
+
+}  // namespace pv::form

@@ -10,6 +10,8 @@
 #include "api/api.h"
 #include "form/form.h"
 
+namespace pv::form {
+
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {
   if (v >= PV_INFINITY) return COIN_DBL_MAX;
@@ -366,3 +368,5 @@ std::vector<double> termSums(const pvModelRec& m, const double* x) {
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) sum[m.rowind[k]] += std::fabs(m.val[k] * x[j]);
   return sum;
 }
+
+}  // namespace pv::form

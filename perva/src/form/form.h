@@ -8,6 +8,8 @@
 
 #include "api/api.h"
 
+namespace pv::form {
+
 // Arrays of the model in the solvers' form: a minimisation with row and column bounds.
 struct CoinForm {
   std::vector<double> collb, colub, obj, rowlb, rowub;
@@ -211,3 +213,5 @@ bool basicSolution(const pvModelRec& m, const CoinForm& t, const SquareBasis& b,
 // the rows) the basis follows the moves, or is cleared when they leave none.
 bool pushColumns(const pvModelRec& m, const CoinForm& t, std::vector<double>& x, std::vector<double>& y,
                  std::vector<unsigned char>* status = nullptr);
+
+}  // namespace pv::form

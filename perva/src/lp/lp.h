@@ -29,7 +29,7 @@ class LpHandler : public ClpEventHandler {
     }
     if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
       m.simIter = model_->numberIterations();
-      m.objval = userObjective(m, objScale_, model_->objectiveValue());
+      m.objval = form::userObjective(m, objScale_, model_->objectiveValue());
       m.infeas = model_->sumPrimalInfeasibilities();
       m.havePoint = true;
     }
@@ -51,7 +51,7 @@ class LpHandler : public ClpEventHandler {
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units.
 void storeLp(pvModelRec& m, ClpSimplex& s, std::vector<double>& x, std::vector<double>& slack,
-             std::vector<double>& dual, std::vector<double>& rc, const CoinForm& f);
+             std::vector<double>& dual, std::vector<double>& rc, const form::CoinForm& f);
 // isLinear - true when no row has a quadratic or nonlinear part.
 bool isLinear(const pvModelRec& m);
 // primalFeasible - true when the current point is within the tolerance.
@@ -92,7 +92,7 @@ struct LpOutcome {
 // stands: x_j = col_j x'_j, and a row's multiplier in the objective's units of that model
 // y_i = row_i y'_i.
 struct SolveForm {
-  CoinForm f;
+  form::CoinForm f;
   std::vector<double> val;  // the matrix's values when scaled; empty: the model's own
   std::vector<double> col, row;
 };
@@ -124,13 +124,13 @@ struct Proven {
 
 // openImproving - true when the simplex's optimum has a column whose reduced cost falls
 // towards a side on which the column has no bound.
-bool openImproving(const ClpSimplex& s, const CoinForm& f);
+bool openImproving(const ClpSimplex& s, const form::CoinForm& f);
 // settleLp - decides an infeasible or unbounded verdict of the simplex again, the safe way.
-LpOutcome settleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& s, bool* stop);
+LpOutcome settleLp(pvModelRec& m, const form::CoinForm& f, ClpSimplex& s, bool* stop);
 // coneDirection - the least c d over the recession cone of the relaxation within |d_j| <= 1,
 // checked, into x; false when the LP or the check fails. With level, only the directions d with
 // level d <= 0.
-bool coneDirection(pvModelRec& m, const CoinForm& f, const std::vector<double>& c, bool* stop,
+bool coneDirection(pvModelRec& m, const form::CoinForm& f, const std::vector<double>& c, bool* stop,
                    std::vector<double>& x, const std::vector<double>* level = nullptr);
 
 // lpPath - a linear model solved (a nonlinear one goes to the nonlinear path): the order of its
@@ -140,9 +140,9 @@ int lpPath(pvModelRec& m, int method, int* status);
 // feasibleLp - a point within the rows and bounds of f, without objective, into t: Clp's status
 // (0 found, 1 none exists). The iterations are added up; stop (null: no progress reported) is
 // set when the call-back asks to stop (lpsolve.cpp).
-int feasibleLp(pvModelRec& m, const CoinForm& f, ClpSimplex& t, bool* stop, int& iterations);
+int feasibleLp(pvModelRec& m, const form::CoinForm& f, ClpSimplex& t, bool* stop, int& iterations);
 // improvingRay - true when a direction that keeps the rows and finite bounds of f lowers its
 // objective (checked, not trusted); stop as above.
-bool improvingRay(pvModelRec& m, const CoinForm& f, bool* stop);
+bool improvingRay(pvModelRec& m, const form::CoinForm& f, bool* stop);
 
 }  // namespace pv::lp

@@ -21,6 +21,31 @@
 
 namespace pv::lp {
 
+using form::CoinForm;
+using form::DUAL_NOISE;
+using form::HUGE_BOUND;
+using form::LARGE_BOUND;
+using form::ModelLoan;
+using form::basicSolution;
+using form::coinForm;
+using form::denseColumn;
+using form::downScale;
+using form::dropNonbinding;
+using form::emptyRowFails;
+using form::holdsModel;
+using form::largestBound;
+using form::loadClp;
+using form::lpForm;
+using form::optimalAt;
+using form::pointFits;
+using form::presolvePays;
+using form::provesInfeasible;
+using form::provesOptimum;
+using form::provesRay;
+using form::pushColumns;
+using form::reducedCosts;
+using form::termSums;
+
 // storeLp - point, slacks, duals and reduced costs of a finished Clp solve of the form f in the
 // model's sense and units: the point is the solver's over f's scale, the duals and reduced
 // costs its over f's objective scale.

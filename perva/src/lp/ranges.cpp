@@ -12,6 +12,15 @@
 
 namespace pv::lp {
 
+using form::CoinForm;
+using form::DenseBasis;
+using form::basicSolution;
+using form::coinForm;
+using form::downScale;
+using form::largestBound;
+using form::loadClp;
+using form::rowSide;
+
 namespace {
 
 // fromCoinScaled - a Clp amount as ours: 1e30 when unlimited; a finite one divided by scale (the
@@ -504,6 +513,10 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
 
 }  // namespace pv::lp
 
+using pv::form::CoinForm;
+using pv::form::coinForm;
+using pv::form::downScale;
+using pv::form::largestBound;
 using pv::lp::Ranging;
 using pv::lp::copyOut;
 using pv::lp::linearRanges;

@@ -14,6 +14,17 @@
 
 namespace pv::lp {
 
+using form::CERT_PRIMAL;
+using form::CoinForm;
+using form::DUAL_NOISE;
+using form::REFINE_SIZE;
+using form::SquareBasis;
+using form::basicSolution;
+using form::dualTerms;
+using form::holdsModel;
+using form::rowTerms;
+using form::squareBasis;
+
 namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }

@@ -15,7 +15,7 @@ namespace pv::lp {
 // the model; x, y and status the last basis's point, duals and statuses), 2 when a move meets no
 // row or bound (ray the direction of the columns, x the point it starts from), -1 when the basis
 // is singular or the pivots or their work run out. Nothing is proven: the caller checks.
-int refineBasis(const pvModelRec& m, const CoinForm& t, std::vector<unsigned char>& status,
+int refineBasis(const pvModelRec& m, const form::CoinForm& t, std::vector<unsigned char>& status,
                 std::vector<double>& x, std::vector<double>& y, std::vector<double>& ray);
 
 }  // namespace pv::lp

@@ -16,6 +16,11 @@
 
 namespace pv::mip {
 
+using form::CERT_PRIMAL;
+using form::CoinForm;
+using form::loadClp;
+using form::provesInfeasible;
+
 namespace {
 
 bool open(double v) { return std::fabs(v) >= COIN_DBL_MAX; }

@@ -22,7 +22,7 @@ struct CheckedOutcome {
 // checkedSearch - whether the model m in the form g (of scale 1; its objective aside) has a
 // point with whole integer columns, within nodes nodes and pivots simplex iterations; halt is
 // asked at every node and ends the search when true.
-CheckedOutcome checkedSearch(pvModelRec& m, const CoinForm& g, long nodes, long pivots,
+CheckedOutcome checkedSearch(pvModelRec& m, const form::CoinForm& g, long nodes, long pivots,
                              const std::function<bool()>& halt);
 
 }  // namespace pv::mip

@@ -19,6 +19,9 @@
 
 namespace pv::mip {
 
+using form::CoinForm;
+using form::coinForm;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -13,6 +13,8 @@
 
 namespace pv::mip {
 
+using form::CoinForm;
+
 namespace {
 
 using Int = long long;

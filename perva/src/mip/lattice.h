@@ -23,7 +23,7 @@ enum class LatticeKind { none, empty, found };
 
 // wholeLattice - the lattice of the equality rows of m with integer columns, when one of those
 // columns has no bound on a side in f.
-LatticeKind wholeLattice(const pvModelRec& m, const CoinForm& f, Lattice& lat);
+LatticeKind wholeLattice(const pvModelRec& m, const form::CoinForm& f, Lattice& lat);
 // latticeModel - the model over the lattice: the other columns first, then one free integer
 // column per basis vector; the model's rows, then rows for the bounds of the lattice's columns.
 void latticeModel(const pvModelRec& m, const Lattice& lat, pvModelRec& sub);

@@ -42,6 +42,20 @@
 
 namespace pv::mip {
 
+using form::CoinForm;
+using form::HUGE_BOUND;
+using form::LARGE_BOUND;
+using form::coinForm;
+using form::downScale;
+using form::largestBound;
+using form::loadClp;
+using form::lpForm;
+using form::optimalAt;
+using form::pointFits;
+using form::rowTerms;
+using form::solverObjective;
+using form::userObjective;
+
 namespace {
 
 // Cut classes of the cut mask (parameter 314).

@@ -12,6 +12,9 @@
 
 namespace pv::mip {
 
+using form::CoinForm;
+using form::rowTerms;
+
 // derivedModel - sub made a loaded model of m's environment, parameters, sense and objective
 // constant, for a model made from m to be searched in its place.
 void derivedModel(const pvModelRec& m, pvModelRec& sub) {

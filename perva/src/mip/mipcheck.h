@@ -63,6 +63,6 @@ double integerRowScale(const pvModelRec& m, const std::vector<std::pair<int, dou
 double sideRoom(const pvModelRec& m, int i, double scale);
 // wholeSides - f's sides of the inequality rows of integer columns moved in to the values that
 // whole numbers give their terms.
-void wholeSides(const pvModelRec& m, CoinForm& f);
+void wholeSides(const pvModelRec& m, form::CoinForm& f);
 
 }  // namespace pv::mip

@@ -9,6 +9,10 @@
 
 namespace pv::mip {
 
+using form::LARGE_BOUND;
+using form::largestBound;
+using form::wideForm;
+
 // integerSolve - the integer path's search in doubles: the relaxation's verdict first, then the
 // first step that answers the model. The searches' limits (mip.cpp): FIRST_STALL_NODES and
 // STALL_NODES without a better point after which a search ends, however its bound moves,

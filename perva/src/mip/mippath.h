@@ -39,8 +39,8 @@ struct Outcome {
 // IntRun - one integer solve as its steps hand it on: the relaxation's verdict and the outcome.
 struct IntRun {
   IntRun(pvModelRec& model, double k)
-      : m(model), keep(k), cutoff(intParam(model, PVPAR_MIP_USECUTOFF, 0) != 0), large(largestBound(model)) {
-    coinForm(m, t);
+      : m(model), keep(k), cutoff(intParam(model, PVPAR_MIP_USECUTOFF, 0) != 0), large(form::largestBound(model)) {
+    form::coinForm(m, t);
   }
   pvModelRec& m;
   double keep;            // the search keeps the sides and bounds below this
@@ -48,13 +48,13 @@ struct IntRun {
   double large;           // the largest side or bound
   double scale = 1;       // of the relaxation's solve
   bool stop = false;
-  CoinForm f, t;          // the form of the solve, and the model as it stands
+  form::CoinForm f, t;          // the form of the solve, and the model as it stands
   ClpSimplex rel;         // the relaxation's simplex
   int cs = 0;             // its Clp status
   std::vector<double> x0;  // its point
   bool certified = false;  // its whole optimum certified by the linear path
   bool shortRelaxation = false;  // the linear path found it better than the simplex here did
-  CoinForm g;             // the search's form
+  form::CoinForm g;             // the search's form
   double userLimit = COIN_DBL_MAX, limit = COIN_DBL_MAX;  // the user's cutoff; the search's bound
   std::vector<double> start, boxed;  // the completed start; a point found before the search
   bool haveStart = false, haveBoxed = false;
@@ -64,7 +64,7 @@ struct IntRun {
 // integerSolve - the relaxation and the search of a linear integer model; with lattice the model
 // may be taken over the lattice of its equality rows; the search keeps the sides and bounds below
 // keep.
-Outcome integerSolve(pvModelRec& m, bool lattice, double keep = LARGE_BOUND);
+Outcome integerSolve(pvModelRec& m, bool lattice, double keep = form::LARGE_BOUND);
 
 // The integer path's steps (mip.cpp).
 void relaxationPasses(IntRun& w);

@@ -11,6 +11,8 @@
 
 namespace pv::mip {
 
+using form::LARGE_BOUND;
+
 namespace {
 
 // Side from which a row is scaled down, and the size it is brought below.

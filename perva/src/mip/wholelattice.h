@@ -73,11 +73,11 @@ struct LatticeRows {
 
 // openColumn - true when column j of m is an integer column open on a side in f, or with bounds
 // more than span apart.
-bool openColumn(const pvModelRec& m, const CoinForm& f, int j, double span = HUGE_VAL);
+bool openColumn(const pvModelRec& m, const form::CoinForm& f, int j, double span = HUGE_VAL);
 
 // latticeRows - those rows of m, open as f has the columns (or wider than span), but for the
 // rows that skip marks.
-LatticeRows latticeRows(const pvModelRec& m, const CoinForm& f, const std::vector<char>* skip = nullptr,
+LatticeRows latticeRows(const pvModelRec& m, const form::CoinForm& f, const std::vector<char>* skip = nullptr,
                         double span = HUGE_VAL);
 
 // divideByGcd - the row divided by the greatest common divisor of its entries.

@@ -25,6 +25,14 @@
 
 namespace pv::nlp {
 
+using form::CoinForm;
+using form::LARGE_BOUND;
+using form::coinForm;
+using form::largestBound;
+using form::loadClp;
+using form::rowTerms;
+using form::rowsWithEntries;
+
 using Ipopt::Index;
 using Ipopt::Number;
 

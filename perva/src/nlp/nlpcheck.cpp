@@ -11,6 +11,8 @@
 
 namespace pv::nlp {
 
+using form::rowTerms;
+
 namespace {
 
 // termSize - |slope x|, the size of a term at x, or 0 where the slope has no bound (X^0.5 at 0,
