@@ -22,6 +22,8 @@
 
 namespace pv::global {
 
+using input::startPoint;
+
 using interval::Ival;
 
 namespace gop {

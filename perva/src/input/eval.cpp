@@ -6,6 +6,8 @@
 #include "api/api.h"
 #include "input/input.h"
 
+namespace pv::input {
+
 namespace {
 
 // callUser - hands a USER instruction to the registered call-back.
@@ -100,3 +102,5 @@ void nonlinearValues(pvModelRec& m, double* value, double* objvals) {
     if (!m.nlobj.empty()) clearGrad(-1);
   }
 }
+
+}  // namespace pv::input

@@ -14,6 +14,8 @@
 #include "api/api.h"
 #include "input/input.h"
 
+namespace pv::input {
+
 namespace {
 
 using tavops::Op;
@@ -927,6 +929,17 @@ int writeFile(pvModel model, const char* name, Write write) {
 }
 
 }  // namespace
+
+}  // namespace pv::input
+
+using pv::input::MpsInstall;
+using pv::input::MpsReader;
+using pv::input::readCodeFile;
+using pv::input::readFile;
+using pv::input::readLines;
+using pv::input::writeCodeFile;
+using pv::input::writeFile;
+using pv::input::writeMps;
 
 extern "C" {
 

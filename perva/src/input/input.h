@@ -6,6 +6,8 @@
 
 #include "api/api.h"
 
+namespace pv::input {
+
 // Names of rows and columns: the loaded name, or a generated one (R1.., C1..).
 std::string pvRowName(const pvModelRec& m, int i);
 std::string pvColName(const pvModelRec& m, int j);
@@ -21,3 +23,5 @@ void startPoint(const pvModelRec& m, std::vector<double>& x);
 // nonlinearValues - derivatives at the starting point of the nonlinear entries (column-wise
 // order) and of the objective's nonlinear columns; 0 where a row cannot be evaluated.
 void nonlinearValues(pvModelRec& m, double* value, double* objvals);
+
+}  // namespace pv::input

@@ -12,6 +12,8 @@
 #include "../ops/tavops.h"
 #include "api/api.h"
 
+namespace pv::input {
+
 namespace {
 
 using tavops::Op;
@@ -775,6 +777,16 @@ int storeColumnwise(pvModelRec& m, Decoder& d, int nvars) {
 }
 
 }  // namespace
+
+}  // namespace pv::input
+
+using pv::input::Decoder;
+using pv::input::argumentsHold;
+using pv::input::decodeRows;
+using pv::input::keepNonlinearCode;
+using pv::input::quadraticAsNonlinear;
+using pv::input::startModel;
+using pv::input::storeColumnwise;
 
 extern "C" {
 

@@ -7,6 +7,8 @@
 #include "api/api.h"
 #include "input/input.h"
 
+namespace pv::input {
+
 namespace {
 
 // nameOf - the loaded name k, or one made of the letter and k + 1.
@@ -60,6 +62,16 @@ void copyText(char* dst, const std::string& src, size_t cap) {
 // pvRowName / pvColName - the names as the files and read-back give them.
 std::string pvRowName(const pvModelRec& m, int i) { return rowName(m, i); }
 std::string pvColName(const pvModelRec& m, int j) { return colName(m, j); }
+
+}  // namespace pv::input
+
+using pv::input::colName;
+using pv::input::copyText;
+using pv::input::keepNames;
+using pv::input::nameBytes;
+using pv::input::nonlinearValues;
+using pv::input::packNames;
+using pv::input::rowName;
 
 extern "C" {
 

@@ -16,6 +16,8 @@
 
 namespace pv::minlp {
 
+using input::startPoint;
+
 using Ipopt::Index;
 using Ipopt::Number;
 

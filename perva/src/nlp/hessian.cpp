@@ -9,6 +9,8 @@
 
 namespace pv::nlp {
 
+using input::evalRow;
+
 namespace {
 
 using namespace tavops;

@@ -25,6 +25,8 @@
 
 namespace pv::nlp {
 
+using input::startPoint;
+
 using form::CoinForm;
 using form::LARGE_BOUND;
 using form::coinForm;

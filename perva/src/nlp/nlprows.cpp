@@ -8,6 +8,9 @@
 
 namespace pv::nlp {
 
+using input::evalRow;
+using input::tapeGradient;
+
 namespace {
 
 // sortUnique - sorts v and drops repeats.
