@@ -14,6 +14,8 @@
 #include "api/api.h"
 #include "mip/tame.h"
 
+using pv::api::objectiveAt;
+
 using pv::form::CoinForm;
 using pv::form::LARGE_BOUND;
 using pv::form::coinForm;

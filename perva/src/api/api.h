@@ -14,18 +14,24 @@
 #include "../ops/tavops.h"
 #include "perva.h"
 
+namespace pv::api {
+
 struct ParamSet {
   std::unordered_map<int, int> ints;
   std::unordered_map<int, double> dous;
 };
 
+}  // namespace pv::api
+
 struct pvModelRec;
 
 struct pvEnvRec {
   uint32_t magic;
-  ParamSet params;
+  pv::api::ParamSet params;
   std::vector<pvModelRec*> models;  // live models; they lose the environment when it goes
 };
+
+namespace pv::api {
 
 // The work vectors of rowHessian: the position of each column in the row's pattern (-1
 // outside it), per node whether it depends on a column, first partials, adjoints, tangents
@@ -77,10 +83,12 @@ inline void addQuadGradient(const QTerm& q, const double* x, double* grad) {
   }
 }
 
+}  // namespace pv::api
+
 struct pvModelRec {
   uint32_t magic;
   pvEnvRec* env;
-  ParamSet params;
+  pv::api::ParamSet params;
 
   // dimensions and data
   bool loaded = false;
@@ -100,7 +108,7 @@ struct pvModelRec {
   bool objLent = false;               // obj
   std::vector<double> lb, ub;         // n (likewise)
   std::vector<char> vartype;          // n: 'C' 'I' 'B'
-  std::vector<QTerm> quad;            // grouped by row, objective first
+  std::vector<pv::api::QTerm> quad;   // grouped by row, objective first
   std::vector<int> nlbeg, nlrow;      // nonlinear pattern in the constraints, column-wise
   std::vector<int> nlobj;             // columns nonlinear in the objective
   std::vector<char> nlconflag;        // m: row has a nonlinear or quadratic part
@@ -160,7 +168,7 @@ struct pvModelRec {
   double gopBest = PV_INFINITY, gopBound = -PV_INFINITY;  // incumbent and bound (own sense)
   bool gopRan = false;                // the last global search was the branch and bound
   std::vector<double> nlpLambda;      // multipliers of the last nonlinear solve (internal)
-  HessScratch hess;                   // rowHessian's work vectors, reused
+  pv::api::HessScratch hess;          // rowHessian's work vectors, reused
 
   // ranges and diagnosis
   std::vector<unsigned char> basis;            // optimal basis of the last LP (columns, rows)
@@ -174,6 +182,8 @@ struct pvModelRec {
   int fileLine = 0;
   std::string fileText;
 };
+
+namespace pv::api {
 
 constexpr uint32_t ENV_MAGIC = 0x50564556u;
 constexpr uint32_t MODEL_MAGIC = 0x50564d44u;
@@ -212,6 +222,8 @@ void setStatus(pvModelRec& m, int status);
 // Keeps an integer search's incumbent x with objective obj, also as the model's point (the
 // caller fills in the slacks).
 void keepIncumbent(pvModelRec& m, const double* x, double obj);
+
+}  // namespace pv::api
 
 // The entry points of the solver library's modules, libraries of their own that it
 // loads the first time a model needs them: the nonlinear solvers (Ipopt and the global search),
@@ -263,6 +275,8 @@ extern "C" const NlModule* pvNonlinearModule();
 extern "C" const MinlpModule* pvMinlpModule();
 extern "C" const MipModule* pvMipModule();
 
+namespace pv::api {
+
 // The modules' file names, looked for beside the solver library.
 constexpr const char* NL_MODULE_FILE = "libperva_nl.so";
 constexpr const char* MINLP_MODULE_FILE = "libperva_minlp.so";
@@ -278,6 +292,8 @@ const MipModule* mipModule();
 int moduleMissing(pvModelRec& m, int* status);
 // moduleLoadError - which module could not be loaded last, and why; empty when none failed.
 std::string moduleLoadError();
+
+}  // namespace pv::api
 
 
 // The trampolines: functions of the modules reached through their tables, each loading its

@@ -7,6 +7,8 @@
 
 #include "api/api.h"
 
+namespace pv::api {
+
 namespace {
 
 struct ErrText {
@@ -205,6 +207,22 @@ void activities(const pvModelRec& m, const double* x, std::vector<double>& act) 
   }
 }
 
+}  // namespace pv::api
+
+using pv::api::ENV_MAGIC;
+using pv::api::ERRORS;
+using pv::api::ErrText;
+using pv::api::MODEL_MAGIC;
+using pv::api::ParamSet;
+using pv::api::clearModel;
+using pv::api::moduleLoadError;
+using pv::api::setting;
+using pv::api::storeDou;
+using pv::api::storeInt;
+using pv::api::validEnv;
+using pv::api::validModel;
+using pv::api::validParamId;
+
 extern "C" {
 
 // PVcreateEnv - a new environment with no parameters set.
@@ -398,6 +416,8 @@ int PVgetCallbackInfo(pvModel model, int location, int item, void* value) {
 
 }  // extern "C"
 
+namespace pv::api {
+
 // roomyHeap - sets the pad and the trim threshold, which also fixes the C library's mapping
 // threshold at its start of 128 kB: every vector of a large model, which the solvers take and
 // give back many times, would otherwise be mapped afresh and its pages cleared by the kernel
@@ -407,3 +427,6 @@ void roomyHeap() {
                              mallopt(M_MMAP_THRESHOLD, 32 << 20);
   (void)padded;
 }
+
+}  // namespace pv::api
+

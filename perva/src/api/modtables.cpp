@@ -13,6 +13,8 @@
 #include "modload.h"
 #include "api/api.h"
 
+namespace pv::api {
+
 namespace {
 
 std::mutex loading;      // one load at a time
@@ -65,7 +67,13 @@ int moduleMissing(pvModelRec& m, int* status) {
   return PVERR_MODULE_LOAD;
 }
 
+}  // namespace pv::api
+
 namespace pv::module {
+
+using api::minlpModule;
+using api::moduleMissing;
+using api::nlModule;
 
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   const NlModule* t = nlModule();

@@ -26,6 +26,8 @@
 
 namespace pv::diagnose {
 
+using api::validModel;
+
 using form::HUGE_BOUND;
 
 namespace {
@@ -1568,6 +1570,8 @@ int startSet(pvModel model) {
 }  // namespace
 
 }  // namespace pv::diagnose
+
+using pv::api::validModel;
 
 using pv::diagnose::Found;
 using pv::diagnose::IIS_SET;

@@ -6,6 +6,11 @@
 #include "lp/lp.h"
 #include "api/api.h"
 
+using pv::api::clearSolution;
+using pv::api::mipModule;
+using pv::api::moduleMissing;
+using pv::api::validModel;
+
 extern "C" {
 
 // PVsolveMIP - solves a mixed-integer linear model: the continuous relaxation first decides

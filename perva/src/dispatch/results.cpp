@@ -8,6 +8,8 @@
 
 namespace pv::dispatch {
 
+using api::validModel;
+
 namespace {
 
 // giveArray - one of the model's result arrays to out (when given), once the model has it.
@@ -22,6 +24,8 @@ int giveArray(pvModel model, bool pvModelRec::*have, std::vector<double> pvModel
 }  // namespace
 
 }  // namespace pv::dispatch
+
+using pv::api::validModel;
 
 using pv::dispatch::giveArray;
 

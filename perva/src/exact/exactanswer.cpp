@@ -15,6 +15,9 @@
 
 namespace pv::exact {
 
+using api::callBack;
+using api::intParam;
+
 using form::CoinForm;
 using form::termSums;
 

@@ -12,6 +12,11 @@
 
 namespace pv::form {
 
+using api::activities;
+using api::clearModel;
+using api::douParam;
+using api::scaleObjective;
+
 // toCoin - our infinity as the solvers' infinity.
 double toCoin(double v) {
   if (v >= PV_INFINITY) return COIN_DBL_MAX;

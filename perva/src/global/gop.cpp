@@ -22,6 +22,11 @@
 
 namespace pv::global {
 
+using api::MODEL_MAGIC;
+using api::QTerm;
+using api::callBack;
+using api::keepIncumbent;
+
 using input::startPoint;
 
 using interval::Ival;

@@ -74,21 +74,22 @@ struct GopSettings {
   Clock::time_point deadline;
 
   explicit GopSettings(pvModelRec& m) {
-    opt = std::max(douParam(m, PVPAR_GOP_OPTTOL, 1e-6), 1e-12);
-    delta = std::max(douParam(m, PVPAR_GOP_DELTA, 1e-7), 0.0);
-    vbd = douParam(m, PVPAR_GOP_VARBOUND, 1e10);
-    ubd = intParam(m, PVPAR_GOP_USEBOUND, 2), brn = intParam(m, PVPAR_GOP_BRANCH, 5), bxs = intParam(m, PVPAR_GOP_BOXSEL, 1);
+    opt = std::max(api::douParam(m, PVPAR_GOP_OPTTOL, 1e-6), 1e-12);
+    delta = std::max(api::douParam(m, PVPAR_GOP_DELTA, 1e-7), 0.0);
+    vbd = api::douParam(m, PVPAR_GOP_VARBOUND, 1e10);
+    ubd = api::intParam(m, PVPAR_GOP_USEBOUND, 2), brn = api::intParam(m, PVPAR_GOP_BRANCH, 5),
+        bxs = api::intParam(m, PVPAR_GOP_BOXSEL, 1);
     // the reformulation level: 0 ranges only; 1 bounds propagation and the relaxation of
     // products; 2 also tangents and secants of convex and concave terms; 3 the most of both.
     // The engine passes 0, 2, 6 and 18 for its four levels; 3, the callable build's highest
     // level passed as it stands, counts as the highest too.
-    const int ref = intParam(m, PVPAR_GOP_REFORM, 18);
+    const int ref = api::intParam(m, PVPAR_GOP_REFORM, 18);
     level = ref <= 0 ? 0 : ref <= 2 ? 1 : ref == 3 ? 3 : ref <= 6 ? 2 : 3;
-    const int timlim = intParam(m, PVPAR_LP_TIMLIM, -1);
-    iterlim = intParam(m, PVPAR_NLP_ITERLIM, 0);
+    const int timlim = api::intParam(m, PVPAR_LP_TIMLIM, -1);
+    iterlim = api::intParam(m, PVPAR_NLP_ITERLIM, 0);
     ownCap = iterlim <= 0 || iterlim >= 2147483640;
     deadline = timlim > 0 ? Clock::now() + std::chrono::seconds(timlim) : Clock::time_point::max();
-    ftol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
+    ftol = std::max(api::douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
   }
 };
 

@@ -12,6 +12,8 @@
 
 namespace pv::global {
 
+using api::QTerm;
+
 using interval::Ival;
 
 namespace {
@@ -183,7 +185,7 @@ void CheckedLp::addRow(std::vector<std::pair<int, double>>& t, double lo, double
 }
 
 double CheckedLp::scaleObjective(std::vector<double>& obj) {
-  double scale = ::scaleObjective(obj), big = 0;
+  double scale = api::scaleObjective(obj), big = 0;
   for (double a : obj) big = std::max(big, std::fabs(a));
   if (big > 1e6 && std::isfinite(big)) {
     double down = std::ldexp(1.0, -std::ilogb(big));

@@ -16,6 +16,11 @@
 
 namespace pv::input {
 
+using api::QTerm;
+using api::clearModel;
+using api::matrixHeld;
+using api::validModel;
+
 namespace {
 
 using tavops::Op;
@@ -931,6 +936,8 @@ int writeFile(pvModel model, const char* name, Write write) {
 }  // namespace
 
 }  // namespace pv::input
+
+using pv::api::validModel;
 
 using pv::input::MpsInstall;
 using pv::input::MpsReader;

@@ -14,6 +14,12 @@
 
 namespace pv::input {
 
+using api::QTerm;
+using api::callBack;
+using api::clearModel;
+using api::intParam;
+using api::validModel;
+
 namespace {
 
 using tavops::Op;
@@ -779,6 +785,11 @@ int storeColumnwise(pvModelRec& m, Decoder& d, int nvars) {
 }  // namespace
 
 }  // namespace pv::input
+
+using pv::api::callBack;
+using pv::api::clearModel;
+using pv::api::intParam;
+using pv::api::validModel;
 
 using pv::input::Decoder;
 using pv::input::argumentsHold;

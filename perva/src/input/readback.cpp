@@ -9,6 +9,10 @@
 
 namespace pv::input {
 
+using api::QTerm;
+using api::matrixHeld;
+using api::validModel;
+
 namespace {
 
 // nameOf - the loaded name k, or one made of the letter and k + 1.
@@ -64,6 +68,10 @@ std::string pvRowName(const pvModelRec& m, int i) { return rowName(m, i); }
 std::string pvColName(const pvModelRec& m, int j) { return colName(m, j); }
 
 }  // namespace pv::input
+
+using pv::api::QTerm;
+using pv::api::matrixHeld;
+using pv::api::validModel;
 
 using pv::input::colName;
 using pv::input::copyText;

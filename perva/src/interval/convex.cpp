@@ -11,6 +11,8 @@
 
 namespace pv::interval {
 
+using api::QTerm;
+
 namespace {
 
 // Coefficients in interval arithmetic that stays exact where it can: an operation on two

@@ -9,6 +9,8 @@
 
 namespace pv::interval {
 
+using api::QTerm;
+
 namespace {
 
 constexpr double INF = Ival::kInf;

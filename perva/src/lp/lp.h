@@ -24,7 +24,7 @@ class LpHandler : public ClpEventHandler {
     if (*stop_) return 0;
     pvModelRec& m = *pm_;
     if (e >= presolveStart && e <= presolveEnd) {
-      if (callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) *stop_ = true;
+      if (api::callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) *stop_ = true;
       return -1;
     }
     if (e == endOfIteration && !m.inMip && model_) {  // the barrier calls in without a simplex model
@@ -33,7 +33,7 @@ class LpHandler : public ClpEventHandler {
       m.infeas = model_->sumPrimalInfeasibilities();
       m.havePoint = true;
     }
-    if (callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) {
+    if (api::callBack(m, m.inMip ? PVLOC_MIP : PVLOC_LP, false)) {
       *stop_ = true;
       return 0;
     }

@@ -34,6 +34,9 @@
 
 namespace pv::lp {
 
+using api::callBack;
+using api::clearSolution;
+
 namespace {
 
 // proveLp - the certificate of the simplex's outcome, checked on the model as it stands; each

@@ -16,7 +16,7 @@ namespace pv::lp {
 // LpRun - one linear solve as its steps hand it on.
 struct LpRun {
   LpRun(pvModelRec& model, int how)
-      : m(model), method(how), presolve(intParam(model, PVPAR_PRESOLVE, 2) != 0), big(form::largestBound(model)) {
+      : m(model), method(how), presolve(api::intParam(model, PVPAR_PRESOLVE, 2) != 0), big(form::largestBound(model)) {
     form::coinForm(m, t);
   }
   pvModelRec& m;

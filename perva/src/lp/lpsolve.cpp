@@ -21,6 +21,15 @@
 
 namespace pv::lp {
 
+using api::activities;
+using api::callBack;
+using api::douParam;
+using api::endSolve;
+using api::intParam;
+using api::objectiveAt;
+using api::setStatus;
+using api::validModel;
+
 using form::CoinForm;
 using form::DUAL_NOISE;
 using form::HUGE_BOUND;
@@ -1078,6 +1087,8 @@ int finishLp(LpRun& r, int* status) {
 }
 
 }  // namespace pv::lp
+
+using pv::api::validModel;
 
 using pv::lp::lpPath;
 

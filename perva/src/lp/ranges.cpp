@@ -12,6 +12,9 @@
 
 namespace pv::lp {
 
+using api::scaleObjective;
+using api::validModel;
+
 using form::CoinForm;
 using form::DenseBasis;
 using form::basicSolution;
@@ -512,6 +515,9 @@ int lpRanges(pvModel model, std::vector<double> Ranging::*dec, std::vector<doubl
 }  // namespace
 
 }  // namespace pv::lp
+
+using pv::api::scaleObjective;
+using pv::api::validModel;
 
 using pv::form::CoinForm;
 using pv::form::coinForm;

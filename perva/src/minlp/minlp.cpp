@@ -16,6 +16,11 @@
 
 namespace pv::minlp {
 
+using api::callBack;
+using api::douParam;
+using api::intParam;
+using api::keepIncumbent;
+
 using input::startPoint;
 
 using Ipopt::Index;

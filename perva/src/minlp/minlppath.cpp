@@ -6,6 +6,9 @@
 
 namespace pv::minlp {
 
+using api::clearSolution;
+using api::intParam;
+
 // Most columns of a model whose failed search is made again as the global search.
 constexpr int GLOBAL_AFTER_FAILURE = 50;
 

@@ -19,6 +19,10 @@
 
 namespace pv::mip {
 
+using api::callBack;
+using api::douParam;
+using api::objectiveAt;
+
 using form::CoinForm;
 using form::coinForm;
 

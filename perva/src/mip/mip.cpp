@@ -42,6 +42,16 @@
 
 namespace pv::mip {
 
+using api::activities;
+using api::callBack;
+using api::clearSolution;
+using api::douParam;
+using api::endSolve;
+using api::intParam;
+using api::keepIncumbent;
+using api::objectiveAt;
+using api::roomyHeap;
+
 using form::CoinForm;
 using form::HUGE_BOUND;
 using form::LARGE_BOUND;

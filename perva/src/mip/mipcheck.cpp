@@ -12,6 +12,9 @@
 
 namespace pv::mip {
 
+using api::MODEL_MAGIC;
+using api::douParam;
+
 using form::CoinForm;
 using form::rowTerms;
 

@@ -39,7 +39,7 @@ struct Outcome {
 // IntRun - one integer solve as its steps hand it on: the relaxation's verdict and the outcome.
 struct IntRun {
   IntRun(pvModelRec& model, double k)
-      : m(model), keep(k), cutoff(intParam(model, PVPAR_MIP_USECUTOFF, 0) != 0), large(form::largestBound(model)) {
+      : m(model), keep(k), cutoff(api::intParam(model, PVPAR_MIP_USECUTOFF, 0) != 0), large(form::largestBound(model)) {
     form::coinForm(m, t);
   }
   pvModelRec& m;

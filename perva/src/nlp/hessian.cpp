@@ -9,6 +9,8 @@
 
 namespace pv::nlp {
 
+using api::HessScratch;
+
 using input::evalRow;
 
 namespace {

@@ -25,6 +25,16 @@
 
 namespace pv::nlp {
 
+using api::QTerm;
+using api::callBack;
+using api::douParam;
+using api::endSolve;
+using api::intParam;
+using api::keepIncumbent;
+using api::objectiveScale;
+using api::roomyHeap;
+using api::setStatus;
+
 using input::startPoint;
 
 using form::CoinForm;

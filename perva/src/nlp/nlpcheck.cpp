@@ -11,6 +11,8 @@
 
 namespace pv::nlp {
 
+using api::douParam;
+
 using form::rowTerms;
 
 namespace {

@@ -8,6 +8,10 @@
 
 namespace pv::nlp {
 
+using api::QTerm;
+using api::addQuadGradient;
+using api::quadValue;
+
 using input::evalRow;
 using input::tapeGradient;
 

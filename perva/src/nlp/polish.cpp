@@ -12,6 +12,8 @@
 
 namespace pv::nlp {
 
+using api::douParam;
+
 namespace {
 
 // The most Newton steps of one finish, over every set it tries, and the most sets; the most
