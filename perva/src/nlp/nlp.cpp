@@ -1572,35 +1572,22 @@ void SeparableBarrier::stepRoom(double& amax, double& zmax) {
   dzu.assign(n, 0.0);
   dvl.assign(k, 0.0);
   dvu.assign(k, 0.0);
+  // one bound's share: the room it leaves the step that moves towards it by step, and the step
+  // dz of its multiplier z with the room that leaves
+  auto side = [&](double dist, double step, double z, double& dz) {
+    room(step, dist, tau, amax);
+    dz = mu / dist - z - z / dist * step;
+    room(dz, z, tau, zmax);
+  };
   for (int j = 0; j < n; ++j) {
     if (!move[j]) continue;
-    if (L[j] > -PV_INFINITY) {
-      const double d = X[j] - L[j];
-      room(dx[j], d, tau, amax);
-      dzl[j] = mu / d - zl[j] - zl[j] / d * dx[j];
-      room(dzl[j], zl[j], tau, zmax);
-    }
-    if (U[j] < PV_INFINITY) {
-      const double d = U[j] - X[j];
-      room(-dx[j], d, tau, amax);
-      dzu[j] = mu / d - zu[j] + zu[j] / d * dx[j];
-      room(dzu[j], zu[j], tau, zmax);
-    }
+    if (L[j] > -PV_INFINITY) side(X[j] - L[j], dx[j], zl[j], dzl[j]);
+    if (U[j] < PV_INFINITY) side(U[j] - X[j], -dx[j], zu[j], dzu[j]);
   }
   for (int p = 0; p < k; ++p) {
     if (eq[p]) continue;
-    if (lo[p] > -PV_INFINITY) {
-      const double d = S[p] - lo[p];
-      room(ds[p], d, tau, amax);
-      dvl[p] = mu / d - vl[p] - vl[p] / d * ds[p];
-      room(dvl[p], vl[p], tau, zmax);
-    }
-    if (up[p] < PV_INFINITY) {
-      const double d = up[p] - S[p];
-      room(-ds[p], d, tau, amax);
-      dvu[p] = mu / d - vu[p] + vu[p] / d * ds[p];
-      room(dvu[p], vu[p], tau, zmax);
-    }
+    if (lo[p] > -PV_INFINITY) side(S[p] - lo[p], ds[p], vl[p], dvl[p]);
+    if (up[p] < PV_INFINITY) side(up[p] - S[p], -ds[p], vu[p], dvu[p]);
   }
 }
 
