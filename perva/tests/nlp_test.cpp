@@ -322,7 +322,8 @@ TEST(Gop, StoppedSearchPrintsACheckedPoint) {
   int st = 0;
   ASSERT_EQ(PVsetCallback(s.model, stopEarly, &stopping), 0);
   EXPECT_EQ(PVsolveGOP(s.model, &st), PVERR_INTERRUPTED);
-  ASSERT_EQ(st, PVSTATUS_LOCAL_OPTIMUM);
+  // the final local solve, stopped too, checks no optimum: the point counts as a feasible one
+  ASSERT_EQ(st, PVSTATUS_FEASIBLE);
   double x[8], obj = 0;
   ASSERT_EQ(PVgetPrimalSolution(s.model, x), 0);
   ASSERT_EQ(PVgetInfo(s.model, PVINF_OBJ, &obj), 0);

@@ -102,11 +102,21 @@ int GlobalSearch::polishLocal(bool proven, double lb, int code) {
   m.lb = lbk;
   m.ub = ubk;
   polished = polished && within(p.x, incumbent ? 0.0 : 1.0, 1.0);
-  if (polished) nlp::keepLocal(m, rows, p);
-  else if (incumbent) keepPoint(best);
-  else nlp::keepLocal(m, rows, checkedOnly(near));
+  bool optimum = polished && p.optimum;  // the point kept passed the check of an optimum
+  if (polished) {
+    nlp::keepLocal(m, rows, p);
+  } else if (incumbent) {
+    keepPoint(best);
+  } else {
+    nlp::LocalPoint c = checkedOnly(near);
+    optimum = c.optimum;
+    nlp::keepLocal(m, rows, c);
+  }
   // only an incumbent the search proved is a global optimum; any other point is a local one
-  int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM : PVSTATUS_LOCAL_OPTIMUM;
+  // where it passed the check, else a feasible one
+  int st = incumbent && proven && !code ? PVSTATUS_GLOBAL_OPTIMUM
+           : optimum                    ? PVSTATUS_LOCAL_OPTIMUM
+                                        : PVSTATUS_FEASIBLE;
   // a point on the search's limit of a column without a bound of its own: the objective
   // goes on improving beyond it where a ray from it proves so; else the search within the
   // limit settles nothing (see unsettled)

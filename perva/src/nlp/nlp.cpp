@@ -52,12 +52,61 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// pinRows - fixes the columns that a linear row pins to a bound: where the row's activity at
+// its best over the bounds only just meets its side (to the rounding of its terms), every
+// column not fixed in it must sit on the bound that gives that activity, and the feasible set
+// has no interior in those columns, which the interior-point method needs. The column takes
+// that bound exactly; a term whose domain ends there is then evaluated on it. True where a
+// column was fixed.
+bool pinRows(const pvModelRec& m, double* xl, double* xu, const BoundRows& b) {
+  const int n = m.n, M = m.m;
+  // each end's activity and the size of its terms, whose rounding it carries
+  std::vector<double> least(M, 0.0), most(M, 0.0), lowSize(M, 0.0), highSize(M, 0.0);
+  std::vector<char> open(M, 0);
+  for (int i = 0; i < M; ++i) lowSize[i] = highSize[i] = std::fabs(m.rhs[i]);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      const int i = m.rowind[k];
+      const double a = m.val[k];
+      if (a == 0 || b.col[i] >= 0 || m.nlconflag[i]) continue;
+      const double lo = a > 0 ? xl[j] : xu[j], hi = a > 0 ? xu[j] : xl[j];
+      if (std::fabs(lo) >= PV_INFINITY) least[i] = -PV_INFINITY;
+      else if (least[i] > -PV_INFINITY) least[i] += a * lo;
+      if (std::fabs(hi) >= PV_INFINITY) most[i] = PV_INFINITY;
+      else if (most[i] < PV_INFINITY) most[i] += a * hi;
+      if (std::fabs(lo) < PV_INFINITY) lowSize[i] = std::max(lowSize[i], std::fabs(a * lo));
+      if (std::fabs(hi) < PV_INFINITY) highSize[i] = std::max(highSize[i], std::fabs(a * hi));
+      open[i] |= xl[j] != xu[j];
+    }
+  // per row: +1 pins each column where the activity is least, -1 where it is most
+  std::vector<int> pin(M, 0);
+  for (int i = 0; i < M; ++i) {
+    if (!open[i]) continue;
+    if (m.contype[i] != 'G' && least[i] > -PV_INFINITY &&
+        std::fabs(least[i] - m.rhs[i]) <= 1e-9 * std::max(1.0, lowSize[i]))
+      pin[i] = 1;
+    else if (m.contype[i] != 'L' && most[i] < PV_INFINITY &&
+             std::fabs(most[i] - m.rhs[i]) <= 1e-9 * std::max(1.0, highSize[i]))
+      pin[i] = -1;
+  }
+  bool fixed = false;
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && xl[j] != xu[j]; ++k)
+      if (const int i = m.rowind[k]; pin[i] != 0 && m.val[k] != 0 && b.col[i] < 0) {
+        if ((m.val[k] > 0) == (pin[i] > 0)) xu[j] = xl[j];
+        else xl[j] = xu[j];
+        fixed = true;
+      }
+  return fixed;
+}
+
 // takeBoundRows - tightens the column bounds xl, xu by the linear rows with one continuous
 // column besides columns fixed by their bounds (a * x + fixed terms against b bounds x by
 // (b - fixed terms) / a): a row holds a bound only where it is tighter than the column's own
 // and the rows before it. Bounds that meet (within rounding) fix the column, which may make
-// more rows bounds in a further pass. A column whose rows leave no room keeps the bounds it
-// had before that pass and those rows stay rows, for the solver to find them infeasible.
+// more rows bounds in a further pass, as do the columns a row pins to a bound (pinRows), fixed
+// first in each pass. A column whose rows leave no room keeps the bounds it had before that
+// pass and those rows stay rows, for the solver to find them infeasible.
 void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
   const int n = m.n, M = m.m;
   b.low.assign(n, -1);
@@ -72,7 +121,7 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
   // a chain of rows fixing one column after another is followed for a few links only: each
   // pass reads the whole model, and the solver takes what is left as rows
   for (int pass = 0, more = 1; more && pass < 8; ++pass) {
-    more = 0;
+    more = pinRows(m, xl, xu, b);
     std::fill(count.begin(), count.end(), 0);
     std::fill(rest.begin(), rest.end(), 0.0);
     for (int j = 0; j < n; ++j)
@@ -116,7 +165,10 @@ void takeBoundRows(const pvModelRec& m, double* xl, double* xu, BoundRows& b) {
         continue;
       }
       if (gap <= tol) {
-        lo[j] = up[j] = 0.5 * (lo[j] + up[j]);
+        // fixed on a bound of its own where it has one (a row's bound carries the rounding of
+        // its terms, and a term's domain may end exactly at the column's bound)
+        const bool ownLo = b.low[j] == low0[j], ownUp = b.up[j] == up0[j];
+        lo[j] = up[j] = ownLo && !ownUp ? lo[j] : ownUp && !ownLo ? up[j] : 0.5 * (lo[j] + up[j]);
         more |= xl[j] != xu[j];
       }
       xl[j] = lo[j];
@@ -2576,10 +2628,13 @@ void nlpBounds(const pvModelRec& m, double* xl, double* xu, double* gl, double* 
   columnBounds(m, xl, xu, b);
   // A row without entries holds or fails by its bounds alone (the linear check decides that);
   // kept as an equality it would take a degree of freedom the interior-point method counts.
-  std::vector<char> used = rowsWithEntries(m);
-  std::vector<char> dep = dependentEqualities(m, xl, xu);
+  // So does a linear row whose columns are all fixed (a row that pins them, at its side).
+  std::vector<char> dep = dependentEqualities(m, xl, xu), open(m.m, 0);
+  for (int j = 0; j < m.n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1] && xl[j] != xu[j]; ++k)
+      if (m.val[k] != 0) open[m.rowind[k]] = 1;
   for (int i = 0; i < m.m; ++i) {
-    bool free = (!used[i] && !m.nlconflag[i]) || dep[i] || b.coef[i] != 0;
+    bool free = (!open[i] && !m.nlconflag[i]) || dep[i] || b.coef[i] != 0;
     gl[i] = m.contype[i] == 'L' || free ? -PV_INFINITY : m.rhs[i];
     gu[i] = m.contype[i] == 'G' || free ? PV_INFINITY : m.rhs[i];
   }
