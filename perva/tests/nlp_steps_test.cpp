@@ -1,6 +1,6 @@
-// The inner steps of the nonlinear solves: the check of an optimum (kktHolds), the polish of a
-// checked optimum onto the rows and bounds that hold at it (polishActive), and the global
-// search reached through its entry (solveGlobal).
+// The inner steps of the nonlinear solves: the check of an optimum (kktHolds) and its
+// multipliers (multipliersAt), the polish of a checked optimum onto the rows and bounds that
+// hold at it (polishActive), and the global search reached through its entry (solveGlobal).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         KktCase{"HeldByItsBound", pushedOnBound, {0, 1}, {}, true, 2},
         KktCase{"BoundPullsTheWrongWay", pulledOffBound, {0, 1}, {}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// alwaysStop - a call-back that asks every solve to stop.
+int alwaysStop(pvModel, int, void*) { return 1; }
+
+// The point a stopped search keeps is still checked: the multipliers at circle's optimum (the
+// row's 1, by hand) are worked out after the stop was asked, which ends solves, not this LP.
+TEST(Multipliers, WorkedOutAfterAStop) {
+  Solver s;
+  ASSERT_EQ(circle().load(s.model, 2, "", {0, -inf}, {inf, inf}), 0);
+  ASSERT_EQ(PVsetCallback(s.model, alwaysStop, nullptr), 0);
+  pvModelRec& m = *s.model;
+  m.stopAsked = true;
+  NlpRows rows(m);
+  NlpPoint r{{0.5, 1.5}, {}, {}, {}, {}};
+  ASSERT_TRUE(multipliersAt(m, rows, r));
+  EXPECT_NEAR(r.lam[0], 1, 1e-9);
+  EXPECT_TRUE(kktHolds(m, rows, r));
+}
 
 struct PolishCase {
   const char* name;

@@ -264,7 +264,8 @@ bool steepOnBounds(pvModelRec& m, NlpRows& rows, const std::vector<double>& x,
 // and bounds that hold at equality there (onBounds, which moves the point onto the bounds), of
 // the right signs (none for a curved row whose slope vanishes there), that balance the
 // objective's slope as nearly as the simplex finds (each column's balance measured against its largest term). False where they
-// cannot be computed.
+// cannot be computed. A stop asked before it (the user's, or the time limit's) does not end
+// it: the point a stopped search keeps is checked all the same.
 bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r);
 
 // rayFrom - a direction from the feasible point p that passes rayHolds, into d: the least

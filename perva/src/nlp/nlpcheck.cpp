@@ -896,7 +896,9 @@ bool multipliersAt(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
   s.setLogLevel(0);
   s.setPrimalTolerance(1e-10);
-  passStop(m, s);
+  // the point a stopped search keeps is still checked before it is shown: a stop asked
+  // before this small LP ends solves, not it
+  if (!m.stopAsked) passStop(m, s);
   s.primal();
   if (s.status() != 0) return false;
   const double* y = s.primalColumnSolution();
