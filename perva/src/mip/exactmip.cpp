@@ -1218,9 +1218,11 @@ struct Parts {
     if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) {
       // an undecided part whose relaxation costs more than another part's optimum holds no
       // better point: the search goes on with the others
+      // (one whose relaxation has no bound leaves it to the others: a whole point of any of
+      // them makes the model unbounded)
       open = true;
       openBound = std::min(openBound, part.bound);
-      return openBound > -HUGE_VAL;
+      return openBound > -HUGE_VAL || (part.unbounded && !part.stopped && !part.timeUp);
     }
     const double z = m.sense * objectiveAt(m, part.x.data());
     if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
@@ -1233,8 +1235,9 @@ struct Parts {
   }
   // status - the whole's (a part to beat but none better: PVSTATUS_CUTOFF)
   int status() {
-    if (open && !(any && out.status == PVSTATUS_GLOBAL_OPTIMUM &&
-                  openBound >= best + 4 * DBL_EPSILON * std::max(1.0, std::fabs(best)))) {
+    if (open && !(any && out.status == PVSTATUS_UNBOUNDED) &&
+        !(any && out.status == PVSTATUS_GLOBAL_OPTIMUM &&
+          openBound >= best + 4 * DBL_EPSILON * std::max(1.0, std::fabs(best)))) {
       out.x.clear();
       return PVSTATUS_UNFINISHED;
     }
@@ -1287,10 +1290,11 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node),
   // or, where it has more, over a basis of the whole points made short with the rows'
   // combinations as coordinates, across which it then branches
-  if (!out.unbounded) {
+  // acrossRows - the search over the basis made short across the rows (nodes of its own): its
+  // status where that decides, else st with its counts taken
+  auto acrossRows = [&](int st) {
     Limits rest = lim;
     rest.nodes = out.nodes + lim.nodes;
-    if (few.room < SOME_VALUES) return byValues(few, rest);
     ExactMip across;
     across.nodes = out.nodes;
     across.work = out.work;
@@ -1306,6 +1310,14 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     out.stopped = out.stopped || across.stopped;
     out.timeUp = out.timeUp || across.timeUp;
     return st;
+  };
+  if (!out.unbounded) {
+    if (few.room < SOME_VALUES) {
+      Limits rest = lim;
+      rest.nodes = out.nodes + lim.nodes;
+      return byValues(few, rest);
+    }
+    return acrossRows(st);
   }
   // a relaxation without a bound and no whole point found: any point makes the model
   // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
@@ -1331,7 +1343,13 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
         return got;
       }
     }
-  return st;
+  // none of those: the search across the rows, where a row has more values than are tried (its
+  // whole points may be a few among 1E5 values of its combination: the tries miss them); a
+  // point it finds makes the model unbounded, and none leaves it undecided
+  if (std::all_of(many.begin(), many.end(), [](const QRow& r) { return r.room < TRIED_VALUES; }) || lim.over(out))
+    return st;
+  const int got = acrossRows(st);
+  return got == PVSTATUS_UNBOUNDED ? got : st;
 }
 
 }  // namespace
@@ -1368,6 +1386,7 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
   // keeps the binary a hair off 0). The best part's optimum is the model's; it has none only
   // where no part has one.
   Parts parts{m, out};
+  Limits within = lim;
   for (int mask = 0; mask < (1 << split.size()); ++mask) {
     pvModelRec p;
     linearCopy(m, p);
@@ -1378,7 +1397,10 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
     ExactMip part;
     part.nodes = out.nodes;
     part.work = out.work;
-    if (!parts.take(valueSearch(p, lim, part), part)) break;
+    const int st = valueSearch(p, within, part);
+    if (!parts.take(st, part)) break;
+    // (a part left undecided whose relaxation has no bound took the nodes: the next have their own)
+    if (st == PVSTATUS_UNFINISHED && part.unbounded) within.nodes = out.nodes + lim.nodes;
   }
   out.status = settled(parts.status());
   return out;
