@@ -900,6 +900,53 @@ namespace {
 constexpr int AGGREGATE_ROWS = 8;
 constexpr size_t AGGREGATE_COLUMNS = 6;
 
+// takenOut - rows (byRow's terms of f's integer columns wider than binaries, each row's source
+// in f's rows) with more rows: f's rows with a continuous column taken out by an equality row of
+// f that holds it beside integer columns alone, their terms so combined. Only rows that keep
+// another continuous column, which leaves their combination a range of values (X6 of 0.0222
+// X6 within 0 and 5.14E6 leaves 114 of 639 X4 + 3455 X5); a row left over whole columns alone
+// is an equality of the lattice's kind, where such a branch only adds work.
+void takenOut(const exact::ExactForm& f, const std::vector<char>& integer,
+              std::vector<std::vector<std::pair<int, mpq_class>>>& byRow, std::vector<int>& source) {
+  const int rows = f.rows;
+  std::vector<int> alone(rows, -1);      // the row's one continuous column, or -1 (-2: more)
+  std::vector<char> wholeRest(rows, 1);  // whether its other columns are integer ones wider than binaries
+  std::vector<std::vector<std::pair<int, mpq_class>>> continuous(rows);
+  for (int j = 0; j < f.cols; ++j)
+    for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e) {
+      const int i = f.rowind[e];
+      const mpq_class a = f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e];
+      if (sgn(a) == 0) continue;
+      if (integer[j]) {
+        wholeRest[i] = wholeRest[i] && !(f.colub[j] - f.collb[j] <= 1);
+        continue;
+      }
+      continuous[i].emplace_back(j, a);
+      alone[i] = alone[i] == -1 ? j : -2;
+    }
+  for (int p = 0; p < rows; ++p) {
+    if (alone[p] < 0 || !wholeRest[p] || byRow[p].empty() || !std::isfinite(f.rowlb[p]) ||
+        f.qrowlb[p] != f.qrowub[p] || f.rowlb[p] != f.rowub[p])
+      continue;
+    const int c = alone[p];
+    const mpq_class pc = continuous[p][0].second;
+    for (int i = 0; i < rows; ++i) {
+      if (i == p || continuous[i].size() < 2) continue;
+      for (const auto& [j, a] : continuous[i]) {
+        if (j != c) continue;
+        std::map<int, mpq_class> terms;
+        for (const auto& [k, b] : byRow[i]) terms[k] += b;
+        for (const auto& [k, b] : byRow[p]) terms[k] -= a / pc * b;
+        std::vector<std::pair<int, mpq_class>> row;
+        for (const auto& [k, b] : terms)
+          if (sgn(b) != 0) row.emplace_back(k, b);
+        byRow.push_back(row);
+        source.push_back(i);
+      }
+    }
+  }
+}
+
 // aggregates - f (its matrix in p, or in a form p copies it from) given rows to branch on: for
 // each row with finite sides, the whole combinations of its integer columns taken by size (the
 // two largest, the three largest, ...), each over the greatest common divisor of its
@@ -915,10 +962,17 @@ void aggregates(exact::ExactForm& f, const std::vector<char>& integer, Program& 
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
       if (integer[j] && !(f.colub[j] - f.collb[j] <= 1))
         byRow[f.rowind[e]].emplace_back(j, f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
+  // (and after them each row's with the continuous column taken out that an equality row holds
+  // beside integer columns alone: -8 X2 + 3 X5 = -107.72 takes X2 out of 4040000 X2 + 639000 X4
+  // + 1940000 X5 + 0.0222 X6 = -4.93E7, whose combination then steps in 639 X4 + 3455 X5)
+  std::vector<int> source(f.rows);
+  for (int i = 0; i < f.rows; ++i) source[i] = i;
+  takenOut(f, integer, byRow, source);
   // the combinations: by row, column and whole coefficient
   std::vector<std::vector<std::pair<int, mpz_class>>> found;
-  for (int i = 0; i < f.rows && (int)found.size() < AGGREGATE_ROWS; ++i) {
-    auto& terms = byRow[i];
+  for (size_t r = 0; r < byRow.size() && (int)found.size() < AGGREGATE_ROWS; ++r) {
+    auto& terms = byRow[r];
+    const int i = source[r];
     if (terms.size() < 2 || !std::isfinite(f.rowlb[i]) || !std::isfinite(f.rowub[i])) continue;
     const mpq_class width = f.qrowub[i] - f.qrowlb[i];
     std::stable_sort(terms.begin(), terms.end(),
