@@ -832,8 +832,8 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
 
 // completed - x with its integer columns at the whole values of whole (each exact in a double)
 // and its continuous columns the best for them (with anyPoint any that hold), solved in
-// rationals on the model's decimals: false when a value is no whole number doubles hold or no
-// continuous values meet the rows. A side written with more digits than a double keeps stands
+// rationals on the model's decimals: false when a value is no whole number doubles hold (one
+// past them marks out beyond) or no continuous values meet the rows. A side written with more digits than a double keeps stands
 // for every decimal that reads as its double, as the rows of any answer hold to the rounding of
 // their terms (glpsol and the cbc command meet a side of 19 digits 3E-4 off its double at the
 // optimum that its written digits have); where the decimals the doubles give back are met as
@@ -848,7 +848,10 @@ bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vecto
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C') continue;
     double v;
-    if (!exactWhole(whole[j], v)) return false;
+    if (!exactWhole(whole[j], v)) {
+      out.beyond = out.beyond || whole[j].get_den() == 1;  // (a whole number past those doubles hold)
+      return false;
+    }
     f.collb[j] = f.colub[j] = v;
   }
   auto solve = [&](bool wide, exact::ExactOutcome& r) {
