@@ -477,6 +477,34 @@ def peers_refuted(m, ref, work):
                for coef, sense, rhs in m.rows)
 
 
+def better_neighbour(m, ref, work):
+    """better_neighbour - true when the peers' optimum is refuted by a better point: glpsol's
+    integer point with one integer column moved by 1, 1E3, ... 1E15 either way (within 2^53 and
+    its bounds) has a completion in fractions (fixed_optimum) better than their optimum, where
+    they stopped short (X4 = 3360 where each unit more gains 0.205, 1E9 of them 2E8)."""
+    if ref[0] != "optimal" or ref[2:]:
+        return False
+    values = printed_point(m, work)
+    if values is None:
+        return False
+    sign = 1 if m.sense == "MIN" else -1
+    for i, v in enumerate(m.vars):
+        name = difftest.name(i)
+        if v[0] not in "IB" or abs(values[name]) >= TWO53:
+            continue
+        for step in (s * 10 ** e for e in range(0, 16, 3) for s in (1, -1)):
+            k = round(values[name]) + step
+            if abs(k) >= TWO53:
+                continue
+            if (v[1] is not INF and k < v[1]) or (v[2] is not INF and k > v[2]):
+                continue
+            moved = dict(values, **{name: float(k)})
+            st, obj = fixed_optimum(m, {"values": moved}, work)
+            if st == "optimal" and (ref[1] - obj) * sign > 1e-6 * max(1.0, abs(ref[1])):
+                return True
+    return False
+
+
 def verdict(m, res, ref, work):
     """verdict - why our answer disagrees with the peers', or None."""
     st = res["status"]
@@ -485,7 +513,8 @@ def verdict(m, res, ref, work):
             alt = difftest.reference_linear(clamped(m), work)
             same = alt[0] == ref[0] and (ref[0] != "optimal" or
                                          abs(alt[1] - ref[1]) <= 1e-6 * max(1.0, abs(ref[1])))
-            if same and not peers_refuted(m, ref, work):   # (a verdict shown wrong solves nothing)
+            if same and not peers_refuted(m, ref, work) and not better_neighbour(m, ref, work):
+                # (a verdict shown wrong solves nothing)
                 return "refused (%s); peers %s %s within 2^53" % (st, ref[0], ref[1])
         return None
     why = difftest.compare(m, res, ref, work)

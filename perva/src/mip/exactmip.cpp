@@ -832,8 +832,8 @@ void latticeForm(pvModelRec& m, const CoinForm& t, const QLattice& lat, Program&
 
 // completed - x with its integer columns at the whole values of whole (each exact in a double)
 // and its continuous columns the best for them (with anyPoint any that hold), solved in
-// rationals on the model's decimals: false when a value is no whole number doubles hold or no
-// continuous values meet the rows. A side written with more digits than a double keeps stands
+// rationals on the model's decimals: false when a value is no whole number doubles hold (one
+// past them marks out beyond) or no continuous values meet the rows. A side written with more digits than a double keeps stands
 // for every decimal that reads as its double, as the rows of any answer hold to the rounding of
 // their terms (glpsol and the cbc command meet a side of 19 digits 3E-4 off its double at the
 // optimum that its written digits have); where the decimals the doubles give back are met as
@@ -848,7 +848,10 @@ bool completed(pvModelRec& m, const Limits& lim, ExactMip& out, const std::vecto
   for (int j = 0; j < m.n; ++j) {
     if (m.vartype[j] == 'C') continue;
     double v;
-    if (!exactWhole(whole[j], v)) return false;
+    if (!exactWhole(whole[j], v)) {
+      out.beyond = out.beyond || whole[j].get_den() == 1;  // (a whole number past those doubles hold)
+      return false;
+    }
     f.collb[j] = f.colub[j] = v;
   }
   auto solve = [&](bool wide, exact::ExactOutcome& r) {
@@ -900,6 +903,53 @@ namespace {
 constexpr int AGGREGATE_ROWS = 8;
 constexpr size_t AGGREGATE_COLUMNS = 6;
 
+// takenOut - rows (byRow's terms of f's integer columns wider than binaries, each row's source
+// in f's rows) with more rows: f's rows with a continuous column taken out by an equality row of
+// f that holds it beside integer columns alone, their terms so combined. Only rows that keep
+// another continuous column, which leaves their combination a range of values (X6 of 0.0222
+// X6 within 0 and 5.14E6 leaves 114 of 639 X4 + 3455 X5); a row left over whole columns alone
+// is an equality of the lattice's kind, where such a branch only adds work.
+void takenOut(const exact::ExactForm& f, const std::vector<char>& integer,
+              std::vector<std::vector<std::pair<int, mpq_class>>>& byRow, std::vector<int>& source) {
+  const int rows = f.rows;
+  std::vector<int> alone(rows, -1);      // the row's one continuous column, or -1 (-2: more)
+  std::vector<char> wholeRest(rows, 1);  // whether its other columns are integer ones wider than binaries
+  std::vector<std::vector<std::pair<int, mpq_class>>> continuous(rows);
+  for (int j = 0; j < f.cols; ++j)
+    for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e) {
+      const int i = f.rowind[e];
+      const mpq_class a = f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e];
+      if (sgn(a) == 0) continue;
+      if (integer[j]) {
+        wholeRest[i] = wholeRest[i] && !(f.colub[j] - f.collb[j] <= 1);
+        continue;
+      }
+      continuous[i].emplace_back(j, a);
+      alone[i] = alone[i] == -1 ? j : -2;
+    }
+  for (int p = 0; p < rows; ++p) {
+    if (alone[p] < 0 || !wholeRest[p] || byRow[p].empty() || !std::isfinite(f.rowlb[p]) ||
+        f.qrowlb[p] != f.qrowub[p] || f.rowlb[p] != f.rowub[p])
+      continue;
+    const int c = alone[p];
+    const mpq_class pc = continuous[p][0].second;
+    for (int i = 0; i < rows; ++i) {
+      if (i == p || continuous[i].size() < 2) continue;
+      for (const auto& [j, a] : continuous[i]) {
+        if (j != c) continue;
+        std::map<int, mpq_class> terms;
+        for (const auto& [k, b] : byRow[i]) terms[k] += b;
+        for (const auto& [k, b] : byRow[p]) terms[k] -= a / pc * b;
+        std::vector<std::pair<int, mpq_class>> row;
+        for (const auto& [k, b] : terms)
+          if (sgn(b) != 0) row.emplace_back(k, b);
+        byRow.push_back(row);
+        source.push_back(i);
+      }
+    }
+  }
+}
+
 // aggregates - f (its matrix in p, or in a form p copies it from) given rows to branch on: for
 // each row with finite sides, the whole combinations of its integer columns taken by size (the
 // two largest, the three largest, ...), each over the greatest common divisor of its
@@ -915,10 +965,17 @@ void aggregates(exact::ExactForm& f, const std::vector<char>& integer, Program& 
     for (int e = f.colbeg[j]; e < f.colbeg[j + 1]; ++e)
       if (integer[j] && !(f.colub[j] - f.collb[j] <= 1))
         byRow[f.rowind[e]].emplace_back(j, f.qval.empty() ? mpq_class(f.val[e]) : f.qval[e]);
+  // (and after them each row's with the continuous column taken out that an equality row holds
+  // beside integer columns alone: -8 X2 + 3 X5 = -107.72 takes X2 out of 4040000 X2 + 639000 X4
+  // + 1940000 X5 + 0.0222 X6 = -4.93E7, whose combination then steps in 639 X4 + 3455 X5)
+  std::vector<int> source(f.rows);
+  for (int i = 0; i < f.rows; ++i) source[i] = i;
+  takenOut(f, integer, byRow, source);
   // the combinations: by row, column and whole coefficient
   std::vector<std::vector<std::pair<int, mpz_class>>> found;
-  for (int i = 0; i < f.rows && (int)found.size() < AGGREGATE_ROWS; ++i) {
-    auto& terms = byRow[i];
+  for (size_t r = 0; r < byRow.size() && (int)found.size() < AGGREGATE_ROWS; ++r) {
+    auto& terms = byRow[r];
+    const int i = source[r];
     if (terms.size() < 2 || !std::isfinite(f.rowlb[i]) || !std::isfinite(f.rowub[i])) continue;
     const mpq_class width = f.qrowub[i] - f.qrowlb[i];
     std::stable_sort(terms.begin(), terms.end(),
@@ -1218,9 +1275,11 @@ struct Parts {
     if (st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED) {
       // an undecided part whose relaxation costs more than another part's optimum holds no
       // better point: the search goes on with the others
+      // (one whose relaxation has no bound leaves it to the others: a whole point of any of
+      // them makes the model unbounded)
       open = true;
       openBound = std::min(openBound, part.bound);
-      return openBound > -HUGE_VAL;
+      return openBound > -HUGE_VAL || (part.unbounded && !part.stopped && !part.timeUp);
     }
     const double z = m.sense * objectiveAt(m, part.x.data());
     if (st == PVSTATUS_UNBOUNDED || !any || z < best) {
@@ -1233,8 +1292,9 @@ struct Parts {
   }
   // status - the whole's (a part to beat but none better: PVSTATUS_CUTOFF)
   int status() {
-    if (open && !(any && out.status == PVSTATUS_GLOBAL_OPTIMUM &&
-                  openBound >= best + 4 * DBL_EPSILON * std::max(1.0, std::fabs(best)))) {
+    if (open && !(any && out.status == PVSTATUS_UNBOUNDED) &&
+        !(any && out.status == PVSTATUS_GLOBAL_OPTIMUM &&
+          openBound >= best + 4 * DBL_EPSILON * std::max(1.0, std::fabs(best)))) {
       out.x.clear();
       return PVSTATUS_UNFINISHED;
     }
@@ -1287,10 +1347,11 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   // whose lattices but one are empty, where the ranges' relaxation moved a part in 1E12 a node),
   // or, where it has more, over a basis of the whole points made short with the rows'
   // combinations as coordinates, across which it then branches
-  if (!out.unbounded) {
+  // acrossRows - the search over the basis made short across the rows (nodes of its own): its
+  // status where that decides, else st with its counts taken
+  auto acrossRows = [&](int st) {
     Limits rest = lim;
     rest.nodes = out.nodes + lim.nodes;
-    if (few.room < SOME_VALUES) return byValues(few, rest);
     ExactMip across;
     across.nodes = out.nodes;
     across.work = out.work;
@@ -1306,6 +1367,14 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
     out.stopped = out.stopped || across.stopped;
     out.timeUp = out.timeUp || across.timeUp;
     return st;
+  };
+  if (!out.unbounded) {
+    if (few.room < SOME_VALUES) {
+      Limits rest = lim;
+      rest.nodes = out.nodes + lim.nodes;
+      return byValues(few, rest);
+    }
+    return acrossRows(st);
   }
   // a relaxation without a bound and no whole point found: any point makes the model
   // unbounded, and the rows that lost digits, each taken into the lattice at one of its whole
@@ -1331,7 +1400,13 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
         return got;
       }
     }
-  return st;
+  // none of those: the search across the rows, where a row has more values than are tried (its
+  // whole points may be a few among 1E5 values of its combination: the tries miss them); a
+  // point it finds makes the model unbounded, and none leaves it undecided
+  if (std::all_of(many.begin(), many.end(), [](const QRow& r) { return r.room < TRIED_VALUES; }) || lim.over(out))
+    return st;
+  const int got = acrossRows(st);
+  return got == PVSTATUS_UNBOUNDED ? got : st;
 }
 
 }  // namespace
@@ -1368,6 +1443,7 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
   // keeps the binary a hair off 0). The best part's optimum is the model's; it has none only
   // where no part has one.
   Parts parts{m, out};
+  Limits within = lim;
   for (int mask = 0; mask < (1 << split.size()); ++mask) {
     pvModelRec p;
     linearCopy(m, p);
@@ -1378,7 +1454,10 @@ ExactMip exactSearch(pvModelRec& m, long long work, double seconds, long nodes, 
     ExactMip part;
     part.nodes = out.nodes;
     part.work = out.work;
-    if (!parts.take(valueSearch(p, lim, part), part)) break;
+    const int st = valueSearch(p, within, part);
+    if (!parts.take(st, part)) break;
+    // (a part left undecided whose relaxation has no bound took the nodes: the next have their own)
+    if (st == PVSTATUS_UNFINISHED && part.unbounded) within.nodes = out.nodes + lim.nodes;
   }
   out.status = settled(parts.status());
   return out;

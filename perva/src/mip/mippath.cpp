@@ -110,10 +110,13 @@ int solveMip(pvModelRec& m, int* status) {
   // EXACT_LAST_NODES, depth first for EXACT_LAST_TURN turns); an optimum near the integrality
   // tolerance's reach, or of a model first tried in rationals: a better point in rationals; "no
   // point" of the search alone: refuted by a whole point in rationals or left standing
+  bool beyondLast = false;  // (that search undecided where its optimum passes 2^53: said so)
   if (unlimited && (st == PVSTATUS_UNFINISHED || st == PVSTATUS_FEASIBLE || (st == PVSTATUS_UNBOUNDED && !r.found)) &&
-      fitsExact(m) && exactMipOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN)) {
+      fitsExact(m) && exactMipOutcome(m, EXACT_LAST_WORK, EXACT_LAST_NODES, o, EXACT_LAST_TURN, &beyondLast)) {
     st = o.status;
     if (r.found && largestBound(m) >= LARGE_BOUND) evenOut(m, r.x, st == PVSTATUS_UNBOUNDED);
+  } else if (beyondLast && !r.found && !r.timeLimit && !r.stopped && !r.nodeLimit) {
+    o.beyond = true;
   } else if (unlimited && st == PVSTATUS_GLOBAL_OPTIMUM && r.found && !o.exact && fitsExact(m) &&
              (wholeBeyondTolerance(m, r.x) || first)) {
     betterInRationals(m, o, st);
