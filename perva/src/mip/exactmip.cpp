@@ -693,6 +693,14 @@ void joinColumns(const pvModelRec& m, const CoinForm& t, const std::vector<QRow>
   }
 }
 
+// formRows - the rows of latticeForm's program of m over lat: m's, and one for each column of
+// lat with a finite bound in t.
+int formRows(const pvModelRec& m, const CoinForm& t, const QLattice& lat) {
+  int rows = m.m;
+  for (int j : lat.cols) rows += std::fabs(t.collb[j]) < COIN_DBL_MAX || std::fabs(t.colub[j]) < COIN_DBL_MAX;
+  return rows;
+}
+
 // slabReduce - lat's basis made short with the whole combination of each of rows (between its
 // side and its side and room) over lat's columns counted as one more coordinate, lat's point
 // moved by whole steps of it towards the rows' middles: all but a few of the vectors then move
@@ -1044,7 +1052,10 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, whole, lat);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
   if (slabs && kind == LatticeKind::found) {
-    joinColumns(m, t, *slabs, lat);
+    // (not where the bound rows of the columns taken in pass what the rational simplex takes)
+    QLattice joined = lat;
+    joinColumns(m, t, *slabs, joined);
+    if (formRows(m, t, joined) <= exact::EXACT_FORM_ROWS) lat = std::move(joined);
     slabReduce(*slabs, lat);
   } else if (slabs && slabLattice(m, t, *slabs, lat)) kind = LatticeKind::found;
   std::vector<mpq_class> best;
