@@ -671,6 +671,36 @@ bool latticeColumn(const QLattice& lat, int j) {
   return std::find(lat.cols.begin(), lat.cols.end(), j) != lat.cols.end();
 }
 
+// joinColumns - lat with the integer columns of rows that it leaves out taken in, each free along
+// a unit vector of its own (its bounds then rows of the lattice's form), so that slabReduce
+// keeps every row: a search that branched on such a column beside the lattice crept along the
+// row a step a node (X4 beside X6 in 16667 X6 - 1083 X4 within a room of 48 values, over 3.5E10
+// values of X4). Continuous columns, or those t fixes, leave their rows out as before.
+void joinColumns(const pvModelRec& m, const CoinForm& t, const std::vector<QRow>& rows, QLattice& lat) {
+  for (const QRow& r : rows) {
+    if (std::any_of(r.coef.begin(), r.coef.end(),
+                    [&](const auto& e) { return m.vartype[e.first] == 'C' || fixedIn(t, e.first); }))
+      continue;
+    for (const auto& [j, a] : r.coef) {
+      if (latticeColumn(lat, j)) continue;
+      lat.cols.push_back(j);
+      lat.x0.push_back(0);
+      for (auto& b : lat.basis) b.push_back(0);
+      lat.basis.emplace_back(lat.cols.size(), mpz_class(0));
+      lat.basis.back().back() = 1;
+      lat.rest.erase(std::remove(lat.rest.begin(), lat.rest.end(), j), lat.rest.end());
+    }
+  }
+}
+
+// formRows - the rows of latticeForm's program of m over lat: m's, and one for each column of
+// lat with a finite bound in t.
+int formRows(const pvModelRec& m, const CoinForm& t, const QLattice& lat) {
+  int rows = m.m;
+  for (int j : lat.cols) rows += std::fabs(t.collb[j]) < COIN_DBL_MAX || std::fabs(t.colub[j]) < COIN_DBL_MAX;
+  return rows;
+}
+
 // slabReduce - lat's basis made short with the whole combination of each of rows (between its
 // side and its side and room) over lat's columns counted as one more coordinate, lat's point
 // moved by whole steps of it towards the rows' middles: all but a few of the vectors then move
@@ -1078,8 +1108,13 @@ int wholeSearch(pvModelRec& m, const CoinForm& t, const std::vector<char>& lost,
   LatticeKind kind = exactLattice(m, t, lost, -1, whole, lat);
   if (kind != LatticeKind::empty) kind = exactLattice(m, t, lost, WIDE_SPAN, whole, lat);
   if (kind == LatticeKind::empty) return PVSTATUS_INFEASIBLE;
-  if (slabs && kind == LatticeKind::found) slabReduce(*slabs, lat);
-  else if (slabs && slabLattice(m, t, *slabs, lat)) kind = LatticeKind::found;
+  if (slabs && kind == LatticeKind::found) {
+    // (not where the bound rows of the columns taken in pass what the rational simplex takes)
+    QLattice joined = lat;
+    joinColumns(m, t, *slabs, joined);
+    if (formRows(m, t, joined) <= exact::EXACT_FORM_ROWS) lat = std::move(joined);
+    slabReduce(*slabs, lat);
+  } else if (slabs && slabLattice(m, t, *slabs, lat)) kind = LatticeKind::found;
   std::vector<mpq_class> best;
   std::vector<char> integer;
   std::vector<int> narrow;
@@ -1320,15 +1355,19 @@ int valueSearch(pvModelRec& m, const Limits& lim, ExactMip& out) {
   std::vector<QRow> many;
   if (!lostRows(m, t, lost, whole, many)) return PVSTATUS_INFEASIBLE;
   // byValues - the search once for each whole value of row r's combination: the best of those
+  // (the rows of many values besides r are slabs of the search at each value)
   auto byValues = [&](const QRow& r, const Limits& within) {
     Parts parts{m, out};
+    std::vector<QRow> others;
+    for (const QRow& o : many)
+      if (o.coef != r.coef || o.side != r.side) others.push_back(o);
     whole.push_back(r);
     for (mpz_class v = 0; v <= r.room.get_num(); ++v) {
       whole.back().side = r.side + v;
       ExactMip part;
       part.nodes = out.nodes;
       part.work = out.work;
-      if (!parts.take(wholeSearch(m, t, lost, whole, within, part), part)) break;
+      if (!parts.take(wholeSearch(m, t, lost, whole, within, part, others.empty() ? nullptr : &others), part)) break;
     }
     return parts.status();
   };
