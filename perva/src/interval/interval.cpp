@@ -342,6 +342,7 @@ bool IntervalRow::decode(const int32_t* code, int32_t len, const double* nums, i
       todo.pop_back();
       if (q.op == PLUS && q.count == 2) todo.push_back(args_[q.arg]), todo.push_back(args_[q.arg + 1]);
       else if (q.op == EXP && q.count == 1) found.push_back(args_[q.arg]);
+      else if (q.op == PUSHNUM && nums_[q.arg] > 0) found.push_back(-1 - q.arg);  // exp(ln c)
       else all = false;
     }
     if (all) lse_[i] = std::move(found);
@@ -388,7 +389,10 @@ void IntervalRow::forward(const Ival* box) {
         if (!lse_[i].empty()) {
           // the largest exponent taken out: no overflow where the exponentials pass 1E308
           los_.clear(), his_.clear();
-          for (int32_t k : lse_[i]) los_.push_back(val_[k].lo), his_.push_back(val_[k].hi);
+          for (int32_t k : lse_[i]) {
+            const Ival v = exponent(k);
+            los_.push_back(v.lo), his_.push_back(v.hi);
+          }
           Ival t = out(lse(los_, false), lse(his_, true), 4);
           r = meet(r, t).empty() ? t : meet(r, t);
         }
@@ -468,9 +472,10 @@ Ival IntervalRow::eval(const Ival* box, Ival* grad, bool* smooth) {
       // exponential's share of the sum, between 0 and 1
       const std::vector<int32_t>& e = lse_[i];
       for (size_t k = 0; k < e.size(); ++k) {
+        if (e[k] < 0) continue;  // a number's
         double lo = 1, hi = 1;
         for (size_t j = 0; j < e.size(); ++j)
-          if (j != k) lo += std::exp(val_[e[j]].hi - val_[e[k]].lo), hi += std::exp(val_[e[j]].lo - val_[e[k]].hi);
+          if (j != k) lo += std::exp(exponent(e[j]).hi - val_[e[k]].lo), hi += std::exp(exponent(e[j]).lo - val_[e[k]].hi);
         Ival share(std::isnan(lo) ? 0.0 : std::max(0.0, 1 / lo - 1e-12),
                    std::isnan(hi) ? 1.0 : std::min(1.0, 1 / hi + 1e-12));
         adj_[e[k]] = adj_[e[k]] + w * share;

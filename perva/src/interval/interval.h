@@ -95,10 +95,17 @@ class IntervalRow {
   std::vector<double> nums_;
   std::vector<Ival> val_, adj_, tmp_;
   std::vector<int32_t> col_;
-  // per node, when it is the logarithm of a sum of exponentials, their operands' nodes (worked
-  // out as one function, whose range and slopes need no exponential's value)
+  // per node, when it is the logarithm of a sum of exponentials (and positive numbers), their
+  // operands' nodes, -1 - k for the number nums_[k] (worked out as one function, whose range
+  // and slopes need no exponential's value)
   std::vector<std::vector<int32_t>> lse_;
   std::vector<double> los_, his_;
+  // exponent - the range of an exponent of lse_: a node's, or a number's logarithm
+  Ival exponent(int32_t k) const {
+    if (k >= 0) return val_[k];
+    const double l = std::log(nums_[-1 - k]);
+    return Ival(down(l), up(l));
+  }
   // forward - ranges of every node on the box.
   void forward(const Ival* box);
   // backward - node ranges narrowed from the root's down; false on an empty one.
