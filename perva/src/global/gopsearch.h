@@ -67,7 +67,7 @@ constexpr int kLagrMisses = 64;
 
 // Boxes examined in which the evaluator's caps may be met: beyond them such a box that its
 // bound does not close is left unresolved, not split.
-constexpr int kCapBoxes = 1000;
+constexpr int kCapBoxes = 400;
 
 // The settings of the global search, read from the model's parameters.
 struct GopSettings {
