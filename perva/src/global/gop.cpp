@@ -170,14 +170,18 @@ void GlobalSearch::search(Box&& root) {
     midpoint(box.b, x);
 #ifndef NDEBUG
     // a debug build holds the bound of each box of a model without rows against the objective
-    // at the box's midpoint
-    if (M == 0) {
+    // at the box's midpoint (where it is the function's, not a cap's)
+    if (M == 0 && !im.capped(x.data())) {
       double fx;
       if (rows.value(M, x.data(), &fx) == 0 && std::isfinite(fx))
         assert(m.sense * fx >= box.bound - 1e-9 * (1 + std::fabs(fx)));
     }
 #endif
     if (pruned(box.bound)) continue;
+    if (e.capped && ++capBoxes > kCapBoxes) {
+      unresolved = std::min(unresolved, box.bound);
+      continue;
+    }
     upperBounds(box, e);
     if (pruned(box.bound)) continue;
     split(box, e);
@@ -195,6 +199,8 @@ int GlobalSearch::finish(int* status) {
   int st;
   if (!best.empty() || !near.x.empty()) {
     st = polishLocal(proven, lb, code);
+    // boxes the caps kept open: the local solves decide, as at the search's limit
+    if (capsLeft() && st != PVSTATUS_GLOBAL_OPTIMUM && st != PVSTATUS_UNBOUNDED && !code) unsettled_ = true;
   } else if (code) {
     st = PVSTATUS_UNFINISHED;
   } else if (capped || open || std::isfinite(unresolved)) {
@@ -281,6 +287,8 @@ bool GlobalSearch::within(const std::vector<double>& x, double floor, double sha
     if (m.ub[j] < PV_INFINITY && x[j] > m.ub[j] + ftol * std::max(1.0, std::fabs(m.ub[j]))) return false;
     if (m.vartype[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > 1e-6) return false;
   }
+  // a point worked out through the evaluator's caps has the caps' values, not the model's
+  if (im.capped(x.data())) return false;
   for (int i = 0; i < M; ++i) {
     double v;
     if (rows.value(i, x.data(), &v)) return false;
@@ -627,6 +635,8 @@ class BlockSearch {
     }
     if (!all) x.clear();
     whole.take(x, incumbent, gap.hi, stop, timed, capped, !empty && x.empty(), boxes, iter);
+    for (Part& p : parts)
+      if (p.g->capsLeft()) whole.leaveCaps();
   }
 
  private:

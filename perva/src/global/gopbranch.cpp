@@ -54,8 +54,11 @@ int GlobalSearch::branchColumn(const Box& box, const Examined& e, const std::vec
     }
     if (viol) {
       // an error in a column already narrow counts less
-      double share = rootB[j].width() > 0 && std::isfinite(rootB[j].width())
-                         ? w / rootB[j].width() : 1.0;
+      // (a root range as wide as the search's limit counts as the column's size instead)
+      const double root = rootB[j].width() >= s.vbd
+                              ? std::max(1.0, std::max(std::fabs(b.lo), std::fabs(b.hi)))
+                              : rootB[j].width();
+      double share = root > 0 && std::isfinite(root) ? w / root : 1.0;
       sc = (*viol)[j] * std::min(1.0, share * 1e3);
     }
     if (!std::isfinite(sc)) sc = 1e300;
@@ -68,7 +71,10 @@ int GlobalSearch::branchColumn(const Box& box, const Examined& e, const std::vec
 // envelopes are the farthest off; both halves go to the pool. A box with nothing to split
 // leaves its bound among the unresolved.
 void GlobalSearch::split(Box& box, const Examined& e) {
-  const std::vector<double>* viol = e.haveLp && s.brn >= 4 ? &relaxation.violation(s.brn == 5) : nullptr;
+  // where the evaluator's caps may be met the relaxation's errors do not tell where the box
+  // is held: its ranges are split as the rule says
+  const std::vector<double>* viol =
+      e.haveLp && !e.farExp && s.brn >= 4 ? &relaxation.violation(s.brn == 5) : nullptr;
   if (viol) {
     double most = 0;
     for (int j = 0; j < n; ++j)
@@ -78,7 +84,17 @@ void GlobalSearch::split(Box& box, const Examined& e) {
   Ival fr;
   double fat = 0;
   const int form = viol ? relaxation.formToSplit(s.brn == 5, &fr, &fat) : -1;
-  const int pick = form < 0 ? branchColumn(box, e, viol) : -1;
+  int pick = form < 0 ? branchColumn(box, e, viol) : -1;
+  if (e.farExp) {
+    // the widest of the columns that take an @EXP's argument out of the relaxation's reach
+    double widest = -1;
+    for (int j = 0; j < n; ++j) {
+      const Ival& b = box.b[j];
+      if (!expCols[j] || !used[j] || !splittable(m, b, j)) continue;
+      const double w = std::isfinite(b.width()) ? b.width() : 1e300;
+      if (w > widest) widest = w, pick = j;
+    }
+  }
   if (pick < 0 && form < 0) {
     unresolved = std::min(unresolved, box.bound);
     return;

@@ -65,6 +65,10 @@ constexpr int kOwnBoxCap = 200000;
 // every sixteenth box only (until it is the best again or the incumbent's multipliers change).
 constexpr int kLagrMisses = 64;
 
+// Boxes examined in which the evaluator's caps may be met: beyond them such a box that its
+// bound does not close is left unresolved, not split.
+constexpr int kCapBoxes = 400;
+
 // The settings of the global search, read from the model's parameters.
 struct GopSettings {
   double opt, delta, vbd, ftol;
@@ -146,6 +150,8 @@ class GlobalSearch {
   struct Examined {
     bool haveLp = false;  // the relaxation gave a bound and its point (lpx)
     bool smooth = true;   // the objective's enclosure has a gradient enclosure (grad)
+    bool capped = false;  // the evaluator's caps may be met in the box
+    bool farExp = false;  // an @EXP's argument reaches where the relaxation cannot follow it
     interval::Ival f;               // the objective's range on the box
   };
 
@@ -178,8 +184,13 @@ class GlobalSearch {
 
  public:
   // unsettled - true when the search ended on its limit of a column without a ray that
-  // proves the model unbounded: its outcome is none, and no status was reported
+  // proves the model unbounded, or without a proof where it left boxes in which the
+  // evaluator's caps may be met: its outcome is none, and no status was reported
   bool unsettled() const { return unsettled_; }
+  // capsLeft - the search left boxes unresolved in which the evaluator's caps may be met;
+  // leaveCaps - so did a block's
+  bool capsLeft() const { return capBoxes > kCapBoxes; }
+  void leaveCaps() { capBoxes = std::max(capBoxes, kCapBoxes + 1); }
 
  private:
   pvModelRec& m;
@@ -215,6 +226,8 @@ class GlobalSearch {
   double unresolved = interval::Ival::kInf;  // bounds of boxes too small to split
   double prunedMin = interval::Ival::kInf;   // least bound of the boxes dropped by their bound
   std::vector<interval::Ival> grad;
+  std::vector<char> expCols;       // the columns of the @EXP arguments of the box (farExp)
+  int capBoxes = 0;                // boxes examined where the caps may be met
   std::vector<double> x, lpx;      // the box's midpoint; the relaxation's point
   int lastLpLocal = -1000;
   bool unsettled_ = false;

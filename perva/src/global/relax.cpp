@@ -21,7 +21,7 @@ namespace {
 constexpr double INF = Ival::kInf;
 const double PI = std::acos(-1.0);
 // Coefficients and right-hand sides beyond this are kept out of the simplex.
-constexpr double kBig = 1e9;
+constexpr double kBig = kRelaxBig;
 
 // Functions of one operand the relaxation knows the shape of.
 enum Fn { F_POW, F_RECIP, F_EXP, F_EXPB, F_LN, F_SIN, F_COS, F_TAN, F_ABS, PRODUCT, QUOTIENT };

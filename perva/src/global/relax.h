@@ -13,6 +13,9 @@ class ClpSimplex;
 
 namespace pv::global {
 
+// Coefficients and right-hand sides beyond this are kept out of the relaxation's simplex.
+constexpr double kRelaxBig = 1e9;
+
 // A linear program over columns with bounds, solved by the simplex but answered only as far as
 // a check in interval arithmetic bears the answer out: the rows are kept as written (each
 // brought to a largest coefficient near 1; a coefficient too small for the simplex, which would

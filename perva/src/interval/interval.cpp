@@ -57,14 +57,32 @@ Ival mono(Ival a, F f) {
   return out(a.lo == -INF ? f(-1e300) : f(a.lo), a.hi == INF ? f(1e300) : f(a.hi), 2);
 }
 
+// expI - the exponential itself, not the evaluator's (which holds it at 1E30 beyond the
+// logarithm of that, and at 1E-30 below its negative): a bound on the box holds for the
+// model's function, whose values at the caps no point of the search is taken at. The upper
+// end keeps the evaluator's 1E-30, which lies above the function there.
 Ival expI(Ival a) {
+  if (a.empty()) return Ival::none();
   const double lninf = std::log(tavops::INFVAL);
-  auto f = [&](double v) {
-    return v <= -lninf ? 1 / tavops::INFVAL : v >= lninf ? tavops::INFVAL : std::exp(v);
-  };
-  Ival r = mono(a, f);
+  double lo = a.lo <= -lninf ? 0.0 : std::exp(a.lo);
+  double hi = a.hi <= -lninf ? 1 / tavops::INFVAL : a.hi == INF ? INF : std::exp(a.hi);
+  if (lo == INF) lo = std::numeric_limits<double>::max();
+  Ival r = out(lo, hi, 2);
   r.lo = std::max(r.lo, 0.0);
   return r;
+}
+
+// lse - the logarithm of the sum of the exponentials of v, worked out without overflow (the
+// largest taken out first); each exponential at least 1E-30 where floor, as the evaluator
+// holds it.
+double lse(const std::vector<double>& v, bool floor) {
+  const double lninf = std::log(tavops::INFVAL);
+  double big = -INF;
+  for (double x : v) big = std::max(big, floor ? std::max(x, -lninf) : x);
+  if (!std::isfinite(big)) return big;
+  double sum = 0;
+  for (double x : v) sum += std::exp((floor ? std::max(x, -lninf) : x) - big);
+  return big + std::log(sum);
 }
 
 // lnI - the natural logarithm where it is defined (from 1e-30 up).
@@ -313,6 +331,22 @@ bool IntervalRow::decode(const int32_t* code, int32_t len, const double* nums, i
       else if (c >= 0) col_[i] = c;
     }
   }
+  // the logarithms of sums of exponentials, and the exponentials' operands
+  lse_.assign(nodes_.size(), {});
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].op != LN || nodes_[i].count != 1) continue;
+    std::vector<int32_t> todo{args_[nodes_[i].arg]}, found;
+    bool all = true;
+    while (!todo.empty() && all) {
+      const Node& q = nodes_[todo.back()];
+      todo.pop_back();
+      if (q.op == PLUS && q.count == 2) todo.push_back(args_[q.arg]), todo.push_back(args_[q.arg + 1]);
+      else if (q.op == EXP && q.count == 1) found.push_back(args_[q.arg]);
+      else if (q.op == PUSHNUM && nums_[q.arg] > 0) found.push_back(-1 - q.arg);  // exp(ln c)
+      else all = false;
+    }
+    if (all) lse_[i] = std::move(found);
+  }
   return stack.size() == 1 && stack[0] == (int32_t)nodes_.size() - 1;
 }
 
@@ -350,7 +384,19 @@ void IntervalRow::forward(const Ival* box) {
       case POWER: r = powI(A(0), A(1), &ok); break;
       case NEGATE: r = -A(0); break;
       case ABS: r = absI(A(0)); break;
-      case LN: r = lnI(A(0)); break;
+      case LN:
+        r = lnI(A(0));
+        if (!lse_[i].empty()) {
+          // the largest exponent taken out: no overflow where the exponentials pass 1E308
+          los_.clear(), his_.clear();
+          for (int32_t k : lse_[i]) {
+            const Ival v = exponent(k);
+            los_.push_back(v.lo), his_.push_back(v.hi);
+          }
+          Ival t = out(lse(los_, false), lse(his_, true), 4);
+          r = meet(r, t).empty() ? t : meet(r, t);
+        }
+        break;
       case EXP: r = expI(A(0)); break;
       case SIN: r = sinI(A(0)); break;
       case COS: r = cosI(A(0)); break;
@@ -421,6 +467,21 @@ Ival IntervalRow::eval(const Ival* box, Ival* grad, bool* smooth) {
       continue;
     }
     if (d.count == 0 || point(w, 0)) continue;
+    if (!lse_[i].empty()) {
+      // the slope of the logarithm of a sum of exponentials in each exponent: that
+      // exponential's share of the sum, between 0 and 1
+      const std::vector<int32_t>& e = lse_[i];
+      for (size_t k = 0; k < e.size(); ++k) {
+        if (e[k] < 0) continue;  // a number's
+        double lo = 1, hi = 1;
+        for (size_t j = 0; j < e.size(); ++j)
+          if (j != k) lo += std::exp(exponent(e[j]).hi - val_[e[k]].lo), hi += std::exp(exponent(e[j]).lo - val_[e[k]].hi);
+        Ival share(std::isnan(lo) ? 0.0 : std::max(0.0, 1 / lo - 1e-12),
+                   std::isnan(hi) ? 1.0 : std::min(1.0, 1 / hi + 1e-12));
+        adj_[e[k]] = adj_[e[k]] + w * share;
+      }
+      continue;
+    }
     const int32_t* a = args_.data() + d.arg;
     auto A = [&](int t) { return val_[a[t]]; };
     tmp_.assign(d.count, Ival(0));
@@ -758,17 +819,46 @@ double IntervalModel::rowScale(int row, const double* x) {
 }
 
 bool IntervalModel::capped(const double* x, int row) {
+  for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
+  return reachesCap(ptbox_.data(), row, true);
+}
+
+bool IntervalModel::mayCap(const Ival* box) { return reachesCap(box, -1, false); }
+
+bool IntervalModel::expColumns(const Ival* box, double beyond, std::vector<char>& cols) {
+  using namespace tavops;
+  cols.assign(m_.n, 0);
+  bool any = false;
+  for (int r = 0; r <= m_.m; ++r) {
+    if (!code_[r]) continue;
+    IntervalRow& t = rows_[r];
+    t.ranges(box);
+    for (int i = 0; i < t.nodes(); ++i) {
+      if (t.op(i) != EXP || !(t.value(t.operands(i)[0]).hi >= beyond)) continue;
+      any = true;
+      // the argument's nodes lie just before it, from its first leaf on
+      int k = t.operands(i)[0], first = k;
+      while (t.count(first) > 0) first = t.operands(first)[0];
+      for (int q = first; q <= k; ++q)
+        if (t.op(q) == PUSHVAR) cols[t.column(q)] = 1;
+    }
+  }
+  return any;
+}
+
+bool IntervalModel::reachesCap(const Ival* box, int row, bool finite) {
   using namespace tavops;
   const double lninf = std::log(INFVAL);
-  auto beyond = [](const Ival& v) { return !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi); };
-  for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
+  auto beyond = [&](const Ival& v) {
+    return finite && !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi);
+  };
   for (int r = row < 0 ? 0 : row; r <= (row < 0 ? m_.m : row); ++r) {
     if (!code_[r]) {
-      if (beyond(natural(r, ptbox_.data(), nullptr, nullptr))) return true;
+      if (beyond(natural(r, box, nullptr, nullptr))) return true;
       continue;
     }
     IntervalRow& t = rows_[r];
-    t.ranges(ptbox_.data());
+    t.ranges(box);
     for (int i = 0; i < t.nodes(); ++i)
       if (beyond(t.value(i)) || (t.op(i) == EXP && t.value(t.operands(i)[0]).hi >= lninf)) return true;
   }

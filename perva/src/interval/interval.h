@@ -95,6 +95,17 @@ class IntervalRow {
   std::vector<double> nums_;
   std::vector<Ival> val_, adj_, tmp_;
   std::vector<int32_t> col_;
+  // per node, when it is the logarithm of a sum of exponentials (and positive numbers), their
+  // operands' nodes, -1 - k for the number nums_[k] (worked out as one function, whose range
+  // and slopes need no exponential's value)
+  std::vector<std::vector<int32_t>> lse_;
+  std::vector<double> los_, his_;
+  // exponent - the range of an exponent of lse_: a node's, or a number's logarithm
+  Ival exponent(int32_t k) const {
+    if (k >= 0) return val_[k];
+    const double l = std::log(nums_[-1 - k]);
+    return Ival(down(l), up(l));
+  }
   // forward - ranges of every node on the box.
   void forward(const Ival* box);
   // backward - node ranges narrowed from the root's down; false on an empty one.
@@ -151,6 +162,12 @@ class IntervalModel {
   // part that is not finite. Its value there is then the cap's, not the function's. With row
   // (0..m, m the objective) that row alone.
   bool capped(const double* x, int row = -1);
+  // mayCap - true when some point of box may be worked out through the evaluator's caps, as
+  // far as the rows' ranges on it tell: an @EXP whose argument reaches the logarithm of 1E30.
+  bool mayCap(const Ival* box);
+  // expColumns - true when an @EXP's argument reaches beyond on box; cols marks the columns
+  // such arguments hold.
+  bool expColumns(const Ival* box, double beyond, std::vector<char>& cols);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).
@@ -171,6 +188,9 @@ class IntervalModel {
   std::vector<std::vector<int>> quad_;                     // m + 1 quadratic terms
   std::vector<FormShape> shapes_;                          // m + 1, as the analysis finds them
   std::vector<Ival> g_, ptbox_;
+  // reachesCap - capped (finite: a part whose range is not finite counts) and mayCap: row
+  // (all when negative) on box.
+  bool reachesCap(const Ival* box, int row, bool finite);
   // natural - the plain range of row on box, derivative enclosures into grad when asked.
   Ival natural(int row, const Ival* box, Ival* grad, bool* smooth);
   // narrowLinear - tightens the box through row's linear and quadratic parts.

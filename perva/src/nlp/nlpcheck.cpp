@@ -677,6 +677,16 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
+// saturatedAt - true where a row or the objective at x is worked out through a value held at
+// a function's limit (@EXP at 1E30), or cannot be: its value there is not the model's.
+bool saturatedAt(int M, NlpRows& rows, const std::vector<double>& x) {
+  const long held = tavops::saturations();
+  double v;
+  for (int i = 0; i <= M; ++i)
+    if (rows.value(i, x.data(), &v)) return true;
+  return tavops::saturations() != held;
+}
+
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   const int n = m.n, M = m.m;
   const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
@@ -691,6 +701,7 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   }
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   Slopes sl;
+  if (saturatedAt(M, rows, x)) return false;
   if (!sl.at(m, rows, x.data())) return false;
   auto& [ir, jc, hr, hc, jac, g, hv] = sl;
   std::vector<double> v(M);
