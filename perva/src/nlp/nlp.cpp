@@ -2804,6 +2804,8 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
   return code;
 }
 
+namespace {
+
 // implicitPins - the inequalities of the linear rows and column bounds that hold with equality
 // at every point the linear rows and bounds xl, xu admit (a feasible set without interior
 // there, which the interior-point method needs). Found by a short sequence of LPs, each
@@ -2924,8 +2926,6 @@ bool implicitPins(pvModelRec& m, const std::vector<double>& xl, const std::vecto
     if (lowTight[j] || upTight[j]) pin[j] = lowTight[j] ? xl[j] : xu[j];
   return found;
 }
-
-namespace {
 
 // NlRun - one nonlinear solve as its steps hand it on: the starts and the best of their ends.
 struct NlRun {
@@ -3173,8 +3173,10 @@ int nonlinearOutcome(NlRun& w, int* status) {
 }  // namespace
 
 // solveNonlinear - the order of a nonlinear solve's steps. Limits: kSeparableNlp columns for the
-// own steps, kOwnIterCap iterations of the first start and of a second solve, kSampleIterCap of
-// each sampled start, kLargeNlp columns beyond which the optimum is not polished.
+// own steps, kOwnIterCap iterations of the first start, of a second solve and of the solve with
+// pinned columns, kSampleIterCap of each sampled start, kLargeNlp columns beyond which the
+// optimum is not polished nor pinned columns sought (at most 8 LPs of 1000 + 20 (rows + columns)
+// iterations each).
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   // 1. a nonconvex model refused where the user asks for convex ones only
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
