@@ -2806,6 +2806,127 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
 
 namespace {
 
+// implicitPins - the inequalities of the linear rows and column bounds that hold with equality
+// at every point the linear rows and bounds xl, xu admit (a feasible set without interior
+// there, which the interior-point method needs). Found by a short sequence of LPs, each
+// maximising a common slack t <= 1 of the inequalities not yet found, each row's slack in
+// units of its largest entry: where t must be 0, the inequalities the LP's multipliers weigh
+// hold with equality everywhere (their weighted sum of slacks is 0), and the next LP takes them
+// as equalities; a slack above 0 ends the sequence. pin gets, per column, the bound it is
+// pinned to (NaN where none) and tight, per row, whether it holds with equality. True where a
+// column or a row not already an equality was found. Each LP is capped in iterations.
+bool implicitPins(pvModelRec& m, const std::vector<double>& xl, const std::vector<double>& xu,
+                  std::vector<double>& pin, std::vector<char>& tight) {
+  const int n = m.n, M = m.m;
+  pin.assign(n, std::nan(""));
+  tight.assign(M, 0);
+  std::vector<double> rest(M, 0.0), size(M, 0.0);
+  std::vector<char> open(M, 0);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) {
+      const int i = m.rowind[k];
+      if (m.val[k] == 0 || m.nlconflag[i]) continue;
+      if (xl[j] == xu[j]) {
+        rest[i] += m.val[k] * xl[j];
+      } else {
+        open[i] = 1;
+        size[i] = std::max(size[i], std::fabs(m.val[k]));
+      }
+    }
+  // per column: whether its lower (upper) bound holds with equality everywhere
+  std::vector<char> lowTight(n, 0), upTight(n, 0);
+  bool found = false;
+  for (int round = 0; round < 8; ++round) {
+    std::vector<int> ri, ci;
+    std::vector<double> el, rl, ru;
+    std::vector<int> rowOf, colOf;  // per LP row: the model's row, or -1 and the bounded column
+    std::vector<char> upper;        // per LP row of a bound: the upper one
+    const int t = n;
+    auto addRow = [&](double lo, double up, int row, int col, bool isUp) {
+      rl.push_back(lo);
+      ru.push_back(up);
+      rowOf.push_back(row);
+      colOf.push_back(col);
+      upper.push_back(isUp);
+    };
+    for (int j = 0; j < n; ++j)
+      for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+        if (const int i = m.rowind[k]; open[i] && xl[j] != xu[j] && m.val[k] != 0) {
+          ri.push_back(i);
+          ci.push_back(j);
+          el.push_back(m.val[k] / size[i]);
+        }
+    for (int i = 0; i < M; ++i) {
+      const double b = open[i] ? (m.rhs[i] - rest[i]) / size[i] : 0;
+      const bool eq = m.contype[i] == 'E' || tight[i];
+      addRow(!open[i] || (m.contype[i] == 'L' && !eq) ? -COIN_DBL_MAX : b,
+             !open[i] || (m.contype[i] == 'G' && !eq) ? COIN_DBL_MAX : b, i, -1, false);
+      if (open[i] && !eq) {
+        ri.push_back(i);
+        ci.push_back(t);
+        el.push_back(m.contype[i] == 'L' ? 1.0 : -1.0);
+      }
+    }
+    int open0 = 0;
+    for (int j = 0; j < n; ++j) {
+      if (xl[j] == xu[j]) continue;
+      for (int side = 0; side < 2; ++side) {
+        const double b = side ? xu[j] : xl[j];
+        if (std::fabs(b) >= PV_INFINITY) continue;
+        const bool eq = side ? upTight[j] : lowTight[j];
+        const int r = (int)rl.size();
+        ri.push_back(r);
+        ci.push_back(j);
+        el.push_back(1.0);
+        if (!eq) {
+          ri.push_back(r);
+          ci.push_back(t);
+          el.push_back(side ? 1.0 : -1.0);
+          ++open0;
+        }
+        addRow(side && !eq ? -COIN_DBL_MAX : b, !side && !eq ? COIN_DBL_MAX : b, -1, j, side);
+      }
+    }
+    for (int i = 0; i < M; ++i) open0 += open[i] && m.contype[i] != 'E' && !tight[i];
+    if (open0 == 0) break;
+    const int rows = (int)rl.size();
+    CoinPackedMatrix a(true, ri.data(), ci.data(), el.data(), (CoinBigIndex)el.size());
+    a.setDimensions(rows, n + 1);
+    std::vector<double> cl(n + 1, -COIN_DBL_MAX), cu(n + 1, COIN_DBL_MAX), obj(n + 1, 0.0);
+    cl[t] = -1;
+    cu[t] = 1;
+    obj[t] = -1;
+    ClpSimplex s;
+    s.setLogLevel(0);
+    s.loadProblem(a, cl.data(), cu.data(), obj.data(), rl.data(), ru.data());
+    s.setMaximumIterations(1000 + 20 * (rows + n));
+    passStop(m, s);
+    s.dual();
+    if (s.status() != 0 || s.primalColumnSolution()[t] > 1e-6) break;
+    const double* y = s.dualRowSolution();
+    bool more = false;
+    for (int r = 0; r < rows; ++r) {
+      if (std::fabs(y[r]) <= 1e-7) continue;
+      if (rowOf[r] >= 0) {
+        const int i = rowOf[r];
+        if (m.contype[i] == 'E' || tight[i]) continue;
+        tight[i] = 1;
+      } else {
+        const int j = colOf[r];
+        char& eq = upper[r] ? upTight[j] : lowTight[j];
+        if (eq) continue;
+        eq = 1;
+      }
+      more = true;
+    }
+    if (!more) break;
+    found = true;
+  }
+  for (int j = 0; j < n; ++j)
+    if (lowTight[j] || upTight[j]) pin[j] = lowTight[j] ? xl[j] : xu[j];
+  return found;
+}
+
 // NlRun - one nonlinear solve as its steps hand it on: the starts and the best of their ends.
 struct NlRun {
   NlRun(pvModelRec& model, bool g, bool c)
@@ -2967,6 +3088,50 @@ void certifyBest(NlRun& w) {
   }
 }
 
+// pinnedSolve - where the starts end at no optimum, the solve again with the columns that the
+// linear rows and bounds pin to a bound together (implicitPins) fixed there exactly and the
+// rows that hold with equality everywhere taken as equalities, from the start with those
+// columns on their bounds. Its end stands where its optimum passes the check on the model as
+// it stands, or where it is better than the best start's end.
+void pinnedSolve(NlRun& w) {
+  pvModelRec& m = w.m;
+  if (w.top.outcome == OPTIMUM || w.stopped || w.timed || w.limited ||
+      w.best.ret == Ipopt::OUT_OF_MEMORY || w.ownChecked || m.n >= kLargeNlp)
+    return;
+  std::vector<double> pin;
+  std::vector<char> tight;
+  if (!implicitPins(m, w.xl, w.xu, pin, tight)) return;
+  std::vector<double> x0 = w.x0;
+  LocalResult r;
+  {
+    const std::vector<double> lb = m.lb, ub = m.ub;
+    const std::vector<char> type = m.contype;
+    Restore back{m, lb, ub};
+    for (int j = 0; j < m.n; ++j)
+      if (!std::isnan(pin[j])) {
+        // on the column's own bound where the bound found is that one within rounding
+        double v = pin[j];
+        for (double own : {lb[j], ub[j]})
+          if (std::fabs(own - v) <= 1e-9 * std::max(1.0, std::fabs(v))) v = own;
+        m.lb[j] = m.ub[j] = x0[j] = v;
+      }
+    for (int i = 0; i < m.m; ++i)
+      if (tight[i]) m.contype[i] = 'E';
+    runLocal(m, w.rows, x0, r, w.deadline, w.location, kOwnIterCap);
+    m.contype = type;
+  }
+  w.stopped = w.stopped || r.stop || m.stopAsked;
+  w.timed = w.timed || r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
+  if (w.stopped || w.timed) return;
+  r.certified = mayBeOptimum(r) && (kktHolds(m, w.rows, r) || optimumAt(m, w.rows, r));
+  Graded g = grade(m, w.rows, r, r.certified);
+  if (r.certified || better(m, g, w.top)) {
+    w.best = std::move(r);
+    w.top = g;
+    w.bestStart = x0;
+  }
+}
+
 // nonlinearOutcome - the best end kept as the model's point, and its status and code.
 int nonlinearOutcome(NlRun& w, int* status) {
   pvModelRec& m = w.m;
@@ -3008,8 +3173,10 @@ int nonlinearOutcome(NlRun& w, int* status) {
 }  // namespace
 
 // solveNonlinear - the order of a nonlinear solve's steps. Limits: kSeparableNlp columns for the
-// own steps, kOwnIterCap iterations of the first start and of a second solve, kSampleIterCap of
-// each sampled start, kLargeNlp columns beyond which the optimum is not polished.
+// own steps, kOwnIterCap iterations of the first start, of a second solve and of the solve with
+// pinned columns, kSampleIterCap of each sampled start, kLargeNlp columns beyond which the
+// optimum is not polished nor pinned columns sought (at most 8 LPs of 1000 + 20 (rows + columns)
+// iterations each).
 int solveNonlinear(pvModelRec& m, bool global, int* status) {
   // 1. a nonconvex model refused where the user asks for convex ones only
   if (refuseNonconvex(m, status)) return PVERR_NOT_CONVEX;
@@ -3032,6 +3199,8 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
   // 5. the starts (the first, then samples), and the best one's optimum checked
   runStarts(w);
   certifyBest(w);
+  // (no optimum: the columns the linear rows pin together fixed, and solved again)
+  pinnedSolve(w);
   // 6. no optimum: the best point's own outcome (a ray, a feasible point, a proof of none)
   if (w.top.outcome != OPTIMUM && w.top.outcome != UNDEFINED && !w.stopped && !w.timed && !w.limited &&
       w.best.ret != Ipopt::OUT_OF_MEMORY)
