@@ -374,11 +374,11 @@ std::vector<std::string> searchArgs(const pvModelRec& m, const CoinForm& f, doub
   // a node limit and the stall limit must hold: no fast dive of the simplex library's own below
   // a node, which counts no nodes (in a box a thousand wide it takes minutes to come back, along
   // a direction without end or among values brought down from 1e15 it never does). Without
-  // them (no limit arrives as a count that no search reaches) a plain search over binary
-  // columns keeps the dive, as the library's own pace has it: misc07 takes half the time
-  bool binary = true;
-  for (int j = 0; j < m.n && binary; ++j) binary = m.vartype[j] == 'C' || f.colub[j] - f.collb[j] <= 1;
-  if (!plain || !binary || (nodelim > 0 && nodelim < NO_NODE_LIMIT)) set("-depthMiniBab", "-999");
+  // them (no limit arrives as a count that no search reaches) a plain search keeps the dive, as
+  // the library's own pace has it: misc07 takes half the time, and over general integers too
+  // (bell5 in eight orders of its columns proved in 1-60 s, where half of them ran past 120 s
+  // without it); the interrupt and the time limit reach it, over boxes 1e9 wide too
+  if (!plain || (nodelim > 0 && nodelim < NO_NODE_LIMIT)) set("-depthMiniBab", "-999");
   // the relaxation's presolve gives a free continuous column that it took out the value that
   // solves its row, which far out (1e11) loses the rows' precision; the search goes on from there
   bool freeColumn = false;
