@@ -2961,6 +2961,38 @@ bool implicitPins(pvModelRec& m, const std::vector<double>& xl, const std::vecto
   return found;
 }
 
+// boxPins - the columns not yet in pin (NaN) that every point of the rows and bounds xl, xu
+// holds on one of those bounds within rounding, as the interval ranges of the rows narrow the
+// box (a row whose least value over the bounds meets its side holds its columns where that
+// value is taken: 0.6*X1 + 0.36*(X4 - 0.38)^0.5 <= 1.452 beside X1 >= 2.42, X4 >= 0.38). pin
+// gets them on that bound; true where any was found. (A single point inside the bounds, as
+// (X - 1)^2 + (Y - 2)^2 <= 0 leaves, is no pin: the row's price there has no bound.)
+bool boxPins(pvModelRec& m, const std::vector<double>& xl, const std::vector<double>& xu,
+             std::vector<double>& pin) {
+  // (the narrowing rounds the ranges of integer columns, which a relaxation does not take)
+  if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
+    return false;
+  interval::IntervalModel im(m);
+  if (!im.ok()) return false;
+  std::vector<interval::Ival> box(m.n);
+  for (int j = 0; j < m.n; ++j)
+    box[j] = interval::Ival(xl[j] <= -PV_INFINITY ? -interval::Ival::kInf : xl[j],
+                            xu[j] >= PV_INFINITY ? interval::Ival::kInf : xu[j]);
+  if (!im.tighten(box, 0, 8)) return false;
+  bool found = false;
+  for (int j = 0; j < m.n; ++j) {
+    const double lo = box[j].lo, hi = box[j].hi;
+    if (xl[j] == xu[j] || !std::isnan(pin[j]) || !std::isfinite(lo) || !std::isfinite(hi) ||
+        hi - lo > 1e-12 * std::max(1.0, std::fabs(lo)))
+      continue;
+    if (lo == xl[j]) pin[j] = xl[j];
+    else if (hi == xu[j]) pin[j] = xu[j];
+    else continue;
+    found = true;
+  }
+  return found;
+}
+
 // NlRun - one nonlinear solve as its steps hand it on: the starts and the best of their ends.
 struct NlRun {
   NlRun(pvModelRec& model, bool g, bool c)
@@ -3142,7 +3174,8 @@ void pinnedSolve(NlRun& w) {
     return;
   std::vector<double> pin;
   std::vector<char> tight;
-  if (!implicitPins(m, w.xl, w.xu, pin, tight)) return;
+  const bool found = implicitPins(m, w.xl, w.xu, pin, tight);
+  if (!boxPins(m, w.xl, w.xu, pin) && !found) return;
   std::vector<double> x0 = w.x0;
   for (int j = 0; j < m.n; ++j)
     if (!std::isnan(pin[j])) {
