@@ -584,6 +584,13 @@ bool IntervalRow::backward(Ival* box) {
         if (y.lo == y.hi && y.lo == 2 && r.hi < INF) {
           double s = up(std::sqrt(std::max(0.0, r.hi)) * (1 + 1e-15));
           set(0, Ival(-s, s));
+        } else if (y.lo == y.hi && y.lo > 0 && y.lo < 1 && r.hi < INF) {
+          // a power between 0 and 1 is defined on x >= 0 only (but for a base within 1E-30 of
+          // 0, which it keeps), and rises there; the root's rounding grows with the logarithm
+          // of its argument
+          const double h = std::max(0.0, r.hi);
+          const double e = 1e-14 * (1 + (h > 0 ? std::fabs(std::log(h)) : 0));
+          set(0, Ival(-2e-30, std::max(up(std::pow(h, 1 / y.lo)) * (1 + e), 2e-30)));
         }
         break;
       default: break;

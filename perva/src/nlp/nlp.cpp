@@ -2806,6 +2806,38 @@ int finishNonlinear(pvModelRec& m, int st, int location, int code, int* status) 
 
 namespace {
 
+// rowPins - the columns of pin (NaN: none yet) that a linear row holding with equality at every
+// point the rows and bounds xl, xu admit (an equality, or tight) leaves alone among columns fixed
+// or pinned: each takes the one value that row gives it, in turn until none is left.
+void rowPins(const pvModelRec& m, const std::vector<double>& xl, const std::vector<double>& xu,
+             const std::vector<char>& tight, std::vector<double>& pin) {
+  const int n = m.n, M = m.m;
+  std::vector<std::vector<std::pair<int, double>>> row(M);
+  for (int j = 0; j < n; ++j)
+    for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k)
+      if (const int i = m.rowind[k]; m.val[k] != 0 && !m.nlconflag[i] &&
+                                     (m.contype[i] == 'E' || tight[i]))
+        row[i].push_back({j, m.val[k]});
+  for (bool more = true; more;) {
+    more = false;
+    for (int i = 0; i < M; ++i) {
+      int alone = -1, count = 0;
+      double sum = 0, a = 0, big = 0;
+      for (auto [j, e] : row[i]) {
+        big = std::max(big, std::fabs(e));
+        if (xl[j] == xu[j]) sum += e * xl[j];
+        else if (!std::isnan(pin[j])) sum += e * pin[j];
+        else alone = j, a = e, ++count;
+      }
+      if (count != 1 || std::fabs(a) < 1e-6 * big) continue;
+      const double v = (m.rhs[i] - sum) / a, tol = 1e-9 * std::max(1.0, std::fabs(v));
+      if (!(v >= xl[alone] - tol && v <= xu[alone] + tol)) continue;
+      pin[alone] = std::min(std::max(v, xl[alone]), xu[alone]);
+      more = true;
+    }
+  }
+}
+
 // implicitPins - the inequalities of the linear rows and column bounds that hold with equality
 // at every point the linear rows and bounds xl, xu admit (a feasible set without interior
 // there, which the interior-point method needs). Found by a short sequence of LPs, each
@@ -2813,8 +2845,9 @@ namespace {
 // units of its largest entry: where t must be 0, the inequalities the LP's multipliers weigh
 // hold with equality everywhere (their weighted sum of slacks is 0), and the next LP takes them
 // as equalities; a slack above 0 ends the sequence. pin gets, per column, the bound it is
-// pinned to (NaN where none) and tight, per row, whether it holds with equality. True where a
-// column or a row not already an equality was found. Each LP is capped in iterations.
+// pinned to (NaN where none; or the value rowPins finds) and tight, per row, whether it holds
+// with equality. True where a column or a row not already an equality was found. Each LP is
+// capped in iterations.
 bool implicitPins(pvModelRec& m, const std::vector<double>& xl, const std::vector<double>& xu,
                   std::vector<double>& pin, std::vector<char>& tight) {
   const int n = m.n, M = m.m;
@@ -2924,6 +2957,39 @@ bool implicitPins(pvModelRec& m, const std::vector<double>& xl, const std::vecto
   }
   for (int j = 0; j < n; ++j)
     if (lowTight[j] || upTight[j]) pin[j] = lowTight[j] ? xl[j] : xu[j];
+  if (found) rowPins(m, xl, xu, tight, pin);
+  return found;
+}
+
+// boxPins - the columns not yet in pin (NaN) that every point of the rows and bounds xl, xu
+// holds on one of those bounds within rounding, as the interval ranges of the rows narrow the
+// box (a row whose least value over the bounds meets its side holds its columns where that
+// value is taken: 0.6*X1 + 0.36*(X4 - 0.38)^0.5 <= 1.452 beside X1 >= 2.42, X4 >= 0.38). pin
+// gets them on that bound; true where any was found. (A single point inside the bounds, as
+// (X - 1)^2 + (Y - 2)^2 <= 0 leaves, is no pin: the row's price there has no bound.)
+bool boxPins(pvModelRec& m, const std::vector<double>& xl, const std::vector<double>& xu,
+             std::vector<double>& pin) {
+  // (the narrowing rounds the ranges of integer columns, which a relaxation does not take)
+  if (std::any_of(m.vartype.begin(), m.vartype.end(), [](char t) { return t != 'C'; }))
+    return false;
+  interval::IntervalModel im(m);
+  if (!im.ok()) return false;
+  std::vector<interval::Ival> box(m.n);
+  for (int j = 0; j < m.n; ++j)
+    box[j] = interval::Ival(xl[j] <= -PV_INFINITY ? -interval::Ival::kInf : xl[j],
+                            xu[j] >= PV_INFINITY ? interval::Ival::kInf : xu[j]);
+  if (!im.tighten(box, 0, 8)) return false;
+  bool found = false;
+  for (int j = 0; j < m.n; ++j) {
+    const double lo = box[j].lo, hi = box[j].hi;
+    if (xl[j] == xu[j] || !std::isnan(pin[j]) || !std::isfinite(lo) || !std::isfinite(hi) ||
+        hi - lo > 1e-12 * std::max(1.0, std::fabs(lo)))
+      continue;
+    if (lo == xl[j]) pin[j] = xl[j];
+    else if (hi == xu[j]) pin[j] = xu[j];
+    else continue;
+    found = true;
+  }
   return found;
 }
 
@@ -2951,7 +3017,15 @@ struct NlRun {
   std::vector<double> bestStart;
   bool stopped = false, timed = false, limited = false;
   int made = 0;                    // starts made
+  std::vector<double> pinned;      // where the best end is the pinned solve's: the columns it
+                                   // fixed, at their values (NaN for the others)
 };
+
+// fixPinned - the columns of pinned that have a value fixed there (m's bounds both set to it).
+void fixPinned(pvModelRec& m, const std::vector<double>& pinned) {
+  for (int j = 0; j < (int)pinned.size(); ++j)
+    if (!std::isnan(pinned[j])) m.lb[j] = m.ub[j] = pinned[j];
+}
 
 // firstStart - the start: the loaded point moved into the bounds the solver takes and a little
 // off them, as the interior-point method moves it.
@@ -3100,35 +3174,48 @@ void pinnedSolve(NlRun& w) {
     return;
   std::vector<double> pin;
   std::vector<char> tight;
-  if (!implicitPins(m, w.xl, w.xu, pin, tight)) return;
+  const bool found = implicitPins(m, w.xl, w.xu, pin, tight);
+  if (!boxPins(m, w.xl, w.xu, pin) && !found) return;
   std::vector<double> x0 = w.x0;
+  for (int j = 0; j < m.n; ++j)
+    if (!std::isnan(pin[j])) {
+      // on the column's own bound where the bound found is that one within rounding
+      for (double own : {m.lb[j], m.ub[j]})
+        if (std::fabs(own - pin[j]) <= 1e-9 * std::max(1.0, std::fabs(pin[j]))) pin[j] = own;
+      x0[j] = pin[j];
+    }
   LocalResult r;
+  bool held = false;  // checked with the pinned columns fixed
   {
     const std::vector<double> lb = m.lb, ub = m.ub;
     const std::vector<char> type = m.contype;
     Restore back{m, lb, ub};
-    for (int j = 0; j < m.n; ++j)
-      if (!std::isnan(pin[j])) {
-        // on the column's own bound where the bound found is that one within rounding
-        double v = pin[j];
-        for (double own : {lb[j], ub[j]})
-          if (std::fabs(own - v) <= 1e-9 * std::max(1.0, std::fabs(v))) v = own;
-        m.lb[j] = m.ub[j] = x0[j] = v;
-      }
+    fixPinned(m, pin);
     for (int i = 0; i < m.m; ++i)
       if (tight[i]) m.contype[i] = 'E';
     runLocal(m, w.rows, x0, r, w.deadline, w.location, kOwnIterCap);
     m.contype = type;
+    // checked on the model as it stands; else with the pinned columns fixed: no point the rows
+    // admit moves them, so they have no balance to meet (a slope without bound there is held as
+    // on a column's own fixed bounds), the other columns and the rows checked as they are
+    m.lb = lb;
+    m.ub = ub;
+    r.certified = mayBeOptimum(r) && (kktHolds(m, w.rows, r) || optimumAt(m, w.rows, r));
+    if (!r.certified && mayBeOptimum(r)) {
+      fixPinned(m, pin);
+      r.certified = held =
+          kktHolds(m, w.rows, r) || polishPoint(m, w.rows, r) || optimumAt(m, w.rows, r);
+    }
   }
   w.stopped = w.stopped || r.stop || m.stopAsked;
   w.timed = w.timed || r.timeHit || r.ret == Ipopt::CPUTIME_EXCEEDED;
   if (w.stopped || w.timed) return;
-  r.certified = mayBeOptimum(r) && (kktHolds(m, w.rows, r) || optimumAt(m, w.rows, r));
   Graded g = grade(m, w.rows, r, r.certified);
   if (r.certified || better(m, g, w.top)) {
     w.best = std::move(r);
     w.top = g;
     w.bestStart = x0;
+    if (held) w.pinned = std::move(pin);
   }
 }
 
@@ -3206,13 +3293,18 @@ int solveNonlinear(pvModelRec& m, bool global, int* status) {
       w.best.ret != Ipopt::OUT_OF_MEMORY)
     pointOutcome(m, w.rows, w.best, w.top, w.sure, w.bestStart, w.deadline, w.location);
   // 7. an optimum polished; off saddles where the model is not convex; finished on the rows and
-  // bounds that hold at it
-  if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, w.rows, w.best))
-    w.rows.value(m.m, w.best.x.data(), &w.best.f);
-  if (w.top.outcome == OPTIMUM && !convex && !w.stopped && !w.timed)
-    leaveSaddles(m, w.rows, w.best, w.top, w.deadline, w.location, w.stopped, w.timed);
-  if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishActive(m, w.rows, w.best))
-    w.rows.value(m.m, w.best.x.data(), &w.best.f);
+  // bounds that hold at it (the pinned solve's with its pinned columns fixed, as it was checked)
+  {
+    const std::vector<double> lb = m.lb, ub = m.ub;
+    Restore back{m, lb, ub};
+    fixPinned(m, w.pinned);
+    if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishPoint(m, w.rows, w.best))
+      w.rows.value(m.m, w.best.x.data(), &w.best.f);
+    if (w.top.outcome == OPTIMUM && !convex && !w.stopped && !w.timed)
+      leaveSaddles(m, w.rows, w.best, w.top, w.deadline, w.location, w.stopped, w.timed);
+    if (w.top.outcome == OPTIMUM && m.n < kLargeNlp && polishActive(m, w.rows, w.best))
+      w.rows.value(m.m, w.best.x.data(), &w.best.f);
+  }
   if (global) {
     m.gopBranches = w.made;
     m.gopIter = m.nlpIter;
