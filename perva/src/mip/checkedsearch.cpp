@@ -195,16 +195,38 @@ bool holds(const pvModelRec& m, std::vector<double>& x) {
   return true;
 }
 
-// fractional - the integer column of x farthest from a whole number, or -1 where every one is
-// whole. (Even a column the simplex's rounding leaves 1E-12 off is branched on: at a binary
-// that 2.4E9 X4 multiplies that is a point's worth.)
+// Off a whole number by more than this, a column's value is a fraction, not the simplex's rounding.
+constexpr double FRACTION = 1e-9;
+
+// fractional - the first integer column of x, in the model's order, that lies a fraction off a
+// whole number, else the one farthest off, or -1 where every one is whole. Branching in the
+// model's order settles its parts in turn (a plan's first periods before its later ones), so the
+// rows soon close the nodes that a part cannot meet; on the farthest column first, a search of a
+// plan of 27 setups took 20 times as many nodes. (Even a column the simplex's rounding leaves
+// 1E-12 off is branched on: at a binary that 2.4E9 X4 multiplies that is a point's worth.)
 int fractional(const pvModelRec& m, const std::vector<char>& integer, const std::vector<double>& x) {
   int best = -1;
   double far = 0;
   for (int j = 0; j < m.n; ++j) {
     double off = integer[j] ? std::fabs(x[j] - std::round(x[j])) : 0.0;
+    if (off > FRACTION * std::max(1.0, std::fabs(x[j]))) return j;
     if (off > far) {
       far = off;
+      best = j;
+    }
+  }
+  return best;
+}
+
+// widest - the integer column of f with the most whole values between its bounds, both finite
+// and within FAR, or -1 where there is none with two.
+int widest(const pvModelRec& m, const std::vector<char>& integer, const CoinForm& f) {
+  int best = -1;
+  double most = 0;
+  for (int j = 0; j < m.n; ++j) {
+    if (!integer[j] || std::fabs(f.collb[j]) > FAR || std::fabs(f.colub[j]) > FAR) continue;
+    if (f.colub[j] - f.collb[j] > most) {
+      most = f.colub[j] - f.collb[j];
       best = j;
     }
   }
@@ -253,7 +275,18 @@ CheckedOutcome checkedSearch(pvModelRec& m, const CoinForm& g, long nodes, long 
     if (!rows.tighten(f)) continue;
     Lp lp = relaxation(m, f, s, x, out.iterations);
     if (lp == Lp::closed) continue;
-    if (lp == Lp::unsettled) return out;
+    if (lp == Lp::unsettled) {
+      // a relaxation on the edge of having a point, which neither solve certifies: its parts on
+      // either half of its widest integer column (none left open: undecided)
+      int j = widest(m, integer, f);
+      if (j < 0) return out;
+      CoinForm low = f, high = std::move(f);
+      low.colub[j] = std::floor((low.collb[j] + low.colub[j]) / 2);
+      high.collb[j] = low.colub[j] + 1;
+      stack.push_back(std::move(high));
+      stack.push_back(std::move(low));
+      continue;
+    }
     // (the simplex leaves a column up to its tolerance past a bound: held there, a branch moves
     // it, where a value past it would ask for the same branch again without end)
     for (int k = 0; k < m.n; ++k) x[k] = std::min(std::max(x[k], f.collb[k]), f.colub[k]);

@@ -11,8 +11,8 @@ namespace pv::mip {
 
 // The outcome of checkedSearch: PVSTATUS_INFEASIBLE when every node is closed on a checked
 // certificate, PVSTATUS_FEASIBLE with x a point of the model that holds (its integer columns
-// whole), PVSTATUS_UNFINISHED when the work runs out, a relaxation is not settled or the caller
-// asks to stop.
+// whole), PVSTATUS_UNFINISHED when the work runs out, a relaxation is not settled with no
+// integer column left to split, or the caller asks to stop.
 struct CheckedOutcome {
   int status = PVSTATUS_UNFINISHED;
   std::vector<double> x;
