@@ -145,9 +145,10 @@ double randUniform(double seed) {
   return static_cast<double>(k) / 2147483648.0;
 }
 
-// saturations - see tavops.h.
+// saturations - see tavops.h. The count lives in the static thread-local block even where this
+// code is part of a module loaded at run time: a dynamic one trips the sanitizers' leak checker.
 long& saturations() {
-  thread_local long count = 0;
+  thread_local long count __attribute__((tls_model("initial-exec"))) = 0;
   return count;
 }
 
