@@ -46,11 +46,12 @@ int pushedBound(const pvModelRec& m, int j, double x, double red, double curve,
 // onBounds - moves the columns of r's point that end within near (1e-6) of their sizes (the
 // larger of their values and, where bySize holds, the sizes the data give them) of a bound
 // onto it, or that their slope pushes onto one (pushedBound, with r's multipliers: a point
-// without them, whose rows may hold its columns where they are, is pushed nowhere), and marks
+// without them, whose rows may hold its columns where they are, is pushed nowhere), with
+// toZero by the sizes those within the rounding of their sizes of 0 onto 0, and marks
 // the rows that then hold at equality within near of their terms' size (or, by the sizes,
 // 1e-9 of their terms where the columns reach); false where a row cannot be evaluated.
 bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRow,
-              bool bySize = true, double near = 1e-6) {
+              bool bySize = true, double near = 1e-6, bool toZero = false) {
   const int n = m.n, M = m.m;
   std::vector<double>& x = r.x;
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
@@ -86,6 +87,9 @@ bool onBounds(pvModelRec& m, NlpRows& rows, NlpPoint& r, std::vector<char>& atRo
     bool up = m.ub[j] < PV_INFINITY && (m.ub[j] - x[j] <= tol || pushed > 0);
     if (low && !up) x[j] = m.lb[j];
     if (up && !low) x[j] = m.ub[j];
+    // (a value within the rounding of the size the data give it of 0 is 0: at a root there
+    // every term of its rows vanishes, and only 0 meets them to the size of their terms)
+    if (toZero && !low && !up && bySize && std::fabs(x[j]) <= DBL_EPSILON * size) x[j] = 0;
   }
   if (rows.jacobian(x.data(), jac.data())) return false;
   // a row's terms at the point, and where its columns reach by the sizes the data give them
@@ -1103,7 +1107,8 @@ bool polishPoint(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   auto byMultipliers = [&](NlpPoint& t) {
     std::vector<char> atRow;
     Slopes sl;
-    if ((int)t.lam.size() < m.m || !onBounds(m, rows, t, atRow) || !sl.at(m, rows, t.x.data()))
+    if ((int)t.lam.size() < m.m || !onBounds(m, rows, t, atRow, true, 1e-6, true) ||
+        !sl.at(m, rows, t.x.data()))
       return false;
     std::vector<double> bal(m.n), share(m.m, 0.0);
     for (int j = 0; j < m.n; ++j) bal[j] = std::fabs(sl.g[j]);
