@@ -625,6 +625,9 @@ IntervalModel::IntervalModel(pvModelRec& m) : m_(m) {
                          (int)m.numbers.size(), m.n))
       ok_ = false;
   }
+  exps_.assign(M + 1, 0);
+  for (int r = 0; r <= M; ++r)
+    for (int i = 0; code_[r] && i < rows_[r].nodes() && !exps_[r]; ++i) exps_[r] = rows_[r].op(i) == tavops::EXP;
   for (int j = 0; j < m.n; ++j) {
     if (m.obj[j] != 0) lin_[M].push_back({j, m.obj[j]});
     for (int k = m.colbeg[j]; k < m.colbeg[j + 1]; ++k) lin_[m.rowind[k]].push_back({j, m.val[k]});
@@ -837,7 +840,7 @@ bool IntervalModel::expColumns(const Ival* box, double beyond, std::vector<char>
   cols.assign(m_.n, 0);
   bool any = false;
   for (int r = 0; r <= m_.m; ++r) {
-    if (!code_[r]) continue;
+    if (!code_[r] || !exps_[r]) continue;
     IntervalRow& t = rows_[r];
     t.ranges(box);
     for (int i = 0; i < t.nodes(); ++i) {
@@ -860,6 +863,7 @@ bool IntervalModel::reachesCap(const Ival* box, int row, bool finite) {
     return finite && !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi);
   };
   for (int r = row < 0 ? 0 : row; r <= (row < 0 ? m_.m : row); ++r) {
+    if (!finite && !exps_[r]) continue;  // (only an @EXP's argument can reach the cap then)
     if (!code_[r]) {
       if (beyond(natural(r, box, nullptr, nullptr))) return true;
       continue;

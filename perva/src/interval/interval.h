@@ -183,6 +183,7 @@ class IntervalModel {
   pvModelRec& m_;
   bool ok_ = true;
   std::vector<char> code_;
+  std::vector<char> exps_;  // m + 1: the row's code holds an @EXP
   std::vector<IntervalRow> rows_;
   std::vector<std::vector<std::pair<int, double>>> lin_;   // m + 1 linear parts
   std::vector<std::vector<int>> quad_;                     // m + 1 quadratic terms

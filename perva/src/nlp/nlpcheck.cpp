@@ -681,16 +681,6 @@ bool newtonStep(pvModelRec& m, NlpRows& rows, NlpPoint& r, const std::vector<cha
   return big > 0 && std::isfinite(big) && solveWith(kept, 1e-9 * big);
 }
 
-// saturatedAt - true where a row or the objective at x is worked out through a value held at
-// a function's limit (@EXP at 1E30), or cannot be: its value there is not the model's.
-bool saturatedAt(int M, NlpRows& rows, const std::vector<double>& x) {
-  const long held = tavops::saturations();
-  double v;
-  for (int i = 0; i <= M; ++i)
-    if (rows.value(i, x.data(), &v)) return true;
-  return tavops::saturations() != held;
-}
-
 bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   const int n = m.n, M = m.m;
   const double feasTol = std::max(douParam(m, PVPAR_NLP_FEASTOL, 1e-6), 1e-9);
@@ -705,12 +695,13 @@ bool kktHolds(pvModelRec& m, NlpRows& rows, NlpPoint& r) {
   }
   const int nnzJ = rows.nnzJac(), nnzH = rows.nnzHess();
   Slopes sl;
-  if (saturatedAt(M, rows, x)) return false;
   if (!sl.at(m, rows, x.data())) return false;
   auto& [ir, jc, hr, hc, jac, g, hv] = sl;
-  std::vector<double> v(M);
-  for (int i = 0; i < M; ++i)
+  std::vector<double> v(M + 1);  // the rows' values and the objective's
+  const long capped = tavops::saturations();
+  for (int i = 0; i <= M; ++i)
     if (rows.value(i, x.data(), &v[i])) return false;
+  if (tavops::saturations() != capped) return false;  // through @EXP held at 1E30: not the model's
   std::vector<double> rowTerms = sl.terms(M, x.data()), red(n), s(n);
   // a row whose slope vanishes within its tolerance at the point balances nothing
   {
