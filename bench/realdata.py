@@ -6,11 +6,21 @@ the wall time of every run, the medians and the medians of the pairwise ratios o
 1-minute load average before and after each model, and each optimum checked against the
 README's (ours to its seven printed digits, cbc's to 1e-7 of its value).
 
-    bench/realdata.py build/bin/tavro [--pairs N] [--timlim S] [--dir DIR] [NAME ...]
+    bench/realdata.py build/bin/tavro [--pairs N] [--timlim S] [--dir DIR] [--engine-order] [--rest S] [NAME ...]
 
 NAME picks models by file name without .mps.gz (default: all). --timlim gives both programs
 their time limit (TIMLIM, -sec; default 120 s). The exit code is 1 when an optimum of ours is
 wrong (a run that prints none, stopped or refused, is counted apart).
+
+--rest S waits S seconds after each run, so that a long model does not raise the load average
+that its own runs are measured at (one busy process alone brings it to 1 within minutes).
+
+--engine-order gives both programs the model in the order of columns that the engine solves it
+in: RMPS writes a file's model as text with the objective first, and the generated model
+numbers its columns as they first appear there, so the columns with a cost come first. The
+model is read with RMPS, saved with SMPS and rewritten in fixed columns; both programs then read
+that one file. The searches of an integer model hang on its column order (ties among branching
+candidates go to the first column), so this compares the two searches on one order.
 """
 import argparse, gzip, os, re, shutil, statistics, tempfile, time
 
@@ -72,6 +82,56 @@ def effort(text):
     return m.group(1) + " it" if m else ""
 
 
+def fixed_mps(free, fixed):
+    """The free MPS file free rewritten in the fixed columns that both programs read: rows and
+    columns renamed R0000001 ... and C0000001 ... in their order (the engine's names may pass 8
+    characters), numbers of up to 12 characters."""
+    out, section, names = [], None, {}
+
+    def short(name, kind):
+        if name not in names:
+            names[name] = "%s%07d" % (kind, 1 + sum(1 for v in names.values() if v[0] == kind))
+        return names[name]
+
+    with open(free) as f:
+        for line in f:
+            if not line.strip():
+                continue
+            if not line[0].isspace():
+                section = line.split()[0]
+                out.append(line.rstrip())
+                continue
+            t = line.split()
+            if any(len(w) > 12 for w in t if re.match(r"^[-+.0-9eE]+$", w)):
+                raise SystemExit("%s: a number too long for fixed MPS: %s" % (free, line.strip()))
+            if "'MARKER'" in t:
+                out.append("    %-8s  %-8s                 %s" % (t[0], t[1], t[2]))
+            elif section == "ROWS":
+                out.append(" %-2s %-8s" % (t[0], short(t[1], "R")))
+            elif section == "BOUNDS":
+                out.append(" %-2s %-8s  %-8s  %s" % (t[0], t[1], short(t[2], "C"), t[3] if len(t) > 3 else ""))
+            else:  # COLUMNS, RHS, RANGES: a name and one or two pairs
+                first = short(t[0], "C") if section == "COLUMNS" else t[0]
+                row = "    %-8s  %-8s  %-12s" % (first, short(t[1], "R"), t[2])
+                if len(t) > 3:
+                    row += "   %-8s  %s" % (short(t[3], "R"), t[4])
+                out.append(row)
+    with open(fixed, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def engine_order(tavro, work, name):
+    """The model of name.mps in work rewritten in the engine's order of columns, in place."""
+    script = os.path.join(work, name + "-order.tvs")
+    with open(script, "w") as f:
+        f.write("RMPS %s.mps\nSMPS %s-free.mps\nQUIT\n" % (name, name))
+    _, _, text = timed([tavro], script, work)
+    free = os.path.join(work, name + "-free.mps")
+    if not os.path.exists(free):
+        raise SystemExit("%s: SMPS wrote nothing:\n%s" % (name, text))
+    fixed_mps(free, os.path.join(work, name + ".mps"))
+
+
 def agrees(value, optimum, rel):
     return value is not None and abs(value - optimum) <= rel * max(1.0, abs(optimum))
 
@@ -82,6 +142,8 @@ def main():
     ap.add_argument("--pairs", type=int, default=3)
     ap.add_argument("--timlim", type=int, default=120)
     ap.add_argument("--dir", default=os.path.join(HERE, "..", "..", "shared", "realdata"))
+    ap.add_argument("--engine-order", action="store_true")
+    ap.add_argument("--rest", type=float, default=0.0)
     ap.add_argument("names", nargs="*")
     o = ap.parse_intermixed_args()
     tavro = os.path.abspath(o.tavro)
@@ -95,6 +157,8 @@ def main():
         with gzip.open(os.path.join(o.dir, name + ".mps.gz"), "rb") as src, \
                 open(os.path.join(work, name + ".mps"), "wb") as dst:
             shutil.copyfileobj(src, dst)
+        if o.engine_order:
+            engine_order(tavro, work, name)
         script = os.path.join(work, name + ".tvs")
         with open(script, "w") as f:
             f.write("SET TIMLIM %d\nRMPS %s.mps\nTERSE\nGO\nQUIT\n" % (o.timlim, name))
@@ -105,6 +169,7 @@ def main():
         for k in range(o.pairs):
             for side in ("A", "B") if k % 2 == 0 else ("B", "A"):
                 cpu, wall, text = timed(sides[side][0], sides[side][1], work)
+                time.sleep(o.rest)
                 outcome, value = ours_value(text) if side == "A" else cbc_value(text)
                 # ours prints seven digits; cbc's LP optimum ten
                 ok = agrees(value, optimum, 6e-7 if side == "A" else 1e-7)
@@ -124,6 +189,8 @@ def main():
                                                   "cbc wall", "ratio", "load before/after"))
     for r in rows:
         print("%-10s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f  %.1f / %.1f" % r)
+    if o.engine_order:
+        print("both programs read each model in the engine's order of columns (--engine-order)")
     print("medians of %d pairs (A B, B A, ...), CPU (user and system) and wall seconds; runs of ours "
           "with a wrong optimum: %d, without one: %d" % (o.pairs, wrong, refused))
     shutil.rmtree(work)
