@@ -113,6 +113,14 @@ Relaxed relax(pvModelRec& m, interval::IntervalModel& im, const std::vector<Ival
 // rows and by the relaxations; false when the box holds no point of the model.
 bool GlobalSearch::lowerBound(Box& box, Examined& e) {
   if (passes > 0 && !im.tighten(box.b, s.delta, passes)) return false;
+  // the objective no worse than the incumbent's: a column the rows leave open on one side (a
+  // free column that a row only caps) is narrowed to where it can still better it, so that
+  // its far bound no longer enters the relaxation's proven bound (there a rounding of its
+  // reduced cost times 1E10 kept the bound 1E-4 short of the incumbent for ever)
+  if (passes > 0 && std::isfinite(fbest)) {
+    const double cut = fbest + 1e-9 * (1 + std::fabs(fbest));
+    if (!im.tightenObjective(box.b, m.sense > 0 ? Ival(-Ival::kInf, cut) : Ival(-cut, Ival::kInf))) return false;
+  }
   if (s.level >= 1 && box.depth > 0 && box.depth % 6 == 0 &&
       !relaxation.tighten(box.b, s.delta, fbest, curved, box.forms))
     return false;

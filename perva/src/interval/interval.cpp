@@ -984,6 +984,18 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
   return true;
 }
 
+bool IntervalModel::tightenObjective(std::vector<Ival>& box, Ival target) {
+  if (code_[m_.m]) return true;
+  if (!narrowSum(m_.m, target, box)) return false;
+  for (int j = 0; j < m_.n; ++j)
+    if (m_.vartype[j] != 'C') {
+      box[j].lo = std::ceil(box[j].lo - 1e-9);
+      box[j].hi = std::floor(box[j].hi + 1e-9);
+      if (box[j].empty()) return false;
+    }
+  return true;
+}
+
 bool IntervalModel::linearise(int row, const Ival* box, std::vector<double>& c, Ival& value,
                               std::vector<Ival>& grad, const double* at) {
   const int n = m_.n;

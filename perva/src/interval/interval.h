@@ -143,6 +143,10 @@ class IntervalModel {
   // tighten - shrinks the box by every row's bounds (widened by delta) until it settles;
   // false when the box holds no point meeting them.
   bool tighten(std::vector<Ival>& box, double delta, int passes);
+  // tightenObjective - shrinks the box to where an objective without code (linear and
+  // quadratic parts) can take a value within target; false when it can nowhere. An objective
+  // with code leaves the box as it is.
+  bool tightenObjective(std::vector<Ival>& box, Ival target);
   // rowTarget - the activities row allows, widened by delta; on a box, by delta times the
   // size of the row's terms there when that is below 1.
   Ival rowTarget(int row, double delta, const Ival* box = nullptr);
