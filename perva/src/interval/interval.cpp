@@ -970,12 +970,7 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
         if (!narrowSum(i, target, box)) return false;
       }
     }
-    for (int j = 0; j < n; ++j)
-      if (m_.vartype[j] != 'C') {
-        box[j].lo = std::ceil(box[j].lo - 1e-9);
-        box[j].hi = std::floor(box[j].hi + 1e-9);
-        if (box[j].empty()) return false;
-      }
+    if (!wholeEnds(box)) return false;
     bool moved = false;
     for (int j = 0; j < n; ++j)
       if (box[j].width() < 0.9 * before[j].width()) moved = true;
@@ -986,7 +981,10 @@ bool IntervalModel::tighten(std::vector<Ival>& box, double delta, int passes) {
 
 bool IntervalModel::tightenObjective(std::vector<Ival>& box, Ival target) {
   if (code_[m_.m]) return true;
-  if (!narrowSum(m_.m, target, box)) return false;
+  return narrowSum(m_.m, target, box) && wholeEnds(box);
+}
+
+bool IntervalModel::wholeEnds(std::vector<Ival>& box) const {
   for (int j = 0; j < m_.n; ++j)
     if (m_.vartype[j] != 'C') {
       box[j].lo = std::ceil(box[j].lo - 1e-9);

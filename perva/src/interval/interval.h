@@ -200,6 +200,9 @@ class IntervalModel {
   Ival natural(int row, const Ival* box, Ival* grad, bool* smooth);
   // narrowLinear - tightens the box through row's linear and quadratic parts.
   bool narrowSum(int row, Ival target, std::vector<Ival>& box);
+  // wholeEnds - the ends of the box's integer columns rounded in to whole numbers; false when
+  // one of them is left with none.
+  bool wholeEnds(std::vector<Ival>& box) const;
 };
 
 // The curvature of a model's rows on a box, as far as their composition shows it:
