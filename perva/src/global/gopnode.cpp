@@ -125,8 +125,9 @@ bool GlobalSearch::lowerBound(Box& box, Examined& e) {
       !relaxation.tighten(box.b, s.delta, fbest, curved, box.forms))
     return false;
   // an @EXP beyond what the relaxation takes, and beyond the evaluator's cap
-  e.farExp = im.expColumns(box.b.data(), std::log(kRelaxBig), expCols);
-  e.capped = e.farExp && im.mayCap(box.b.data());
+  bool cap = false;
+  e.farExp = im.expColumns(box.b.data(), std::log(kRelaxBig), expCols, &cap);
+  e.capped = e.farExp && cap;
   e.f = im.range(M, box.b.data(), &grad, &e.smooth);
   if (e.f.empty()) return false;
   double lower = m.sense > 0 ? e.f.lo : -e.f.hi;

@@ -829,22 +829,38 @@ double IntervalModel::rowScale(int row, const double* x) {
 }
 
 bool IntervalModel::capped(const double* x, int row) {
+  using namespace tavops;
+  const double lninf = std::log(INFVAL);
+  auto beyond = [](const Ival& v) { return !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi); };
   for (int j = 0; j < m_.n; ++j) ptbox_[j] = Ival(x[j]);
-  return reachesCap(ptbox_.data(), row, true);
+  for (int r = row < 0 ? 0 : row; r <= (row < 0 ? m_.m : row); ++r) {
+    if (!code_[r]) {
+      if (beyond(natural(r, ptbox_.data(), nullptr, nullptr))) return true;
+      continue;
+    }
+    IntervalRow& t = rows_[r];
+    t.ranges(ptbox_.data());
+    for (int i = 0; i < t.nodes(); ++i)
+      if (beyond(t.value(i)) || (t.op(i) == EXP && t.value(t.operands(i)[0]).hi >= lninf)) return true;
+  }
+  return false;
 }
 
-bool IntervalModel::mayCap(const Ival* box) { return reachesCap(box, -1, false); }
-
-bool IntervalModel::expColumns(const Ival* box, double beyond, std::vector<char>& cols) {
+bool IntervalModel::expColumns(const Ival* box, double beyond, std::vector<char>& cols, bool* cap) {
   using namespace tavops;
+  const double lninf = std::log(INFVAL);
   cols.assign(m_.n, 0);
+  *cap = false;
   bool any = false;
   for (int r = 0; r <= m_.m; ++r) {
     if (!code_[r] || !exps_[r]) continue;
     IntervalRow& t = rows_[r];
     t.ranges(box);
     for (int i = 0; i < t.nodes(); ++i) {
-      if (t.op(i) != EXP || !(t.value(t.operands(i)[0]).hi >= beyond)) continue;
+      if (t.op(i) != EXP) continue;
+      const double hi = t.value(t.operands(i)[0]).hi;
+      *cap = *cap || hi >= lninf;
+      if (!(hi >= beyond)) continue;
       any = true;
       // the argument's nodes lie just before it, from its first leaf on
       int k = t.operands(i)[0], first = k;
@@ -854,26 +870,6 @@ bool IntervalModel::expColumns(const Ival* box, double beyond, std::vector<char>
     }
   }
   return any;
-}
-
-bool IntervalModel::reachesCap(const Ival* box, int row, bool finite) {
-  using namespace tavops;
-  const double lninf = std::log(INFVAL);
-  auto beyond = [&](const Ival& v) {
-    return finite && !(std::isfinite(v.lo) && std::isfinite(v.hi) && v.lo <= v.hi);
-  };
-  for (int r = row < 0 ? 0 : row; r <= (row < 0 ? m_.m : row); ++r) {
-    if (!finite && !exps_[r]) continue;  // (only an @EXP's argument can reach the cap then)
-    if (!code_[r]) {
-      if (beyond(natural(r, box, nullptr, nullptr))) return true;
-      continue;
-    }
-    IntervalRow& t = rows_[r];
-    t.ranges(box);
-    for (int i = 0; i < t.nodes(); ++i)
-      if (beyond(t.value(i)) || (t.op(i) == EXP && t.value(t.operands(i)[0]).hi >= lninf)) return true;
-  }
-  return false;
 }
 
 Ival IntervalModel::natural(int row, const Ival* box, Ival* grad, bool* smooth) {

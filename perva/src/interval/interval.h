@@ -166,12 +166,11 @@ class IntervalModel {
   // part that is not finite. Its value there is then the cap's, not the function's. With row
   // (0..m, m the objective) that row alone.
   bool capped(const double* x, int row = -1);
-  // mayCap - true when some point of box may be worked out through the evaluator's caps, as
-  // far as the rows' ranges on it tell: an @EXP whose argument reaches the logarithm of 1E30.
-  bool mayCap(const Ival* box);
   // expColumns - true when an @EXP's argument reaches beyond on box; cols marks the columns
-  // such arguments hold.
-  bool expColumns(const Ival* box, double beyond, std::vector<char>& cols);
+  // such arguments hold, and cap tells whether some point of box may be worked out through the
+  // evaluator's caps, as far as the rows' ranges on it tell (an @EXP whose argument reaches the
+  // logarithm of 1E30).
+  bool expColumns(const Ival* box, double beyond, std::vector<char>& cols, bool* cap);
 
   // The parts of row r: its code (when coded), else its linear terms and quadratic terms
   // (positions in the model's quad).
@@ -193,9 +192,6 @@ class IntervalModel {
   std::vector<std::vector<int>> quad_;                     // m + 1 quadratic terms
   std::vector<FormShape> shapes_;                          // m + 1, as the analysis finds them
   std::vector<Ival> g_, ptbox_;
-  // reachesCap - capped (finite: a part whose range is not finite counts) and mayCap: row
-  // (all when negative) on box.
-  bool reachesCap(const Ival* box, int row, bool finite);
   // natural - the plain range of row on box, derivative enclosures into grad when asked.
   Ival natural(int row, const Ival* box, Ival* grad, bool* smooth);
   // narrowLinear - tightens the box through row's linear and quadratic parts.
